@@ -1,0 +1,269 @@
+#include "MemDataSet.h"
+
+#include "AppError.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+MemDataSet::MemDataSet(QObject* parent) : QObject(parent) {}
+
+void MemDataSet::Require(bool condition, const char* what) const
+{
+    if (!condition)
+        throw AppError(QStringLiteral("数据集错误：%1").arg(QLatin1String(what)));
+}
+
+void MemDataSet::AddField(const QString& name, QMetaType::Type type, bool readOnly)
+{
+    Require(m_state == State::Inactive, "cannot change the structure of an open dataset");
+    m_index.insert(name.toLower(), int(m_fields.size()));
+    m_fields.append(Field{name, type, readOnly});
+}
+
+void MemDataSet::CopyStructure(const QSqlRecord& record)
+{
+    ClearFields();
+    for (int i = 0; i < record.count(); ++i) {
+        const QMetaType::Type t = QMetaType::Type(record.field(i).metaType().id());
+        AddField(record.fieldName(i), t == QMetaType::UnknownType ? QMetaType::QString : t);
+    }
+}
+
+void MemDataSet::CreateFromQuery(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+    Close();
+    CopyStructure(q.record());
+    Open();
+}
+
+void MemDataSet::ClearFields()
+{
+    Close();
+    m_fields.clear();
+    m_index.clear();
+    m_fieldHooks.clear();
+}
+
+void MemDataSet::Open()
+{
+    if (Active())
+        return;
+    m_rows.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    SetState(State::Browse);
+    Q_EMIT RowsChanged();
+}
+
+void MemDataSet::Close()
+{
+    if (!Active())
+        return;
+    m_rows.clear();
+    m_current = -1;
+    SetState(State::Inactive);
+    Q_EMIT RowsChanged();
+}
+
+int MemDataSet::FieldIndex(const QString& name) const { return m_index.value(name.toLower(), -1); }
+
+int MemDataSet::RequireField(const QString& name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw AppError(QStringLiteral("数据集中没有字段 %1").arg(name));
+    return i;
+}
+
+void MemDataSet::SetReadOnly(const QString& name, bool readOnly) { m_fields[RequireField(name)].readOnly = readOnly; }
+
+QVariant MemDataSet::Value(const QString& name) const
+{
+    const int f = RequireField(name);
+    return m_current < 0 ? QVariant() : m_rows.at(m_current).at(f);
+}
+
+QVariant MemDataSet::ValueAt(int row, int field) const { return m_rows.at(row).at(field); }
+
+void MemDataSet::SetValue(const QString& name, const QVariant& value)
+{
+    const int f = RequireField(name);
+    Require(m_state == State::Edit || m_state == State::Insert, "dataset not in edit or insert mode");
+    if (m_fields[f].readOnly)
+        throw AppError(QStringLiteral("字段 %1 不能修改").arg(m_fields[f].name));
+    QVariant v = value;
+    if (!v.isNull() && v.metaType().id() != m_fields[f].type)
+        v.convert(QMetaType(m_fields[f].type));
+    m_rows[m_current][f] = v;
+    Q_EMIT FieldChanged(m_current, f);
+    if (const auto hook = m_fieldHooks.constFind(f); hook != m_fieldHooks.constEnd())
+        (*hook)(*this, m_fields[f].name);
+}
+
+void MemDataSet::SetFieldChangeHook(const QString& name, FieldHook hook)
+{
+    m_fieldHooks.insert(RequireField(name), std::move(hook));
+}
+
+void MemDataSet::SetState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    Q_EMIT StateChanged();
+}
+
+void MemDataSet::CheckBrowse()
+{
+    Require(Active(), "dataset is closed");
+    if (m_state == State::Edit || m_state == State::Insert)
+        Post();
+}
+
+void MemDataSet::Scrolled()
+{
+    Q_EMIT CurrentChanged(m_current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void MemDataSet::SetCurrentRow(int row)
+{
+    CheckBrowse();
+    Require(row >= 0 && row < RecordCount(), "record out of range");
+    m_current = row;
+    m_eof = m_bof = false;
+    Scrolled();
+}
+
+void MemDataSet::First()
+{
+    CheckBrowse();
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_bof = m_rows.isEmpty();
+    Scrolled();
+}
+
+void MemDataSet::Last()
+{
+    CheckBrowse();
+    m_current = int(m_rows.size()) - 1;
+    m_eof = m_bof = m_rows.isEmpty();
+    Scrolled();
+}
+
+void MemDataSet::Next()
+{
+    CheckBrowse();
+    m_bof = false;
+    if (m_current + 1 < RecordCount()) {
+        ++m_current;
+        Scrolled();
+    } else {
+        m_eof = true;
+    }
+}
+
+void MemDataSet::Prior()
+{
+    CheckBrowse();
+    m_eof = false;
+    if (m_current > 0) {
+        --m_current;
+        Scrolled();
+    } else {
+        m_bof = true;
+    }
+}
+
+void MemDataSet::AddRow(int at)
+{
+    CheckBrowse();
+    QList<QVariant> row;
+    row.reserve(m_fields.size());
+    for (const Field& f : m_fields)
+        row.append(QVariant(QMetaType(f.type)));
+    m_rows.insert(at, row);
+    m_current = at;
+    m_eof = m_bof = false;
+    SetState(State::Insert);
+    Q_EMIT RowsChanged();
+    Q_EMIT CurrentChanged(m_current);
+    if (OnNewRecord)
+        OnNewRecord(*this);
+}
+
+void MemDataSet::Append() { AddRow(RecordCount()); }
+
+void MemDataSet::Insert() { AddRow(m_current < 0 ? 0 : m_current); }
+
+void MemDataSet::Edit()
+{
+    Require(Active(), "dataset is closed");
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_current < 0) {
+        Append();
+        return;
+    }
+    m_backup = m_rows.at(m_current);
+    SetState(State::Edit);
+}
+
+void MemDataSet::Post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    m_backup.clear();
+    SetState(State::Browse);
+}
+
+void MemDataSet::Cancel()
+{
+    if (m_state == State::Insert) {
+        m_rows.removeAt(m_current);
+        m_current = std::min(m_current, int(m_rows.size()) - 1);
+        SetState(State::Browse);
+        Q_EMIT RowsChanged();
+        Scrolled();
+    } else if (m_state == State::Edit) {
+        m_rows[m_current] = m_backup;
+        m_backup.clear();
+        SetState(State::Browse);
+        for (int f = 0; f < FieldCount(); ++f)
+            Q_EMIT FieldChanged(m_current, f);
+    }
+}
+
+void MemDataSet::Delete()
+{
+    Require(Active() && m_current >= 0, "no record to delete");
+    if (m_state == State::Insert) {
+        Cancel();
+        return;
+    }
+    SetState(State::Browse);
+    m_rows.removeAt(m_current);
+    m_current = std::min(m_current, int(m_rows.size()) - 1);
+    m_eof = m_bof = m_rows.isEmpty();
+    Q_EMIT RowsChanged();
+    Scrolled();
+}
+
+void MemDataSet::EmptyDataSet()
+{
+    Require(Active(), "dataset is closed");
+    m_rows.clear();
+    m_backup.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    SetState(State::Browse);
+    Q_EMIT RowsChanged();
+    Scrolled();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QVariant>
+#include <functional>
+
+// An in-memory table with a current record, as the windows use for the open waybill,
+// the batch receivers and picked contacts. Field names are matched without case.
+// Values are changed only in Edit or Insert state; moving to another record posts.
+class MemDataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    struct Field {
+        QString name;
+        QMetaType::Type type = QMetaType::QString;
+        bool readOnly = false;
+    };
+    using Hook = std::function<void(MemDataSet&)>;
+    using FieldHook = std::function<void(MemDataSet&, const QString& field)>;
+
+    explicit MemDataSet(QObject* parent = nullptr);
+
+    // Structure (before Open).
+    void AddField(const QString& name, QMetaType::Type type = QMetaType::QString, bool readOnly = false);
+    void CopyStructure(const QSqlRecord& record);
+    // Structure from a statement such as "select * from Bills where 1=2"; opens the set.
+    void CreateFromQuery(QSqlDatabase db, const QString& sql);
+    void ClearFields();
+    void Open();
+    void Close();
+    bool Active() const { return m_state != State::Inactive; }
+    State GetState() const { return m_state; }
+
+    int FieldCount() const { return int(m_fields.size()); }
+    const Field& FieldAt(int i) const { return m_fields.at(i); }
+    int FieldIndex(const QString& name) const;
+    bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
+    void SetReadOnly(const QString& name, bool readOnly);
+
+    // Current record. Unknown field names throw AppError.
+    QVariant Value(const QString& name) const;
+    QString Text(const QString& name) const { return Value(name).toString(); }
+    bool IsNull(const QString& name) const { return Value(name).isNull(); }
+    void SetValue(const QString& name, const QVariant& value);
+    // Any record, without moving (for views).
+    QVariant ValueAt(int row, int field) const;
+
+    int RecordCount() const { return int(m_rows.size()); }
+    int CurrentRow() const { return m_current; }
+    void SetCurrentRow(int row);
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void EmptyDataSet();
+
+    Hook OnNewRecord;
+    Hook BeforePost;
+    Hook AfterScroll;
+    void SetFieldChangeHook(const QString& name, FieldHook hook);
+
+Q_SIGNALS:
+    // A value of the current record changed (typed, set by code, or restored by Cancel).
+    void FieldChanged(int row, int field);
+    // Rows were added, removed or replaced; views reload.
+    void RowsChanged();
+    void CurrentChanged(int row);
+    void StateChanged();
+
+private:
+    void Require(bool condition, const char* what) const;
+    int RequireField(const QString& name) const;
+    void CheckBrowse();
+    void SetState(State s);
+    void AddRow(int at);
+    void Scrolled();
+
+    QList<Field> m_fields;
+    QHash<QString, int> m_index; // lower-case name -> column
+    QHash<int, FieldHook> m_fieldHooks;
+    QList<QList<QVariant>> m_rows;
+    QList<QVariant> m_backup; // the record as it was before Edit
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    State m_state = State::Inactive;
+};

@@ -1,0 +1,88 @@
+#include "MemDataSetModel.h"
+
+#include "MemDataSet.h"
+
+MemDataSetModel::MemDataSetModel(MemDataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), m_ds(dataSet)
+{
+    connect(m_ds, &MemDataSet::RowsChanged, this, &MemDataSetModel::Reload);
+    connect(m_ds, &MemDataSet::FieldChanged, this, [this](int row, int field) {
+        const int col = int(m_fields.indexOf(field));
+        if (col >= 0 && row >= 0 && row < rowCount())
+            Q_EMIT dataChanged(index(row, col), index(row, col));
+    });
+    Reload();
+}
+
+void MemDataSetModel::Reload()
+{
+    beginResetModel();
+    if (m_titles.isEmpty()) {
+        m_fields.clear();
+        for (int f = 0; f < m_ds->FieldCount(); ++f)
+            m_fields.append(f);
+    }
+    endResetModel();
+}
+
+void MemDataSetModel::SetColumns(const QStringList& fields, const QStringList& titles)
+{
+    beginResetModel();
+    m_fields.clear();
+    m_titles.clear();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        m_fields.append(m_ds->FieldIndex(fields[i]));
+        m_titles.append(i < titles.size() ? titles[i] : fields[i]);
+    }
+    endResetModel();
+}
+
+int MemDataSetModel::ColumnOf(const QString& field) const { return int(m_fields.indexOf(m_ds->FieldIndex(field))); }
+
+int MemDataSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_ds ? 0 : m_ds->RecordCount();
+}
+
+int MemDataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
+
+QVariant MemDataSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const int f = m_fields.value(index.column(), -1);
+    return f < 0 ? QVariant() : m_ds->ValueAt(index.row(), f);
+}
+
+bool MemDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int f = m_fields.value(index.column(), -1);
+    if (role != Qt::EditRole || f < 0 || m_ds->FieldAt(f).readOnly)
+        return false;
+    if (m_ds->CurrentRow() != index.row())
+        m_ds->SetCurrentRow(index.row());
+    m_ds->Edit();
+    m_ds->SetValue(m_ds->FieldAt(f).name, value);
+    m_ds->Post();
+    return true;
+}
+
+Qt::ItemFlags MemDataSetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags fl = QAbstractTableModel::flags(index);
+    const int f = m_fields.value(index.column(), -1);
+    if (f >= 0 && !m_ds->FieldAt(f).readOnly)
+        fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+QVariant MemDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < m_titles.size())
+        return m_titles[section];
+    const int f = m_fields.value(section, -1);
+    return f < 0 ? QVariant() : m_ds->FieldAt(f).name;
+}

@@ -1,0 +1,137 @@
+#include "Schema.h"
+
+#include "AppError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+struct Column {
+    QString name;
+    const char* type;
+};
+
+QStringList Numbered(const QString& prefix, int count)
+{
+    QStringList keys;
+    for (int i = 1; i <= count; ++i)
+        keys << prefix + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    return keys;
+}
+
+QStringList ContactKeys(const QString& p)
+{
+    QStringList keys;
+    for (const char* suffix : {"Man", "Comp", "Tel", "Mobile", "City", "S", "X", "Z", "A", "PostCode"})
+        keys << p + QLatin1String(suffix);
+    return keys + Numbered(p + QStringLiteral("Oth"), 5);
+}
+
+QList<Column> Columns(const QString& table)
+{
+    QList<Column> cols{{QStringLiteral("ID"), "INTEGER PRIMARY KEY AUTOINCREMENT"}};
+    auto text = [&cols](const QStringList& names) {
+        for (const QString& n : names)
+            cols.append({n, "TEXT"});
+    };
+    if (table == QLatin1String("Links")) {
+        text({"Type", "Man", "Comp", "Mobile", "Tel", "City", "A", "S", "X", "Z", "PostCode"});
+        text(Numbered(QStringLiteral("Oth"), 5));
+        cols.append({QStringLiteral("IsDefault"), "INTEGER NOT NULL DEFAULT 0"});
+        text({"CrtTime", "PrintTime"});
+    } else if (table == QLatin1String("Bills")) {
+        text(Schema::BillsFieldKeys());
+        text({"CreateTime", "PrintTime"});
+        cols.append({QStringLiteral("PrintCount"), "INTEGER"});
+        text({"Status"});
+        cols.append({QStringLiteral("ModelID"), "INTEGER"});
+        text({"ModelName"});
+    } else if (table == QLatin1String("Model")) {
+        text({"MDName", "MDDesc"});
+        cols.append({QStringLiteral("MDWidth"), "REAL"});
+        cols.append({QStringLiteral("MDHeight"), "REAL"});
+        cols.append({QStringLiteral("MDLeftNum"), "INTEGER"});
+        cols.append({QStringLiteral("MDTopNum"), "INTEGER"});
+        cols.append({QStringLiteral("FontSize"), "INTEGER"});
+        cols.append({QStringLiteral("MDIMG"), "BLOB"});
+        text({"MDSET"});
+    } else if (table == QLatin1String("CODES")) {
+        text({"CODE", "FLAG", "UPDATE"});
+        cols.append({QStringLiteral("TP"), "INTEGER"});
+    }
+    return cols;
+}
+
+void Run(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw AppError(QStringLiteral("创建数据表失败：%1").arg(q.lastError().text()));
+}
+
+} // namespace
+
+namespace Schema {
+
+const QStringList& BillsFieldKeys()
+{
+    static const QStringList keys = [] {
+        QStringList k = ContactKeys(QStringLiteral("S_")) + ContactKeys(QStringLiteral("R_"));
+        k << "IT_Name" << "IT_Num" << "IT_Pack" << "IT_Weight" << "IT_Volume" << "IT_JFWeight";
+        k << "PR_BZ" << "PR_BX" << "PR_ZX" << "PR_SH" << "PR_SL" << "PR_DJ" << "Amount" << "BX_Amount";
+        k << "SendMan" << "BillMan" << "BillNo" << "BillBarCode";
+        k += Numbered(QStringLiteral("OT"), 20);
+        k += Numbered(QStringLiteral("CK"), 20);
+        k += Numbered(QStringLiteral("CD"), 6);
+        k << "PrintMan" << "T_Y" << "T_M" << "T_D" << "T_HH" << "T_MM" << "T_SS";
+        return k;
+    }();
+    return keys;
+}
+
+const QStringList& TableNames()
+{
+    static const QStringList names{"Links", "Bills", "Model", "CODES"};
+    return names;
+}
+
+QStringList ColumnNames(const QString& table)
+{
+    QStringList names;
+    for (const Column& c : Columns(table))
+        names << c.name;
+    return names;
+}
+
+void Create(QSqlDatabase db)
+{
+    for (const QString& table : TableNames()) {
+        QStringList defs;
+        for (const Column& c : Columns(table))
+            defs << QStringLiteral("\"%1\" %2").arg(c.name, QLatin1String(c.type));
+        Run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
+    }
+    Run(db, QStringLiteral("CREATE INDEX IX_Bills_PrintTime ON Bills(PrintTime)"));
+    Run(db, QStringLiteral("CREATE INDEX IX_Links_Type ON Links(Type)"));
+    Run(db, QStringLiteral("CREATE INDEX IX_CODES_FLAG ON CODES(FLAG)"));
+    Run(db, QStringLiteral("CREATE INDEX IX_CODES_CODE ON CODES(CODE)"));
+    Run(db, QStringLiteral("CREATE INDEX IX_Model_MDName ON Model(MDName)"));
+}
+
+QStringList PresentTables(QSqlDatabase db)
+{
+    QStringList present;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+        throw AppError(q.lastError().text());
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        for (const QString& t : TableNames())
+            if (t.compare(name, Qt::CaseInsensitive) == 0)
+                present << name;
+    }
+    return present;
+}
+
+} // namespace Schema

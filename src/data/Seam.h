@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Everything that waits for a person or reads the clock goes through here, so that
+// tests can answer message boxes and file dialogs and fix the time.
+class Seam {
+public:
+    enum class MsgKind { Info, Warning };
+
+    virtual ~Seam() = default;
+    virtual void Message(MsgKind kind, const QString& caption, const QString& text) = 0;
+    virtual bool Ask(const QString& caption, const QString& text) = 0;
+    // Empty answer: the user cancelled.
+    virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
+    virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
+                                 const QString& defaultSuffix) = 0;
+    virtual QDateTime Now() { return QDateTime::currentDateTime(); }
+
+    static Seam& Current();
+    // Not owned; nullptr restores the console seam.
+    static void Install(Seam* seam);
+};
+
+// Used without a window system (command line): messages go to stderr, questions are
+// answered No and file dialogs are cancelled.
+class ConsoleSeam : public Seam {
+public:
+    void Message(MsgKind kind, const QString& caption, const QString& text) override;
+    bool Ask(const QString& caption, const QString& text) override;
+    QString OpenFileName(const QString& caption, const QString& filter) override;
+    QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
+                         const QString& defaultSuffix) override;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+// The data module: owns the one database connection ADOCon on "DB.db" in the data
+// directory. Every statement binds its values as parameters.
+class TDM {
+public:
+    static inline const QString ConnectionName = QStringLiteral("ADOCon");
+    static inline const QString DbFileName = QStringLiteral("DB.db");
+
+    TDM() = default;
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    // Opens (or on a first start creates) the database. A file that exists but is not a
+    // database of this program is never changed: AppError with a message for the user.
+    void OpenDB();
+    void CloseDB();
+    bool IsOpen() const;
+    // True when the last OpenDB created the tables.
+    bool CreatedNew() const { return m_createdNew; }
+    QString DbPath() const;
+    QSqlDatabase ADOCon() const;
+
+    // Runs a statement with positional "?" parameters; throws AppError on failure.
+    static QSqlQuery Run(QSqlDatabase db, const QString& sql, const QVariantList& binds = {});
+    QSqlQuery Query(const QString& sql, const QVariantList& binds = {}) const;
+    void Exec(const QString& sql, const QVariantList& binds = {}) const { Query(sql, binds); }
+    // First column of the first row, or a null QVariant.
+    QVariant Scalar(const QString& sql, const QVariantList& binds = {}) const;
+    // The next row added to an emptied table gets ID 1 again.
+    void ResetAutoNumber(const QString& table) const;
+
+    // Date-time columns hold "YYYY-MM-DD HH:MM:SS".
+    static QString DateTimeText(const QDateTime& t);
+    static QDateTime ParseDateTime(const QVariant& v);
+
+private:
+    bool m_createdNew = false;
+};
+
+// The program's data module, alive from start-up to exit.
+extern TDM* DM;

@@ -1,0 +1,52 @@
+#include "TableInserter.h"
+
+#include "AppError.h"
+#include "MemDataSet.h"
+#include "Schema.h"
+
+#include <QSqlError>
+
+TableInserter::TableInserter(QSqlDatabase db, const QString& table, const QStringList& columns) : m_query(db)
+{
+    QString tableName;
+    for (const QString& t : Schema::TableNames())
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            tableName = t;
+    if (tableName.isEmpty())
+        throw AppError(QStringLiteral("未知的数据表 %1").arg(table));
+    const QStringList known = Schema::ColumnNames(tableName);
+    QStringList quoted;
+    for (const QString& c : columns) {
+        for (const QString& k : known) {
+            if (k.compare(c, Qt::CaseInsensitive) == 0 && k != QLatin1String("ID") &&
+                !m_columns.contains(k, Qt::CaseInsensitive)) {
+                m_columns << k;
+                quoted << QLatin1Char('"') + k + QLatin1Char('"');
+            }
+        }
+    }
+    const QString marks = QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    const QString sql = m_columns.isEmpty()
+                            ? QStringLiteral("insert into %1 default values").arg(tableName)
+                            : QStringLiteral("insert into %1 (%2) values (%3)").arg(tableName, quoted.join(','), marks);
+    if (!m_query.prepare(sql))
+        throw AppError(QStringLiteral("数据库错误：%1").arg(m_query.lastError().text()));
+}
+
+qint64 TableInserter::Insert(const QVariantList& values)
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_query.bindValue(i, i < values.size() ? values[i] : QVariant());
+    if (!m_query.exec())
+        throw AppError(QStringLiteral("数据库错误：%1").arg(m_query.lastError().text()));
+    return m_query.lastInsertId().toLongLong();
+}
+
+qint64 TableInserter::InsertCurrent(const MemDataSet& ds)
+{
+    QVariantList values;
+    values.reserve(m_columns.size());
+    for (const QString& c : m_columns)
+        values << (ds.HasField(c) ? ds.Value(c) : QVariant());
+    return Insert(values);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+class MemDataSet;
+
+// Appends rows to one of the program's tables through one prepared statement, reused
+// for every row (imports of thousands of rows, the history rows of a batch). Only
+// columns the table has are written, matched without case; ID is left to the database.
+class TableInserter {
+public:
+    TableInserter(QSqlDatabase db, const QString& table, const QStringList& columns);
+
+    // The columns written, in the order Insert takes their values.
+    const QStringList& Columns() const { return m_columns; }
+    // Answers the new row's ID.
+    qint64 Insert(const QVariantList& values);
+    // The current record of a dataset, by column name.
+    qint64 InsertCurrent(const MemDataSet& ds);
+
+private:
+    QSqlQuery m_query;
+    QStringList m_columns;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Seam.h"
+
+// The desktop answers: application-modal message boxes over the active window and the
+// platform's file dialogs. Filters come in the "text|pattern|text|pattern" form.
+class WidgetSeam : public Seam {
+public:
+    void Message(MsgKind kind, const QString& caption, const QString& text) override;
+    bool Ask(const QString& caption, const QString& text) override;
+    QString OpenFileName(const QString& caption, const QString& filter) override;
+    QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
+                         const QString& defaultSuffix) override;
+
+    // "Excel文件(*.xls)|*.xls|全部|*.*" -> "Excel文件(*.xls) (*.xls);;全部 (*.*)"
+    static QString QtFilter(const QString& pipeFilter);
+};

@@ -1,0 +1,44 @@
+#include "ZemUnit.h"
+
+#include "AppError.h"
+#include "AppPaths.h"
+#include "IniDoc.h"
+#include "Seam.h"
+#include "TextEncoding.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+IniDoc LoadIni(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return IniDoc::FromText(TextEncoding::DecodeLegacy(file.readAll()));
+}
+} // namespace
+
+QString ReadIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def)
+{
+    return LoadIni(AppPaths::FilePath(fileName)).Value(section, key, def);
+}
+
+void WriteIniStr(const QString& fileName, const QString& section, const QString& key, const QString& value)
+{
+    const QString path = AppPaths::FilePath(fileName);
+    IniDoc doc = LoadIni(path);
+    doc.SetValue(section, key, value);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(doc.ToText().toUtf8()) < 0 || !file.commit())
+        throw AppError(QStringLiteral("Unable to write to %1").arg(path));
+}
+
+void ShowInfo(const QString& text) { Seam::Current().Message(Seam::MsgKind::Info, QStringLiteral("信息"), text); }
+
+void ShowWarning(const QString& text)
+{
+    Seam::Current().Message(Seam::MsgKind::Warning, QStringLiteral("警告"), text);
+}
+
+bool AskYesNo(const QString& text) { return Seam::Current().Ask(QStringLiteral("确认"), text); }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Shared helpers of every window: settings files in the data directory and the three
+// message boxes.
+
+// A missing file or key gives def; never fails.
+QString ReadIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def);
+// Creates the file, section or key when missing. Throws AppError "Unable to write to %s".
+void WriteIniStr(const QString& fileName, const QString& section, const QString& key, const QString& value);
+
+void ShowInfo(const QString& text);
+void ShowWarning(const QString& text);
+bool AskYesNo(const QString& text);
+
+template <typename T>
+T IIF(bool condition, const T& whenTrue, const T& whenFalse)
+{
+    return condition ? whenTrue : whenFalse;
+}

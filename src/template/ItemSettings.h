@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// One item of a template as its settings section holds it. Reading leaves the optional
+// values empty where the stored value is to be ignored (the control keeps its default);
+// writing expects every value filled in from the live control.
+struct ItemSettings {
+    QString section; // "S01_R_Man", "S01_Label", ...
+    QString type = QStringLiteral("E"); // "E" entry field, "C" tick box, "L" fixed text, "I" picture
+    int width = 0;
+    int height = 0;
+    int top = 0;
+    int left = 0;
+    QString fieldName;
+    int tabOrder = 0;
+    QString caption; // a label's caption
+
+    QString alignment; // "L", "C" or "R"; empty: not stored or not one of these
+    std::optional<QString> fontName;
+    std::optional<int> fontSize;
+    std::optional<int> fontColor; // 0x00BBGGRR; negative values are system colours
+    std::optional<int> color;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+
+    bool hasItem = true; // whether the item keys below belong to the section
+    int dataType = 0;    // 0 entry, 1 copy, 2 number, 3 fixed text, 4 picture
+    int autoTypeID = 0;
+    QString text;
+    QString fieldCopy;
+    QString barShowText = QStringLiteral("N");
+    double barZoom = 1.0;
+};

@@ -1,0 +1,3 @@
+#include "TItemObj.h"
+
+TItemObj::~TItemObj() { delete Control.data(); }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+// One item of a template. Owns the control that shows it (created by the entry surface).
+class TItemObj {
+public:
+    TItemObj() = default;
+    ~TItemObj();
+    TItemObj(const TItemObj&) = delete;
+    TItemObj& operator=(const TItemObj&) = delete;
+
+    int AutoTypeID = 0;
+    QString FieldCopy;
+    QString FieldName;
+    QString Text;
+    QPointer<QObject> Control;
+    int DataType = 0;
+    QString BarShowText = QStringLiteral("N");
+    double BarZoom = 1.0;
+};

@@ -1,0 +1,140 @@
+#include "TPFObj.h"
+
+#include "AppError.h"
+#include "AppPaths.h"
+#include "DbTransaction.h"
+#include "ItemSettingsText.h"
+#include "TDM.h"
+#include "TItemObj.h"
+#include "TextEncoding.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+
+TPFObj::TPFObj(int modelId, QSqlDatabase connection) : ModelID(modelId), Connection(std::move(connection))
+{
+    // The settings text is read as bytes: rows brought over from the Windows program may
+    // hold it in GBK.
+    QSqlQuery q = TDM::Run(Connection,
+                      QStringLiteral("select ID, MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
+                                     "MDIMG, CAST(MDSET AS BLOB) from Model where ID=?"),
+                      {modelId});
+    if (!q.next())
+        return;
+    m_rowId = q.value(0).toInt();
+    ModelName = q.value(1).toString();
+    ModelDesc = q.value(2).toString();
+    PageWidthCm = q.value(3).toDouble();
+    PageHeightCm = q.value(4).toDouble();
+    OffsetLeftMm = q.value(5).toInt();
+    OffsetTopMm = q.value(6).toInt();
+    FontSize = quint16(q.value(7).toUInt());
+    if (!q.value(8).isNull())
+        SetPictureData(q.value(8).toByteArray());
+    if (!q.value(9).isNull())
+        m_settings = TextEncoding::DecodeLegacy(q.value(9).toByteArray());
+}
+
+TPFObj::~TPFObj() { qDeleteAll(Items); }
+
+QString TPFObj::SettingsText() const
+{
+    if (!m_settings.isNull() || ModelID >= 0)
+        return m_settings;
+    QFile starter(AppPaths::FilePath(QStringLiteral("DefaultSet.ini")));
+    if (!starter.open(QIODevice::ReadOnly))
+        return {};
+    return TextEncoding::DecodeLegacy(starter.readAll());
+}
+
+QList<ItemSettings> TPFObj::ReadItemSettings() const { return ItemSettingsText::Parse(SettingsText()); }
+
+bool TPFObj::SetPictureData(const QByteArray& jpeg)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QImageReader reader(&buffer, "jpeg");
+    QImage image;
+    if (!reader.read(&image))
+        return false;
+    Picture = image;
+    PictureData = jpeg;
+    return true;
+}
+
+void TPFObj::ClearPicture()
+{
+    Picture = QImage();
+    PictureData.clear();
+}
+
+void TPFObj::SaveToModel(const QList<ItemSettings>& items)
+{
+    m_settings = ItemSettingsText::Write(items);
+    DbTransaction tx(Connection);
+    WriteRow();
+    SavePicture();
+    tx.Commit();
+}
+
+void TPFObj::WriteRow()
+{
+    const QVariantList values{m_settings, PageWidthCm, PageHeightCm, ModelName, int(FontSize), ModelDesc,
+                              OffsetLeftMm, OffsetTopMm};
+    if (HasRow()) {
+        TDM::Run(Connection,
+            QStringLiteral("update Model set MDSET=?, MDWidth=?, MDHeight=?, MDName=?, FontSize=?, MDDesc=?, "
+                           "MDLeftNum=?, MDTopNum=? where ID=?"),
+            values + QVariantList{m_rowId});
+    } else {
+        QSqlQuery q = TDM::Run(Connection,
+                          QStringLiteral("insert into Model (MDSET, MDWidth, MDHeight, MDName, FontSize, MDDesc, "
+                                         "MDLeftNum, MDTopNum) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                          values);
+        m_rowId = q.lastInsertId().toInt();
+    }
+}
+
+void TPFObj::SavePicture()
+{
+    if (!HasRow())
+        return;
+    const QVariant img = PictureData.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(PictureData);
+    TDM::Run(Connection, QStringLiteral("update Model set MDIMG=? where ID=?"), {img, m_rowId});
+}
+
+void TPFObj::DeleteModel()
+{
+    if (ModelID > 0)
+        TDM::Run(Connection, QStringLiteral("delete from Model where ID=?"), {ModelID});
+}
+
+TItemObj* TPFObj::FindItem(const QObject* control) const
+{
+    for (TItemObj* item : Items)
+        if (control && item->Control == control)
+            return item;
+    return nullptr;
+}
+
+void TPFObj::RefreshUsedKeys()
+{
+    UsedKeys.clear();
+    for (const TItemObj* item : Items) {
+        if (!item->Control)
+            continue;
+        const QString base = StripItemPrefix(item->Control->objectName());
+        if (!UsedKeys.contains(base, Qt::CaseInsensitive))
+            UsedKeys.append(base);
+    }
+}
+
+int TPFObj::CmToPixels(double cm) { return int(std::floor(cm * 38.0)); }
+
+int TPFObj::PixelsToMm(int px) { return int(std::floor(px * 10 / 38.0)); }

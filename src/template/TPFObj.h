@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ItemSettings.h"
+#include "TFldNameMan.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
+
+class MemDataSet;
+class TItemObj;
+
+// One waybill template: a row of table Model in memory, with its items.
+class TPFObj {
+public:
+    // Loads the row with that ID; no row gives a 20 x 15 cm template with font size 12.
+    // -1: a template being created (the starter layout applies), 0: no template.
+    TPFObj(int modelId, QSqlDatabase connection);
+    ~TPFObj();
+    TPFObj(const TPFObj&) = delete;
+    TPFObj& operator=(const TPFObj&) = delete;
+
+    // The waybill picture, decoded, and its JPEG bytes exactly as loaded.
+    QImage Picture;
+    QByteArray PictureData;
+    QList<TItemObj*> Items; // owned
+    double PageHeightCm = 15.0;
+    double PageWidthCm = 20.0;
+    QString ModelName;
+    MemDataSet* DataSet = nullptr; // the open waybill; not owned
+    int ModelID = 0;
+    QSqlDatabase Connection;
+    QStringList UsedKeys;
+    quint16 FontSize = 12;
+    QString ModelDesc;
+    int OffsetLeftMm = 0;
+    int OffsetTopMm = 0;
+    TFldNameMan NameMan;
+
+    // Whether the row exists (a new template has one after its first save).
+    bool HasRow() const { return m_rowId > 0; }
+    int RowId() const { return m_rowId; }
+    // The stored settings text; for a template without one, the starter layout
+    // "DefaultSet.ini" when being created (ModelID < 0), else empty.
+    QString SettingsText() const;
+    QList<ItemSettings> ReadItemSettings() const;
+
+    // Takes JPEG bytes as the picture; false (and no change) when they are not a JPEG.
+    bool SetPictureData(const QByteArray& jpeg);
+    void ClearPicture();
+
+    // Writes the whole row with these items as its settings text, in one transaction;
+    // the first save of a new template adds the row.
+    void SaveToModel(const QList<ItemSettings>& items);
+    void SavePicture();
+    void DeleteModel();
+
+    TItemObj* FindItem(const QObject* control) const;
+    void RefreshUsedKeys();
+
+    static int CmToPixels(double cm);
+    static int PixelsToMm(int px);
+
+private:
+    void WriteRow();
+
+    int m_rowId = 0;
+    QString m_settings; // null: never saved
+};

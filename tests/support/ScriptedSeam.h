@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Seam.h"
+
+#include <QList>
+#include <QStringList>
+
+// Answers the seam from a script and records what the program said.
+class ScriptedSeam : public Seam {
+public:
+    struct Shown {
+        MsgKind kind;
+        QString caption;
+        QString text;
+    };
+
+    ScriptedSeam() { Install(this); }
+    ~ScriptedSeam() override { Install(nullptr); }
+
+    void Message(MsgKind kind, const QString& caption, const QString& text) override
+    {
+        messages.append({kind, caption, text});
+    }
+    bool Ask(const QString& caption, const QString& text) override
+    {
+        questions.append(caption + QLatin1Char('|') + text);
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    QString OpenFileName(const QString&, const QString&) override { return fileNames.isEmpty() ? QString() : fileNames.takeFirst(); }
+    QString SaveFileName(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
+    QDateTime Now() override { return now.isValid() ? now : QDateTime::currentDateTime(); }
+
+    QList<Shown> messages;
+    QStringList questions;
+    QList<bool> answers;
+    QStringList fileNames;
+    QDateTime now;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh data directory for one test; the data module, when opened, works on it.
+class TestData {
+public:
+    TestData();
+    ~TestData();
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Dir() const { return m_dir.path(); }
+    // Opens DM on this directory (creating DB.db and the sample template).
+    void OpenDatabase();
+    void WriteFile(const QString& name, const QByteArray& bytes) const;
+    QByteArray ReadFile(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,207 @@
+#include "AppError.h"
+#include "DbTransaction.h"
+#include "FieldCatalog.h"
+#include "MemDataSet.h"
+#include "SampleTemplate.h"
+#include "Schema.h"
+#include "TDM.h"
+#include "TableInserter.h"
+#include "TestData.h"
+#include "ZemUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private:
+    static QStringList ColumnsOf(const QString& table)
+    {
+        QStringList names;
+        QSqlQuery q = DM->Query(QStringLiteral("select * from %1 where 1=2").arg(table));
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            names << rec.fieldName(i);
+        return names;
+    }
+
+private Q_SLOTS:
+    void firstStartCreatesSchemaAndSample()
+    {
+        TestData data;
+        data.OpenDatabase();
+        QVERIFY(DM->CreatedNew());
+        QVERIFY(QFile::exists(data.Path("DB.db")));
+        QCOMPARE(DM->Scalar("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+
+        const QStringList bills = ColumnsOf("Bills");
+        QCOMPARE(bills.size(), 108);
+        for (const auto& e : FieldCatalog::Entries())
+            QVERIFY2(bills.contains(e.key), qPrintable(e.key));
+        for (const char* c : {"ID", "CreateTime", "PrintTime", "PrintCount", "Status", "ModelID", "ModelName"})
+            QVERIFY(bills.contains(QLatin1String(c)));
+        QCOMPARE(ColumnsOf("Links"),
+                 QStringList({"ID", "Type", "Man", "Comp", "Mobile", "Tel", "City", "A", "S", "X", "Z", "PostCode",
+                              "Oth01", "Oth02", "Oth03", "Oth04", "Oth05", "IsDefault", "CrtTime", "PrintTime"}));
+        QCOMPARE(ColumnsOf("Model"), QStringList({"ID", "MDName", "MDDesc", "MDWidth", "MDHeight", "MDLeftNum",
+                                                  "MDTopNum", "FontSize", "MDIMG", "MDSET"}));
+        QCOMPARE(ColumnsOf("CODES"), QStringList({"ID", "CODE", "FLAG", "UPDATE", "TP"}));
+        // Column names are matched without case, as the statements write them.
+        DM->Exec("insert into LINKS (TYPE, man, TEL) values (?, ?, ?)", {"S", "a", "1"});
+        QCOMPARE(DM->Scalar("select Tel from links where type=?", {"S"}).toString(), QStringLiteral("1"));
+        // The ranges later screens ask for can use an index.
+        QSqlQuery plan = DM->Query("EXPLAIN QUERY PLAN select * from Bills where PrintTime >= ? and PrintTime < ?",
+                                   {"2026-01-01", "2026-02-01"});
+        QVERIFY(plan.next());
+        QVERIFY(plan.value(3).toString().contains("IX_Bills_PrintTime"));
+
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 1);
+        QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), SampleTemplate::Name);
+    }
+
+    void reopenKeepsData()
+    {
+        TestData data;
+        data.OpenDatabase();
+        DM->Exec("insert into CODES (CODE, FLAG) values (?, ?)", {"A1", "N"});
+        DM->CloseDB();
+        DM->OpenDB();
+        QVERIFY(!DM->CreatedNew());
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 1);
+        QCOMPARE(DM->Scalar("select CODE from CODES").toString(), QStringLiteral("A1"));
+    }
+
+    void quoteIsData()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const QString name = QStringLiteral("O'Brien'); drop table Links; --");
+        DM->Exec("insert into Links (Type, Man) values ('R', ?)", {name});
+        QCOMPARE(DM->Scalar("select Man from Links where Man=?", {name}).toString(), name);
+        QCOMPARE(DM->Scalar("select count(*) from Links where Man like ?", {"%Brien'%"}).toInt(), 1);
+        QCOMPARE(DM->Scalar("select count(*) from Links").toInt(), 1);
+    }
+
+    void inserterWritesKnownColumnsOnly()
+    {
+        TestData data;
+        data.OpenDatabase();
+        MemDataSet cds;
+        cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        QStringList columns;
+        for (int i = 0; i < cds.FieldCount(); ++i)
+            columns << cds.FieldAt(i).name;
+        TableInserter history(DM->ADOCon(), "bills", columns + QStringList{"Bogus\"; drop table Bills; --"});
+        QVERIFY(!history.Columns().contains("ID"));
+        QCOMPARE(history.Columns().size(), 107);
+        for (int i = 1; i <= 3; ++i) {
+            cds.Append();
+            cds.SetValue("ID", 500); // a copied row's key is never written
+            cds.SetValue("R_Man", QStringLiteral("收件人'%1").arg(i));
+        }
+        cds.Post();
+        {
+            DbTransaction tx(DM->ADOCon());
+            for (cds.First(); !cds.Eof(); cds.Next())
+                history.InsertCurrent(cds);
+            tx.Commit();
+        }
+        QSqlQuery q = DM->Query("select ID, R_Man from Bills order by ID");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + ":" + q.value(1).toString();
+        QCOMPARE(rows, QStringList({"1:收件人'1", "2:收件人'2", "3:收件人'3"}));
+        QVERIFY_THROWS_EXCEPTION(AppError, TableInserter(DM->ADOCon(), "sqlite_master", {"name"}));
+    }
+
+    void autoNumberRestart()
+    {
+        TestData data;
+        data.OpenDatabase();
+        for (const char* code : {"A232001", "A232002", "A232003"})
+            DM->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {QLatin1String(code)});
+        DM->Exec("delete from CODES");
+        DM->Exec("insert into CODES (CODE, FLAG) values ('X', 'N')");
+        QCOMPARE(DM->Scalar("select ID from CODES").toInt(), 4); // never reused without the restart
+        DM->Exec("delete from CODES");
+        DM->ResetAutoNumber("CODES");
+        DM->Exec("insert into CODES (CODE, FLAG) values ('Y', 'N')");
+        QCOMPARE(DM->Scalar("select ID from CODES").toInt(), 1);
+    }
+
+    void unusableFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray noise(64 * 1024, '\0');
+        QRandomGenerator gen(7);
+        for (char& c : noise)
+            c = char(gen.bounded(256));
+        QTest::newRow("random bytes") << noise;
+        QByteArray truncated("SQLite format 3");
+        truncated.append('\0');
+        truncated.append(QByteArray(84, '\x01'));
+        QTest::newRow("damaged header") << truncated;
+    }
+    void unusableFileIsLeftAlone()
+    {
+        QFETCH(QByteArray, content);
+        TestData data;
+        data.WriteFile("DB.db", content);
+        try {
+            data.OpenDatabase();
+            QFAIL("a damaged database was opened");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("已损坏")), qPrintable(e.text()));
+        }
+        QCOMPARE(data.ReadFile("DB.db"), content);
+        QVERIFY(!QFile::exists(data.Path("DB.db-wal")));
+    }
+
+    void foreignDatabaseIsRefused()
+    {
+        TestData data;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(data.Path("DB.db"));
+            QVERIFY(other.open());
+            QSqlQuery(other).exec("create table Invoices (No text)");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        const QByteArray before = data.ReadFile("DB.db");
+        QVERIFY_THROWS_EXCEPTION(AppError, data.OpenDatabase());
+        QCOMPARE(data.ReadFile("DB.db"), before);
+    }
+
+    void executableFindsItsOwnDirectory()
+    {
+        // A portable install: the program beside its data, started from elsewhere.
+        QTemporaryDir install;
+        QTemporaryDir elsewhere;
+        const QString exe = install.filePath("corvane");
+        QVERIFY(QFile::copy(QStringLiteral(CORVANE_EXE), exe));
+        QProcess proc;
+        proc.setWorkingDirectory(elsewhere.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("CORVANE_DATA_DIR");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        proc.setProcessEnvironment(env);
+        proc.start(exe, {});
+        QVERIFY(proc.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(install.filePath("config.ini")), 20000);
+        proc.kill();
+        proc.waitForFinished();
+        QVERIFY(QFile::exists(install.filePath("DB.db")));
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"

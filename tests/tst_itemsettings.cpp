@@ -1,0 +1,209 @@
+#include "ItemSettingsText.h"
+#include "TextEncoding.h"
+
+#include <QTest>
+
+namespace {
+
+ItemSettings Styled(const QString& type, const QString& section)
+{
+    ItemSettings it;
+    it.type = type;
+    it.section = section;
+    it.width = 120;
+    it.height = 24;
+    it.top = -3;
+    it.left = 40;
+    it.tabOrder = 5;
+    it.alignment = QStringLiteral("R");
+    it.fontName = QStringLiteral("宋体");
+    it.fontSize = 14;
+    it.fontColor = 255;
+    it.color = -16777211;
+    it.bold = true;
+    it.underline = true;
+    it.dataType = 1;
+    it.autoTypeID = 7;
+    it.text = QStringLiteral("固定");
+    it.fieldCopy = QStringLiteral("R_Man");
+    it.barShowText = QStringLiteral("Y");
+    it.barZoom = 1.5;
+    return it;
+}
+
+} // namespace
+
+class TestItemSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writesEachTypeExactly_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("expected");
+        const QString fontBlock = "Font.Alignment=R\r\nFont.Name=宋体\r\nFont.Size=14\r\nFont.Color =255\r\n"
+                                  "Color=-16777211\r\nFont.IsB=Y\r\nFont.IsI=N\r\nFont.IsU=Y\r\nFont.IsA=N\r\n";
+        const QString bounds = "Width=120\r\nHeight=24\r\nTop=-3\r\nLeft=40\r\n";
+        const QString tail = "FieldCopy=R_Man\r\nBarShowText=Y\r\nBarZoom=1.5\r\n\r\n";
+        QTest::newRow("entry") << "E"
+                               << "[S01_R_Tel]\r\n" + bounds + "FieldName=R_Tel\r\nType=E\r\nTabOrder=5\r\n" + fontBlock +
+                                      "DataType=1\r\nAutoTypeID=7\r\nText=固定\r\n" + tail;
+        QTest::newRow("tick box") << "C"
+                                  << "[S01_R_Tel]\r\n" + bounds + "FieldName=R_Tel\r\nType=C\r\nTabOrder=5\r\n" +
+                                         fontBlock + "DataType=1\r\nAutoTypeID=7\r\nText=固定\r\n" + tail;
+        // A label's Text stands after TabOrder; its DataType 1 is kept, tab order is 0.
+        QTest::newRow("label") << "L"
+                               << "[S01_R_Tel]\r\n" + bounds + "FieldName=\r\nType=L\r\nTabOrder=0\r\nText=固定\r\n" +
+                                      fontBlock + "DataType=1\r\nAutoTypeID=7\r\n" + tail;
+        QTest::newRow("image") << "I"
+                               << "[S01_R_Tel]\r\n" + bounds +
+                                      "FieldName=\r\nType=I\r\nTabOrder=0\r\nFont.Alignment=L\r\nFont.Name=\r\n"
+                                      "Font.Size=8\r\nFont.Color =8\r\nColor=8\r\nFont.IsB=N\r\nFont.IsI=N\r\n"
+                                      "Font.IsU=N\r\nFont.IsA=N\r\nDataType=4\r\nAutoTypeID=7\r\nText=固定\r\n" +
+                                      tail;
+    }
+    void writesEachTypeExactly()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, expected);
+        ItemSettings it = Styled(type, QStringLiteral("S01_R_Tel"));
+        it.fieldName = QStringLiteral("R_Tel");
+        QCOMPARE(ItemSettingsText::Write({it}), expected);
+    }
+
+    void roundTripKeepsValues()
+    {
+        ItemSettings entry = Styled("E", "S01_R_Man");
+        entry.fieldName = "R_Man";
+        entry.color = 0xC1D6FF;
+        ItemSettings label = Styled("L", "S01_Label");
+        label.dataType = 0;
+        label.color = 0xFFFFFF; // system colours are not read back, so the round trip uses a plain one
+        ItemSettings image = Styled("I", "S01_Image");
+        image.text = "/home/shop/logo.jpg";
+        const QString text = ItemSettingsText::Write({entry, label, image});
+        const QList<ItemSettings> back = ItemSettingsText::Parse(text);
+        QCOMPARE(back.size(), 3);
+        const ItemSettings& e = back[0];
+        QCOMPARE(e.section, QStringLiteral("S01_R_Man"));
+        QCOMPARE(e.fieldName, QStringLiteral("R_Man"));
+        QCOMPARE(QList<int>({e.left, e.top, e.width, e.height, e.tabOrder}), QList<int>({40, -3, 120, 24, 5}));
+        QCOMPARE(e.alignment, QStringLiteral("R"));
+        QCOMPARE(e.fontName.value_or(""), QStringLiteral("宋体"));
+        QCOMPARE(e.fontSize.value_or(0), 14);
+        QCOMPARE(e.fontColor.value_or(0), 255);
+        QCOMPARE(e.color.value_or(0), 0xC1D6FF);
+        QVERIFY(e.bold && !e.italic && e.underline && !e.strikeOut);
+        QCOMPARE(e.dataType, 1);
+        QCOMPARE(e.autoTypeID, 7);
+        QCOMPARE(e.fieldCopy, QStringLiteral("R_Man"));
+        QCOMPARE(e.barShowText, QStringLiteral("Y"));
+        QCOMPARE(e.barZoom, 1.5);
+        QCOMPARE(back[1].dataType, 3); // a label saved with data type 0
+        QCOMPARE(back[1].text, QStringLiteral("固定"));
+        QCOMPARE(back[2].dataType, 4);
+        QCOMPARE(back[2].text, QStringLiteral("/home/shop/logo.jpg"));
+        QCOMPARE(ItemSettingsText::Write(back), text);
+    }
+
+    void barZoomFormat_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("1.0") << 1.0 << "BarZoom=1\r\n";
+        QTest::newRow("1.5") << 1.5 << "BarZoom=1.5\r\n";
+        QTest::newRow("0.1") << 0.1 << "BarZoom=0.1\r\n";
+        QTest::newRow("2.25") << 2.25 << "BarZoom=2.25\r\n";
+    }
+    void barZoomFormat()
+    {
+        QFETCH(double, zoom);
+        QFETCH(QString, line);
+        ItemSettings it;
+        it.section = "S01_BillNo";
+        it.barZoom = zoom;
+        QVERIFY(ItemSettingsText::Write({it}).contains(line));
+    }
+
+    void readRules()
+    {
+        const QString text = "garbage before sections\r\n"
+                             "[S01_R_Man]\r"
+                             "  Width = 80 \n"
+                             "; Height=999\n"
+                             "Height=20\r\n"
+                             "FieldName=R_Man\r\n"
+                             "Font.Color =255\r\n"
+                             "Color=-16777201\r\n"
+                             "Font.Alignment=c\r\n"
+                             "Font.IsB=y\r\n"
+                             "Font.IsI=Y\r\n"
+                             "Font.Size=0\r\n"
+                             "this line has no equals\r\n"
+                             "[S01_Label]\r\n"
+                             "TYPE=L\r\n"
+                             "[S02_R_Man]\r\n"
+                             "Type=e\r\n"
+                             "[S01_X]\r\n"
+                             "Type=Q\r\n"
+                             "[S01_Image]\r\n"
+                             "type=I\r\n"
+                             "Width=abc\r\n"
+                             "BarZoom=x\r\n"
+                             "[S01_CK01]\r\n"
+                             "Type=C\r\n"
+                             "FieldName=CK01\r\n"
+                             "DataType=$10\r\n";
+        const QList<ItemSettings> items = ItemSettingsText::Parse(text);
+        QCOMPARE(items.size(), 4); // "e" and "Q" are not item types
+        const ItemSettings& e = items[0];
+        QCOMPARE(e.type, QStringLiteral("E")); // missing Type reads as an entry field
+        QCOMPARE(e.width, 80);
+        QCOMPARE(e.height, 20);
+        QCOMPARE(e.top, 0);
+        QCOMPARE(e.fontColor.value_or(-1), 255);
+        QVERIFY(!e.color.has_value());    // system colour: the control keeps its own
+        QVERIFY(!e.fontSize.has_value()); // 0: the template's font size
+        QVERIFY(!e.fontName.has_value());
+        QCOMPARE(e.alignment, QStringLiteral("C"));
+        QVERIFY(!e.bold);
+        QVERIFY(e.italic);
+        QCOMPARE(e.text, QString());
+        QCOMPARE(e.barShowText, QStringLiteral("N"));
+        QCOMPARE(e.barZoom, 1.0);
+
+        QCOMPARE(items[1].section, QStringLiteral("S01_Label"));
+        QCOMPARE(items[1].type, QStringLiteral("L"));
+        QCOMPARE(items[1].text, QStringLiteral("文本"));
+        QCOMPARE(items[1].dataType, 0);
+
+        QCOMPARE(items[2].type, QStringLiteral("I"));
+        QCOMPARE(items[2].width, 0);
+        QCOMPARE(items[2].dataType, 4);
+        QCOMPARE(items[2].barZoom, 1.0);
+
+        QCOMPARE(items[3].type, QStringLiteral("C"));
+        QCOMPARE(items[3].dataType, 16);
+    }
+
+    void negativeColoursIgnored()
+    {
+        const auto items = ItemSettingsText::Parse("[S01_R_A]\nFont.Color=-1\nColor=0\n");
+        QCOMPARE(items.size(), 1);
+        QVERIFY(!items[0].fontColor.has_value());
+        QVERIFY(!items[0].color.has_value());
+    }
+
+    void legacyGbkText()
+    {
+        const QByteArray gbk = TextEncoding::EncodeGbk(
+            QStringLiteral("[S01_Label]\r\nType=L\r\nText=到付\r\nFont.Name=宋体\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"));
+        const auto items = ItemSettingsText::Parse(TextEncoding::DecodeLegacy(gbk));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].text, QStringLiteral("到付"));
+        QCOMPARE(items[0].fontName.value_or(""), QStringLiteral("宋体"));
+        QCOMPARE(items[1].fieldName, QStringLiteral("R_Man"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestItemSettings)
+#include "tst_itemsettings.moc"

@@ -1,0 +1,114 @@
+#include "AppError.h"
+#include "IniDoc.h"
+#include "ScriptedSeam.h"
+#include "TestData.h"
+#include "TextEncoding.h"
+#include "ZemUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readRules()
+    {
+        TestData data;
+        data.WriteFile("config.ini", "; written by hand\r\n"
+                                     "orphan=before any section\n"
+                                     "[Option]\r"
+                                     "  Default  =  快递 A  \r\n"
+                                     "no equals sign\n"
+                                     ";PrintMan=commented\n"
+                                     "PRINTMAN=张三\n"
+                                     "printman=second\n"
+                                     "Empty=\n");
+        const QString f = QStringLiteral("config.ini");
+        QCOMPARE(ReadIniStr(f, "option", "default", "x"), QStringLiteral("快递 A"));
+        QCOMPARE(ReadIniStr(f, "OPTION", "PrintMan", "x"), QStringLiteral("张三"));
+        QCOMPARE(ReadIniStr(f, "option", "Empty", "x"), QString(""));
+        QCOMPARE(ReadIniStr(f, "option", "orphan", "def"), QStringLiteral("def"));
+        QCOMPARE(ReadIniStr(f, "option", "missing", "OP2"), QStringLiteral("OP2"));
+        QCOMPARE(ReadIniStr(f, "nosection", "default", "d"), QStringLiteral("d"));
+        QCOMPARE(ReadIniStr("absent.ini", "option", "SaveBill", "Y"), QStringLiteral("Y"));
+    }
+
+    void legacyGbkFile()
+    {
+        TestData data;
+        const QByteArray gbk = TextEncoding::EncodeGbk(QStringLiteral("[option]\r\ndefault=顺丰速运\r\nPrintMan=李四\r\n"));
+        QVERIFY(!TextEncoding::IsValidUtf8(gbk));
+        data.WriteFile("config.ini", gbk);
+        QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("顺丰速运"));
+        // Writing converts the whole file to UTF-8 and keeps the other keys.
+        WriteIniStr("config.ini", "option", "SaveBill", "N");
+        const QByteArray written = data.ReadFile("config.ini");
+        QVERIFY(TextEncoding::IsValidUtf8(written));
+        QCOMPARE(ReadIniStr("config.ini", "option", "PrintMan", ""), QStringLiteral("李四"));
+        QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
+    }
+
+    void utf8WithBom()
+    {
+        TestData data;
+        data.WriteFile("config.ini", "\xEF\xBB\xBF[option]\ndefault=圆通\n");
+        QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("圆通"));
+    }
+
+    void writeKeepsLayout()
+    {
+        TestData data;
+        WriteIniStr("config.ini", "option", "default", "A");
+        QCOMPARE(data.ReadFile("config.ini"), QByteArray("[option]\r\ndefault=A\r\n"));
+        data.WriteFile("config.ini", "[option]\n; keep me\ndefault=A\nSaveBill=Y\n\n[other]\nx=1\n");
+        WriteIniStr("config.ini", "OPTION", "DEFAULT", "B");
+        WriteIniStr("config.ini", "option", "PrintMan", "王五");
+        WriteIniStr("config.ini", "new", "k", "v");
+        QCOMPARE(QString::fromUtf8(data.ReadFile("config.ini")),
+                 QStringLiteral("[option]\r\n; keep me\r\nDEFAULT=B\r\nSaveBill=Y\r\nPrintMan=王五\r\n\r\n"
+                                "[other]\r\nx=1\r\n\r\n[new]\r\nk=v\r\n"));
+    }
+
+    void refusedWriteRaises()
+    {
+        TestData data;
+        // A directory in the place of the file cannot be replaced, even by root.
+        QVERIFY(QDir(data.Dir()).mkdir("config.ini"));
+        try {
+            WriteIniStr("config.ini", "option", "default", "A");
+            QFAIL("no error raised");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), QStringLiteral("Unable to write to %1").arg(data.Path("config.ini")));
+        }
+    }
+
+    void messageBoxes()
+    {
+        ScriptedSeam seam;
+        seam.answers = {true, false};
+        ShowInfo("保存成功");
+        ShowWarning("联系人不能为空");
+        QVERIFY(AskYesNo("确定删除吗?"));
+        QVERIFY(!AskYesNo("确定删除吗?"));
+        QCOMPARE(seam.messages.size(), 2);
+        QCOMPARE(seam.messages[0].caption, QStringLiteral("信息"));
+        QCOMPARE(seam.messages[0].kind, Seam::MsgKind::Info);
+        QCOMPARE(seam.messages[1].caption, QStringLiteral("警告"));
+        QCOMPARE(seam.messages[1].kind, Seam::MsgKind::Warning);
+        QCOMPARE(seam.questions.first(), QStringLiteral("确认|确定删除吗?"));
+        QCOMPARE(IIF(ReadIniStr("none.ini", "option", "SaveBill", "y") == "Y", QStringLiteral("on"),
+                     QStringLiteral("off")),
+                 QStringLiteral("off"));
+    }
+
+    void decodeLegacy()
+    {
+        QCOMPARE(TextEncoding::DecodeLegacy(TextEncoding::EncodeGbk(QStringLiteral("收件人"))), QStringLiteral("收件人"));
+        QCOMPARE(TextEncoding::DecodeLegacy(QByteArray("plain ascii")), QStringLiteral("plain ascii"));
+        QCOMPARE(TextEncoding::DecodeLegacy(QStringLiteral("寄件人").toUtf8()), QStringLiteral("寄件人"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

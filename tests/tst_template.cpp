@@ -1,0 +1,194 @@
+#include "ItemSettingsText.h"
+#include "SampleTemplate.h"
+#include "TDM.h"
+#include "TPFObj.h"
+#include "TestData.h"
+#include "TextEncoding.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+QByteArray Jpeg(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+int AddRow(const QVariant& mdset, const QVariant& img = QVariant(QMetaType(QMetaType::QByteArray)))
+{
+    DM->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
+             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {"中通 O'Neil", "desc", 23.5, 12.7, -2, 3, 10, img, mdset});
+    return DM->Scalar("select max(ID) from Model").toInt();
+}
+
+ItemSettings Entry(const QString& key, int left)
+{
+    ItemSettings it;
+    it.section = "S01_" + key;
+    it.fieldName = key;
+    it.left = left;
+    it.fontName = "Arial";
+    it.fontSize = 12;
+    it.fontColor = 16711680;
+    it.color = -16777211;
+    return it;
+}
+
+} // namespace
+
+class TestTemplate : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadsRow()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const QByteArray jpeg = Jpeg(40, 30);
+        const int id = AddRow(QString("[S01_R_Man]\r\nFieldName=R_Man\r\n"), jpeg);
+        TPFObj t(id, DM->ADOCon());
+        QVERIFY(t.HasRow());
+        QCOMPARE(t.ModelName, QStringLiteral("中通 O'Neil"));
+        QCOMPARE(t.ModelDesc, QStringLiteral("desc"));
+        QCOMPARE(t.PageWidthCm, 23.5);
+        QCOMPARE(t.PageHeightCm, 12.7);
+        QCOMPARE(t.OffsetLeftMm, -2);
+        QCOMPARE(t.OffsetTopMm, 3);
+        QCOMPARE(int(t.FontSize), 10);
+        QCOMPARE(t.PictureData, jpeg);
+        QCOMPARE(t.Picture.size(), QSize(40, 30));
+        QCOMPARE(t.ReadItemSettings().size(), 1);
+    }
+
+    void defaultsWithoutRow_data()
+    {
+        QTest::addColumn<int>("modelId");
+        QTest::addColumn<bool>("starterFile");
+        QTest::addColumn<int>("items");
+        QTest::newRow("no template") << 0 << true << 0;
+        QTest::newRow("new, no starter file") << -1 << false << 0;
+        QTest::newRow("new, starter file") << -1 << true << 2;
+        QTest::newRow("unknown id") << 9999 << true << 0;
+    }
+    void defaultsWithoutRow()
+    {
+        QFETCH(int, modelId);
+        QFETCH(bool, starterFile);
+        QFETCH(int, items);
+        TestData data;
+        data.OpenDatabase();
+        if (starterFile)
+            data.WriteFile("DefaultSet.ini",
+                           TextEncoding::EncodeGbk("[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Label]\r\nType=L\r\nText=寄\r\n"));
+        TPFObj t(modelId, DM->ADOCon());
+        QVERIFY(!t.HasRow());
+        QCOMPARE(t.PageWidthCm, 20.0);
+        QCOMPARE(t.PageHeightCm, 15.0);
+        QCOMPARE(int(t.FontSize), 12);
+        QCOMPARE(t.ModelName, QString());
+        QCOMPARE(t.OffsetLeftMm + t.OffsetTopMm, 0);
+        QVERIFY(t.Picture.isNull());
+        const auto settings = t.ReadItemSettings();
+        QCOMPARE(settings.size(), items);
+        if (items)
+            QCOMPARE(settings[1].text, QStringLiteral("寄"));
+    }
+
+    void badPictureLoadsWithoutIt()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const int id = AddRow(QVariant(QMetaType(QMetaType::QString)), QByteArray("GIF89a not a jpeg at all"));
+        TPFObj t(id, DM->ADOCon());
+        QVERIFY(t.Picture.isNull());
+        QVERIFY(t.PictureData.isEmpty());
+        QCOMPARE(t.ModelName, QStringLiteral("中通 O'Neil"));
+        QVERIFY(t.ReadItemSettings().isEmpty()); // null settings text: no items
+    }
+
+    void legacyGbkSettingsInRow()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const QByteArray gbk = TextEncoding::EncodeGbk("[S01_Label]\r\nType=L\r\nText=代收货款\r\n");
+        const int id = AddRow(gbk);
+        TPFObj t(id, DM->ADOCon());
+        const auto items = t.ReadItemSettings();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].text, QStringLiteral("代收货款"));
+    }
+
+    void newTemplateSavesAsOneRow()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const int before = DM->Scalar("select count(*) from Model").toInt();
+        TPFObj t(-1, DM->ADOCon());
+        t.ModelName = "韵达";
+        t.PageWidthCm = 21.0;
+        t.OffsetLeftMm = -4;
+        const QByteArray jpeg = Jpeg(21, 15);
+        QVERIFY(t.SetPictureData(jpeg));
+        QVERIFY(!t.SetPictureData("junk")); // refused, the picture stays
+        QCOMPARE(t.PictureData, jpeg);
+        t.SaveToModel({Entry("R_Man", 10), Entry("R_A", 20)});
+        t.ModelDesc = "second save";
+        t.SaveToModel({Entry("R_Man", 10)});
+        QCOMPARE(t.ModelID, -1);
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), before + 1);
+
+        TPFObj back(t.RowId(), DM->ADOCon());
+        QCOMPARE(back.ModelName, QStringLiteral("韵达"));
+        QCOMPARE(back.ModelDesc, QStringLiteral("second save"));
+        QCOMPARE(back.PageWidthCm, 21.0);
+        QCOMPARE(back.OffsetLeftMm, -4);
+        QCOMPARE(back.PictureData, jpeg); // stored byte for byte
+        QCOMPARE(back.SettingsText(), ItemSettingsText::Write({Entry("R_Man", 10)}));
+
+        back.ClearPicture();
+        back.SavePicture();
+        QVERIFY(DM->Scalar("select MDIMG from Model where ID=?", {t.RowId()}).isNull());
+    }
+
+    void deleteModel()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const int id = AddRow(QString());
+        const int rows = DM->Scalar("select count(*) from Model").toInt();
+        TPFObj(0, DM->ADOCon()).DeleteModel();
+        TPFObj(-1, DM->ADOCon()).DeleteModel();
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), rows);
+        TPFObj(id, DM->ADOCon()).DeleteModel();
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), rows - 1);
+    }
+
+    void sampleTemplateIsUsable()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+        TPFObj t(id, DM->ADOCon());
+        QCOMPARE(t.Picture.size(), QSize(TPFObj::CmToPixels(t.PageWidthCm), TPFObj::CmToPixels(t.PageHeightCm)));
+        const auto items = t.ReadItemSettings();
+        QStringList keys;
+        for (const auto& it : items) {
+            keys << it.fieldName;
+            QVERIFY(it.left + it.width <= t.Picture.width());
+            QVERIFY(it.top + it.height <= t.Picture.height());
+        }
+        for (const char* key : {"S_Man", "S_Tel", "S_A", "R_Man", "R_Tel", "R_A", "IT_Name", "BillNo", "CK01"})
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
+    }
+};
+
+QTEST_MAIN(TestTemplate)
+#include "tst_template.moc"
