@@ -1,7 +1,385 @@
 #include "TFrmWNPrint.h"
 
+#include "AppError.h"
+#include "DefaultValues.h"
+#include "EntrySurface.h"
+#include "TDM.h"
+#include "TPFObj.h"
+#include "ZemUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString Ini = QStringLiteral("config.ini");
+const QString Option = QStringLiteral("option");
+} // namespace
+
 TFrmWNPrint::TFrmWNPrint(QWidget* parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Corvane快递单打印"));
-    resize(1000, 700);
+    setWindowTitle(QStringLiteral("Corvane快递单打印软件"));
+    resize(989, 678);
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipText, QColor(255, 0, 0));
+    QToolTip::setPalette(tips);
+    QFont tipFont = QToolTip::font();
+    tipFont.setPointSize(9);
+    QToolTip::setFont(tipFont);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+    BuildCommands();
+    BuildToolStrip();
+    BuildMenus();
+
+    pnlMain = new QScrollArea(central);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    pnlMain->setFrameShape(QFrame::NoFrame);
+    pnlMain->setWidgetResizable(false);
+    pnlMain->setFocusPolicy(Qt::StrongFocus);
+    m_canvas = new QWidget;
+    m_canvas->setAutoFillBackground(true);
+    QPalette grey = m_canvas->palette();
+    grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6)); // 15132648
+    m_canvas->setPalette(grey);
+    pnlMain->setWidget(m_canvas);
+    pnlPrint = new QWidget(m_canvas);
+    pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
+    Image1 = new QLabel(pnlPrint);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setProperty("tag", 99);
+    layout->addWidget(pnlMain, 1);
+    for (QObject* o : {static_cast<QObject*>(m_canvas), static_cast<QObject*>(Image1),
+                       static_cast<QObject*>(pnlMain->viewport())})
+        o->installEventFilter(this);
+
+    Guard([this] {
+        m_doc.PrepareDataSet();
+        LoadModelList();
+        m_doc.LoadOptions();
+        SelectModel();
+        m_doc.NewDoc();
+    });
+}
+
+TFrmWNPrint::~TFrmWNPrint()
+{
+    // The controls go with the template object, before the window's own children.
+    m_model.reset();
+}
+
+QAction* TFrmWNPrint::AddAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+                                const QString& hint)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    if (!hint.isEmpty()) {
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+    }
+    addAction(a);
+    return a;
+}
+
+QAction* TFrmWNPrint::Action(const QString& name) const { return findChild<QAction*>(name, Qt::FindDirectChildrenOnly); }
+
+void TFrmWNPrint::Guard(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const AppError& e) {
+        ShowWarning(e.text());
+    }
+}
+
+void TFrmWNPrint::BuildCommands()
+{
+    auto run = [this](QAction* a, std::function<void()> f) {
+        connect(a, &QAction::triggered, this, [this, f] { Guard(f); });
+    };
+    run(AddAction("actNewDoc", QStringLiteral("【开单】"), Qt::Key_F2, QStringLiteral("可在系统设置里，设置默认的开单规则")),
+        [this] { m_doc.NewDoc(); });
+    run(AddAction("actNewEmpty", QStringLiteral("【开单】空白单")), [this] { m_doc.NewEmpty(); });
+    run(AddAction("actNewSender", QStringLiteral("【开单】默认寄件人")), [this] { m_doc.NewSender(); });
+    run(AddAction("actNewDfltValue", QStringLiteral("【开单】载入内容")), [this] { m_doc.NewDfltValue(); });
+    run(AddAction("actNewDftAdd", QStringLiteral("【开单】载入内容与默认寄件人")), [this] { m_doc.NewDftAdd(); });
+    AddAction("actTaobaoAddr", QStringLiteral("淘宝地址解析"), Qt::Key_F6);
+    AddAction("actImportModel", QStringLiteral("导入模板"));
+    AddAction("actExportModel", QStringLiteral("导出当前模板"));
+    AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人"));
+    AddAction("actSltR", QStringLiteral("收件人选择"), {}, QStringLiteral("双击编辑框，可选择收件人"));
+    AddAction("actSaveS", QStringLiteral("保存寄件人"));
+    AddAction("actSaveR", QStringLiteral("保存收件人"));
+    run(AddAction("actSaveValue", QStringLiteral("保存内容"), {},
+                  QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
+        [this] { actSaveValueExecute(); });
+    AddAction("actModelDesign", QStringLiteral("模板设计与管理"), Qt::Key_F4);
+    AddAction("actRcvMan", QStringLiteral("收件人管理"));
+    AddAction("actSendMan", QStringLiteral("寄件人管理"));
+    AddAction("actCodes", QStringLiteral("编码导入"));
+    AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理"));
+    AddAction("actOption", QStringLiteral("系统设置"));
+    AddAction("actSysData", QStringLiteral("系统数据维护"));
+    AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11);
+    AddAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
+    AddAction("Action1", QStringLiteral("Action1"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    AddAction("actPrintDesign", QStringLiteral("打印设计"))->setVisible(false);
+    AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7);
+    run(AddAction("actOperate", QStringLiteral("【操作】F3"), Qt::Key_F3), [this] { actOperateExecute(); });
+    connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this,
+            &QWidget::close);
+    run(AddAction("actHelp", QStringLiteral("【操作说明】F1"), Qt::Key_F1), [this] { actHelpExecute(); });
+    run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
+
+    // Their windows are not part of this build yet: shown, but not offered.
+    for (const char* name : {"actTaobaoAddr", "actImportModel", "actExportModel", "actSltS", "actSltR", "actSaveS",
+                             "actSaveR", "actModelDesign", "actRcvMan", "actSendMan", "actCodes", "actDocHistory",
+                             "actOption", "actSysData", "actPriview", "actPrint", "Action1", "actPrintDesign",
+                             "actBatchPrint"})
+        Action(QLatin1String(name))->setEnabled(false);
+
+    ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
+    ckPrintSave->setObjectName(QStringLiteral("ckPrintSave"));
+    ckPrintSave->setCheckable(true);
+    ckPrintSave->setChecked(true);
+    ckPrintSave->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
+}
+
+void TFrmWNPrint::BuildToolStrip()
+{
+    auto* Panel1 = new QWidget(centralWidget());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(40);
+    auto* Label1 = new QLabel(QStringLiteral("模板选择"), Panel1);
+    Label1->setGeometry(13, 12, 70, 16);
+    QPalette blue = Label1->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label1->setPalette(blue);
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMaxVisibleItems(16);
+    QFont comboFont(QStringLiteral("Arial"));
+    comboFont.setPixelSize(16);
+    ComboBox1->setFont(comboFont);
+    ComboBox1->setGeometry(83, 8, 166, 26);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { Guard([this] { ComboBox1Change(); }); });
+
+    auto button = [Panel1](const QString& caption, int left, int width, bool blueFont) {
+        auto* b = new QPushButton(caption, Panel1);
+        b->setGeometry(left, 7, width, 28);
+        if (blueFont) {
+            QPalette p = b->palette();
+            p.setColor(QPalette::Active, QPalette::ButtonText, Qt::blue);
+            p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::blue);
+            b->setPalette(p);
+        }
+        return b;
+    };
+    auto* Button1 = button(QStringLiteral("载入"), 252, 56, false);
+    Button1->setToolTip(QStringLiteral("载入模板格式"));
+    connect(Button1, &QPushButton::clicked, this, [this] { Guard([this] { ComboBox1Change(); }); });
+    const struct {
+        const char* action;
+        QString caption;
+        int left, width;
+        bool blue;
+    } buttons[] = {{"actModelDesign", QStringLiteral("模板设计 F4"), 316, 102, false},
+                   {"actOperate", QStringLiteral("【操作】F3"), 426, 97, false},
+                   {"actNewDoc", QStringLiteral("【开单】 F2  "), 531, 120, true},
+                   {"actPriview", QStringLiteral("预览 F11"), 659, 79, false},
+                   {"actPrint", QStringLiteral("【打印】F12"), 746, 120, true},
+                   {"actHelp", QStringLiteral("【操作说明】F1"), 876, 119, false}};
+    for (const auto& b : buttons) {
+        QAction* a = Action(QLatin1String(b.action));
+        QPushButton* pb = button(b.caption, b.left, b.width, b.blue);
+        pb->setEnabled(a->isEnabled());
+        connect(a, &QAction::changed, pb, [pb, a] { pb->setEnabled(a->isEnabled()); });
+        connect(pb, &QPushButton::clicked, a, &QAction::trigger);
+        if (QLatin1String(b.action) == QLatin1String("actOperate"))
+            btnDoc = pb;
+    }
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(Panel1);
+}
+
+void TFrmWNPrint::BuildMenus()
+{
+    auto fill = [this](QMenu* menu, const QStringList& names) {
+        for (const QString& n : names) {
+            if (n == QLatin1String("-"))
+                menu->addSeparator();
+            else if (n == QLatin1String("ckPrintSave"))
+                menu->addAction(ckPrintSave);
+            else
+                menu->addAction(Action(n));
+        }
+    };
+    fill(menuBar()->addMenu(QStringLiteral("系统(&S)")), {"actOption", "-", "actSysData", "-", "actExit"});
+    fill(menuBar()->addMenu(QStringLiteral("功能(&F)")),
+         {"actModelDesign", "-", "actImportModel", "actExportModel", "-", "actRcvMan", "actSendMan", "-", "actCodes",
+          "-", "actBatchPrint", "-", "actDocHistory", "-", "actPriview", "actPrint"});
+    fill(menuBar()->addMenu(QStringLiteral("帮助(&H)")), {"actHelp", "-", "actAbout"});
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setToolTipsVisible(true);
+    fill(PopupMenu1, {"actNewDoc", "-", "actNewEmpty", "actNewSender", "actNewDfltValue", "actNewDftAdd", "-",
+                      "actTaobaoAddr", "-", "actSltS", "actSltR", "-", "actSaveS", "actSaveR", "-", "actSaveValue",
+                      "-", "actModelDesign", "-", "actImportModel", "actExportModel", "-", "ckPrintSave", "-",
+                      "actDocHistory", "-", "actBatchPrint", "-", "actPriview", "actPrint"});
+}
+
+void TFrmWNPrint::LoadModelList()
+{
+    const QSignalBlocker block(ComboBox1);
+    ComboBox1->clear();
+    QSqlQuery q = DM->Query(QStringLiteral("select MDName from Model order by MDName"));
+    while (q.next())
+        ComboBox1->addItem(q.value(0).toString());
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QString());
+}
+
+int TFrmWNPrint::GetModelID(const QString& name) const
+{
+    return DM->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {name}).toInt();
+}
+
+void TFrmWNPrint::SelectModel()
+{
+    if (m_doc.FModelName.isEmpty())
+        m_doc.FModelName = ReadIniStr(Ini, Option, QStringLiteral("default"), QString());
+    if (!m_doc.FModelName.isEmpty()) {
+        const int index = ComboBox1->findText(m_doc.FModelName, Qt::MatchFixedString);
+        if (index >= 0) {
+            const QSignalBlocker block(ComboBox1);
+            ComboBox1->setCurrentIndex(index);
+        }
+    }
+    ComboBox1Change();
+    ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
+}
+
+void TFrmWNPrint::ComboBox1Change()
+{
+    m_model.reset();
+    m_doc.CurPFObj = nullptr;
+    const QString name = ComboBox1->currentText();
+    const int id = GetModelID(name);
+    m_model = std::make_unique<TPFObj>(id, DM->ADOCon());
+    m_model->DataSet = &m_doc.CDS;
+    Image1->setPixmap(QPixmap::fromImage(m_model->Picture));
+    pnlMain->horizontalScrollBar()->setValue(0);
+    pnlMain->verticalScrollBar()->setValue(0);
+    EntrySurface::BuildEntrySurface(*m_model, pnlPrint, this, EntrySurface::Entry);
+    Image1->setGeometry(pnlPrint->rect());
+    Image1->lower();
+    pnlMainResize();
+    m_doc.TemplateLoaded(m_model.get(), id, name);
+}
+
+void TFrmWNPrint::pnlMainResize()
+{
+    const QSize view = pnlMain->viewport()->size();
+    const QSize print = pnlPrint->size();
+    m_canvas->resize(std::max(view.width(), print.width()), std::max(view.height(), print.height()));
+    pnlPrint->move(std::max(0, (view.width() - print.width()) / 2), std::max(0, (view.height() - print.height()) / 2));
+}
+
+void TFrmWNPrint::SaveSettings()
+{
+    if (!ComboBox1->currentText().isEmpty())
+        WriteIniStr(Ini, Option, QStringLiteral("default"), ComboBox1->currentText());
+    WriteIniStr(Ini, Option, QStringLiteral("SaveBill"), IIF(ckPrintSave->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
+}
+
+void TFrmWNPrint::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_sized)
+        return;
+    m_sized = true;
+    const QSize screen = this->screen()->geometry().size();
+    if (screen.width() > 1024 && screen.height() > 768) {
+        setGeometry((screen.width() - 1024) / 2, (screen.height() - 768) / 2, 1024, 742);
+    } else {
+        setGeometry(0, 0, screen.width(), screen.height() - 24);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    pnlMain->setFocus();
+    pnlMainResize();
+}
+
+void TFrmWNPrint::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        Guard([this] {
+            m_doc.FDocMan.ReturnCodes();
+            SaveSettings();
+        });
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TFrmWNPrint::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == pnlMain->viewport())
+        pnlMainResize();
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            PopupMenu1->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmWNPrint::actSaveValueExecute()
+{
+    if (!m_model)
+        return;
+    DefaultValues::SaveDefaultValues(*m_model);
+    ShowInfo(QStringLiteral("保存成功"));
+}
+
+void TFrmWNPrint::actOperateExecute()
+{
+    PopupMenu1->popup(btnDoc->mapToGlobal(QPoint(4, btnDoc->height())));
+}
+
+void TFrmWNPrint::actHelpExecute()
+{
+    const QString readme = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("README.md"));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(readme)))
+        ShowInfo(QStringLiteral("无法打开帮助文件：%1").arg(readme));
+}
+
+void TFrmWNPrint::actAboutExecute()
+{
+    QMessageBox::about(this, QStringLiteral("关于"),
+                       QStringLiteral("<b>Corvane快递单打印</b><br>版本 %1<br><br>在快递公司的预印运单上套打寄件人、"
+                                      "收件人和货物信息。<br><br>版权所有 © 2026 Corvane。保留所有权利。")
+                           .arg(QApplication::applicationVersion()));
 }

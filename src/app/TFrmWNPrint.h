@@ -1,10 +1,68 @@
 #pragma once
 
-#include <QMainWindow>
+#include "WaybillDoc.h"
 
-// The main window: the chosen template's form picture with its fill-in fields.
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class TPFObj;
+
+// The main window: the chosen template's form picture with its fill-in fields, the
+// template chooser and the commands.
 class TFrmWNPrint : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFrmWNPrint(QWidget* parent = nullptr);
+    ~TFrmWNPrint() override;
+
+    WaybillDoc& Doc() { return m_doc; }
+    TPFObj* CurPFObj() const { return m_model.get(); }
+    QComboBox* ComboBox1 = nullptr;
+    QAction* ckPrintSave = nullptr;
+    QWidget* pnlPrint = nullptr;
+    QScrollArea* pnlMain = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+
+    // The command table, by action name ("actNewDoc", ...).
+    QAction* Action(const QString& name) const;
+
+    void LoadModelList();
+    int GetModelID(const QString& name) const;
+    void SelectModel();
+    // Loads the template named by the chooser's text.
+    void ComboBox1Change();
+    void SaveSettings();
+    // Re-centres the waybill in the scroll box (never at a negative position).
+    void pnlMainResize();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildToolStrip();
+    void BuildCommands();
+    void BuildMenus();
+    QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut = {},
+                       const QString& hint = {});
+    // Runs a command; an error ends it with its message, as the default handler would.
+    void Guard(const std::function<void()>& command);
+    void actSaveValueExecute();
+    void actOperateExecute();
+    void actHelpExecute();
+    void actAboutExecute();
+
+    WaybillDoc m_doc;
+    std::unique_ptr<TPFObj> m_model;
+    QWidget* m_canvas = nullptr;
+    QLabel* Image1 = nullptr;
+    QWidget* btnDoc = nullptr;
+    bool m_sized = false;
+    bool m_closed = false;
 };

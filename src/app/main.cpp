@@ -23,9 +23,12 @@ int main(int argc, char* argv[])
         ShowWarning(e.text());
         return 1;
     }
-    TFrmWNPrint window;
-    window.show();
-    const int rc = QApplication::exec();
+    int rc = 0;
+    {
+        TFrmWNPrint window;
+        window.show();
+        rc = QApplication::exec();
+    }
     Startup::CloseDataStore();
     Seam::Install(nullptr);
     return rc;

@@ -106,7 +106,11 @@ void MemDataSet::SetValue(const QString& name, const QVariant& value)
 
 void MemDataSet::SetFieldChangeHook(const QString& name, FieldHook hook)
 {
-    m_fieldHooks.insert(RequireField(name), std::move(hook));
+    const int f = RequireField(name);
+    if (hook)
+        m_fieldHooks.insert(f, std::move(hook));
+    else
+        m_fieldHooks.remove(f);
 }
 
 void MemDataSet::SetState(State s)

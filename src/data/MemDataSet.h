@@ -72,6 +72,7 @@ public:
     Hook OnNewRecord;
     Hook BeforePost;
     Hook AfterScroll;
+    // An empty hook removes the field's hook.
     void SetFieldChangeHook(const QString& name, FieldHook hook);
 
 Q_SIGNALS:

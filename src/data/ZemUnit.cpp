@@ -9,29 +9,32 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
-IniDoc LoadIni(const QString& path)
+IniDoc ReadIniFile(const QString& fileName)
 {
-    QFile file(path);
+    QFile file(AppPaths::FilePath(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return IniDoc::FromText(TextEncoding::DecodeLegacy(file.readAll()));
 }
-} // namespace
+
+void WriteIniFile(const QString& fileName, const IniDoc& doc)
+{
+    const QString path = AppPaths::FilePath(fileName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(doc.ToText().toUtf8()) < 0 || !file.commit())
+        throw AppError(QStringLiteral("Unable to write to %1").arg(path));
+}
 
 QString ReadIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def)
 {
-    return LoadIni(AppPaths::FilePath(fileName)).Value(section, key, def);
+    return ReadIniFile(fileName).Value(section, key, def);
 }
 
 void WriteIniStr(const QString& fileName, const QString& section, const QString& key, const QString& value)
 {
-    const QString path = AppPaths::FilePath(fileName);
-    IniDoc doc = LoadIni(path);
+    IniDoc doc = ReadIniFile(fileName);
     doc.SetValue(section, key, value);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(doc.ToText().toUtf8()) < 0 || !file.commit())
-        throw AppError(QStringLiteral("Unable to write to %1").arg(path));
+    WriteIniFile(fileName, doc);
 }
 
 void ShowInfo(const QString& text) { Seam::Current().Message(Seam::MsgKind::Info, QStringLiteral("信息"), text); }

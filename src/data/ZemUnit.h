@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniDoc.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -10,6 +12,10 @@
 QString ReadIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def);
 // Creates the file, section or key when missing. Throws AppError "Unable to write to %s".
 void WriteIniStr(const QString& fileName, const QString& section, const QString& key, const QString& value);
+// A whole settings file of the data directory, for many keys at once; missing gives empty.
+IniDoc ReadIniFile(const QString& fileName);
+// Replaces the file at once (never half-written). Throws AppError "Unable to write to %s".
+void WriteIniFile(const QString& fileName, const IniDoc& doc);
 
 void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);

@@ -41,7 +41,12 @@ TPFObj::TPFObj(int modelId, QSqlDatabase connection) : ModelID(modelId), Connect
         m_settings = TextEncoding::DecodeLegacy(q.value(9).toByteArray());
 }
 
-TPFObj::~TPFObj() { qDeleteAll(Items); }
+TPFObj::~TPFObj()
+{
+    qDeleteAll(Items);
+    for (const QPointer<QObject>& button : PickButtons)
+        delete button.data();
+}
 
 QString TPFObj::SettingsText() const
 {

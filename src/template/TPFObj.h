@@ -6,10 +6,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
 
 class MemDataSet;
+class QWidget;
 class TItemObj;
 
 // One waybill template: a row of table Model in memory, with its items.
@@ -26,6 +28,7 @@ public:
     QImage Picture;
     QByteArray PictureData;
     QList<TItemObj*> Items; // owned
+    QList<QPointer<QObject>> PickButtons; // owned: the ">>" buttons of the entry surface
     double PageHeightCm = 15.0;
     double PageWidthCm = 20.0;
     QString ModelName;
@@ -33,6 +36,8 @@ public:
     int ModelID = 0;
     QSqlDatabase Connection;
     QStringList UsedKeys;
+    QWidget* SurfaceOwner = nullptr; // not owned
+    QWidget* Surface = nullptr;      // not owned
     quint16 FontSize = 12;
     QString ModelDesc;
     int OffsetLeftMm = 0;

@@ -13,6 +13,12 @@ public:
     // Opens DM on this directory (creating DB.db and the sample template).
     void OpenDatabase();
     void WriteFile(const QString& name, const QByteArray& bytes) const;
+    // A template row with that settings text; answers its ID.
+    static int AddTemplate(const QString& name, const QString& settings, double widthCm = 20.0,
+                           double heightCm = 15.0);
+    // Numbers into the pool, state "N", in this order.
+    static void AddCodes(const QStringList& codes);
+    static QString FlagOf(const QString& code);
     QByteArray ReadFile(const QString& name) const;
 
 private:

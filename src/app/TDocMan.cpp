@@ -1,0 +1,84 @@
+#include "TDocMan.h"
+
+#include "AppError.h"
+#include "EntrySurface.h"
+#include "FieldEdit.h"
+#include "MemDataSet.h"
+#include "TColor.h"
+#include "TItemObj.h"
+#include "TPFObj.h"
+
+#include <QDebug>
+
+namespace {
+void MakeReadOnly(TItemObj* item)
+{
+    if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && edit->IsBound()) {
+        edit->setReadOnly(true);
+        EntrySurface::SetBackground(edit, TColor::clBtnFace);
+    }
+}
+} // namespace
+
+TDocMan::~TDocMan()
+{
+    try {
+        for (auto& doc : FDocs)
+            if (!doc->Code.isEmpty())
+                doc->ReturnCode();
+    } catch (const AppError& e) {
+        qWarning("waybill number not returned to the pool: %s", e.what());
+    }
+}
+
+void TDocMan::UseCodes()
+{
+    for (auto& doc : FDocs)
+        if (!doc->Code.isEmpty())
+            doc->UseCode();
+    FDocs.clear();
+}
+
+void TDocMan::ReturnCodes()
+{
+    for (auto& doc : FDocs)
+        if (!doc->Code.isEmpty())
+            doc->ReturnCode();
+    FDocs.clear();
+    FindCodeItem();
+}
+
+void TDocMan::FindCodeItem()
+{
+    if (!FPFObj)
+        return;
+    FHasCodeItem = false;
+    FCodeField.clear();
+    FCodeItem = nullptr;
+    for (TItemObj* item : FPFObj->Items) {
+        if (item->DataType != 2)
+            continue;
+        FHasCodeItem = true;
+        FCodeField = item->FieldName;
+        FCodeItem = item;
+        MakeReadOnly(item);
+    }
+    if (FCodeField.isEmpty())
+        return;
+    for (TItemObj* item : FPFObj->Items)
+        if (item->FieldName.compare(FCodeField, Qt::CaseInsensitive) == 0)
+            MakeReadOnly(item);
+}
+
+void TDocMan::FillFixedTexts()
+{
+    if (!FPFObj)
+        return;
+    for (TItemObj* item : FPFObj->Items) {
+        auto* edit = qobject_cast<FieldEdit*>(item->Control.data());
+        if (item->DataType != 3 || !edit || !edit->IsBound())
+            continue;
+        edit->DataSet()->Edit();
+        edit->DataSet()->SetValue(edit->DataField(), item->Text);
+    }
+}

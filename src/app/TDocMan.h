@@ -1,0 +1,38 @@
+#pragma once
+
+#include "TComDoc.h"
+
+#include <memory>
+#include <vector>
+
+class MemDataSet;
+class TItemObj;
+class TPFObj;
+
+// The waybill numbers drawn for the open waybill (one per record during a batch) and the
+// template's number item.
+class TDocMan {
+public:
+    TDocMan() = default;
+    // Gives back every number still held.
+    ~TDocMan();
+    TDocMan(const TDocMan&) = delete;
+    TDocMan& operator=(const TDocMan&) = delete;
+
+    void AddDoc(std::unique_ptr<TComDoc> doc) { FDocs.push_back(std::move(doc)); }
+    // The numbers were printed: "Y".
+    void UseCodes();
+    // The waybill was abandoned: "N"; then looks the number item up again.
+    void ReturnCodes();
+    void FindCodeItem();
+    // Entry fields of fixed-text items receive their text.
+    void FillFixedTexts();
+    int DocCount() const { return int(FDocs.size()); }
+
+    std::vector<std::unique_ptr<TComDoc>> FDocs;
+    MemDataSet* FDataSet = nullptr;
+    TPFObj* FPFObj = nullptr;
+    bool FHasCodeItem = false;
+    QString FCodeField;
+    TItemObj* FCodeItem = nullptr;
+};

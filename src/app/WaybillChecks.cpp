@@ -1,0 +1,67 @@
+#include "WaybillChecks.h"
+
+#include "MemDataSet.h"
+
+#include <QStringList>
+
+namespace WaybillChecks {
+
+namespace {
+
+enum class Check { Name, Phone, Address };
+
+bool AllEmpty(const MemDataSet& ds, const QString& prefix, const QStringList& suffixes)
+{
+    for (const QString& s : suffixes)
+        if (!Trimmed(ds.Text(prefix + s)).isEmpty())
+            return false;
+    return true;
+}
+
+QString Run(const MemDataSet& ds, const QString& side, Check check)
+{
+    const QString prefix = side + QLatin1Char('_');
+    const QString who = side == QLatin1String("S") ? QStringLiteral("寄件人") : QStringLiteral("收件人");
+    switch (check) {
+    case Check::Name:
+        return AllEmpty(ds, prefix, {"Man", "Comp"}) ? who + QStringLiteral("不能为空, 放弃保存") : QString();
+    case Check::Phone:
+        return AllEmpty(ds, prefix, {"Tel", "Mobile"}) ? who + QStringLiteral("电话不能为空, 放弃保存") : QString();
+    case Check::Address:
+        return AllEmpty(ds, prefix, {"A", "S", "X", "Z", "City"}) ? who + QStringLiteral("地址相关信息不能为空, 放弃保存")
+                                                                   : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+QString Trimmed(const QString& s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && s[end - 1].unicode() <= 0x20)
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+QString CheckContact(const MemDataSet& waybill, const QString& side)
+{
+    for (Check c : {Check::Name, Check::Phone, Check::Address})
+        if (QString warning = Run(waybill, side, c); !warning.isEmpty())
+            return warning;
+    return {};
+}
+
+QString CheckHistory(const MemDataSet& waybill)
+{
+    for (Check c : {Check::Name, Check::Phone, Check::Address})
+        for (const char* side : {"S", "R"})
+            if (QString warning = Run(waybill, QLatin1String(side), c); !warning.isEmpty())
+                return warning;
+    return {};
+}
+
+} // namespace WaybillChecks

@@ -1,0 +1,213 @@
+#include "WaybillDoc.h"
+
+#include "ContactFill.h"
+#include "DbTransaction.h"
+#include "DefaultValues.h"
+#include "FieldEdit.h"
+#include "ItemLabel.h"
+#include "Seam.h"
+#include "TDM.h"
+#include "TItemObj.h"
+#include "TPFObj.h"
+#include "TableInserter.h"
+#include "WaybillChecks.h"
+#include "ZemUnit.h"
+
+WaybillDoc::WaybillDoc()
+{
+    CDS.OnNewRecord = [this](MemDataSet& ds) {
+        const QString stamp = Seam::Current().Now().toString(QStringLiteral("yyyyMMddHHmmss"));
+        ds.SetValue(QStringLiteral("T_Y"), stamp.mid(0, 4));
+        ds.SetValue(QStringLiteral("T_M"), stamp.mid(4, 2));
+        ds.SetValue(QStringLiteral("T_D"), stamp.mid(6, 2));
+        ds.SetValue(QStringLiteral("T_HH"), stamp.mid(8, 2));
+        ds.SetValue(QStringLiteral("T_MM"), stamp.mid(10, 2));
+        ds.SetValue(QStringLiteral("T_SS"), stamp.mid(12, 2));
+        ds.SetValue(QStringLiteral("PrintMan"), FPrintMan);
+    };
+    CDS.BeforePost = [](MemDataSet& ds) {
+        const QString now = TDM::DateTimeText(Seam::Current().Now());
+        ds.SetValue(QStringLiteral("CreateTime"), now);
+        ds.SetValue(QStringLiteral("PrintTime"), now);
+    };
+}
+
+void WaybillDoc::PrepareDataSet()
+{
+    CDS.CreateFromQuery(DM->ADOCon(), QStringLiteral("select * from Bills where 1=2"));
+    FDocMan.FDataSet = &CDS;
+}
+
+void WaybillDoc::LoadOptions()
+{
+    const QString ini = QStringLiteral("config.ini");
+    const QString section = QStringLiteral("option");
+    FPrintMan = ReadIniStr(ini, section, QStringLiteral("PrintMan"), QString());
+    FNewDocType = ReadIniStr(ini, section, QStringLiteral("NewDocType"), QStringLiteral("OP2"));
+    FAfterPrint = ReadIniStr(ini, section, QStringLiteral("AfterPrint"), QStringLiteral("OP2"));
+}
+
+void WaybillDoc::TemplateLoaded(TPFObj* model, int modelId, const QString& modelName)
+{
+    CurPFObj = model;
+    FModelID = modelId;
+    FModelName = modelName;
+    BindCopyFields();
+    FDocMan.FDataSet = &CDS;
+    FDocMan.FPFObj = model;
+    FDocMan.ReturnCodes();
+}
+
+void WaybillDoc::StartNew()
+{
+    CDS.EmptyDataSet();
+    CDS.Append();
+}
+
+void WaybillDoc::NewDoc()
+{
+    const QString rule = FNewDocType.toUpper();
+    if (rule == QLatin1String("OP2"))
+        NewSender();
+    else if (rule == QLatin1String("OP3"))
+        NewDfltValue();
+    else if (rule == QLatin1String("OP4"))
+        NewDftAdd();
+    else
+        NewEmpty();
+}
+
+void WaybillDoc::NewEmpty()
+{
+    StartNew();
+    StartDoc();
+}
+
+void WaybillDoc::NewSender()
+{
+    StartNew();
+    FillDefaultSender();
+    StartDoc();
+}
+
+void WaybillDoc::NewDfltValue()
+{
+    StartNew();
+    if (CurPFObj)
+        DefaultValues::LoadDefaultValues(*CurPFObj);
+    StartDoc();
+}
+
+void WaybillDoc::NewDftAdd()
+{
+    StartNew();
+    if (CurPFObj)
+        DefaultValues::LoadDefaultValues(*CurPFObj);
+    FillDefaultSender();
+    StartDoc();
+}
+
+void WaybillDoc::FillDefaultSender()
+{
+    MemDataSet sender;
+    sender.CreateFromQuery(DM->ADOCon(), QStringLiteral("select * from Links where 1=2"));
+    QSqlQuery q = DM->Query(QStringLiteral("select * from Links where Type=? and IsDefault<>0 order by ID"), {"S"});
+    if (!q.next())
+        return;
+    sender.Append();
+    for (const QString& c : ContactFill::Columns())
+        sender.SetValue(c, q.value(c));
+    sender.Post();
+    FillContact(sender, QStringLiteral("S_"));
+}
+
+void WaybillDoc::FillContact(MemDataSet& contact, const QString& prefix)
+{
+    contact.First();
+    ContactFill::FillFromContact(contact, CDS, prefix);
+}
+
+void WaybillDoc::Allocate(bool returnFirst)
+{
+    if (FDocMan.FHasCodeItem) {
+        if (returnFirst)
+            FDocMan.ReturnCodes();
+        auto doc = std::make_unique<TComDoc>(DM->ADOCon());
+        const QString code = doc->AllocCode();
+        FDocMan.AddDoc(std::move(doc));
+        if (auto* label = qobject_cast<ItemLabel*>(FDocMan.FCodeItem ? FDocMan.FCodeItem->Control.data() : nullptr)) {
+            label->setText(code);
+        } else if (CDS.HasField(FDocMan.FCodeField)) {
+            CDS.Edit();
+            CDS.SetValue(FDocMan.FCodeField, code);
+        }
+    }
+    FDocMan.FillFixedTexts();
+}
+
+void WaybillDoc::StartDoc() { Allocate(true); }
+
+void WaybillDoc::StartBatchDoc() { Allocate(false); }
+
+void WaybillDoc::BindCopyFields()
+{
+    for (int f = 0; f < CDS.FieldCount(); ++f)
+        CDS.SetFieldChangeHook(CDS.FieldAt(f).name, nullptr);
+    if (!CurPFObj)
+        return;
+    for (const TItemObj* item : CurPFObj->Items)
+        if (item->DataType == 1 && CDS.HasField(item->FieldCopy))
+            CDS.SetFieldChangeHook(item->FieldCopy, [this](MemDataSet&, const QString& f) { CopyFieldChange(f); });
+}
+
+void WaybillDoc::CopyFieldChange(const QString& field)
+{
+    const QString text = CDS.Text(field);
+    for (const TItemObj* item : CurPFObj->Items) {
+        if (item->DataType != 1 || item->FieldCopy.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto* label = qobject_cast<ItemLabel*>(item->Control.data()))
+            label->setText(text);
+        else if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && edit->IsBound())
+            CDS.SetValue(edit->DataField(), text);
+    }
+}
+
+bool WaybillDoc::SaveToHistory(bool saveBill)
+{
+    FDocMan.UseCodes();
+    FDocMan.ReturnCodes();
+    if (!saveBill)
+        return false;
+    if (const QString warning = WaybillChecks::CheckHistory(CDS); !warning.isEmpty()) {
+        ShowWarning(warning);
+        return false;
+    }
+    CDS.Post();
+    QStringList columns;
+    for (int f = 0; f < CDS.FieldCount(); ++f)
+        columns << CDS.FieldAt(f).name;
+    const int current = CDS.CurrentRow();
+    const QString printTime = TDM::DateTimeText(Seam::Current().Now());
+    DbTransaction tx(DM->ADOCon());
+    TableInserter bills(DM->ADOCon(), QStringLiteral("Bills"), columns);
+    QVariantList values;
+    for (int row = 0; row < CDS.RecordCount(); ++row) {
+        values.clear();
+        for (const QString& c : bills.Columns()) {
+            if (c == QLatin1String("PrintTime"))
+                values << printTime;
+            else if (c == QLatin1String("ModelID"))
+                values << FModelID;
+            else if (c == QLatin1String("ModelName"))
+                values << FModelName;
+            else
+                values << CDS.ValueAt(row, CDS.FieldIndex(c));
+        }
+        bills.Insert(values);
+    }
+    tx.Commit();
+    if (current >= 0)
+        CDS.SetCurrentRow(current);
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "MemDataSet.h"
+#include "TDocMan.h"
+
+class TPFObj;
+
+// The open waybill of the main window: the record dataset CDS with the columns of
+// Bills, its waybill numbers, the new-waybill rules and the history write.
+class WaybillDoc {
+public:
+    WaybillDoc();
+    WaybillDoc(const WaybillDoc&) = delete;
+    WaybillDoc& operator=(const WaybillDoc&) = delete;
+
+    // CDS takes the columns of Bills; empty.
+    void PrepareDataSet();
+    // PrintMan, NewDocType and AfterPrint from "config.ini".
+    void LoadOptions();
+
+    // After a template was built on CDS: copy items bound, a number held for the previous
+    // template returned, the number item looked up. No number is drawn here.
+    void TemplateLoaded(TPFObj* model, int modelId, const QString& modelName);
+
+    // F2: by NewDocType, case ignored (OP2 default sender, OP3 saved values, OP4 both,
+    // anything else blank).
+    void NewDoc();
+    void NewEmpty();
+    void NewSender();
+    void NewDfltValue();
+    void NewDftAdd();
+    void StartDoc();
+    // As StartDoc, but the numbers of earlier records stay held (one per batch record).
+    void StartBatchDoc();
+
+    // The default sender (if any) into the sender fields.
+    void FillDefaultSender();
+    // A picked contact's first record into the sender ("S_") or receiver ("R_") fields.
+    void FillContact(MemDataSet& contact, const QString& prefix);
+
+    // After a finished print: numbers used; then, when saveBill and the checks pass, every
+    // record written to Bills in one transaction. False when a check stopped the write
+    // (its warning was shown) or saveBill is off.
+    bool SaveToHistory(bool saveBill);
+
+    MemDataSet CDS;
+    TDocMan FDocMan;
+    TPFObj* CurPFObj = nullptr; // not owned
+    int FModelID = 0;
+    QString FModelName;
+    QString FPrintMan;
+    QString FNewDocType = QStringLiteral("OP2");
+    QString FAfterPrint = QStringLiteral("OP2");
+
+private:
+    void StartNew();
+    void BindCopyFields();
+    void CopyFieldChange(const QString& field);
+    void Allocate(bool returnFirst);
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// One waybill number drawn from the pool for an open waybill.
+class TComDoc {
+public:
+    explicit TComDoc(QSqlDatabase connection) : Connection(std::move(connection)) {}
+
+    QSqlDatabase Connection;
+    QString Code; // empty when none could be drawn
+
+    // Draws the free number with the lowest ID and marks it "A" in one statement, so two
+    // draws never hand out the same number. Says so when the pool is empty.
+    QString AllocCode();
+    void UseCode() { SetFlag(Connection, Code, QStringLiteral("Y")); }
+    void ReturnCode() { SetFlag(Connection, Code, QStringLiteral("N")); }
+
+    // Every row carrying that number moves together.
+    static void SetFlag(QSqlDatabase db, const QString& code, const QString& flag);
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+class TPFObj;
+
+// The waybill values saved with 保存内容 ("DefaultValues.ini", section "Default"), one
+// file for all templates: each key keeps the last value saved for that field key.
+namespace DefaultValues {
+// Line breaks are stored as "[#13#10]", tick boxes as "Y"/"N".
+void SaveDefaultValues(const TPFObj& model);
+// A key missing from the file empties its field; system fields are never overwritten.
+// The dataset is left in edit state.
+void LoadDefaultValues(TPFObj& model);
+} // namespace DefaultValues

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ItemSettings.h"
+
+#include <QString>
+
+class QWidget;
+class TItemObj;
+class TPFObj;
+
+// The fill-in controls of a template laid over its form picture: bound to the open
+// waybill in entry mode, inert in design mode (the designer moves them).
+namespace EntrySurface {
+
+enum Mode { Entry = 0, Design = 1 };
+
+// Sizes and centres the surface on the template's paper and builds one control per item.
+void BuildEntrySurface(TPFObj& model, QWidget* surface, QWidget* owner, int mode);
+
+// Design mode: new items at their starting bounds; the answer is the new item.
+TItemObj* AddFieldItem(TPFObj& model, const QString& type, const QString& key);
+TItemObj* AddLabelItem(TPFObj& model);
+TItemObj* AddImageItem(TPFObj& model);
+// Removes the first item whose control has that name (ignoring case).
+void DeleteItem(TPFObj& model, const QString& name);
+
+// Reads the controls back into the settings text and writes the whole row.
+void SaveToModel(TPFObj& model);
+// One item as its control shows it now, under the given section name.
+ItemSettings SettingsOf(const TItemObj& item, const QString& section);
+
+// The hint holds an entry field's key; only some hints are shown as tool tips.
+QString HintOf(const QWidget* control);
+void SetHint(QWidget* control, const QString& hint, bool shown);
+// Background colour as stored (0x00BBGGRR or a negative system colour).
+int BackgroundOf(const QWidget* control);
+void SetBackground(QWidget* control, int tcolor);
+
+} // namespace EntrySurface

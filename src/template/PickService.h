@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class MemDataSet;
+
+// The address-book pickers and the postcode dialog, as the pick fields and commands
+// call them. Installed by the address book; without one, picks do nothing.
+class PickService {
+public:
+    virtual ~PickService() = default;
+    // True when the user picked; the picked rows then fill the given dataset.
+    virtual bool PickSendMan(MemDataSet& out) = 0;
+    virtual bool PickRcvMan(MemDataSet& out) = 0;
+    virtual bool PickRcvMans(MemDataSet& out) = 0;
+    // The spaced code, or empty when the user cancelled.
+    virtual QString SpacePostCode(const QString& code) = 0;
+
+    static PickService* Current();
+    static void Install(PickService* service);
+};

@@ -1,0 +1,260 @@
+#include "ClickPanel.h"
+#include "EntrySurface.h"
+#include "FieldEdit.h"
+#include "ItemImage.h"
+#include "ItemLabel.h"
+#include "ItemSettingsText.h"
+#include "MemDataSet.h"
+#include "ScriptedSeam.h"
+#include "TColor.h"
+#include "TDM.h"
+#include "TItemObj.h"
+#include "TPFObj.h"
+#include "TestData.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+
+namespace {
+
+// A window with a surface panel, a waybill dataset and a template built in one mode.
+struct Surface {
+    explicit Surface(int modelId, int mode = EntrySurface::Entry, QSize parentSize = {1000, 800})
+        : model(modelId, DM->ADOCon())
+    {
+        window.resize(parentSize);
+        panel = new QWidget(&window);
+        cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        cds.Append();
+        model.DataSet = &cds;
+        EntrySurface::BuildEntrySurface(model, panel, &window, mode);
+    }
+    template <typename T>
+    T* Control(const QString& name) const
+    {
+        return panel->findChild<T*>(name);
+    }
+    QWidget window;
+    QWidget* panel = nullptr;
+    MemDataSet cds;
+    TPFObj model;
+};
+
+QString Section(const QString& name, const QString& body) { return "[" + name + "]\r\n" + body + "\r\n"; }
+
+} // namespace
+
+class TestEntrySurface : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sizeAndPlace_data()
+    {
+        QTest::addColumn<double>("widthCm");
+        QTest::addColumn<QSize>("parent");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("20 x 15 centred") << 20.0 << QSize(1000, 800) << QRect(120, 115, 760, 570);
+        QTest::newRow("23.5 cm") << 23.5 << QSize(1000, 800) << QRect(53, 115, 893, 570);
+        QTest::newRow("wider than parent") << 30.0 << QSize(600, 400) << QRect(0, 0, 1140, 570);
+    }
+    void sizeAndPlace()
+    {
+        QFETCH(double, widthCm);
+        QFETCH(QSize, parent);
+        QFETCH(QRect, geometry);
+        TestData data;
+        data.OpenDatabase();
+        Surface s(TestData::AddTemplate("t", "", widthCm, 15.0), EntrySurface::Entry, parent);
+        QCOMPARE(s.panel->geometry(), geometry);
+        QVERIFY(s.model.Items.isEmpty());
+        QVERIFY(s.panel->isVisible() || !s.window.isVisible());
+    }
+
+    void noTemplateGivesEmptySurface()
+    {
+        TestData data;
+        data.OpenDatabase();
+        Surface s(0);
+        QCOMPARE(s.panel->size(), QSize(760, 570));
+        QVERIFY(s.model.Items.isEmpty());
+    }
+
+    void entryFieldsColoursAndFonts()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const QString settings =
+            Section("S01_R_Man", "FieldName=R_Man\r\nColor=255\r\nWidth=100\r\nHeight=20\r\nLeft=10\r\nTop=10") +
+            Section("S01_CD02", "FieldName=CD02\r\nFont.Name=宋体\r\nFont.Size=0") +
+            Section("S01_OT01", "FieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man\r\nFont.Alignment=c\r\nFont.IsB=y\r\n"
+                                "Font.IsI=Y\r\nFont.Color=255") +
+            Section("S01_OT02", "FieldName=OT02\r\nDataType=1\r\nColor=65280") +
+            Section("S01_R_Tel", "FieldName=R_Tel\r\nColor=-16777201\r\nFont.Size=20");
+        Surface s(TestData::AddTemplate("t", settings));
+        auto* rman = s.Control<FieldEdit>("S01_R_Man");
+        QVERIFY(rman);
+        QCOMPARE(rman->geometry(), QRect(10, 10, 100, 20));
+        QCOMPARE(EntrySurface::BackgroundOf(rman), TColor::FromHtml("#FFD6C1")); // pick colour wins
+        QCOMPARE(rman->toolTip(), QStringLiteral("双击，选取收件人"));
+        QVERIFY(rman->IsBound());
+
+        auto* cd02 = s.Control<FieldEdit>("S01_CD02");
+        QCOMPARE(cd02->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(cd02->font().pointSize(), 12); // 0 keeps the template size
+        QCOMPARE(EntrySurface::BackgroundOf(cd02), TColor::FromHtml("#C0DCC0"));
+
+        auto* copy = s.Control<FieldEdit>("S01_OT01");
+        QVERIFY(copy->isReadOnly());
+        QCOMPARE(EntrySurface::BackgroundOf(copy), TColor::clBtnFace);
+        QCOMPARE(copy->Alignment(), Qt::AlignHCenter);
+        QVERIFY(!copy->font().bold());
+        QVERIFY(copy->font().italic());
+        QCOMPARE(copy->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(EntrySurface::BackgroundOf(s.Control<FieldEdit>("S01_OT02")), 65280); // stored colour over clBtnFace
+
+        auto* tel = s.Control<FieldEdit>("S01_R_Tel");
+        QCOMPARE(EntrySurface::BackgroundOf(tel), TColor::clWindow); // system colour ignored
+        QCOMPARE(tel->font().pointSize(), 20);
+        QCOMPARE(tel->palette().color(QPalette::Text), QColor(0, 0, 255)); // default blue
+        QVERIFY(tel->toolTip().isEmpty());
+        QCOMPARE(EntrySurface::HintOf(tel), QStringLiteral("R_Tel"));
+    }
+
+    void pickButtonsPerSenderField()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const QString settings = Section("S01_S_Man", "FieldName=S_Man\r\nLeft=5\r\nTop=6\r\nWidth=50\r\nHeight=22") +
+                                 Section("S02_S_Man", "FieldName=s_man\r\nLeft=100\r\nTop=6\r\nWidth=50\r\nHeight=30") +
+                                 Section("S01_R_Man", "FieldName=R_Man");
+        const int id = TestData::AddTemplate("t", settings);
+        Surface entry(id);
+        QCOMPARE(entry.model.PickButtons.size(), 3);
+        auto* first = entry.Control<ClickPanel>("btn_S01_S_Man");
+        auto* second = entry.Control<ClickPanel>("btn_S02_S_Man");
+        QVERIFY(first && second && entry.Control<ClickPanel>("btn_S01_R_Man"));
+        QCOMPARE(first->geometry(), QRect(55, 6, 20, 22));
+        QCOMPARE(second->geometry(), QRect(150, 6, 20, 30));
+        QCOMPARE(first->toolTip(), QStringLiteral("选择寄件人 --- 或者双击输入框"));
+
+        Surface design(id, EntrySurface::Design);
+        QVERIFY(design.model.PickButtons.isEmpty());
+        auto* caption = design.Control<FieldEdit>("S01_S_Man");
+        QCOMPARE(caption->toPlainText(), QStringLiteral("寄件人"));
+        QVERIFY(caption->isReadOnly() && !caption->IsBound());
+        QVERIFY(caption->toolTip().isEmpty());
+    }
+
+    void tabOrderFollowsSettings()
+    {
+        TestData data;
+        data.OpenDatabase();
+        // The reverse of the creation order, so the stored sequence is what decides.
+        const QString settings = Section("S01_R_A", "FieldName=R_A\r\nTabOrder=2") +
+                                 Section("S01_R_Tel", "FieldName=R_Tel\r\nTabOrder=1") +
+                                 Section("S01_CK01", "Type=C\r\nFieldName=CK01\r\nTabOrder=0");
+        Surface s(TestData::AddTemplate("t", settings));
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        s.Control<QWidget>("S01_CK01")->setFocus();
+        QStringList order;
+        for (int i = 0; i < 3; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"S01_CK01", "S01_R_Tel", "S01_R_A"}));
+    }
+
+    void labelsImagesAndTickBoxes()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        data.WriteFile("broken.jpg", "this is no picture");
+        const QString settings = Section("Sx", "Type=L\r\nText=到付\r\nFont.Alignment=R\r\nLeft=3") +
+                                 Section("Sy", "Type=L") +
+                                 Section("Sz", "Type=I\r\nText=" + data.Path("broken.jpg")) +
+                                 Section("Sw", "Type=I\r\nText=" + data.Path("missing.jpg")) +
+                                 Section("S01_CK03", "Type=C\r\nFieldName=CK03\r\nWidth=13\r\nHeight=13");
+        Surface s(TestData::AddTemplate("t", settings));
+        auto* label = s.Control<ItemLabel>("S01_Label");
+        QCOMPARE(label->text(), QStringLiteral("到付"));
+        QCOMPARE(label->alignment(), Qt::AlignRight | Qt::AlignTop);
+        QCOMPARE(s.Control<ItemLabel>("S02_Label")->text(), QStringLiteral("文本"));
+        QVERIFY(s.Control<ItemImage>("S01_Image") && s.Control<ItemImage>("S02_Image"));
+        QCOMPARE(seam.messages.size(), 1); // the broken file only; a missing one is skipped
+        QCOMPARE(s.model.Items.size(), 5);
+        QCOMPARE(s.model.Items[2]->DataType, 4);
+        auto* tick = s.Control<QCheckBox>("S01_CK03");
+        QCOMPARE(EntrySurface::HintOf(tick), QStringLiteral("CK03"));
+        QCOMPARE(s.model.UsedKeys, QStringList({"Label", "Image", "CK03"}));
+    }
+
+    void unknownKeysStillOpen()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        const QString settings = Section("S01_Nope", "FieldName=Nope") + Section("S01_R_Man", "FieldName=R_Man");
+        Surface s(TestData::AddTemplate("t", settings));
+        QCOMPARE(s.model.Items.size(), 2);
+        QVERIFY(!s.Control<FieldEdit>("S01_Nope")->IsBound());
+        QVERIFY(s.Control<FieldEdit>("S01_R_Man")->IsBound());
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY(seam.messages[0].text.contains("Nope"));
+    }
+
+    void typingWritesTheField()
+    {
+        TestData data;
+        data.OpenDatabase();
+        Surface s(TestData::AddTemplate("t", Section("S01_R_A", "FieldName=R_A")));
+        s.cds.Post();
+        auto* edit = s.Control<FieldEdit>("S01_R_A");
+        edit->setPlainText("北京市\n朝阳区");
+        QCOMPARE(s.cds.GetState(), MemDataSet::State::Edit);
+        QCOMPARE(s.cds.Text("R_A"), QStringLiteral("北京市\r\n朝阳区"));
+        s.cds.SetValue("R_A", "上海");
+        QCOMPARE(edit->toPlainText(), QStringLiteral("上海"));
+    }
+
+    void designItemsAndSave()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const int id = TestData::AddTemplate("t", Section("S01_CK01", "Type=C\r\nFieldName=CK01") +
+                                                      Section("S01_R_Man", "FieldName=R_Man\r\nLeft=40"));
+        Surface s(id, EntrySurface::Design);
+        TItemObj* tick = EntrySurface::AddFieldItem(s.model, "C", "CK01");
+        QCOMPARE(tick->Control->objectName(), QStringLiteral("S02_CK01"));
+        QCOMPARE(qobject_cast<QWidget*>(tick->Control.data())->geometry(), QRect(0, 30, 13, 13));
+        TItemObj* field = EntrySurface::AddFieldItem(s.model, "E", "R_Comp");
+        QCOMPARE(qobject_cast<FieldEdit*>(field->Control.data())->toPlainText(), QStringLiteral("收件(公司)"));
+        QCOMPARE(EntrySurface::BackgroundOf(qobject_cast<QWidget*>(field->Control.data())), TColor::FromHtml("#FFD6C1"));
+        QVERIFY(!EntrySurface::AddFieldItem(s.model, "X", "R_Man"));
+        TItemObj* label = EntrySurface::AddLabelItem(s.model);
+        QCOMPARE(label->DataType, 3);
+        label->DataType = 0;
+        EntrySurface::AddImageItem(s.model);
+        QCOMPARE(s.model.UsedKeys, QStringList({"CK01", "R_Man", "R_Comp", "Label", "Image"}));
+        EntrySurface::DeleteItem(s.model, "s01_r_man");
+        EntrySurface::DeleteItem(s.model, "NoSuchItem");
+        QCOMPARE(s.model.Items.size(), 5);
+        QCOMPARE(s.model.UsedKeys, QStringList({"CK01", "R_Comp", "Label", "Image"}));
+
+        EntrySurface::SaveToModel(s.model);
+        QCOMPARE(label->DataType, 3); // a label saved with 0 keeps 3
+        TPFObj back(id, DM->ADOCon());
+        const auto items = back.ReadItemSettings();
+        QStringList sections;
+        for (const auto& it : items)
+            sections << it.section + ":" + it.type;
+        QCOMPARE(sections, QStringList({"S01_CK01:C", "S02_CK01:C", "S01_R_Comp:E", "S01_Label:L", "S01_Image:I"}));
+        QCOMPARE(items[2].fieldName, QStringLiteral("R_Comp"));
+        QCOMPARE(items[3].dataType, 3);
+        QCOMPARE(items[4].dataType, 4);
+    }
+};
+
+QTEST_MAIN(TestEntrySurface)
+#include "tst_entrysurface.moc"
