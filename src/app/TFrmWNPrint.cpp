@@ -68,7 +68,7 @@ TFrmWNPrint::TFrmWNPrint(QWidget* parent) : QMainWindow(parent)
     Image1->setProperty("tag", 99);
     layout->addWidget(pnlMain, 1);
     for (QObject* o : {static_cast<QObject*>(m_canvas), static_cast<QObject*>(Image1),
-                       static_cast<QObject*>(pnlMain->viewport())})
+                       static_cast<QObject*>(pnlMain->viewport()), static_cast<QObject*>(pnlPrint)})
         o->installEventFilter(this);
 
     Guard([this] {
@@ -348,6 +348,9 @@ bool TFrmWNPrint::eventFilter(QObject* watched, QEvent* event)
         pnlMainResize();
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        // A fill-in control's unhandled press reaches the waybill panel: no menu there.
+        if (watched == pnlPrint)
+            return true;
         if (mouse->button() == Qt::RightButton) {
             PopupMenu1->popup(mouse->globalPosition().toPoint());
             return true;

@@ -1,0 +1,151 @@
+#include "FieldEdit.h"
+#include "SampleTemplate.h"
+#include "ScriptedSeam.h"
+#include "TFrmWNPrint.h"
+#include "TPFObj.h"
+#include "TestData.h"
+#include "ZemUnit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+const QString NumberTemplate = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n";
+}
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartOpensSample()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmWNPrint w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Corvane快递单打印软件"));
+        QCOMPARE(w.ComboBox1->currentText(), SampleTemplate::Name);
+        QVERIFY(w.CurPFObj()->Items.size() > 10);
+        QCOMPARE(w.pnlPrint->size(), QSize(874, 482));
+        QCOMPARE(w.Doc().CDS.RecordCount(), 1);
+        QVERIFY(!w.Doc().CDS.Text("T_Y").isEmpty());
+        QVERIFY(w.ckPrintSave->isChecked());
+        QVERIFY(w.Action("actNewDoc")->isEnabled());
+        QVERIFY(!w.Action("actPrint")->isEnabled()); // its window is not built yet
+        QCOMPARE(w.Action("actNewDoc")->shortcut(), QKeySequence(Qt::Key_F2));
+        QCOMPARE(w.Action("actExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QVERIFY(!w.Action("actPrintDesign")->isVisible());
+    }
+
+    void noDefaultSelectsNothing()
+    {
+        TestData data;
+        data.OpenDatabase();
+        QFile::remove(data.Path("config.ini"));
+        TFrmWNPrint w;
+        QCOMPARE(w.ComboBox1->currentText(), QString());
+        QCOMPARE(w.ComboBox1->count(), 1);
+        QCOMPARE(w.Doc().FModelID, 0);
+        QCOMPARE(w.pnlPrint->size(), QSize(760, 570));
+    }
+
+    void choiceRemembered()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TestData::AddTemplate("Ａ韵达", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
+        WriteIniStr("config.ini", "option", "SaveBill", "y");
+        {
+            TFrmWNPrint w;
+            QVERIFY(!w.ckPrintSave->isChecked()); // only "Y" turns it on
+            QCOMPARE(w.ComboBox1->itemText(0), SampleTemplate::Name);
+            w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("Ａ韵达"));
+            QCOMPARE(w.Doc().FModelName, QStringLiteral("Ａ韵达"));
+            QCOMPARE(w.CurPFObj()->Items.size(), 1);
+            w.close();
+        }
+        QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("Ａ韵达"));
+        QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
+        TFrmWNPrint again;
+        QCOMPARE(again.ComboBox1->currentText(), QStringLiteral("Ａ韵达"));
+        QCOMPARE(again.CurPFObj()->ModelName, QStringLiteral("Ａ韵达"));
+    }
+
+    void templateChangeKeepsValuesAndReturnsNumber()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TestData::AddCodes({"K1", "K2"});
+        TestData::AddTemplate("带单号", NumberTemplate);
+        WriteIniStr("config.ini", "option", "default", "带单号");
+        TFrmWNPrint w;
+        QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("A"));
+        w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->setPlainText("王五");
+        w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(SampleTemplate::Name));
+        QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("N"));
+        QCOMPARE(TestData::FlagOf("K2"), QStringLiteral("N"));
+        auto* rman = w.pnlPrint->findChild<FieldEdit*>("S01_R_Man");
+        QCOMPARE(rman->toPlainText(), QStringLiteral("王五"));
+
+        // Every edit of the chooser's text reloads; an unknown name is no template.
+        w.ComboBox1->setEditText("不存在");
+        QCOMPARE(w.Doc().FModelID, 0);
+        QVERIFY(w.CurPFObj()->Items.isEmpty());
+    }
+
+    void f2StartsANewWaybill()
+    {
+        TestData data;
+        data.OpenDatabase();
+        WriteIniStr("config.ini", "option", "NewDocType", "OP1");
+        TFrmWNPrint w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.Doc().CDS.Edit();
+        w.Doc().CDS.SetValue("R_Man", "旧值");
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(w.Doc().CDS.Text("R_Man"), QString());
+        QCOMPARE(w.Doc().CDS.RecordCount(), 1);
+    }
+
+    void contextMenuOnPictureOnly()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmWNPrint w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::RightButton);
+        QVERIFY(!w.PopupMenu1->isVisible());
+        QTest::mouseClick(w.pnlPrint->findChild<QWidget*>("Image1"), Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(w.PopupMenu1->isVisible());
+        w.PopupMenu1->hide();
+        QTest::mouseClick(w.pnlMain->widget(), Qt::RightButton, {}, QPoint(2, 2));
+        QVERIFY(w.PopupMenu1->isVisible());
+        w.PopupMenu1->hide();
+        QStringList items;
+        for (QAction* a : w.PopupMenu1->actions())
+            items << (a->isSeparator() ? "-" : a->objectName());
+        QCOMPARE(items.mid(0, 8), QStringList({"actNewDoc", "-", "actNewEmpty", "actNewSender", "actNewDfltValue",
+                                               "actNewDftAdd", "-", "actTaobaoAddr"}));
+        QVERIFY(items.contains("ckPrintSave"));
+    }
+
+    void waybillCentredNeverNegative()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmWNPrint w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(1200, 900);
+        QTRY_COMPARE(w.pnlPrint->x(), (w.pnlMain->viewport()->width() - 874) / 2);
+        w.resize(500, 400);
+        QTRY_COMPARE(w.pnlPrint->pos(), QPoint(0, 0));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,258 @@
+#include "FieldEdit.h"
+#include "ItemLabel.h"
+#include "ScriptedSeam.h"
+#include "TestData.h"
+#include "WaybillChecks.h"
+#include "WaybillFixture.h"
+#include "ZemUnit.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+const QString NumberTemplate = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n"
+                               "[S02_BillNo]\r\nFieldName=BillNo\r\n\r\n"
+                               "[S01_R_Man]\r\nFieldName=R_Man\r\n\r\n"
+                               "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=文件\r\n";
+const QString PlainTemplate = "[S01_R_Man]\r\nFieldName=R_Man\r\n\r\n[S01_R_A]\r\nFieldName=R_A\r\n";
+
+void FillValid(MemDataSet& ds)
+{
+    ds.Edit();
+    for (const char* f : {"S_Comp", "R_Man", "S_Mobile", "R_Tel", "S_City", "R_Z"})
+        ds.SetValue(QLatin1String(f), "x");
+}
+
+void AddDefaultSender(const QString& man)
+{
+    DM->Exec("insert into Links (Type, Man, Tel, Oth05, IsDefault) values ('S', ?, '010', '', 1)", {man});
+}
+
+} // namespace
+
+class TestWaybill : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void numberLifeCycle()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"C1", "C2", "C3"});
+        WaybillFixture w;
+        w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
+        QVERIFY(w.doc.FDocMan.FHasCodeItem);
+        QVERIFY(w.Control<FieldEdit>("S02_BillNo")->isReadOnly()); // every field of the number key
+
+        w.doc.NewEmpty();
+        QCOMPARE(TestData::FlagOf("C1"), QStringLiteral("A"));
+        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(w.Control<FieldEdit>("S01_BillNo")->toPlainText(), QStringLiteral("C1"));
+        QCOMPARE(w.doc.CDS.Text("IT_Name"), QStringLiteral("文件")); // fixed text
+        w.doc.NewEmpty(); // the first waybill's number goes back and is drawn again
+        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
+
+        w.doc.SaveToHistory(false); // a print without history still uses its number
+        QCOMPARE(TestData::FlagOf("C1"), QStringLiteral("Y"));
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+        w.doc.NewEmpty();
+        QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("A"));
+
+        w.doc.CDS.Edit();
+        w.doc.CDS.SetValue("R_Man", "留着");
+        w.Load(TestData::AddTemplate("plain", PlainTemplate), "plain"); // template change
+        QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
+        QCOMPARE(w.doc.CDS.Text("R_Man"), QStringLiteral("留着"));
+        QVERIFY(!w.doc.FDocMan.FHasCodeItem);
+        w.doc.NewEmpty();
+        QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
+        QVERIFY(seam.messages.isEmpty());
+    }
+
+    void closingReturnsTheNumber()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TestData::AddCodes({"Z9"});
+        {
+            WaybillFixture w;
+            w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
+            w.doc.NewEmpty();
+            QCOMPARE(TestData::FlagOf("Z9"), QStringLiteral("A"));
+        }
+        QCOMPARE(TestData::FlagOf("Z9"), QStringLiteral("N"));
+    }
+
+    void emptyPoolAndLabelNumber()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        WaybillFixture w;
+        w.Load(TestData::AddTemplate("t", NumberTemplate), "t");
+        w.doc.NewEmpty();
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.messages[0].text, QStringLiteral("自动获取编码失败，请确认有可用的编码"));
+        QCOMPARE(w.doc.CDS.Text("BillNo"), QString());
+
+        TestData::AddCodes({"L-1"});
+        w.Load(TestData::AddTemplate("label", "[S01_Label]\r\nType=L\r\nDataType=2\r\n"), "label");
+        w.doc.NewEmpty();
+        QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("L-1"));
+    }
+
+    void newDocRules_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("receiver");
+        QTest::newRow("default OP2") << "OP2" << "默认" << "";
+        QTest::newRow("op3 lower case") << "op3" << "存的寄件人" << "存的收件人";
+        QTest::newRow("OP4") << "Op4" << "默认" << "存的收件人";
+        QTest::newRow("OP1") << "OP1" << "" << "";
+        QTest::newRow("unknown") << "OP9" << "" << "";
+    }
+    void newDocRules()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, sender);
+        QFETCH(QString, receiver);
+        TestData data;
+        data.OpenDatabase();
+        AddDefaultSender("默认");
+        data.WriteFile("DefaultValues.ini", "[Default]\r\nS_Man=存的寄件人\r\nR_Man=存的收件人\r\n");
+        WriteIniStr("config.ini", "option", "NewDocType", rule);
+        WaybillFixture w;
+        w.doc.LoadOptions();
+        w.Load(TestData::AddTemplate("t", "[S01_S_Man]\r\nFieldName=S_Man\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"), "t");
+        w.doc.CDS.Edit();
+        w.doc.CDS.SetValue("S_Man", "旧的");
+        w.doc.NewDoc();
+        QCOMPARE(w.doc.CDS.RecordCount(), 1);
+        QCOMPARE(w.doc.CDS.Text("S_Man"), sender);
+        QCOMPARE(w.doc.CDS.Text("R_Man"), receiver);
+    }
+
+    void newRecordStamps()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9));
+        WriteIniStr("config.ini", "option", "PrintMan", "小王");
+        DM->Exec("insert into Links (Type, Man, Oth05, IsDefault) values ('S', '甲', '', 1)");
+        WaybillFixture w;
+        w.doc.LoadOptions();
+        w.doc.CDS.Append();
+        w.doc.CDS.SetValue("S_Oth05", "要被清掉");
+        w.doc.NewSender();
+        QStringList stamp;
+        for (const char* f : {"T_Y", "T_M", "T_D", "T_HH", "T_MM", "T_SS", "PrintMan", "S_Man", "S_Oth05"})
+            stamp << w.doc.CDS.Text(QLatin1String(f));
+        QCOMPARE(stamp, QStringList({"2026", "03", "04", "07", "08", "09", "小王", "甲", ""}));
+        seam.now = seam.now.addSecs(60);
+        w.doc.CDS.Post();
+        QCOMPARE(w.doc.CDS.Text("CreateTime"), QStringLiteral("2026-03-04 07:09:09"));
+    }
+
+    void copyItemsChain()
+    {
+        TestData data;
+        data.OpenDatabase();
+        WaybillFixture w;
+        w.Load(TestData::AddTemplate("t", "[S01_R_Man]\r\nFieldName=R_Man\r\n"
+                                          "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=r_man\r\n"
+                                          "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\n"
+                                          "[S01_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Man\r\n"),
+               "t");
+        w.doc.NewEmpty();
+        w.Control<FieldEdit>("S01_R_Man")->setPlainText("张三");
+        QCOMPARE(w.doc.CDS.Text("OT01"), QStringLiteral("张三"));
+        QCOMPARE(w.doc.CDS.Text("OT02"), QStringLiteral("张三"));
+        QCOMPARE(w.Control<FieldEdit>("S01_OT02")->toPlainText(), QStringLiteral("张三"));
+        QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("张三"));
+        // A template without copy items unbinds them.
+        w.Load(TestData::AddTemplate("plain", PlainTemplate), "plain");
+        w.doc.CDS.SetValue("R_Man", "李四");
+        QCOMPARE(w.doc.CDS.Text("OT01"), QStringLiteral("张三"));
+    }
+
+    void historyChecksInOrder_data()
+    {
+        QTest::addColumn<QString>("cleared");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("sender name") << "S_Comp,R_Man,S_Mobile" << "寄件人不能为空, 放弃保存";
+        QTest::newRow("receiver name") << "R_Man,S_Mobile" << "收件人不能为空, 放弃保存";
+        QTest::newRow("sender phone") << "S_Mobile,R_Tel" << "寄件人电话不能为空, 放弃保存";
+        QTest::newRow("receiver phone") << "R_Tel,S_City" << "收件人电话不能为空, 放弃保存";
+        QTest::newRow("sender address") << "S_City" << "寄件人地址相关信息不能为空, 放弃保存";
+        QTest::newRow("receiver address") << "R_Z" << "收件人地址相关信息不能为空, 放弃保存";
+    }
+    void historyChecksInOrder()
+    {
+        QFETCH(QString, cleared);
+        QFETCH(QString, warning);
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        WaybillFixture w;
+        w.doc.NewEmpty();
+        FillValid(w.doc.CDS);
+        for (const QString& f : cleared.split(','))
+            w.doc.CDS.SetValue(f, QStringLiteral(" \t\x01 "));
+        QVERIFY(!w.doc.SaveToHistory(true));
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.messages[0].caption, QStringLiteral("警告"));
+        QCOMPARE(seam.messages[0].text, warning);
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+    }
+
+    void contactChecks()
+    {
+        TestData data;
+        data.OpenDatabase();
+        WaybillFixture w;
+        w.doc.NewEmpty();
+        w.doc.CDS.SetValue("R_Mobile", "139");
+        w.doc.CDS.SetValue("R_A", "路");
+        QCOMPARE(WaybillChecks::CheckContact(w.doc.CDS, "R"), QStringLiteral("收件人不能为空, 放弃保存"));
+        w.doc.CDS.SetValue("R_Comp", "公司"); // a company alone names the contact
+        QCOMPARE(WaybillChecks::CheckContact(w.doc.CDS, "R"), QString());
+        QCOMPARE(WaybillChecks::CheckContact(w.doc.CDS, "S"), QStringLiteral("寄件人不能为空, 放弃保存"));
+    }
+
+    void historyRowPerRecord()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 5, 6), QTime(23, 59, 58));
+        TestData::AddCodes({"N1", "N2", "N3"});
+        WaybillFixture w;
+        const int id = TestData::AddTemplate("三联单'", NumberTemplate);
+        w.Load(id, "三联单'");
+        w.doc.CDS.EmptyDataSet();
+        for (int i = 1; i <= 3; ++i) {
+            w.doc.CDS.Append();
+            w.doc.StartBatchDoc();
+            FillValid(w.doc.CDS);
+            w.doc.CDS.SetValue("R_Man", QStringLiteral("收件人%1").arg(i));
+        }
+        QVERIFY(w.doc.SaveToHistory(true));
+        QSqlQuery q = DM->Query("select R_Man, BillNo, ModelID, ModelName, PrintTime, CreateTime from Bills order by ID");
+        QStringList rows;
+        while (q.next())
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString(), q.value(4).toString(), q.value(5).toString()}
+                        .join('|');
+        const QString tail = QStringLiteral("|%1|三联单'|2026-05-06 23:59:58|2026-05-06 23:59:58").arg(id);
+        QCOMPARE(rows, QStringList({"收件人1|N1" + tail, "收件人2|N2" + tail, "收件人3|N3" + tail}));
+        for (const char* code : {"N1", "N2", "N3"})
+            QCOMPARE(TestData::FlagOf(QLatin1String(code)), QStringLiteral("Y"));
+    }
+};
+
+QTEST_MAIN(TestWaybill)
+#include "tst_waybill.moc"
