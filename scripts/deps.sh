@@ -6,9 +6,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libgl-dev
   libsqlite3-dev
+  libzint-dev
   fonts-wqy-microhei
   # tests: PDF text positions and page images, screenshots under a virtual display
-  poppler-utils xvfb xauth
+  poppler-utils zbar-tools xvfb xauth
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "DefaultValues.h"
 #include "EntrySurface.h"
 #include "TDM.h"
+#include "TFrmPrint.h"
 #include "TPFObj.h"
 #include "ZemUnit.h"
 
@@ -140,10 +141,14 @@ void TFrmWNPrint::BuildCommands()
     AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理"));
     AddAction("actOption", QStringLiteral("系统设置"));
     AddAction("actSysData", QStringLiteral("系统数据维护"));
-    AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11);
-    AddAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
-    AddAction("Action1", QStringLiteral("Action1"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    AddAction("actPrintDesign", QStringLiteral("打印设计"))->setVisible(false);
+    run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11), [this] { RunReport(TFrmPrint::PreviewBill); });
+    QAction* print = AddAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
+    run(print, [this] { RunReport(TFrmPrint::PrintBill); });
+    connect(AddAction("Action1", QStringLiteral("Action1"), QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered,
+            print, &QAction::trigger);
+    QAction* design = AddAction("actPrintDesign", QStringLiteral("打印设计"));
+    design->setVisible(false);
+    run(design, [this] { RunReport(TFrmPrint::DesignBill); });
     AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7);
     run(AddAction("actOperate", QStringLiteral("【操作】F3"), Qt::Key_F3), [this] { actOperateExecute(); });
     connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this,
@@ -154,8 +159,7 @@ void TFrmWNPrint::BuildCommands()
     // Their windows are not part of this build yet: shown, but not offered.
     for (const char* name : {"actTaobaoAddr", "actImportModel", "actExportModel", "actSltS", "actSltR", "actSaveS",
                              "actSaveR", "actModelDesign", "actRcvMan", "actSendMan", "actCodes", "actDocHistory",
-                             "actOption", "actSysData", "actPriview", "actPrint", "Action1", "actPrintDesign",
-                             "actBatchPrint"})
+                             "actOption", "actSysData", "actBatchPrint"})
         Action(QLatin1String(name))->setEnabled(false);
 
     ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
@@ -357,6 +361,21 @@ bool TFrmWNPrint::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmWNPrint::RunReport(const ReportRoutine& routine)
+{
+    if (!m_model)
+        return;
+    if (routine(m_doc.CDS, pnlPrint, *m_model, this))
+        AfterPrinted();
+}
+
+void TFrmWNPrint::AfterPrinted()
+{
+    m_doc.SaveToHistory(ckPrintSave->isChecked());
+    if (m_doc.FAfterPrint.compare(QLatin1String("OP1"), Qt::CaseInsensitive) == 0)
+        m_doc.NewDoc();
 }
 
 void TFrmWNPrint::actSaveValueExecute()

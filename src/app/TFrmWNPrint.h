@@ -39,6 +39,8 @@ public:
     void SaveSettings();
     // Re-centres the waybill in the scroll box (never at a negative position).
     void pnlMainResize();
+    // After pages went to a printer: numbers used, history written, maybe a new waybill.
+    void AfterPrinted();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +55,9 @@ private:
                        const QString& hint = {});
     // Runs a command; an error ends it with its message, as the default handler would.
     void Guard(const std::function<void()>& command);
+    using ReportRoutine = std::function<bool(const MemDataSet&, QWidget*, TPFObj&, QWidget*)>;
+    // Print, preview or design the open waybill; a finished print runs AfterPrinted once.
+    void RunReport(const ReportRoutine& routine);
     void actSaveValueExecute();
     void actOperateExecute();
     void actHelpExecute();

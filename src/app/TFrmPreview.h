@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ReportPage.h"
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class QScrollArea;
+
+// The print preview: one page at a time with the form picture under the values, zoom,
+// page navigation, print, and export to PDF or images (an export is not a print).
+class TFrmPreview : public QDialog {
+    Q_OBJECT
+public:
+    TFrmPreview(ReportPage page, QWidget* parent = nullptr);
+
+    bool Printed() const { return m_printed; }
+    int CurrentPage() const { return m_current; }
+    double Zoom() const { return m_zoom; }
+    QString StatusText() const;
+
+    void ShowPage(int index);
+    void SetZoom(double zoom);
+    void PrintPages();
+    // Empty file name: asks through the file dialog.
+    bool ExportPdf(QString fileName = {});
+    bool ExportImages(QString fileName = {});
+
+private:
+    void Refresh();
+    QAction* AddButton(const QString& caption, const QKeySequence& shortcut, const std::function<void()>& run);
+
+    ReportPage m_page;
+    int m_current = 0;
+    double m_zoom = 1.0;
+    bool m_printed = false;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_view = nullptr;
+    QLabel* m_status = nullptr;
+};

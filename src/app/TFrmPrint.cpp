@@ -1,0 +1,90 @@
+#include "TFrmPrint.h"
+
+#include "ReportRenderer.h"
+#include "SurfaceReport.h"
+#include "TFrmPreview.h"
+#include "TPFObj.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+
+namespace {
+
+bool SystemDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+TFrmPrint::PrinterChooser& Chooser()
+{
+    static TFrmPrint::PrinterChooser chooser = SystemDialog;
+    return chooser;
+}
+
+QPageLayout LayoutOf(const ReportPage& page)
+{
+    return QPageLayout(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter,
+                                 QStringLiteral("快递单 %1x%2mm").arg(page.widthMm).arg(page.heightMm)),
+                       QPageLayout::Portrait, QMarginsF());
+}
+
+} // namespace
+
+void TFrmPrint::SetPrinterChooser(PrinterChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemDialog; }
+
+bool TFrmPrint::Print(const ReportPage& page, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("快递单"));
+    printer.setFullPage(true);
+    printer.setPageLayout(LayoutOf(page));
+    if (!Chooser()(printer, parent))
+        return false;
+    // The waybill's paper, whatever the dialog proposed: the values must land in the boxes.
+    printer.setFullPage(true);
+    printer.setPageLayout(LayoutOf(page));
+
+    const int total = page.PageCount();
+    std::unique_ptr<QProgressDialog> progress;
+    if (total > 1) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在打印…"), QStringLiteral("取消"), 0, total, parent);
+        progress->setWindowTitle(QStringLiteral("打印"));
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(300);
+    }
+    const bool done = ReportRenderer::PaintAll(printer, page, true, [&progress](int pages, int all) {
+        if (!progress)
+            return true;
+        progress->setValue(pages);
+        progress->setLabelText(QStringLiteral("正在打印第 %1 页，共 %2 页…").arg(std::min(pages + 1, all)).arg(all));
+        QApplication::processEvents();
+        return !progress->wasCanceled();
+    });
+    if (!done) {
+        printer.abort();
+        return false;
+    }
+    return true;
+}
+
+bool TFrmPrint::PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent)
+{
+    return Print(SurfaceReport::ComposeReport(model, pnlPrint, &data), parent);
+}
+
+bool TFrmPrint::PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent)
+{
+    TFrmPreview preview(SurfaceReport::ComposeReport(model, pnlPrint, &data), parent);
+    preview.exec();
+    return preview.Printed();
+}
+
+bool TFrmPrint::DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent)
+{
+    return PreviewBill(data, pnlPrint, model, parent);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ReportPage.h"
+
+#include <functional>
+
+class MemDataSet;
+class QPrinter;
+class QWidget;
+class TPFObj;
+
+// Prints or previews the open waybill(s): composes the page from the entry surface and
+// hands it to the printer or to the preview window. Each answers whether pages were sent
+// to a printer (an export is not a print).
+class TFrmPrint {
+public:
+    static bool PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent);
+    static bool PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent);
+    // There is no report designer: the composed page opens in the preview.
+    static bool DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent);
+
+    // The print dialog, then every page at the printer's resolution on paper the size of
+    // the page, with no margins; progress and cancel for more than one page.
+    static bool Print(const ReportPage& page, QWidget* parent);
+
+    // Chooses and sets up the printer; false when the user cancelled. Tests replace the
+    // system print dialog through this.
+    using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
+    static void SetPrinterChooser(PrinterChooser chooser);
+};

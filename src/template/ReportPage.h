@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class MemDataSet;
+
+// A report page as the print, the preview and the exports share it: a page in
+// millimetres with objects placed in report pixels (96 per inch), printed once per record
+// of its dataset.
+struct ReportFont {
+    QString family = QStringLiteral("Arial");
+    double pointSize = 12;
+    QColor color = Qt::black;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+struct ReportObject {
+    enum class Kind { Text, Picture, Barcode };
+    Kind kind = Kind::Text;
+    QString name;
+    QRect bounds; // report pixels
+    bool alignClient = false; // covers the whole page
+    bool printable = true;
+
+    // Text and barcode: a fixed text, or the value of dataField in the record printed.
+    QString text;
+    QString dataField;
+    ReportFont font;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool wordWrap = true;
+    int lineSpacing = 6; // report pixels between lines
+
+    // Picture: stretched over the bounds, aspect ratio not kept.
+    QImage picture;
+
+    // Barcode (Code 128, set B): its text below the bars when showText; modules of zoom
+    // report pixels.
+    bool showText = true;
+    double zoom = 1.0;
+};
+
+struct ReportPage {
+    static constexpr double PixelsPerInch = 96.0;
+
+    QString name = QStringLiteral("DefaultPage");
+    int widthMm = 100;
+    int heightMm = 100;
+    const MemDataSet* dataSet = nullptr; // one page per record; none: one page
+    QList<ReportObject> objects;
+
+    int PageCount() const;
+    const ReportObject* Find(const QString& objectName) const;
+    // What a text or barcode object shows on the page of that record.
+    QString TextOf(const ReportObject& object, int record) const;
+    QSizeF SizeInches() const { return QSizeF(widthMm / 25.4, heightMm / 25.4); }
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ReportPage.h"
+
+#include <QImage>
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// The one painter of report pages: print, preview, PDF and image export all go through it.
+// Objects are placed in report pixels scaled to the device's resolution; fonts are set in
+// points and come out at the same physical size on every device.
+namespace ReportRenderer {
+
+// Paints the page of one record into the painter's device, whose resolution is dpi.
+// Printing leaves out objects that are not printable.
+void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing);
+
+// One record's page as a picture at that resolution (preview, image export).
+QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing);
+
+// Progress: pages done so far; answering false cancels.
+using Progress = std::function<bool(int done, int total)>;
+
+// Every record's page onto a paged device, one page at a time, so memory does not grow
+// with the number of pages. False when cancelled or the device refused a page.
+bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress = {});
+
+// A PDF file with one page per record, the size of the page, as printed.
+bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress = {});
+
+} // namespace ReportRenderer

@@ -1,0 +1,71 @@
+#include "PdfProbe.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+QString Run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+namespace PdfProbe {
+
+QList<PdfWord> Words(const QString& pdf)
+{
+    QList<PdfWord> words;
+    QXmlStreamReader xml(Run("pdftotext", {"-bbox", pdf, "-"}));
+    int page = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            ++page;
+        } else if (xml.name() == QLatin1String("word")) {
+            const auto a = xml.attributes();
+            PdfWord w;
+            w.page = page;
+            const double x0 = a.value("xMin").toDouble(), y0 = a.value("yMin").toDouble();
+            w.box = QRectF(QPointF(x0, y0), QPointF(a.value("xMax").toDouble(), a.value("yMax").toDouble()));
+            w.text = xml.readElementText();
+            words.append(w);
+        }
+    }
+    return words;
+}
+
+QSizeF PageSize(const QString& pdf)
+{
+    const auto m = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)").match(Run("pdfinfo", {pdf}));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+int PageCount(const QString& pdf)
+{
+    const auto m = QRegularExpression(R"(Pages:\s+(\d+))").match(Run("pdfinfo", {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+PdfWord Find(const QList<PdfWord>& words, const QString& text, int page)
+{
+    for (const PdfWord& w : words)
+        if (w.page == page && w.text == text)
+            return w;
+    PdfWord none;
+    none.page = -1;
+    return none;
+}
+
+QString RenderPng(const QString& pdf, int page, int dpi, const QString& outBase)
+{
+    Run("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", QString::number(page + 1), "-l",
+                     QString::number(page + 1), "-singlefile", pdf, outBase});
+    return outBase + ".png";
+}
+
+} // namespace PdfProbe

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+// Reads back a PDF through poppler's command-line tools: each word with its box in
+// points, per page.
+struct PdfWord {
+    int page = 0; // from 0
+    QString text;
+    QRectF box; // points from the page's top-left corner
+};
+
+namespace PdfProbe {
+QList<PdfWord> Words(const QString& pdf);
+// "Page size" of pdfinfo, in points.
+QSizeF PageSize(const QString& pdf);
+int PageCount(const QString& pdf);
+// First word of that text, or an empty word with page -1.
+PdfWord Find(const QList<PdfWord>& words, const QString& text, int page = 0);
+// Page rendered to a picture (pdftoppm) at that resolution.
+QString RenderPng(const QString& pdf, int page, int dpi, const QString& outBase);
+} // namespace PdfProbe

@@ -1,0 +1,181 @@
+#include "FieldEdit.h"
+#include "PdfProbe.h"
+#include "ScriptedSeam.h"
+#include "TDM.h"
+#include "TFrmPreview.h"
+#include "TFrmPrint.h"
+#include "TFrmWNPrint.h"
+#include "TestData.h"
+#include "ZemUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString Layout = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
+                       "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n";
+
+// Prints into PDF files instead of asking for a printer; counts the print jobs.
+struct PdfPrinter {
+    explicit PdfPrinter(const QString& dir, bool accept = true)
+    {
+        TFrmPrint::SetPrinterChooser([this, dir, accept](QPrinter& printer, QWidget*) {
+            ++jobs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QStringLiteral("%1/job%2.pdf").arg(dir).arg(jobs));
+            return accept;
+        });
+    }
+    ~PdfPrinter() { TFrmPrint::SetPrinterChooser({}); }
+    int jobs = 0;
+};
+
+// Runs the steps on the preview window once it is shown modally.
+void OnPreview(std::function<void(TFrmPreview*)> steps)
+{
+    QTimer::singleShot(0, [steps] {
+        auto* preview = qobject_cast<TFrmPreview*>(QApplication::activeModalWidget());
+        QVERIFY(preview);
+        steps(preview);
+        preview->reject();
+    });
+}
+
+void OpenWaybill(TestData& data, const QString& afterPrint = "OP2")
+{
+    data.OpenDatabase();
+    TestData::AddCodes({"P1", "P2"});
+    TestData::AddTemplate("带单号", Layout);
+    WriteIniStr("config.ini", "option", "default", "带单号");
+    WriteIniStr("config.ini", "option", "AfterPrint", afterPrint);
+    WriteIniStr("config.ini", "option", "NewDocType", "OP1");
+}
+
+void FillValid(TFrmWNPrint& w)
+{
+    MemDataSet& cds = w.Doc().CDS;
+    cds.Edit();
+    for (const char* f : {"S_Man", "R_Man", "S_Tel", "R_Tel", "S_A", "R_A"})
+        cds.SetValue(QLatin1String(f), QStringLiteral("V") + QLatin1String(f));
+}
+
+} // namespace
+
+class TestPrint : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void printSendsPagesAndSavesHistory()
+    {
+        TestData data;
+        OpenWaybill(data);
+        QTemporaryDir out;
+        PdfPrinter printer(out.path());
+        TFrmWNPrint w;
+        FillValid(w);
+        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("P1"));
+        w.Action("Action1")->trigger(); // Ctrl+P runs the print command
+        QCOMPARE(printer.jobs, 1);
+        const auto words = PdfProbe::Words(out.filePath("job1.pdf"));
+        QCOMPARE(PdfProbe::Find(words, "P1").page, 0);
+        QCOMPARE(PdfProbe::Find(words, "VR_Man").page, 0);
+        QSizeF size = PdfProbe::PageSize(out.filePath("job1.pdf"));
+        QVERIFY(qAbs(size.width() - 200 / 25.4 * 72) < 0.5);
+        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 1);
+        QCOMPARE(w.Doc().CDS.Text("R_Man"), QStringLiteral("VR_Man")); // OP2 keeps the printed waybill
+        w.Action("actPrint")->trigger(); // again: another row, no number consumed
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 2);
+        QCOMPARE(TestData::FlagOf("P2"), QStringLiteral("N"));
+    }
+
+    void cancelledDialogChangesNothing()
+    {
+        TestData data;
+        OpenWaybill(data);
+        QTemporaryDir out;
+        PdfPrinter printer(out.path(), false);
+        TFrmWNPrint w;
+        FillValid(w);
+        w.Action("actPrint")->trigger();
+        QCOMPARE(printer.jobs, 1);
+        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("A"));
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+    }
+
+    void previewPrintsTwiceSavesOnce()
+    {
+        TestData data;
+        OpenWaybill(data, "op1");
+        QTemporaryDir out;
+        PdfPrinter printer(out.path());
+        TFrmWNPrint w;
+        FillValid(w);
+        int historyDuringPreview = -1;
+        OnPreview([&](TFrmPreview* preview) {
+            QCOMPARE(preview->StatusText(), QStringLiteral("第 1 页 共 1 页"));
+            preview->PrintPages();
+            preview->PrintPages();
+            historyDuringPreview = DM->Scalar("select count(*) from Bills").toInt();
+        });
+        w.Action("actPriview")->trigger();
+        QCOMPARE(printer.jobs, 2);
+        QCOMPARE(historyDuringPreview, 0);
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 1);
+        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
+        // AfterPrint "op1": a new waybill with the next number.
+        QCOMPARE(w.Doc().CDS.Text("R_Man"), QString());
+        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("P2"));
+    }
+
+    void exportIsNotAPrint()
+    {
+        TestData data;
+        OpenWaybill(data);
+        ScriptedSeam seam;
+        QTemporaryDir out;
+        seam.fileNames = {out.filePath("export.pdf"), out.filePath("page.png")};
+        TFrmWNPrint w;
+        FillValid(w);
+        OnPreview([](TFrmPreview* preview) {
+            QVERIFY(preview->ExportPdf());
+            QVERIFY(preview->ExportImages());
+        });
+        w.Action("actPriview")->trigger();
+        QVERIFY(QFile::exists(out.filePath("export.pdf")));
+        QCOMPARE(QImage(out.filePath("page.png")).size(), QSize(2362, 1772)); // 200 x 150 mm at 300 dpi
+        QCOMPARE(PdfProbe::Find(PdfProbe::Words(out.filePath("export.pdf")), "VR_Man").page, 0);
+        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("A"));
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+    }
+
+    void previewNavigation()
+    {
+        TestData data;
+        data.OpenDatabase();
+        MemDataSet cds;
+        cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        for (const char* name : {"A", "B", "C"}) {
+            cds.Append();
+            cds.SetValue("R_Man", QLatin1String(name));
+        }
+        cds.Post();
+        ReportPage page;
+        page.dataSet = &cds;
+        TFrmPreview preview(page);
+        QCOMPARE(preview.StatusText(), QStringLiteral("第 1 页 共 3 页"));
+        preview.ShowPage(5);
+        QCOMPARE(preview.StatusText(), QStringLiteral("第 3 页 共 3 页"));
+        preview.ShowPage(-1);
+        QCOMPARE(preview.CurrentPage(), 0);
+        preview.SetZoom(100);
+        QCOMPARE(preview.Zoom(), 4.0);
+    }
+};
+
+QTEST_MAIN(TestPrint)
+#include "tst_print.moc"
