@@ -1,4 +1,9 @@
+#include "ClickPanel.h"
 #include "FieldEdit.h"
+#include "TDM.h"
+#include "TFrmGetLink.h"
+#include "TFrmRcvEdit.h"
+#include "TFrmTaobaoAddr.h"
 #include "SampleTemplate.h"
 #include "ScriptedSeam.h"
 #include "TFrmWNPrint.h"
@@ -7,13 +12,27 @@
 #include "ZemUnit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace {
+// Runs the steps on the modal window of that class once it is shown.
+template <typename Window>
+void OnModal(std::function<void(Window*)> steps)
+{
+    QTimer::singleShot(0, [steps] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        steps(window);
+    });
+}
+
 const QString NumberTemplate = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n";
 }
 
@@ -144,6 +163,64 @@ private Q_SLOTS:
         QTRY_COMPARE(w.pnlPrint->x(), (w.pnlMain->viewport()->width() - 874) / 2);
         w.resize(500, 400);
         QTRY_COMPARE(w.pnlPrint->pos(), QPoint(0, 0));
+    }
+
+    void picksFillTheWaybill()
+    {
+        TestData data;
+        data.OpenDatabase();
+        DM->Exec("insert into Links (Type, Man, Tel, A, Oth05) values ('R', '收件甲', '', '长安街', '')");
+        DM->Exec("insert into Links (Type, Man, Mobile, A) values ('S', '寄件乙', '139', '西街')");
+        WriteIniStr("config.ini", "option", "NewDocType", "OP1");
+        TFrmWNPrint w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Doc().CDS.SetValue("R_Tel", "旧");
+        OnModal<TFrmGetLink>([](TFrmGetLink* picker) { picker->actOkExecute(); });
+        QTest::mouseDClick(w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::LeftButton);
+        QCOMPARE(w.Doc().CDS.Text("R_Man"), QStringLiteral("收件甲"));
+        QCOMPARE(w.Doc().CDS.Text("R_Tel"), QString());
+
+        OnModal<TFrmGetLink>([](TFrmGetLink* picker) { picker->actOkExecute(); });
+        QTest::mouseClick(w.pnlPrint->findChild<ClickPanel*>("btn_S01_S_Man"), Qt::LeftButton);
+        QCOMPARE(w.Doc().CDS.Text("S_Man"), QStringLiteral("寄件乙"));
+
+        OnModal<TFrmGetLink>([](TFrmGetLink* picker) { picker->actExitExecute(); });
+        w.Action("actSltS")->trigger(); // left without a choice: nothing changes
+        QCOMPARE(w.Doc().CDS.Text("S_Man"), QStringLiteral("寄件乙"));
+
+        OnModal<TFrmTaobaoAddr>([](TFrmTaobaoAddr* window) {
+            window->Memo1->setPlainText("张三，13800000000，北京市 北京市 朝阳区 建国路，100022");
+            window->accept();
+        });
+        w.Action("actTaobaoAddr")->trigger();
+        QCOMPARE(w.Doc().CDS.Text("R_Man"), QStringLiteral("张三"));
+        QCOMPARE(w.Doc().CDS.Text("R_S"), QStringLiteral("北京市"));
+        QCOMPARE(w.Doc().CDS.Text("S_Man"), QStringLiteral("寄件乙"));
+    }
+
+    void saveReceiverToAddressBook()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmWNPrint w;
+        w.Doc().CDS.Edit();
+        w.Doc().CDS.SetValue("R_Man", "新客户");
+        w.Action("actSaveR")->trigger();
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.messages[0].text, QStringLiteral("收件人电话不能为空, 放弃保存"));
+        w.Doc().CDS.SetValue("R_Mobile", "139");
+        w.Doc().CDS.SetValue("R_City", "杭州");
+        QString shown;
+        OnModal<TFrmRcvEdit>([&shown](TFrmRcvEdit* editor) {
+            shown = editor->QMain.Text("Man") + "|" + editor->QMain.Text("Type");
+            editor->QMain.SetValue("A", "文三路");
+            editor->actSaveCloseExecute();
+        });
+        w.Action("actSaveR")->trigger();
+        QCOMPARE(shown, QStringLiteral("新客户|R"));
+        QCOMPARE(DM->Scalar("select City from Links where Man=? and Type='R'", {"新客户"}).toString(), QStringLiteral("杭州"));
     }
 };
 

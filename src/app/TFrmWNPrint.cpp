@@ -1,11 +1,15 @@
 #include "TFrmWNPrint.h"
 
 #include "AppError.h"
+#include "ContactFill.h"
 #include "DefaultValues.h"
 #include "EntrySurface.h"
 #include "TDM.h"
 #include "TFrmPrint.h"
+#include "TFrmRcvEdit.h"
+#include "TFrmSendEdit.h"
 #include "TPFObj.h"
+#include "WaybillChecks.h"
 #include "ZemUnit.h"
 
 #include <QAction>
@@ -30,8 +34,9 @@ const QString Ini = QStringLiteral("config.ini");
 const QString Option = QStringLiteral("option");
 } // namespace
 
-TFrmWNPrint::TFrmWNPrint(QWidget* parent) : QMainWindow(parent)
+TFrmWNPrint::TFrmWNPrint(QWidget* parent) : QMainWindow(parent), m_call(this)
 {
+    PickService::Install(&m_call);
     setWindowTitle(QStringLiteral("Corvane快递单打印软件"));
     resize(989, 678);
     QPalette tips = QToolTip::palette();
@@ -85,6 +90,7 @@ TFrmWNPrint::~TFrmWNPrint()
 {
     // The controls go with the template object, before the window's own children.
     m_model.reset();
+    PickService::Install(nullptr);
 }
 
 QAction* TFrmWNPrint::AddAction(const char* name, const QString& caption, const QKeySequence& shortcut,
@@ -108,9 +114,26 @@ void TFrmWNPrint::Guard(const std::function<void()>& command)
 {
     try {
         command();
+    } catch (const EAbort&) {
     } catch (const AppError& e) {
         ShowWarning(e.text());
     }
+}
+
+void TFrmWNPrint::SaveContact(const QString& side)
+{
+    if (const QString warning = WaybillChecks::CheckContact(m_doc.CDS, side); !warning.isEmpty()) {
+        ShowWarning(warning);
+        return;
+    }
+    std::unique_ptr<TFrmEdit> editor;
+    if (side == QLatin1String("S"))
+        editor = std::make_unique<TFrmSendEdit>(this);
+    else
+        editor = std::make_unique<TFrmRcvEdit>(this);
+    editor->OpenNew(QStringLiteral("Links"));
+    ContactFill::FillContactFrom(m_doc.CDS, editor->QMain, side + QLatin1Char('_'));
+    editor->exec();
 }
 
 void TFrmWNPrint::BuildCommands()
@@ -124,19 +147,31 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actNewSender", QStringLiteral("【开单】默认寄件人")), [this] { m_doc.NewSender(); });
     run(AddAction("actNewDfltValue", QStringLiteral("【开单】载入内容")), [this] { m_doc.NewDfltValue(); });
     run(AddAction("actNewDftAdd", QStringLiteral("【开单】载入内容与默认寄件人")), [this] { m_doc.NewDftAdd(); });
-    AddAction("actTaobaoAddr", QStringLiteral("淘宝地址解析"), Qt::Key_F6);
+    run(AddAction("actTaobaoAddr", QStringLiteral("淘宝地址解析"), Qt::Key_F6), [this] {
+        MemDataSet parsed;
+        if (m_call.GetTaobaoAddr(parsed))
+            m_doc.FillContact(parsed, QStringLiteral("R_"));
+    });
     AddAction("actImportModel", QStringLiteral("导入模板"));
     AddAction("actExportModel", QStringLiteral("导出当前模板"));
-    AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人"));
-    AddAction("actSltR", QStringLiteral("收件人选择"), {}, QStringLiteral("双击编辑框，可选择收件人"));
-    AddAction("actSaveS", QStringLiteral("保存寄件人"));
-    AddAction("actSaveR", QStringLiteral("保存收件人"));
+    run(AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人")), [this] {
+        MemDataSet picked;
+        if (m_call.PickSendMan(picked))
+            m_doc.FillContact(picked, QStringLiteral("S_"));
+    });
+    run(AddAction("actSltR", QStringLiteral("收件人选择"), {}, QStringLiteral("双击编辑框，可选择收件人")), [this] {
+        MemDataSet picked;
+        if (m_call.PickRcvMan(picked))
+            m_doc.FillContact(picked, QStringLiteral("R_"));
+    });
+    run(AddAction("actSaveS", QStringLiteral("保存寄件人")), [this] { SaveContact(QStringLiteral("S")); });
+    run(AddAction("actSaveR", QStringLiteral("保存收件人")), [this] { SaveContact(QStringLiteral("R")); });
     run(AddAction("actSaveValue", QStringLiteral("保存内容"), {},
                   QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
         [this] { actSaveValueExecute(); });
     AddAction("actModelDesign", QStringLiteral("模板设计与管理"), Qt::Key_F4);
-    AddAction("actRcvMan", QStringLiteral("收件人管理"));
-    AddAction("actSendMan", QStringLiteral("寄件人管理"));
+    run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.ShowRcvMan(); });
+    run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.ShowSendMan(); });
     AddAction("actCodes", QStringLiteral("编码导入"));
     AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理"));
     AddAction("actOption", QStringLiteral("系统设置"));
@@ -157,8 +192,7 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
 
     // Their windows are not part of this build yet: shown, but not offered.
-    for (const char* name : {"actTaobaoAddr", "actImportModel", "actExportModel", "actSltS", "actSltR", "actSaveS",
-                             "actSaveR", "actModelDesign", "actRcvMan", "actSendMan", "actCodes", "actDocHistory",
+    for (const char* name : {"actImportModel", "actExportModel", "actModelDesign", "actCodes", "actDocHistory",
                              "actOption", "actSysData", "actBatchPrint"})
         Action(QLatin1String(name))->setEnabled(false);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TZemCallForm.h"
 #include "WaybillDoc.h"
 
 #include <QMainWindow>
@@ -21,6 +22,7 @@ public:
     ~TFrmWNPrint() override;
 
     WaybillDoc& Doc() { return m_doc; }
+    TZemCallForm& ZemCallForm() { return m_call; }
     TPFObj* CurPFObj() const { return m_model.get(); }
     QComboBox* ComboBox1 = nullptr;
     QAction* ckPrintSave = nullptr;
@@ -58,12 +60,15 @@ private:
     using ReportRoutine = std::function<bool(const MemDataSet&, QWidget*, TPFObj&, QWidget*)>;
     // Print, preview or design the open waybill; a finished print runs AfterPrinted once.
     void RunReport(const ReportRoutine& routine);
+    // The waybill's sender ("S") or receiver ("R") into the address book, through its editor.
+    void SaveContact(const QString& side);
     void actSaveValueExecute();
     void actOperateExecute();
     void actHelpExecute();
     void actAboutExecute();
 
     WaybillDoc m_doc;
+    TZemCallForm m_call;
     std::unique_ptr<TPFObj> m_model;
     QWidget* m_canvas = nullptr;
     QLabel* Image1 = nullptr;

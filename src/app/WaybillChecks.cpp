@@ -1,6 +1,7 @@
 #include "WaybillChecks.h"
 
 #include "MemDataSet.h"
+#include "TextTrim.h"
 
 #include <QStringList>
 
@@ -13,7 +14,7 @@ enum class Check { Name, Phone, Address };
 bool AllEmpty(const MemDataSet& ds, const QString& prefix, const QStringList& suffixes)
 {
     for (const QString& s : suffixes)
-        if (!Trimmed(ds.Text(prefix + s)).isEmpty())
+        if (!TrimBlanks(ds.Text(prefix + s)).isEmpty())
             return false;
     return true;
 }
@@ -35,17 +36,6 @@ QString Run(const MemDataSet& ds, const QString& side, Check check)
 }
 
 } // namespace
-
-QString Trimmed(const QString& s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && s[end - 1].unicode() <= 0x20)
-        --end;
-    return s.mid(begin, end - begin);
-}
 
 QString CheckContact(const MemDataSet& waybill, const QString& side)
 {

@@ -6,10 +6,9 @@ class MemDataSet;
 
 // The checks a waybill's sender and receiver must pass before they are saved (to the
 // address book or the history). Each answers the warning of the first failing check, or
-// an empty string.
+// an empty string. Values are
+// trimmed of blanks and control characters first.
 namespace WaybillChecks {
-// Windows' Trim: blanks and control characters off both ends.
-QString Trimmed(const QString& s);
 // side "S" or "R": name or company, telephone or mobile, some part of the address.
 QString CheckContact(const MemDataSet& waybill, const QString& side);
 // Sender name, receiver name, sender telephone, receiver telephone, sender address,

@@ -15,3 +15,9 @@ private:
     QString m_text;
     QByteArray m_utf8;
 };
+
+// Stops a command quietly after its message was already shown (a refused save).
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "aborted"; }
+};

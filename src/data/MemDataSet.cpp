@@ -40,6 +40,45 @@ void MemDataSet::CreateFromQuery(QSqlDatabase db, const QString& sql)
     Open();
 }
 
+void MemDataSet::LoadFromQuery(QSqlDatabase db, const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+    Close();
+    CopyStructure(q.record());
+    Open();
+    while (q.next()) {
+        QList<QVariant> row;
+        row.reserve(m_fields.size());
+        for (int f = 0; f < m_fields.size(); ++f)
+            row.append(q.value(f));
+        m_rows.append(row);
+    }
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_bof = m_rows.isEmpty();
+    Q_EMIT RowsChanged();
+    Q_EMIT CurrentChanged(m_current);
+}
+
+void MemDataSet::Assign(const MemDataSet& other)
+{
+    ClearFields();
+    for (const Field& f : other.m_fields)
+        AddField(f.name, f.type, f.readOnly);
+    Open();
+    m_rows = other.m_rows;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_bof = m_rows.isEmpty();
+    Q_EMIT RowsChanged();
+    Q_EMIT CurrentChanged(m_current);
+}
+
 void MemDataSet::ClearFields()
 {
     Close();

@@ -31,6 +31,10 @@ public:
     void CopyStructure(const QSqlRecord& record);
     // Structure from a statement such as "select * from Bills where 1=2"; opens the set.
     void CreateFromQuery(QSqlDatabase db, const QString& sql);
+    // Structure and every row of a statement; stands on the first row.
+    void LoadFromQuery(QSqlDatabase db, const QString& sql, const QVariantList& binds);
+    // The other set's structure and rows replace this one's.
+    void Assign(const MemDataSet& other);
     void ClearFields();
     void Open();
     void Close();

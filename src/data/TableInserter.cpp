@@ -6,7 +6,8 @@
 
 #include <QSqlError>
 
-TableInserter::TableInserter(QSqlDatabase db, const QString& table, const QStringList& columns) : m_query(db)
+TableInserter::TableInserter(QSqlDatabase db, const QString& table, const QStringList& columns)
+    : m_db(db), m_query(db)
 {
     QString tableName;
     for (const QString& t : Schema::TableNames())
@@ -25,6 +26,7 @@ TableInserter::TableInserter(QSqlDatabase db, const QString& table, const QStrin
             }
         }
     }
+    m_table = tableName;
     const QString marks = QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
     const QString sql = m_columns.isEmpty()
                             ? QStringLiteral("insert into %1 default values").arg(tableName)
@@ -49,4 +51,19 @@ qint64 TableInserter::InsertCurrent(const MemDataSet& ds)
     for (const QString& c : m_columns)
         values << (ds.HasField(c) ? ds.Value(c) : QVariant());
     return Insert(values);
+}
+
+void TableInserter::Update(const QVariantList& values, qint64 id)
+{
+    QStringList sets;
+    for (const QString& c : m_columns)
+        sets << QLatin1Char('"') + c + QStringLiteral("\"=?");
+    QSqlQuery q(m_db);
+    if (!q.prepare(QStringLiteral("update %1 set %2 where ID=?").arg(m_table, sets.join(','))))
+        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    q.addBindValue(id);
+    if (!q.exec())
+        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
 }

@@ -7,7 +7,7 @@
 
 class MemDataSet;
 
-// Appends rows to one of the program's tables through one prepared statement, reused
+// Appends rows to (or rewrites rows of) one of the program's tables through one prepared statement, reused
 // for every row (imports of thousands of rows, the history rows of a batch). Only
 // columns the table has are written, matched without case; ID is left to the database.
 class TableInserter {
@@ -20,8 +20,12 @@ public:
     qint64 Insert(const QVariantList& values);
     // The current record of a dataset, by column name.
     qint64 InsertCurrent(const MemDataSet& ds);
+    // The same columns written over the row with that ID.
+    void Update(const QVariantList& values, qint64 id);
 
 private:
+    QSqlDatabase m_db;
     QSqlQuery m_query;
+    QString m_table;
     QStringList m_columns;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+// One figure of corvane-bench: runs on data it makes itself and answers a value.
+struct BenchFigure {
+    QString name;
+    QString unit;
+    std::function<double()> run;
+};
+
+namespace Bench {
+// Every figure, in the order they are printed.
+std::vector<BenchFigure>& Figures();
+// Registers a figure at start-up (from a static initialiser of its file).
+bool Register(const QString& name, const QString& unit, std::function<double()> run);
+double Median(std::vector<double> values);
+// Milliseconds spent in f.
+double TimeMs(const std::function<void()>& f);
+} // namespace Bench

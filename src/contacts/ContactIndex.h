@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+// Name, company and address of every contact of one list, held once so that a search
+// as you type filters in memory instead of scanning the table at every keystroke.
+// Matches as the list's "like '%text%'" does, ignoring case.
+class ContactIndex {
+public:
+    // sql answers ID, Man, Comp, A in list order.
+    void Load(QSqlDatabase db, const QString& sql, const QVariantList& binds);
+    // The IDs of the contacts whose name, company or address contains the text, in order.
+    QVector<qint64> Filter(const QString& text);
+    int Size() const { return int(m_ids.size()); }
+
+private:
+    QVector<qint64> m_ids;
+    QVector<QString> m_texts; // the three columns folded, separated by a character never typed
+    QString m_lastText;
+    QVector<int> m_lastHits; // positions matched by m_lastText
+    bool m_hasLast = false;
+};

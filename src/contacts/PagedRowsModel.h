@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVector>
+
+// A list of table rows known by their keys, loaded from the table a page at a time as
+// the view needs them: the count is exact at once, memory does not grow with the list.
+// The column "slt" is a tick column whose ticks are kept by key while the list stands
+// (scrolling and paging keep them; a new list starts unticked).
+class PagedRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static inline const QString TickColumn = QStringLiteral("slt");
+
+    PagedRowsModel(QSqlDatabase db, const QString& table, const QString& keyField, QObject* parent = nullptr);
+
+    void SetColumns(const QStringList& fields, const QStringList& titles);
+    int ColumnOf(const QString& field) const;
+    // Yes/no columns shown as a read-only tick.
+    void SetBooleanColumns(const QStringList& fields) { m_boolFields = fields; }
+    const QStringList& Fields() const { return m_fields; }
+
+    // The rows are the keys the statement answers (its first column), in its order.
+    void LoadKeys(const QString& sql, const QVariantList& binds);
+    void SetKeys(QVector<qint64> keys);
+    void Clear() { SetKeys({}); }
+    int Count() const { return int(m_keys.size()); }
+    qint64 KeyAt(int row) const { return m_keys.value(row, -1); }
+    const QVector<qint64>& Keys() const { return m_keys; }
+    QSqlRecord Record(int row) const;
+    QVariant Value(int row, const QString& field) const;
+
+    bool Ticked(int row) const { return m_ticks.contains(KeyAt(row)); }
+    void SetTicked(int row, bool ticked);
+    // Ticked keys in list order.
+    QVector<qint64> TickedKeys() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static constexpr int PageSize = 100;
+
+private:
+    const QList<QSqlRecord>& Page(int page) const;
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QString m_keyField;
+    QStringList m_fields;
+    QStringList m_titles;
+    QStringList m_boolFields;
+    QVector<qint64> m_keys;
+    QSet<qint64> m_ticks;
+    mutable QHash<int, QList<QSqlRecord>> m_pages;
+    mutable QList<int> m_recent; // pages by last use, newest last
+};

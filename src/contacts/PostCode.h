@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+namespace PostCode {
+// Blanks removed, then `spacing` blanks between every two adjacent characters.
+QString Space(const QString& code, int spacing);
+} // namespace PostCode

@@ -1,0 +1,152 @@
+#include "TFrmGetData.h"
+
+#include "PagedRowsModel.h"
+#include "TDM.h"
+#include "TFrmEdit.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFrmGetData::TFrmGetData(QWidget* parent) : TFrmRoot(parent)
+{
+    setWindowFlags(Qt::Window);
+    resize(900, 560);
+    auto* layout = new QVBoxLayout(this);
+    pnlTop = new QWidget(this);
+    pnlTop->setAutoFillBackground(true);
+    QPalette grey = pnlTop->palette();
+    grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6));
+    pnlTop->setPalette(grey);
+    TopLayout = new QHBoxLayout(pnlTop);
+    layout->addWidget(pnlTop);
+    GridMain = new QTableView(this);
+    GridMain->setObjectName(QStringLiteral("GridMain"));
+    GridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridMain->setAlternatingRowColors(true);
+    GridMain->verticalHeader()->setDefaultSectionSize(20);
+    layout->addWidget(GridMain, 1);
+    auto* pnlDown = new QHBoxLayout;
+    auto button = [this, pnlDown](const QString& caption, std::function<void()> run) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, run] { Guard(run); });
+        pnlDown->addWidget(b);
+        return b;
+    };
+    button(QStringLiteral("新增"), [this] { actAddExecute(); });
+    button(QStringLiteral("编辑"), [this] { actEditExecute(); });
+    pnlDown->addStretch();
+    button(QStringLiteral("选择"), [this] { actOkExecute(); });
+    button(QStringLiteral("退出"), [this] { actExitExecute(); })->setShortcut(Qt::Key_Escape);
+    layout->addLayout(pnlDown);
+    m_status = new QLabel(this);
+    layout->addWidget(m_status);
+}
+
+void TFrmGetData::SetColumns(const QStringList& fields, const QStringList& titles)
+{
+    CDSMain->SetColumns(fields, titles);
+    const int tick = CDSMain->ColumnOf(PagedRowsModel::TickColumn);
+    if (tick >= 0)
+        GridMain->setColumnHidden(tick, !MultiSelect);
+}
+
+void TFrmGetData::SetQueryDef(const TFormObj& def)
+{
+    QueryDef = def;
+    CDSMain = new PagedRowsModel(DM->ADOCon(), def.TableName, def.KeyField, this);
+    GridMain->setModel(CDSMain);
+    connect(CDSMain, &QAbstractItemModel::modelReset, this, &TFrmGetData::UpdateStatus);
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmGetData::UpdateStatus);
+    connect(GridMain, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        Guard([this, index] {
+            if (!MultiSelect)
+                actOkExecute();
+            else if (index.isValid())
+                CDSMain->SetTicked(index.row(), !CDSMain->Ticked(index.row()));
+        });
+    });
+    actQueryExecute();
+}
+
+void TFrmGetData::LoadRows() { CDSMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds()); }
+
+void TFrmGetData::actQueryExecute()
+{
+    BuildWhere();
+    LoadRows();
+    if (CDSMain->Count() > 0)
+        GridMain->selectRow(0);
+}
+
+int TFrmGetData::CurrentRow() const { return std::max(0, GridMain->currentIndex().row()); }
+
+void TFrmGetData::actOkExecute()
+{
+    if (!CDSMain || CDSMain->Count() == 0)
+        return;
+    const QVector<qint64> keys = MultiSelect ? CDSMain->TickedKeys() : QVector<qint64>{CDSMain->KeyAt(CurrentRow())};
+    CDSSlt.ClearFields();
+    if (MultiSelect)
+        CDSSlt.AddField(PagedRowsModel::TickColumn, QMetaType::Bool);
+    MemDataSet rows;
+    rows.LoadFromQuery(DM->ADOCon(), QStringLiteral("select * from %1 where 1=2").arg(QueryDef.TableName), {});
+    for (int f = 0; f < rows.FieldCount(); ++f)
+        CDSSlt.AddField(rows.FieldAt(f).name, rows.FieldAt(f).type);
+    CDSSlt.Open();
+    for (qint64 key : keys) {
+        const int row = int(CDSMain->Keys().indexOf(key));
+        const QSqlRecord record = CDSMain->Record(row);
+        CDSSlt.Append();
+        if (MultiSelect)
+            CDSSlt.SetValue(PagedRowsModel::TickColumn, true);
+        for (int f = 0; f < record.count(); ++f)
+            CDSSlt.SetValue(record.fieldName(f), record.value(f));
+    }
+    CDSSlt.Post();
+    CDSSlt.First();
+    Picked = true;
+    accept();
+}
+
+void TFrmGetData::actExitExecute()
+{
+    Picked = false;
+    reject();
+}
+
+void TFrmGetData::OpenEditor(qint64 id)
+{
+    if (!QueryDef.EditClass)
+        return;
+    std::unique_ptr<TFrmEdit> editor(QueryDef.EditClass(this));
+    if (id < 0)
+        editor->OpenNew(QueryDef.TableName);
+    else
+        editor->OpenRow(QueryDef.TableName, id);
+    editor->exec();
+    editor.reset();
+    AfterEdit();
+    actQueryExecute();
+}
+
+void TFrmGetData::actAddExecute() { OpenEditor(-1); }
+
+void TFrmGetData::actEditExecute()
+{
+    if (CDSMain && CDSMain->Count() > 0)
+        OpenEditor(CDSMain->KeyAt(CurrentRow()));
+}
+
+QString TFrmGetData::StatusText() const
+{
+    const int count = CDSMain ? CDSMain->Count() : 0;
+    return QStringLiteral("第%1条 共%2条").arg(count > 0 ? CurrentRow() + 1 : 0).arg(count);
+}
+
+void TFrmGetData::UpdateStatus() { m_status->setText(StatusText()); }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "MemDataSet.h"
+#include "TFormObj.h"
+#include "TFrmRoot.h"
+
+class PagedRowsModel;
+class QHBoxLayout;
+class QLabel;
+class QTableView;
+
+// A picker: the user chooses one row, or ticks several (MultiSelect), and the chosen rows
+// go back to the opener in CDSSlt.
+class TFrmGetData : public TFrmRoot {
+    Q_OBJECT
+public:
+    explicit TFrmGetData(QWidget* parent = nullptr);
+
+    // Takes the opener's definition and runs the first query. Set MultiSelect first.
+    void SetQueryDef(const TFormObj& def);
+    void actQueryExecute();
+    void actOkExecute();
+    void actExitExecute();
+    void actAddExecute();
+    void actEditExecute();
+    QString StatusText() const;
+
+    bool MultiSelect = false;
+    bool Picked = false;
+    TFormObj QueryDef;
+    PagedRowsModel* CDSMain = nullptr;
+    MemDataSet CDSSlt;
+    QTableView* GridMain = nullptr;
+    QWidget* pnlTop = nullptr;
+    QHBoxLayout* TopLayout = nullptr;
+
+protected:
+    virtual void BuildWhere() {}
+    // The rows of the list; by default the keys of the composed statement.
+    virtual void LoadRows();
+    // After an add or edit, before the list is queried again.
+    virtual void AfterEdit() {}
+    void SetColumns(const QStringList& fields, const QStringList& titles);
+
+private:
+    void UpdateStatus();
+    int CurrentRow() const;
+    void OpenEditor(qint64 id);
+
+    QLabel* m_status = nullptr;
+};

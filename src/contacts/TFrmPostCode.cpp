@@ -1,0 +1,53 @@
+#include "TFrmPostCode.h"
+
+#include "PostCode.h"
+#include "ZemUnit.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+TFrmPostCode::TFrmPostCode(const QString& code, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("邮编"));
+    auto* form = new QFormLayout(this);
+    edtCode = new QLineEdit(QString(code).remove(QLatin1Char(' ')), this);
+    QPalette yellow = edtCode->palette();
+    yellow.setColor(QPalette::Base, Qt::yellow);
+    edtCode->setPalette(yellow);
+    edtSpace = new QSpinBox(this);
+    edtSpace->setRange(0, 10);
+    edtSpace->setValue(ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("spacenum"),
+                                  QStringLiteral("3"))
+                           .toInt());
+    form->addRow(QStringLiteral("编号"), edtCode);
+    form->addRow(QStringLiteral("间隔值"), edtSpace);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFrmPostCode::Confirm);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    edtCode->setFocus();
+}
+
+QString TFrmPostCode::Answer() const
+{
+    return result() == Accepted ? PostCode::Space(edtCode->text(), edtSpace->value()) : QString();
+}
+
+void TFrmPostCode::Confirm()
+{
+    WriteIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("spacenum"),
+                QString::number(edtSpace->value()));
+    accept();
+}
+
+QString SpacePostCode(const QString& code, QWidget* parent)
+{
+    TFrmPostCode dialog(code, parent);
+    dialog.exec();
+    return dialog.Answer();
+}

@@ -1,0 +1,149 @@
+#include "TFrmQuy.h"
+
+#include "AppError.h"
+#include "PagedRowsModel.h"
+#include "TDM.h"
+#include "TFrmEdit.h"
+#include "ZemUnit.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFrmQuy::TFrmQuy(const TFormObj& queryDef, QWidget* parent) : TFrmRoot(parent), QueryDef(queryDef)
+{
+    setWindowFlags(Qt::Window);
+    resize(1000, 640);
+    auto* layout = new QVBoxLayout(this);
+    auto* pnlTop = new QWidget(this);
+    m_buttons = new QHBoxLayout(pnlTop);
+    m_buttons->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlTop);
+    pnlWhere = new QWidget(this);
+    WhereLayout = new QHBoxLayout(pnlWhere);
+    WhereLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlWhere);
+    QMain = new PagedRowsModel(DM->ADOCon(), QueryDef.TableName, QueryDef.KeyField, this);
+    GridMain = new QTableView(this);
+    GridMain->setObjectName(QStringLiteral("GridMain"));
+    GridMain->setModel(QMain);
+    GridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridMain->setAlternatingRowColors(true);
+    GridMain->verticalHeader()->setDefaultSectionSize(20);
+    GridMain->horizontalHeader()->setFixedHeight(24);
+    layout->addWidget(GridMain, 1);
+    m_status = new QLabel(this);
+    layout->addWidget(m_status);
+
+    actQuery = AddCommand(QStringLiteral("查询"), Qt::Key_F5, [this] { actQueryExecute(); });
+    actAdd = AddCommand(QStringLiteral("新增"), {}, [this] { actAddExecute(); });
+    actEdit = AddCommand(QStringLiteral("修改"), {}, [this] { actEditExecute(); });
+    actDelete = AddCommand(QStringLiteral("删除"), {}, [this] { actDeleteExecute(); });
+    // The spreadsheet import and export are not part of this build yet.
+    actExcelInput = AddCommand(QStringLiteral("Excel导入"), {}, [] {});
+    actExcelOutput = AddCommand(QStringLiteral("数据导出"), {}, [] {});
+    actExcelInput->setEnabled(false);
+    actExcelOutput->setEnabled(false);
+    actExit = AddCommand(QStringLiteral("退出"), {}, [this] { reject(); });
+    m_buttons->addStretch();
+    if (!QueryDef.EditClass) {
+        actAdd->setVisible(false);
+        actEdit->setVisible(false);
+    }
+    connect(GridMain, &QTableView::doubleClicked, this, [this] { Guard([this] { actEditExecute(); }); });
+    connect(QMain, &QAbstractItemModel::modelReset, this, &TFrmQuy::UpdateStatus);
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmQuy::UpdateStatus);
+    UpdateStatus();
+}
+
+QAction* TFrmQuy::AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run)
+{
+    auto* action = new QAction(caption, this);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, run] { Guard(run); });
+    auto* button = new QPushButton(caption, this);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::changed, button, [button, action] {
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+    });
+    m_buttons->addWidget(button);
+    return action;
+}
+
+void TFrmQuy::SetColumns(const QStringList& fields, const QStringList& titles) { QMain->SetColumns(fields, titles); }
+
+void TFrmQuy::MakeReportList()
+{
+    m_reportList = true;
+    actAdd->setVisible(false);
+    actEdit->setVisible(false);
+    actExcelInput->setVisible(false);
+}
+
+bool TFrmQuy::HasRows() const { return QMain->Count() > 0; }
+
+void TFrmQuy::actQueryExecute()
+{
+    BuildWhere();
+    QMain->Clear();
+    QMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
+    if (HasRows())
+        GridMain->selectRow(0);
+}
+
+void TFrmQuy::actAddExecute()
+{
+    if (!QueryDef.EditClass)
+        return;
+    std::unique_ptr<TFrmEdit> editor(QueryDef.EditClass(this));
+    editor->OpenNew(QueryDef.TableName);
+    editor->exec();
+    editor.reset();
+    actQueryExecute();
+}
+
+void TFrmQuy::actEditExecute()
+{
+    if (!QueryDef.EditClass || !HasRows())
+        return;
+    const int row = std::max(0, GridMain->currentIndex().row());
+    std::unique_ptr<TFrmEdit> editor(QueryDef.EditClass(this));
+    editor->OpenRow(QueryDef.TableName, QMain->KeyAt(row));
+    editor->exec();
+    editor.reset();
+    actQueryExecute();
+}
+
+void TFrmQuy::actDeleteExecute()
+{
+    if (!HasRows() || !AskYesNo(QStringLiteral("确定删除当前记录吗?")))
+        return;
+    const int row = std::max(0, GridMain->currentIndex().row());
+    try {
+        DM->Exec(QStringLiteral("delete from %1 where %2=?").arg(QueryDef.TableName, QueryDef.KeyField),
+                 {QMain->KeyAt(row)});
+    } catch (const AppError& e) {
+        ShowWarning(QStringLiteral("删除失败：信息") + e.text());
+        return;
+    }
+    if (m_reportList)
+        ShowInfo(QStringLiteral("删除成功"));
+    actQueryExecute();
+}
+
+QString TFrmQuy::StatusText() const
+{
+    const int row = HasRows() ? std::max(0, GridMain->currentIndex().row()) + 1 : 0;
+    return QStringLiteral("第 %1 笔  共 %2 笔").arg(row).arg(QMain->Count());
+}
+
+void TFrmQuy::UpdateStatus() { m_status->setText(StatusText()); }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "TFormObj.h"
+#include "TFrmRoot.h"
+
+class PagedRowsModel;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QTableView;
+
+// A list of one table's rows: query, add, edit, delete, export, import. Concrete windows
+// state their table, statement, key and editor (DefineQuery) and turn their search
+// controls into a filter (BuildWhere).
+class TFrmQuy : public TFrmRoot {
+    Q_OBJECT
+public:
+    TFrmQuy(const TFormObj& queryDef, QWidget* parent = nullptr);
+
+    void actQueryExecute();
+    void actAddExecute();
+    void actEditExecute();
+    void actDeleteExecute();
+    QString StatusText() const;
+
+    TFormObj QueryDef;
+    PagedRowsModel* QMain = nullptr;
+    QTableView* GridMain = nullptr;
+    QWidget* pnlWhere = nullptr;
+    QHBoxLayout* WhereLayout = nullptr; // the search controls
+    QAction* actQuery = nullptr;
+    QAction* actAdd = nullptr;
+    QAction* actEdit = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actExcelInput = nullptr;
+    QAction* actExcelOutput = nullptr;
+    QAction* actExit = nullptr;
+
+protected:
+    virtual void BuildWhere() {}
+    void AfterShow() override { actQueryExecute(); }
+    // Visible columns with their titles; hidden ones are not listed.
+    void SetColumns(const QStringList& fields, const QStringList& titles);
+    // A report list: no add, edit or import, and a deletion says "删除成功".
+    void MakeReportList();
+
+private:
+    QAction* AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run);
+    void UpdateStatus();
+    bool HasRows() const;
+
+    QHBoxLayout* m_buttons = nullptr;
+    QLabel* m_status = nullptr;
+    bool m_reportList = false;
+};

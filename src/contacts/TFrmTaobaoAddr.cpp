@@ -1,0 +1,82 @@
+#include "TFrmTaobaoAddr.h"
+
+#include "DbControls.h"
+#include "FieldEdit.h"
+#include "TDM.h"
+#include "TaobaoAddress.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TFrmTaobaoAddr::TFrmTaobaoAddr(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("淘宝地址解析"));
+    resize(560, 460);
+    cdsMain.LoadFromQuery(DM->ADOCon(), QStringLiteral("select * from Links where 1=2"), {});
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("将淘宝地址信息粘贴于此"), this), 0, 0, 1, 4);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    QPalette pale = Memo1->palette();
+    pale.setColor(QPalette::Base, QColor(0xFB, 0xEF, 0xC8)); // 13168635
+    Memo1->setPalette(pale);
+    Memo1->setFixedHeight(70);
+    grid->addWidget(Memo1, 1, 0, 1, 4);
+    const QPalette tip = [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
+        return p;
+    }();
+    const struct {
+        const char* caption;
+        const char* field;
+        bool required;
+    } boxes[] = {{"联系人", "Man", true},  {"邮编", "PostCode", false}, {"手机号码", "Mobile", true},
+                 {"固定电话", "Tel", false}, {"收件公司", "Comp", false}, {"省", "S", false},
+                 {"市/县", "X", false},      {"镇/区", "Z", false}};
+    int i = 0;
+    for (const auto& b : boxes) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("edt") + QLatin1String(b.field));
+        if (b.required)
+            edit->setPalette(tip);
+        DbControls::BindLineEdit(edit, &cdsMain, QLatin1String(b.field));
+        grid->addWidget(new QLabel(QString::fromUtf8(b.caption), this), 2 + i / 2, (i % 2) * 2);
+        grid->addWidget(edit, 2 + i / 2, (i % 2) * 2 + 1);
+        ++i;
+    }
+    auto* address = new FieldEdit(this);
+    address->setObjectName(QStringLiteral("edtA"));
+    address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    address->setPalette(tip);
+    address->Bind(&cdsMain, QStringLiteral("A"));
+    grid->addWidget(new QLabel(QStringLiteral("寄件地址"), this), 6, 0);
+    grid->addWidget(address, 6, 1, 1, 3);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    grid->addWidget(buttons, 7, 0, 1, 4);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        cdsMain.Post();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TFrmTaobaoAddr::Memo1Change);
+    Memo1Change();
+    Memo1->setFocus();
+}
+
+void TFrmTaobaoAddr::Memo1Change()
+{
+    const TaobaoAddress a = TaobaoAddress::Parse(Memo1->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+    cdsMain.Edit();
+    const std::pair<const char*, QString> values[] = {{"Man", a.man},      {"Mobile", a.mobile}, {"Tel", a.tel},
+                                                      {"A", a.address},    {"PostCode", a.postCode},
+                                                      {"S", a.province}, {"X", a.city},       {"Z", a.town}};
+    for (const auto& [field, value] : values)
+        cdsMain.SetValue(QLatin1String(field), value);
+}

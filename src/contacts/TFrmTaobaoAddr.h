@@ -1,0 +1,19 @@
+#pragma once
+
+#include "MemDataSet.h"
+
+#include <QDialog>
+
+class QPlainTextEdit;
+
+// "淘宝地址解析": a pasted marketplace address is split into the contact fields at every
+// change of the text; the user corrects the result and confirms.
+class TFrmTaobaoAddr : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmTaobaoAddr(QWidget* parent = nullptr);
+    void Memo1Change();
+
+    QPlainTextEdit* Memo1 = nullptr;
+    MemDataSet cdsMain; // the columns of Links, one row
+};

@@ -1,0 +1,49 @@
+#include "TZemCallForm.h"
+
+#include "TFrmGetLink.h"
+#include "TFrmLinkMan.h"
+#include "TFrmPostCode.h"
+#include "TFrmRcvMan.h"
+#include "TFrmSendMan.h"
+#include "TFrmTaobaoAddr.h"
+
+void TZemCallForm::ShowSendMan()
+{
+    TFrmSendMan window(m_owner);
+    window.exec();
+}
+
+void TZemCallForm::ShowRcvMan()
+{
+    TFrmRcvMan window(m_owner);
+    window.exec();
+}
+
+bool TZemCallForm::GetTaobaoAddr(MemDataSet& out)
+{
+    TFrmTaobaoAddr window(m_owner);
+    if (window.exec() != QDialog::Accepted)
+        return false;
+    out.Assign(window.cdsMain);
+    return true;
+}
+
+bool TZemCallForm::Pick(const QString& type, bool multiSelect, MemDataSet& out)
+{
+    TFrmGetLink picker(type, m_owner);
+    picker.MultiSelect = multiSelect;
+    picker.SetQueryDef(TFrmLinkMan::LinkQuery(type, QString()));
+    picker.exec();
+    if (!picker.Picked)
+        return false;
+    out.Assign(picker.CDSSlt);
+    return true;
+}
+
+bool TZemCallForm::PickSendMan(MemDataSet& out) { return Pick(QStringLiteral("S"), false, out); }
+
+bool TZemCallForm::PickRcvMan(MemDataSet& out) { return Pick(QStringLiteral("R"), false, out); }
+
+bool TZemCallForm::PickRcvMans(MemDataSet& out) { return Pick(QStringLiteral("R"), true, out); }
+
+QString TZemCallForm::SpacePostCode(const QString& code) { return ::SpacePostCode(code, m_owner); }

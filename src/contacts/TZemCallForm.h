@@ -1,0 +1,28 @@
+#pragma once
+
+#include "PickService.h"
+
+class MemDataSet;
+class QWidget;
+
+// Opens the address book and the other tool windows for the main window, and answers
+// the pick fields of the entry surface.
+class TZemCallForm : public PickService {
+public:
+    explicit TZemCallForm(QWidget* owner = nullptr) : m_owner(owner) {}
+
+    void ShowSendMan();
+    void ShowRcvMan();
+    // The parsed address in `out` (one row, the columns of Links) when confirmed.
+    bool GetTaobaoAddr(MemDataSet& out);
+
+    bool PickSendMan(MemDataSet& out) override;
+    bool PickRcvMan(MemDataSet& out) override;
+    bool PickRcvMans(MemDataSet& out) override;
+    QString SpacePostCode(const QString& code) override;
+
+private:
+    bool Pick(const QString& type, bool multiSelect, MemDataSet& out);
+
+    QWidget* m_owner;
+};

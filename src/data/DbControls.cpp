@@ -1,0 +1,52 @@
+#include "DbControls.h"
+
+#include "MemDataSet.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace DbControls {
+
+namespace {
+// Reloads the control whenever the field, the current record or the rows change.
+template <typename Load>
+void Follow(QObject* control, MemDataSet* ds, const QString& field, Load load)
+{
+    const int index = ds->FieldIndex(field);
+    QObject::connect(ds, &MemDataSet::FieldChanged, control, [index, load](int, int f) {
+        if (f == index)
+            load();
+    });
+    QObject::connect(ds, &MemDataSet::CurrentChanged, control, load);
+    QObject::connect(ds, &MemDataSet::RowsChanged, control, load);
+    load();
+}
+} // namespace
+
+void BindLineEdit(QLineEdit* edit, MemDataSet* ds, const QString& field)
+{
+    Follow(edit, ds, field, [edit, ds, field] {
+        const QString text = ds->RecordCount() > 0 ? ds->Text(field) : QString();
+        if (edit->text() != text)
+            edit->setText(text);
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [ds, field](const QString& text) {
+        ds->Edit();
+        ds->SetValue(field, text);
+    });
+}
+
+void BindCheckBox(QCheckBox* box, MemDataSet* ds, const QString& field)
+{
+    Follow(box, ds, field, [box, ds, field] {
+        const bool on = ds->RecordCount() > 0 && ds->Value(field).toInt() != 0;
+        if (box->isChecked() != on)
+            box->setChecked(on);
+    });
+    QObject::connect(box, &QCheckBox::clicked, box, [ds, field](bool checked) {
+        ds->Edit();
+        ds->SetValue(field, checked ? 1 : 0);
+    });
+}
+
+} // namespace DbControls

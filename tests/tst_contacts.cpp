@@ -1,0 +1,319 @@
+#include "FieldEdit.h"
+#include "PagedRowsModel.h"
+#include "ScriptedSeam.h"
+#include "TDM.h"
+#include "TFrmGetLink.h"
+#include "TFrmLinkMan.h"
+#include "TFrmPostCode.h"
+#include "TFrmRcvEdit.h"
+#include "TFrmSendEdit.h"
+#include "TFrmSendMan.h"
+#include "TFrmTaobaoAddr.h"
+#include "TestData.h"
+#include "ZemUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+qint64 AddContact(const QString& type, const QString& man, const QString& mobile = "139", const QString& a = "路",
+                  int isDefault = 0)
+{
+    DM->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values (?, ?, ?, ?, ?)", {type, man, mobile, a, isDefault});
+    return DM->Scalar("select max(ID) from Links").toLongLong();
+}
+
+void Fill(TFrmLinkEdit& e, const QString& man, const QString& mobile, const QString& tel, const QString& a)
+{
+    e.QMain.Edit();
+    e.QMain.SetValue("Man", man);
+    e.QMain.SetValue("Mobile", mobile);
+    e.QMain.SetValue("Tel", tel);
+    e.QMain.SetValue("A", a);
+}
+
+int Count(const QString& type) { return DM->Scalar("select count(*) from Links where Type=?", {type}).toInt(); }
+
+} // namespace
+
+class TestContacts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void validationInOrder_data()
+    {
+        QTest::addColumn<QString>("man");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no name") << "" << "" << "" << "" << "联系人不能为空" << "edtMan";
+        QTest::newRow("no phone") << "甲" << "" << "" << "" << "联系电话不能为空" << "edtMobile";
+        QTest::newRow("no address") << "甲" << "" << "010" << "" << "地址不能为空" << "edtA";
+        QTest::newRow("tel only passes") << "甲" << "" << "010" << "路" << "" << "";
+        QTest::newRow("mobile only passes") << "甲" << "139" << "" << "路" << "" << "";
+    }
+    void validationInOrder()
+    {
+        QFETCH(QString, man);
+        QFETCH(QString, mobile);
+        QFETCH(QString, tel);
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmRcvEdit editor;
+        editor.OpenNew("Links");
+        Fill(editor, man, mobile, tel, address);
+        QCOMPARE(editor.SaveData(), message.isEmpty());
+        if (message.isEmpty()) {
+            QVERIFY(seam.messages.isEmpty());
+            QCOMPARE(Count("R"), 1);
+            QVERIFY(!DM->Scalar("select CrtTime from Links").toString().isEmpty());
+            return;
+        }
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.messages[0].caption, QStringLiteral("信息"));
+        QCOMPARE(seam.messages[0].text, message);
+        QCOMPARE(editor.focusWidget()->objectName(), focus);
+        QCOMPARE(editor.QMain.Text("Man"), man); // typed values stay
+        QCOMPARE(Count("R"), 0);
+    }
+
+    void duplicateRule()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        DM->Exec("insert into Links (Type, Man, Comp, A, Tel, Mobile) values ('S', '张三', '', '长安街', '', '139')");
+        TFrmSendEdit sender;
+        sender.OpenNew("Links");
+        // The same text split differently over the columns is the same contact.
+        Fill(sender, "张三长", "139", "", "安街");
+        QVERIFY(!sender.SaveData());
+        QCOMPARE(seam.messages.last().text, QStringLiteral("当前联系人已存在，放弃保存"));
+        QCOMPARE(seam.messages.last().caption, QStringLiteral("警告"));
+        TFrmRcvEdit receiver; // the same data as a receiver is another contact
+        receiver.OpenNew("Links");
+        Fill(receiver, "张三", "139", "", "长安街");
+        QVERIFY(receiver.SaveData());
+        const qint64 other = AddContact("S", "李四", "138", "西街");
+        TFrmSendEdit edit; // editing into a copy of another contact is accepted
+        edit.OpenRow("Links", other);
+        Fill(edit, "张三", "139", "", "长安街");
+        QVERIFY(edit.SaveData());
+        QCOMPARE(DM->Scalar("select Man from Links where ID=?", {other}).toString(), QStringLiteral("张三"));
+    }
+
+    void quotesAreData()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmSendEdit editor;
+        editor.OpenNew("Links");
+        Fill(editor, "O'Neil", "139", "", "1' or '1'='1");
+        QVERIFY(editor.SaveData());
+        QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(DM->Scalar("select A from Links where Man=?", {"O'Neil"}).toString(), QStringLiteral("1' or '1'='1"));
+    }
+
+    void defaultSenderRules()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        const qint64 first = AddContact("S", "默认一", "1", "a", 1);
+        const qint64 second = AddContact("S", "二", "2", "b");
+        TFrmSendEdit add;
+        add.OpenNew("Links");
+        Fill(add, "三", "3", "", "c");
+        add.QMain.SetValue("IsDefault", 1);
+        QVERIFY(!add.SaveData());
+        QCOMPARE(seam.messages.last().text, QStringLiteral("已存在默认寄件人"));
+        TFrmSendEdit edit;
+        edit.OpenRow("Links", second);
+        edit.QMain.SetValue("IsDefault", 1);
+        QVERIFY(!edit.SaveData());
+        TFrmSendEdit same;
+        same.OpenRow("Links", first);
+        same.QMain.SetValue("Man", "默认一号");
+        QVERIFY(same.SaveData());
+        QCOMPARE(DM->Scalar("select count(*) from Links where IsDefault<>0").toInt(), 1);
+    }
+
+    void saveAndAdd()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmSendEdit editor;
+        editor.OpenNew("Links");
+        QVERIFY(!editor.ckDefault->isHidden());
+        Fill(editor, "甲", "1", "", "a");
+        editor.actSaveAddExecute();
+        QCOMPARE(Count("S"), 1);
+        QCOMPARE(editor.QMain.RecordCount(), 1);
+        QCOMPARE(editor.QMain.GetState(), MemDataSet::State::Insert);
+        QCOMPARE(editor.QMain.Text("Type"), QStringLiteral("S"));
+        QCOMPARE(editor.QMain.Text("Man"), QString());
+        QCOMPARE(editor.focusWidget(), editor.edtMan);
+        QCOMPARE(editor.edtMan->text(), QString());
+        TFrmRcvEdit receiver;
+        receiver.OpenNew("Links");
+        QVERIFY(receiver.ckDefault->isHidden());
+    }
+
+    void enterMovesToTheNextField()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmRcvEdit editor;
+        editor.OpenNew("Links");
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.edtA->setFocus();
+        QTest::keyClicks(editor.edtA, "Road 1");
+        QTest::keyClick(editor.edtA, Qt::Key_Return);
+        QCOMPARE(editor.edtA->toPlainText(), QStringLiteral("Road 1"));
+        QVERIFY(QApplication::focusWidget() != editor.edtA);
+    }
+
+    void managerSearchAndStatus()
+    {
+        TestData data;
+        data.OpenDatabase();
+        AddContact("R", "O'Brien");
+        AddContact("R", "百分之100%");
+        AddContact("R", "a_b");
+        AddContact("R", "axb");
+        AddContact("S", "O'Brien");
+        TFrmLinkMan list("R");
+        list.show();
+        QCOMPARE(list.QMain->Count(), 4);
+        QCOMPARE(list.StatusText(), QStringLiteral("第 1 笔  共 4 笔"));
+        const QList<std::pair<QString, int>> searches{{"'", 1}, {"%", 1}, {"_", 1}, {"o'b", 1}, {"", 4}, {"x", 1}};
+        for (const auto& [text, count] : searches) {
+            list.edtWhere->setText(text);
+            list.actQueryExecute();
+            QVERIFY2(list.QMain->Count() == count, qPrintable(text));
+        }
+    }
+
+    void managerDeleteAsks()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        AddContact("S", "甲");
+        TFrmSendMan list;
+        list.show();
+        seam.answers = {false, true};
+        list.actDeleteExecute();
+        QCOMPARE(Count("S"), 1);
+        list.actDeleteExecute();
+        QCOMPARE(Count("S"), 0);
+        QCOMPARE(seam.questions, QStringList({"确认|确定删除当前记录吗?", "确认|确定删除当前记录吗?"}));
+        list.actDeleteExecute(); // an empty list asks nothing
+        QCOMPARE(seam.questions.size(), 2);
+    }
+
+    void pickerSearchesAsYouType()
+    {
+        TestData data;
+        data.OpenDatabase();
+        for (const char* name : {"王伟", "王芳", "李伟", "Wang"})
+            AddContact("R", QString::fromUtf8(name));
+        AddContact("S", "王发件");
+        TFrmGetLink picker("R");
+        picker.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        QCOMPARE(picker.StatusText(), QStringLiteral("第1条 共4条"));
+        picker.edtWhere->insert("王");
+        QCOMPARE(picker.CDSMain->Count(), 2);
+        picker.edtWhere->insert("伟");
+        QCOMPARE(picker.CDSMain->Count(), 1);
+        QCOMPARE(picker.CDSMain->Value(0, "Man").toString(), QStringLiteral("王伟"));
+        picker.edtWhere->setText("WANG");
+        QCOMPARE(picker.CDSMain->Count(), 1);
+        picker.edtWhere->clear();
+        QCOMPARE(picker.CDSMain->Count(), 4);
+    }
+
+    void multiSelectPick()
+    {
+        TestData data;
+        data.OpenDatabase();
+        for (const char* name : {"一", "二", "三", "四"})
+            AddContact("R", QString::fromUtf8(name));
+        TFrmGetLink picker("R");
+        picker.MultiSelect = true;
+        picker.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        QVERIFY(!picker.GridMain->isColumnHidden(0));
+        picker.CDSMain->SetTicked(3, true);
+        picker.CDSMain->SetTicked(1, true);
+        picker.GridMain->doubleClicked(picker.CDSMain->index(0, 1)); // toggles the first row
+        picker.actOkExecute();
+        QVERIFY(picker.Picked);
+        QStringList names;
+        for (picker.CDSSlt.First(); !picker.CDSSlt.Eof(); picker.CDSSlt.Next())
+            names << picker.CDSSlt.Text("Man");
+        QCOMPARE(names, QStringList({"一", "二", "四"}));
+        QVERIFY(picker.CDSSlt.HasField("slt"));
+
+        TFrmGetLink none("R");
+        none.MultiSelect = true;
+        none.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        none.actOkExecute();
+        QVERIFY(none.Picked);
+        QCOMPARE(none.CDSSlt.RecordCount(), 0);
+
+        DM->Exec("delete from Links");
+        TFrmGetLink empty("R");
+        empty.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        empty.actOkExecute();
+        QVERIFY(!empty.Picked);
+    }
+
+    void postcodeDialogRemembersSpacing()
+    {
+        TestData data;
+        TFrmPostCode first("10 0022");
+        QCOMPARE(first.edtCode->text(), QStringLiteral("100022"));
+        QCOMPARE(first.edtSpace->value(), 3);
+        first.edtSpace->setValue(1);
+        first.Confirm();
+        QCOMPARE(first.Answer(), QStringLiteral("1 0 0 0 2 2"));
+        TFrmPostCode second("A1");
+        QCOMPARE(second.edtSpace->value(), 1);
+        second.reject();
+        QCOMPARE(second.Answer(), QString());
+        QCOMPARE(ReadIniStr("config.ini", "option", "spacenum", ""), QStringLiteral("1"));
+    }
+
+    void taobaoWindowParsesAsYouType()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmTaobaoAddr window;
+        QCOMPARE(window.cdsMain.RecordCount(), 1);
+        window.Memo1->setPlainText("张三，138，010，北京市 北京市 朝阳区 建国路，100022");
+        QCOMPARE(window.cdsMain.Text("Tel"), QStringLiteral("010"));
+        QCOMPARE(window.findChild<QLineEdit*>("edtS")->text(), QStringLiteral("北京市"));
+        window.Memo1->setPlainText("张三，138，北京市 北京市 朝阳区 建国路，100022");
+        QCOMPARE(window.cdsMain.Text("Tel"), QString());
+        QCOMPARE(window.cdsMain.Text("A"), QStringLiteral("建国路"));
+        window.Memo1->setPlainText("张三，138北京市 北京市 朝阳区 建国路，100022");
+        QCOMPARE(window.cdsMain.Text("Man"), QString());
+    }
+};
+
+QTEST_MAIN(TestContacts)
+#include "tst_contacts.moc"
