@@ -208,6 +208,31 @@ private Q_SLOTS:
         }
     }
 
+    void managerDoubleClickEdits()
+    {
+        TestData data;
+        data.OpenDatabase();
+        AddContact("S", "甲");
+        const qint64 second = AddContact("S", "乙");
+        TFrmSendMan list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QString editing;
+        QTimer::singleShot(0, [&editing] {
+            auto* editor = qobject_cast<TFrmLinkEdit*>(QApplication::activeModalWidget());
+            QVERIFY(editor);
+            editing = editor->edtMan->text();
+            editor->QMain.SetValue("Man", "乙改");
+            editor->actSaveCloseExecute();
+        });
+        const QRect cell = list.GridMain->visualRect(list.QMain->index(1, 1));
+        QTest::mouseClick(list.GridMain->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list.GridMain->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(editing, QStringLiteral("乙"));
+        QCOMPARE(DM->Scalar("select Man from Links where ID=?", {second}).toString(), QStringLiteral("乙改"));
+        QCOMPARE(list.QMain->Value(1, "Man").toString(), QStringLiteral("乙改")); // requeried
+    }
+
     void managerDeleteAsks()
     {
         TestData data;

@@ -20,6 +20,7 @@ TFrmGetLink::TFrmGetLink(const QString& type, QWidget* parent) : TFrmGetData(par
     auto* refresh = new QPushButton(QStringLiteral("刷新数据"), this);
     refresh->setAutoDefault(false);
     TopLayout->addWidget(refresh);
+    edtWhere->setFocus();
     connect(edtWhere, &QLineEdit::textChanged, this, [this] { Guard([this] { actQueryExecute(); }); });
     connect(edtWhere, &QLineEdit::returnPressed, this, [this] { Guard([this] { actQueryExecute(); }); });
     connect(refresh, &QPushButton::clicked, this, [this] {
