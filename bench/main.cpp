@@ -10,17 +10,19 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStringList wanted = QApplication::arguments().mid(1);
+    const QStringList wanted = QApplication::arguments().mid(1);
+    QStringList unknown = wanted;
     int status = 0;
     for (const BenchFigure& figure : Bench::Figures()) {
-        if (!wanted.isEmpty() && !wanted.removeAll(figure.name))
+        unknown.removeAll(figure.name);
+        if (!wanted.isEmpty() && !wanted.contains(figure.name))
             continue;
         const double value = figure.run();
         std::printf("%s: %.2f %s\n", qPrintable(figure.name), value, qPrintable(figure.unit));
         std::fflush(stdout);
     }
-    for (const QString& unknown : std::as_const(wanted)) {
-        std::fprintf(stderr, "unknown figure: %s\n", qPrintable(unknown));
+    for (const QString& name : std::as_const(unknown)) {
+        std::fprintf(stderr, "unknown figure: %s\n", qPrintable(name));
         status = 2;
     }
     return status;

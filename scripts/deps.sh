@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libgl-dev
   libsqlite3-dev
-  libzint-dev
+  libzint-dev libfreexl-dev libzip-dev libgsf-1-dev libxlsxwriter-dev
   fonts-wqy-microhei
   # tests: PDF text positions and page images, screenshots under a virtual display
   poppler-utils zbar-tools xvfb xauth

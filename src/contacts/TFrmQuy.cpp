@@ -3,12 +3,17 @@
 #include "AppError.h"
 #include "PagedRowsModel.h"
 #include "TDM.h"
+#include "Seam.h"
+#include "SpreadsheetWriter.h"
 #include "TFrmEdit.h"
+#include "TFrmImportExcel.h"
 #include "ZemUnit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -44,11 +49,8 @@ TFrmQuy::TFrmQuy(const TFormObj& queryDef, QWidget* parent) : TFrmRoot(parent), 
     actAdd = AddCommand(QStringLiteral("新增"), {}, [this] { actAddExecute(); });
     actEdit = AddCommand(QStringLiteral("修改"), {}, [this] { actEditExecute(); });
     actDelete = AddCommand(QStringLiteral("删除"), {}, [this] { actDeleteExecute(); });
-    // The spreadsheet import and export are not part of this build yet.
-    actExcelInput = AddCommand(QStringLiteral("Excel导入"), {}, [] {});
-    actExcelOutput = AddCommand(QStringLiteral("数据导出"), {}, [] {});
-    actExcelInput->setEnabled(false);
-    actExcelOutput->setEnabled(false);
+    actExcelInput = AddCommand(QStringLiteral("Excel导入"), {}, [this] { actExcelInputExecute(); });
+    actExcelOutput = AddCommand(QStringLiteral("数据导出"), {}, [this] { actExcelOutputExecute(); });
     actExit = AddCommand(QStringLiteral("退出"), {}, [this] { reject(); });
     m_buttons->addStretch();
     if (!QueryDef.EditClass) {
@@ -93,6 +95,7 @@ bool TFrmQuy::HasRows() const { return QMain->Count() > 0; }
 
 void TFrmQuy::actQueryExecute()
 {
+    m_queried = true;
     BuildWhere();
     QMain->Clear();
     QMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
@@ -138,6 +141,55 @@ void TFrmQuy::actDeleteExecute()
     if (m_reportList)
         ShowInfo(QStringLiteral("删除成功"));
     actQueryExecute();
+}
+
+void TFrmQuy::actExcelInputExecute()
+{
+    TFrmImportExcel window(this);
+    window.exec();
+    actQueryExecute();
+}
+
+void TFrmQuy::actExcelOutputExecute()
+{
+    if (!m_queried) {
+        ShowInfo(QStringLiteral("请查询数据"));
+        return;
+    }
+    if (!HasRows()) {
+        ShowInfo(QStringLiteral("没有数据"));
+        return;
+    }
+    const QString file = Seam::Current().SaveFileName(QStringLiteral("数据导出"), SpreadsheetWriter::SaveFilter(),
+                                                      windowTitle() + QStringLiteral(".xls"), QStringLiteral("xls"));
+    if (file.isEmpty())
+        return;
+    SheetOut sheet;
+    sheet.sheetName = windowTitle();
+    QList<int> columns;
+    for (int c = 0; c < QMain->columnCount(); ++c) {
+        if (GridMain->isColumnHidden(c) || QMain->Fields().at(c) == PagedRowsModel::TickColumn)
+            continue;
+        columns << c;
+        sheet.headers << QMain->headerData(c, Qt::Horizontal).toString();
+    }
+    QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, QMain->Count(), this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    for (int row = 0; row < QMain->Count(); ++row) {
+        if (row % 500 == 0) {
+            progress.setValue(row);
+            QApplication::processEvents();
+            if (progress.wasCanceled())
+                return;
+        }
+        QVariantList values;
+        for (int c : std::as_const(columns))
+            values << QMain->Value(row, QMain->Fields().at(c));
+        sheet.rows.append(values);
+    }
+    progress.reset();
+    SpreadsheetWriter::Write(file, sheet);
 }
 
 QString TFrmQuy::StatusText() const

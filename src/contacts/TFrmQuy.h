@@ -21,6 +21,10 @@ public:
     void actAddExecute();
     void actEditExecute();
     void actDeleteExecute();
+    // The visible columns with their titles and every row, to a workbook.
+    void actExcelOutputExecute();
+    // The contact import; the number pool brings its own.
+    virtual void actExcelInputExecute();
     QString StatusText() const;
 
     TFormObj QueryDef;
@@ -52,4 +56,5 @@ private:
     QHBoxLayout* m_buttons = nullptr;
     QLabel* m_status = nullptr;
     bool m_reportList = false;
+    bool m_queried = false;
 };

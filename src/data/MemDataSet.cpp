@@ -79,6 +79,22 @@ void MemDataSet::Assign(const MemDataSet& other)
     Q_EMIT CurrentChanged(m_current);
 }
 
+void MemDataSet::AppendRows(const QList<QList<QVariant>>& rows)
+{
+    CheckBrowse();
+    for (QList<QVariant> row : rows) {
+        row.resize(m_fields.size());
+        for (int f = 0; f < m_fields.size(); ++f)
+            if (!row[f].isNull() && row[f].metaType().id() != m_fields[f].type)
+                row[f].convert(QMetaType(m_fields[f].type));
+        m_rows.append(row);
+    }
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_bof = m_rows.isEmpty();
+    Q_EMIT RowsChanged();
+    Q_EMIT CurrentChanged(m_current);
+}
+
 void MemDataSet::ClearFields()
 {
     Close();

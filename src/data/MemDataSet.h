@@ -35,6 +35,9 @@ public:
     void LoadFromQuery(QSqlDatabase db, const QString& sql, const QVariantList& binds);
     // The other set's structure and rows replace this one's.
     void Assign(const MemDataSet& other);
+    // Rows appended at once (values by column position), without the new-record hook;
+    // stands on the first row.
+    void AppendRows(const QList<QList<QVariant>>& rows);
     void ClearFields();
     void Open();
     void Close();

@@ -17,6 +17,9 @@ public:
     virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                                  const QString& defaultSuffix) = 0;
     virtual QDateTime Now() { return QDateTime::currentDateTime(); }
+    // Opens a saved file with the desktop's program for its type; nothing happens when
+    // there is none.
+    virtual void OpenDocument(const QString& path) { Q_UNUSED(path); }
 
     static Seam& Current();
     // Not owned; nullptr restores the console seam.

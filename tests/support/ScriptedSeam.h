@@ -32,10 +32,12 @@ public:
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
     QDateTime Now() override { return now.isValid() ? now : QDateTime::currentDateTime(); }
+    void OpenDocument(const QString& path) override { opened.append(path); }
 
     QList<Shown> messages;
     QStringList questions;
     QList<bool> answers;
     QStringList fileNames;
+    QStringList opened;
     QDateTime now;
 };

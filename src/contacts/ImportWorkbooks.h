@@ -1,0 +1,14 @@
+#pragma once
+
+#include "SheetData.h"
+
+// The two empty import workbooks handed to users: "LINKEXCEL" (sheet "导入格式", the
+// fifteen contact titles and one sample contact) and "CODEEXCEL" (sheet "编码").
+namespace ImportWorkbooks {
+SheetOut LinkExcel();
+SheetOut CodeExcel();
+} // namespace ImportWorkbooks
+
+// Save dialog, then the workbook is written and opened with the desktop's program.
+void SaveLinkExcel();
+void SaveCodeExcel();

@@ -1,0 +1,82 @@
+#include "SheetPreview.h"
+
+#include "AppError.h"
+#include "MemDataSetModel.h"
+#include "Seam.h"
+#include "SpreadsheetReader.h"
+#include "ZemUnit.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Grid = new QTableView(this);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->horizontalHeader()->setDefaultSectionSize(68);
+    Grid->setModel(new MemDataSetModel(&CDS, this));
+    layout->addWidget(Grid, 1);
+    pnlStatus = new QLabel(this);
+    layout->addWidget(pnlStatus);
+    connect(&CDS, &MemDataSet::CurrentChanged, this, &SheetPreview::UpdateStatus);
+    connect(&CDS, &MemDataSet::RowsChanged, this, &SheetPreview::UpdateStatus);
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (i.isValid() && i.row() != CDS.CurrentRow())
+            CDS.SetCurrentRow(i.row());
+    });
+    UpdateStatus();
+}
+
+bool SheetPreview::ChooseAndLoad()
+{
+    const QString file = Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter());
+    if (file.isEmpty())
+        return false;
+    try {
+        Load(file);
+    } catch (const AppError& e) {
+        ShowWarning(e.text());
+        return false;
+    }
+    return true;
+}
+
+void SheetPreview::Load(const QString& path)
+{
+    const SheetData sheet = SpreadsheetReader::Read(path);
+    CDS.ClearFields();
+    // Titles become column names; an empty or repeated title gets a name of its own.
+    QStringList names;
+    for (int c = 0; c < sheet.headers.size(); ++c) {
+        QString name = sheet.headers[c];
+        if (name.isEmpty() || names.contains(name, Qt::CaseInsensitive))
+            name = QStringLiteral("列%1").arg(c + 1);
+        names << name;
+        CDS.AddField(name);
+    }
+    CDS.Open();
+    QList<QList<QVariant>> rows;
+    rows.reserve(sheet.rows.size());
+    for (const QStringList& row : sheet.rows) {
+        QList<QVariant> values;
+        for (int c = 0; c < names.size(); ++c)
+            values.append(row.value(c));
+        rows.append(values);
+    }
+    CDS.AppendRows(rows);
+    for (int c = 0; c < names.size(); ++c)
+        Grid->setColumnWidth(c, 68);
+}
+
+QString SheetPreview::StatusText() const
+{
+    return QStringLiteral("第%1条 共%2条").arg(CDS.RecordCount() ? CDS.CurrentRow() + 1 : 0).arg(CDS.RecordCount());
+}
+
+void SheetPreview::UpdateStatus() { pnlStatus->setText(StatusText()); }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "MemDataSet.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTableView;
+
+// The read-only preview of a workbook's first sheet, as both import windows show it:
+// one column per title, every column 68 pixels wide, "第%d条 共%d条" below.
+class SheetPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit SheetPreview(QWidget* parent = nullptr);
+
+    // Asks for a workbook and loads it; a file that cannot be read shows its message
+    // and the preview keeps what it held. False when nothing was loaded.
+    bool ChooseAndLoad();
+    // Loads the file (throws AppError).
+    void Load(const QString& path);
+
+    MemDataSet CDS;
+    QTableView* Grid = nullptr;
+    QLabel* pnlStatus = nullptr;
+    QString StatusText() const;
+
+private:
+    void UpdateStatus();
+};

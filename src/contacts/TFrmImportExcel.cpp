@@ -1,0 +1,84 @@
+#include "TFrmImportExcel.h"
+
+#include "AppError.h"
+#include "ContactImport.h"
+#include "ImportWorkbooks.h"
+#include "SheetPreview.h"
+#include "ZemUnit.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+
+TFrmImportExcel::TFrmImportExcel(QWidget* parent) : TFrmRoot(parent)
+{
+    setWindowTitle(QStringLiteral("从Excel导入联系人"));
+    resize(820, 560);
+    auto* grid = new QGridLayout(this);
+    auto* getFormat = new QPushButton(QStringLiteral("获取Excel格式"), this);
+    grid->addWidget(new QLabel(QStringLiteral("第一步： 获取Excel格式"), this), 0, 0);
+    grid->addWidget(getFormat, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("保存后为一个空的Excel格式文件"), this), 0, 2);
+    rbReceiver = new QRadioButton(QStringLiteral("收件人"), this);
+    rbSender = new QRadioButton(QStringLiteral("寄件人"), this);
+    rbReceiver->setChecked(true);
+    grid->addWidget(new QLabel(QStringLiteral("第二步： 选择导入联系人类型"), this), 1, 0);
+    grid->addWidget(rbReceiver, 1, 1);
+    grid->addWidget(rbSender, 1, 2);
+    auto* load = new QPushButton(QStringLiteral("选择Excel并导入"), this);
+    grid->addWidget(new QLabel(QStringLiteral("第三步： 导入操作"), this), 2, 0);
+    grid->addWidget(load, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("选择整理好的Excel格式文件，导入到系统"), this), 2, 2);
+    Preview = new SheetPreview(this);
+    grid->addWidget(Preview, 3, 0, 1, 4);
+    auto* confirm = new QPushButton(QStringLiteral("确认导入"), this);
+    auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    grid->addWidget(confirm, 4, 2);
+    grid->addWidget(exit, 4, 3);
+    grid->setColumnStretch(2, 1);
+    for (QPushButton* b : {getFormat, load, confirm, exit})
+        b->setAutoDefault(false);
+    connect(getFormat, &QPushButton::clicked, this, [this] { Guard([] { SaveLinkExcel(); }); });
+    connect(load, &QPushButton::clicked, this, [this] { Guard([this] { LoadWorkbook(); }); });
+    connect(confirm, &QPushButton::clicked, this, [this] { Guard([this] { ConfirmImport(); }); });
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TFrmImportExcel::LoadWorkbook(const QString& path)
+{
+    if (path.isEmpty()) {
+        if (!Preview->ChooseAndLoad())
+            return false;
+    } else {
+        Preview->Load(path);
+    }
+    ContactImport::DropBlankRows(Preview->CDS);
+    return true;
+}
+
+bool TFrmImportExcel::ConfirmImport()
+{
+    const int count = Preview->CDS.RecordCount();
+    if (!Preview->CDS.Active() || count == 0)
+        return false;
+    if (!AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
+        return false;
+    QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, count, this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    const int added = ContactImport::Import(Preview->CDS, rbSender->isChecked() ? QStringLiteral("S") : QStringLiteral("R"),
+                                            [&progress](int done, int) {
+                                                progress.setValue(done);
+                                                QApplication::processEvents();
+                                                return !progress.wasCanceled();
+                                            });
+    progress.reset();
+    if (added == 0)
+        return false;
+    ShowInfo(QStringLiteral("导入成功"));
+    accept();
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "TFrmRoot.h"
+
+class QRadioButton;
+class SheetPreview;
+
+// "从Excel导入联系人": hands out the import workbook, previews a filled one and adds its
+// rows to the address book as senders or receivers.
+class TFrmImportExcel : public TFrmRoot {
+    Q_OBJECT
+public:
+    explicit TFrmImportExcel(QWidget* parent = nullptr);
+
+    // Load and preview, then the blank-row rule. Empty path: asks for the file.
+    bool LoadWorkbook(const QString& path = {});
+    // Asks "确定导入数据吗? 共N条", imports everything in one transaction, "导入成功".
+    bool ConfirmImport();
+
+    QRadioButton* rbReceiver = nullptr;
+    QRadioButton* rbSender = nullptr;
+    SheetPreview* Preview = nullptr;
+};

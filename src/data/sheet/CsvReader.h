@@ -1,0 +1,10 @@
+#pragma once
+
+#include "SheetData.h"
+
+// Comma- or semicolon-separated text, UTF-8 (with or without BOM) or GBK, fields in
+// double quotes may hold separators, quotes ("") and line breaks.
+namespace CsvReader {
+SheetData Read(const QString& path);
+SheetData Parse(const QString& text);
+} // namespace CsvReader

@@ -1,0 +1,43 @@
+#include "SpreadsheetReader.h"
+
+#include "AppError.h"
+#include "CsvReader.h"
+#include "XlsReader.h"
+#include "ZipSheetReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace SpreadsheetReader {
+
+SheetData Read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法打开文件 %1").arg(path));
+    const QByteArray head = file.read(8);
+    file.close();
+    if (head.isEmpty())
+        throw AppError(QStringLiteral("文件 %1 是空的，没有可导入的数据").arg(QFileInfo(path).fileName()));
+    SheetData data;
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        data = XlsReader::Read(path);
+    else if (head.startsWith("PK\x03\x04"))
+        data = ZipSheetReader::Read(path);
+    else if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        data = CsvReader::Read(path);
+    else
+        throw AppError(QStringLiteral("%1 不是可识别的表格文件（支持 .xls、.xlsx、.ods、.csv）").arg(QFileInfo(path).fileName()));
+    for (QString& h : data.headers)
+        h = h.trimmed();
+    return data;
+}
+
+QString OpenFilter()
+{
+    return QStringLiteral("表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|"
+                          "Excel 97/2000/XP/2003文件(*.xls)|*.xls|Excel文件(*.xlsx)|*.xlsx|"
+                          "OpenDocument表格(*.ods)|*.ods|CSV文件(*.csv)|*.csv");
+}
+
+} // namespace SpreadsheetReader

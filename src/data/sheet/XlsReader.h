@@ -1,0 +1,8 @@
+#pragma once
+
+#include "SheetData.h"
+
+// Excel 97-2003 workbooks through freexl.
+namespace XlsReader {
+SheetData Read(const QString& path);
+}

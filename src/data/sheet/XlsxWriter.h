@@ -1,0 +1,8 @@
+#pragma once
+
+#include "SheetData.h"
+
+// Writes one sheet as an .xlsx workbook through libxlsxwriter.
+namespace XlsxWriter {
+void Write(const QString& path, const SheetOut& sheet);
+}

@@ -1,0 +1,158 @@
+#include "ImportWorkbooks.h"
+#include "PagedRowsModel.h"
+#include "ScriptedSeam.h"
+#include "SheetPreview.h"
+#include "SpreadsheetReader.h"
+#include "TDM.h"
+#include "TFrmImportExcel.h"
+#include "TFrmSendMan.h"
+#include "TestData.h"
+
+#include <QFile>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+QString Fixture(const char* name) { return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name); }
+
+int Count(const QString& type) { return DM->Scalar("select count(*) from Links where Type=?", {type}).toInt(); }
+
+void WriteCsv(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+} // namespace
+
+class TestContactImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void importsPreviewedRows()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.answers = {true};
+        seam.fileNames = {Fixture("contacts.xls")};
+        TFrmImportExcel window;
+        QVERIFY(window.LoadWorkbook());
+        // The empty row and the row with only an address are gone.
+        QCOMPARE(window.Preview->CDS.RecordCount(), 2);
+        QCOMPARE(window.Preview->StatusText(), QStringLiteral("第1条 共2条"));
+        QVERIFY(window.ConfirmImport());
+        QCOMPARE(seam.questions, QStringList({"确认|确定导入数据吗? 共2条"}));
+        QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
+        QCOMPARE(Count("R"), 2);
+        QCOMPARE(DM->Scalar("select Mobile||'|'||Comp||'|'||A||'|'||Tel from Links where Man='张三'").toString(),
+                 QStringLiteral("139123456789012|小张网店|文三路100号|0571-88886666"));
+        QVERIFY(DM->Scalar("select CrtTime from Links where Man='张三'").isNull());
+    }
+
+    void senderTypeAndTwice()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        for (int i = 0; i < 2; ++i) {
+            seam.answers = {true};
+            TFrmImportExcel window;
+            window.rbSender->setChecked(true);
+            QVERIFY(window.LoadWorkbook(Fixture("contacts.xls")));
+            QVERIFY(window.ConfirmImport());
+        }
+        QCOMPARE(Count("S"), 4); // the same sheet twice stores every contact twice
+        QCOMPARE(Count("R"), 0);
+        TFrmSendMan list;
+        list.show();
+        QCOMPARE(list.QMain->Count(), 4);
+    }
+
+    void sheetsWithoutNameColumn()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.answers = {true, true};
+        WriteCsv(data.Path("no-name.csv"), "公司名称,手机\n甲公司,1\n,\n乙公司,2\n");
+        TFrmImportExcel window;
+        QVERIFY(window.LoadWorkbook(data.Path("no-name.csv")));
+        QCOMPARE(window.Preview->CDS.RecordCount(), 3); // the blank row stays
+        QVERIFY(window.ConfirmImport());
+        QCOMPARE(Count("R"), 3);
+        WriteCsv(data.Path("unknown.csv"), "姓名,号码\n张三,1\n");
+        TFrmImportExcel other;
+        QVERIFY(other.LoadWorkbook(data.Path("unknown.csv")));
+        QVERIFY(other.ConfirmImport());
+        QCOMPARE(DM->Scalar("select count(*) from Links where Type='R' and Man is null and Mobile is null").toInt(), 2);
+    }
+
+    void declinedOrBadFileAddsNothing()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.answers = {false};
+        TFrmImportExcel window;
+        QVERIFY(window.LoadWorkbook(Fixture("contacts.xls")));
+        QVERIFY(!window.ConfirmImport());
+        QCOMPARE(Count("R"), 0);
+        seam.fileNames = {Fixture("bomb.xlsx")};
+        QVERIFY(!window.LoadWorkbook());
+        QVERIFY(seam.messages.last().text.contains("过大"));
+        QCOMPARE(window.Preview->CDS.RecordCount(), 2); // the preview keeps what it held
+        QCOMPARE(Count("R"), 0);
+    }
+
+    void managerExport_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << "senders.xls";
+        QTest::newRow("xlsx") << "senders.xlsx";
+    }
+    void managerExport()
+    {
+        QFETCH(QString, file);
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmSendMan empty;
+        empty.show();
+        empty.actExcelOutputExecute();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("没有数据"));
+        DM->Exec("insert into Links (Type, Man, Mobile, A, IsDefault, PostCode) values ('S', '张三', '013800138000', '路', 1, '010010')");
+        DM->Exec("insert into Links (Type, Man, Mobile, A) values ('S', 'O''Neil', '139', '街')");
+        TFrmSendMan list;
+        list.show();
+        seam.fileNames = {data.Path(file)};
+        list.actExcelOutputExecute();
+        const SheetData d = SpreadsheetReader::Read(data.Path(file));
+        QCOMPARE(d.headers.mid(0, 4), QStringList({"默认", "联系人", "公司名称", "手机"}));
+        QCOMPARE(d.rows.size(), 2);
+        QCOMPARE(d.rows[0].mid(0, 4), QStringList({"1", "张三", "", "013800138000"}));
+        QCOMPARE(d.rows[0][d.ColumnOf("邮编")], QStringLiteral("010010"));
+        QCOMPARE(d.rows[1][1], QStringLiteral("O'Neil"));
+    }
+
+    void importWorkbooks()
+    {
+        TestData data;
+        ScriptedSeam seam;
+        seam.fileNames = {data.Path("格式.xls"), data.Path("codes.xls")};
+        SaveLinkExcel();
+        SaveCodeExcel();
+        QCOMPARE(seam.opened, QStringList({data.Path("格式.xls"), data.Path("codes.xls")}));
+        const SheetData link = SpreadsheetReader::Read(data.Path("格式.xls"));
+        QCOMPARE(link.sheetName, QStringLiteral("导入格式"));
+        QCOMPARE(link.headers.size(), 15);
+        QCOMPARE(link.headers.first(), QStringLiteral("联系人"));
+        QCOMPARE(link.rows.size(), 1);
+        const SheetData codes = SpreadsheetReader::Read(data.Path("codes.xls"));
+        QCOMPARE(codes.sheetName, QStringLiteral("编码"));
+        QCOMPARE(codes.headers, QStringList({"编码"}));
+        QCOMPARE(codes.rows, QList<QStringList>({{"A232001"}, {"A232002"}, {"A232003"}}));
+    }
+};
+
+QTEST_MAIN(TestContactImport)
+#include "tst_contactimport.moc"

@@ -1,0 +1,164 @@
+#include "AppError.h"
+#include "CsvReader.h"
+#include "SpreadsheetReader.h"
+#include "SpreadsheetWriter.h"
+#include "TextEncoding.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QString Fixture(const char* name) { return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name); }
+
+SheetOut Sample(const QString& name)
+{
+    SheetOut out;
+    out.sheetName = name;
+    out.headers = {"联系人", "手机", "身份证", "次数", "空"};
+    out.rows.append({QStringLiteral("张三"), QStringLiteral("013912345678"), QStringLiteral("330106199001011234"), 3, QVariant()});
+    out.rows.append({QStringLiteral("O'Neil \"x\""), 13912345678.0, QStringLiteral("多行\n文本"), 2.5, QString()});
+    return out;
+}
+} // namespace
+
+class TestSpreadsheet : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readsXlsFixture()
+    {
+        const SheetData d = SpreadsheetReader::Read(Fixture("contacts.xls"));
+        QCOMPARE(d.sheetName, QStringLiteral("导入格式"));
+        QCOMPARE(d.headers, QStringList({"联系人", "公司名称", "手机", "城市", "地址", "电话", "身份证", "日期"}));
+        QCOMPARE(d.rows.size(), 4);
+        QCOMPARE(d.rows[0][2], QStringLiteral("139123456789012")); // a phone stored as a number
+        QCOMPARE(d.rows[0][6], QStringLiteral("330106199001011234"));
+        QCOMPARE(d.rows[0][7], QStringLiteral("2026-12-12"));
+        QCOMPARE(d.rows[1], QStringList(8, QString())); // the empty row stays
+        QCOMPARE(d.rows[3][2], QStringLiteral("13800138000"));
+        QCOMPARE(d.ColumnOf("手机"), 2);
+    }
+
+    void readsXlsxAndOds()
+    {
+        const SheetData x = SpreadsheetReader::Read(Fixture("receivers.xlsx"));
+        QCOMPARE(x.headers, QStringList({"联系人", "手机", "日期", "时间"}));
+        QCOMPARE(x.rows.size(), 3);
+        QCOMPARE(x.rows[0], QStringList({"王五", "13912345678", "2026-12-12", "2026-12-12 12:00:00"}));
+        QCOMPARE(x.rows[1], QStringList(4, QString()));
+        QCOMPARE(x.rows[2][1], QStringLiteral("1.5"));
+        const SheetData o = SpreadsheetReader::Read(Fixture("receivers.ods"));
+        QCOMPARE(o.headers, QStringList({"联系人", "手机", "日期"}));
+        QCOMPARE(o.rows.size(), 1); // the repeated empty rows and the second sheet are not read
+        QCOMPARE(o.rows[0], QStringList({"赵  六", "13612345678", "2026-12-12"}));
+    }
+
+    void readsCsv_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("联系人 ,手机,地址\r\n张三,13912345678,\"杭州, \"\"西湖\"\"\n文三路\"\r\n");
+        QTest::newRow("utf-8") << text.toUtf8();
+        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        QTest::newRow("gbk") << TextEncoding::EncodeGbk(text);
+        QTest::newRow("semicolons") << QString(text).replace(QLatin1String(",手机,"), QLatin1String(";手机;"))
+                                           .replace(QLatin1String("张三,13912345678,"), QLatin1String("张三;13912345678;"))
+                                           .toUtf8();
+    }
+    void readsCsv()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("r.csv"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const SheetData d = SpreadsheetReader::Read(f.fileName());
+        QCOMPARE(d.headers, QStringList({"联系人", "手机", "地址"}));
+        QCOMPARE(d.rows.size(), 1);
+        QCOMPARE(d.rows[0], QStringList({"张三", "13912345678", "杭州, \"西湖\"\n文三路"}));
+    }
+
+    void writerRoundTrip_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << "out.xls";
+        QTest::newRow("xlsx") << "out.xlsx";
+    }
+    void writerRoundTrip()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        SpreadsheetWriter::Write(path, Sample("编码"));
+        const SheetData d = SpreadsheetReader::Read(path);
+        QCOMPARE(d.sheetName.isEmpty() || d.sheetName == QStringLiteral("编码"), true);
+        QCOMPARE(d.headers, QStringList({"联系人", "手机", "身份证", "次数", "空"}));
+        QCOMPARE(d.rows.size(), 2);
+        QCOMPARE(d.rows[0], QStringList({"张三", "013912345678", "330106199001011234", "3", ""}));
+        QCOMPARE(d.rows[1], QStringList({"O'Neil \"x\"", "13912345678", "多行\n文本", "2.5", ""}));
+    }
+
+    void longStringTableContinues()
+    {
+        // More text than one record holds: the shared strings go on in CONTINUE records.
+        QTemporaryDir dir;
+        SheetOut out;
+        out.headers = {"A", "B"};
+        for (int i = 0; i < 3000; ++i)
+            out.rows.append({QStringLiteral("收件人%1号").arg(i), QString(i % 7 + 1, QChar(0x5730))});
+        out.rows.append({QString(5000, QLatin1Char('x')), QStringLiteral("尾")});
+        const QString path = dir.filePath("big.xls");
+        SpreadsheetWriter::Write(path, out);
+        const SheetData d = SpreadsheetReader::Read(path);
+        QCOMPARE(d.rows.size(), 3001);
+        QCOMPARE(d.rows[2999][0], QStringLiteral("收件人2999号"));
+        QCOMPARE(d.rows[3000][0].size(), 5000);
+        QCOMPARE(d.rows[3000][1], QStringLiteral("尾"));
+    }
+
+    void badFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a spreadsheet") << "text.xls" << "不是可识别的表格文件";
+        QTest::newRow("empty") << "empty.xlsx" << "是空的";
+        QTest::newRow("truncated xls") << Fixture("truncated.xls") << "已损坏";
+        QTest::newRow("encrypted xls") << Fixture("encrypted.xls") << "密码";
+        QTest::newRow("zip bomb") << Fixture("bomb.xlsx") << "过大";
+        QTest::newRow("missing") << "nowhere.xls" << "无法打开";
+    }
+    void badFilesAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile text(dir.filePath("text.xls"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("姓名,电话\n张三,1\n");
+        text.close();
+        QFile empty(dir.filePath("empty.xlsx"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        const QString file = QFile::exists(path) ? path : dir.filePath(path);
+        try {
+            SpreadsheetReader::Read(file);
+            QFAIL("read without an error");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        }
+    }
+
+    void tooManyRowsForXls()
+    {
+        QTemporaryDir dir;
+        SheetOut out;
+        out.headers = {"CODE"};
+        for (int i = 0; i < 65536; ++i)
+            out.rows.append({QString::number(i)});
+        QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::Write(dir.filePath("many.xls"), out));
+        QVERIFY(!QFile::exists(dir.filePath("many.xls")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpreadsheet)
+#include "tst_spreadsheet.moc"
