@@ -172,8 +172,8 @@ void TFrmWNPrint::BuildCommands()
     AddAction("actModelDesign", QStringLiteral("模板设计与管理"), Qt::Key_F4);
     run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.ShowRcvMan(); });
     run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.ShowSendMan(); });
-    AddAction("actCodes", QStringLiteral("编码导入"));
-    AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理"));
+    run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.ShowCodes(); });
+    run(AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理")), [this] { m_call.ShowBills(); });
     AddAction("actOption", QStringLiteral("系统设置"));
     AddAction("actSysData", QStringLiteral("系统数据维护"));
     run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11), [this] { RunReport(TFrmPrint::PreviewBill); });
@@ -192,8 +192,8 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
 
     // Their windows are not part of this build yet: shown, but not offered.
-    for (const char* name : {"actImportModel", "actExportModel", "actModelDesign", "actCodes", "actDocHistory",
-                             "actOption", "actSysData", "actBatchPrint"})
+    for (const char* name : {"actImportModel", "actExportModel", "actModelDesign", "actOption", "actSysData",
+                             "actBatchPrint"})
         Action(QLatin1String(name))->setEnabled(false);
 
     ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);

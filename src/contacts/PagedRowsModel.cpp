@@ -124,6 +124,8 @@ QVariant PagedRowsModel::data(const QModelIndex& index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
+    if (auto show = m_display.constFind(field); show != m_display.constEnd())
+        return (*show)(Value(index.row(), field));
     return Value(index.row(), field);
 }
 
@@ -143,8 +145,18 @@ Qt::ItemFlags PagedRowsModel::flags(const QModelIndex& index) const
     return f;
 }
 
+void PagedRowsModel::RowChanged(int row)
+{
+    const int page = row / PageSize;
+    m_pages.remove(page);
+    m_recent.removeOne(page);
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 QVariant PagedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::BackgroundRole && orientation == Qt::Horizontal && m_titleColors.contains(m_fields.value(section)))
+        return m_titleColors.value(m_fields.value(section));
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

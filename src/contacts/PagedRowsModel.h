@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <functional>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -23,6 +25,12 @@ public:
     int ColumnOf(const QString& field) const;
     // Yes/no columns shown as a read-only tick.
     void SetBooleanColumns(const QStringList& fields) { m_boolFields = fields; }
+    // A column shown through a mapping of its stored value.
+    void SetDisplay(const QString& field, std::function<QString(const QVariant&)> show) { m_display.insert(field, show); }
+    // A column title with its own background (the columns the tool windows write).
+    void SetTitleColor(const QString& field, const QColor& color) { m_titleColors.insert(field, color); }
+    // The row was changed in the table: it is read again when next shown.
+    void RowChanged(int row);
     const QStringList& Fields() const { return m_fields; }
 
     // The rows are the keys the statement answers (its first column), in its order.
@@ -58,6 +66,8 @@ private:
     QStringList m_fields;
     QStringList m_titles;
     QStringList m_boolFields;
+    QHash<QString, std::function<QString(const QVariant&)>> m_display;
+    QHash<QString, QColor> m_titleColors;
     QVector<qint64> m_keys;
     QSet<qint64> m_ticks;
     mutable QHash<int, QList<QSqlRecord>> m_pages;

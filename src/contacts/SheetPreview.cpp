@@ -6,7 +6,9 @@
 #include "SpreadsheetReader.h"
 #include "ZemUnit.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -72,6 +74,26 @@ void SheetPreview::Load(const QString& path)
     CDS.AppendRows(rows);
     for (int c = 0; c < names.size(); ++c)
         Grid->setColumnWidth(c, 68);
+}
+
+bool SheetPreview::ConfirmAndImport(const std::function<int(const Progress&)>& import)
+{
+    const int count = CDS.RecordCount();
+    if (!CDS.Active() || count == 0 || !AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
+        return false;
+    QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, count, this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    const int added = import([&progress](int done, int) {
+        progress.setValue(done);
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (added == 0)
+        return false;
+    ShowInfo(QStringLiteral("导入成功"));
+    return true;
 }
 
 QString SheetPreview::StatusText() const

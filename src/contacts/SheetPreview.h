@@ -3,6 +3,7 @@
 #include "MemDataSet.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QTableView;
@@ -19,6 +20,11 @@ public:
     bool ChooseAndLoad();
     // Loads the file (throws AppError).
     void Load(const QString& path);
+
+    using Progress = std::function<bool(int done, int total)>;
+    // "确定导入数据吗? 共N条", then the import with a progress dialog that can cancel,
+    // then "导入成功". False when there was nothing, the user declined or cancelled.
+    bool ConfirmAndImport(const std::function<int(const Progress&)>& import);
 
     MemDataSet CDS;
     QTableView* Grid = nullptr;

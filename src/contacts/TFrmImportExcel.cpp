@@ -6,10 +6,8 @@
 #include "SheetPreview.h"
 #include "ZemUnit.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -61,24 +59,11 @@ bool TFrmImportExcel::LoadWorkbook(const QString& path)
 
 bool TFrmImportExcel::ConfirmImport()
 {
-    const int count = Preview->CDS.RecordCount();
-    if (!Preview->CDS.Active() || count == 0)
+    const QString type = rbSender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
+    if (!Preview->ConfirmAndImport([this, &type](const SheetPreview::Progress& progress) {
+            return ContactImport::Import(Preview->CDS, type, progress);
+        }))
         return false;
-    if (!AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
-        return false;
-    QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, count, this);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(500);
-    const int added = ContactImport::Import(Preview->CDS, rbSender->isChecked() ? QStringLiteral("S") : QStringLiteral("R"),
-                                            [&progress](int done, int) {
-                                                progress.setValue(done);
-                                                QApplication::processEvents();
-                                                return !progress.wasCanceled();
-                                            });
-    progress.reset();
-    if (added == 0)
-        return false;
-    ShowInfo(QStringLiteral("导入成功"));
     accept();
     return true;
 }

@@ -63,7 +63,15 @@ TFrmQuy::TFrmQuy(const TFormObj& queryDef, QWidget* parent) : TFrmRoot(parent), 
     UpdateStatus();
 }
 
-QAction* TFrmQuy::AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run)
+QAction* TFrmQuy::InsertCommand(QAction* before, const QString& caption, std::function<void()> run)
+{
+    return AddCommand(caption, {}, std::move(run), before);
+}
+
+int TFrmQuy::CurrentRow() const { return std::max(0, GridMain->currentIndex().row()); }
+
+QAction* TFrmQuy::AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run,
+                             QAction* before)
 {
     auto* action = new QAction(caption, this);
     if (!shortcut.isEmpty())
@@ -77,7 +85,12 @@ QAction* TFrmQuy::AddCommand(const QString& caption, const QKeySequence& shortcu
         button->setEnabled(action->isEnabled());
         button->setVisible(action->isVisible());
     });
-    m_buttons->addWidget(button);
+    button->setProperty("action", QVariant::fromValue<QObject*>(action));
+    int at = m_buttons->count();
+    for (int i = 0; before && i < m_buttons->count(); ++i)
+        if (QWidget* w = m_buttons->itemAt(i)->widget(); w && w->property("action").value<QObject*>() == before)
+            at = i;
+    m_buttons->insertWidget(at, button);
     return action;
 }
 
@@ -118,7 +131,7 @@ void TFrmQuy::actEditExecute()
 {
     if (!QueryDef.EditClass || !HasRows())
         return;
-    const int row = std::max(0, GridMain->currentIndex().row());
+    const int row = CurrentRow();
     std::unique_ptr<TFrmEdit> editor(QueryDef.EditClass(this));
     editor->OpenRow(QueryDef.TableName, QMain->KeyAt(row));
     editor->exec();
@@ -130,7 +143,7 @@ void TFrmQuy::actDeleteExecute()
 {
     if (!HasRows() || !AskYesNo(QStringLiteral("确定删除当前记录吗?")))
         return;
-    const int row = std::max(0, GridMain->currentIndex().row());
+    const int row = CurrentRow();
     try {
         DM->Exec(QStringLiteral("delete from %1 where %2=?").arg(QueryDef.TableName, QueryDef.KeyField),
                  {QMain->KeyAt(row)});
@@ -194,7 +207,7 @@ void TFrmQuy::actExcelOutputExecute()
 
 QString TFrmQuy::StatusText() const
 {
-    const int row = HasRows() ? std::max(0, GridMain->currentIndex().row()) + 1 : 0;
+    const int row = HasRows() ? CurrentRow() + 1 : 0;
     return QStringLiteral("第 %1 笔  共 %2 笔").arg(row).arg(QMain->Count());
 }
 

@@ -47,9 +47,13 @@ protected:
     void SetColumns(const QStringList& fields, const QStringList& titles);
     // A report list: no add, edit or import, and a deletion says "删除成功".
     void MakeReportList();
+    // A button of the window's own, placed before the button of `before`.
+    QAction* InsertCommand(QAction* before, const QString& caption, std::function<void()> run);
+    int CurrentRow() const;
 
 private:
-    QAction* AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run);
+    QAction* AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run,
+                        QAction* before = nullptr);
     void UpdateStatus();
     bool HasRows() const;
 

@@ -13,6 +13,8 @@ public:
 
     void ShowSendMan();
     void ShowRcvMan();
+    void ShowCodes();
+    void ShowBills();
     // The parsed address in `out` (one row, the columns of Links) when confirmed.
     bool GetTaobaoAddr(MemDataSet& out);
 

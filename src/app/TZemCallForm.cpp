@@ -1,5 +1,7 @@
 #include "TZemCallForm.h"
 
+#include "TFrmBills.h"
+#include "TFrmCode.h"
 #include "TFrmGetLink.h"
 #include "TFrmLinkMan.h"
 #include "TFrmPostCode.h"
@@ -16,6 +18,18 @@ void TZemCallForm::ShowSendMan()
 void TZemCallForm::ShowRcvMan()
 {
     TFrmRcvMan window(m_owner);
+    window.exec();
+}
+
+void TZemCallForm::ShowCodes()
+{
+    TFrmCode window(m_owner);
+    window.exec();
+}
+
+void TZemCallForm::ShowBills()
+{
+    TFrmBills window(m_owner);
     window.exec();
 }
 

@@ -1,0 +1,59 @@
+#include "Bench.h"
+#include "BenchSeam.h"
+#include "DbTransaction.h"
+#include "PagedRowsModel.h"
+#include "Startup.h"
+#include "TDM.h"
+#include "TFrmBills.h"
+#include "TableInserter.h"
+
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+// 1,000,000 history rows printed over the last three years, then the history window's
+// query for the current month or a text search in it, with the first rows on screen.
+double HistoryQuery(bool search)
+{
+    QTemporaryDir dir;
+    QStringList args{"corvane-bench", "--data-dir", dir.path()};
+    Startup::OpenDataStore(&args);
+    BenchSeam seam;
+    const QDateTime now = QDateTime::currentDateTime();
+    {
+        QRandomGenerator gen(3);
+        DbTransaction tx(DM->ADOCon());
+        TableInserter bills(DM->ADOCon(), "Bills", {"PrintTime", "S_Man", "R_Man", "R_Comp", "R_A", "BillBarCode"});
+        const qint64 span = 3LL * 365 * 86400;
+        for (int i = 0; i < 1000000; ++i) {
+            // In printing order: older rows first, as the table grows.
+            const QDateTime at = now.addSecs(-span + span * i / 1000000);
+            bills.Insert({TDM::DateTimeText(at), "寄件人", QStringLiteral("收件人%1").arg(gen.bounded(50000)),
+                          QStringLiteral("公司%1").arg(i % 3000), QStringLiteral("某某路%1号").arg(i),
+                          QStringLiteral("SF%1").arg(1000000000 + i)});
+        }
+        tx.Commit();
+    }
+    std::vector<double> times;
+    {
+        TFrmBills window;
+        window.show();
+        for (int run = 0; run < 7; ++run) {
+            window.edtWhere->setText(search ? QStringLiteral("收件人%1").arg(123 + run) : QString());
+            times.push_back(Bench::TimeMs([&] {
+                window.actQueryExecute();
+                for (int row = 0; row < std::min(40, window.QMain->Count()); ++row)
+                    window.QMain->Value(row, "R_Man");
+            }));
+        }
+    }
+    Startup::CloseDataStore();
+    return Bench::Median(times);
+}
+
+const bool registered = Bench::Register("history_month_1m", "ms", [] { return HistoryQuery(false); }) &&
+                        Bench::Register("history_search_1m", "ms", [] { return HistoryQuery(true); });
+
+} // namespace

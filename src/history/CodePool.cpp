@@ -1,0 +1,49 @@
+#include "CodePool.h"
+
+#include "DbTransaction.h"
+#include "MemDataSet.h"
+#include "Seam.h"
+#include "TDM.h"
+#include "TableInserter.h"
+
+namespace CodePool {
+
+QString FlagText(const QString& flag)
+{
+    const QString f = flag.toUpper();
+    if (f == QLatin1String("N"))
+        return QStringLiteral("未使用");
+    if (f == QLatin1String("A"))
+        return QStringLiteral("正使用");
+    if (f == QLatin1String("Y"))
+        return QStringLiteral("已使用");
+    if (f == QLatin1String("E"))
+        return QStringLiteral("丢弃");
+    return {};
+}
+
+void Clear()
+{
+    DbTransaction tx(DM->ADOCon());
+    DM->Exec(QStringLiteral("delete from CODES"));
+    DM->ResetAutoNumber(QStringLiteral("CODES"));
+    tx.Commit();
+}
+
+int Import(const MemDataSet& preview, const std::function<bool(int, int)>& progress)
+{
+    const int code = preview.FieldIndex(QStringLiteral("编码"));
+    const QString now = TDM::DateTimeText(Seam::Current().Now());
+    DbTransaction tx(DM->ADOCon());
+    TableInserter codes(DM->ADOCon(), QStringLiteral("CODES"), {"TP", "UPDATE", "FLAG", "CODE"});
+    const int total = preview.RecordCount();
+    for (int row = 0; row < total; ++row) {
+        if (progress && row % 500 == 0 && !progress(row, total))
+            return 0;
+        codes.Insert({0, now, QStringLiteral("N"), code < 0 ? QVariant() : QVariant(preview.ValueAt(row, code).toString())});
+    }
+    tx.Commit();
+    return total;
+}
+
+} // namespace CodePool

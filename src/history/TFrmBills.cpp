@@ -1,0 +1,177 @@
+#include "TFrmBills.h"
+
+#include "AppError.h"
+#include "PagedRowsModel.h"
+#include "Period.h"
+#include "Seam.h"
+#include "TDM.h"
+#include "TFrmBillStatus.h"
+#include "TFrmScan.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+TFormObj BillsQuery()
+{
+    TFormObj def;
+    def.TableName = QStringLiteral("Bills");
+    def.SelectSql = QStringLiteral("select * from Bills where 1=1");
+    def.OrderBy = QStringLiteral(" order by ID");
+    def.KeyField = QStringLiteral("ID");
+    return def;
+}
+
+struct Column {
+    const char* field;
+    const char* title; // "group|column"
+    bool shown;
+};
+
+const Column Columns[] = {
+    {"ID", "ID", true},
+    {"S_Man", "寄件人|联系人", true},   {"S_City", "寄件人|始发地", false}, {"S_S", "寄件人|省", false},
+    {"S_X", "寄件人|市", false},        {"S_Z", "寄件人|镇", false},        {"S_A", "寄件人|地址", false},
+    {"S_Comp", "寄件人|公司名称", true}, {"S_Tel", "寄件人|电话", false},   {"S_Mobile", "寄件人|手机", false},
+    {"S_PostCode", "寄件人|邮编", false},
+    {"CreateTime", "管理|开单时间", false}, {"BillBarCode", "管理|条码", true}, {"PrintTime", "管理|打印时间", true},
+    {"PrintCount", "管理|次数", false},   {"Status", "管理|状态", true},
+    {"R_Man", "收件人|联系人", true},   {"R_Comp", "收件人|公司名称", true}, {"R_Mobile", "收件人|手机", true},
+    {"R_City", "收件人|目的地", true},  {"R_S", "收件人|省", false},       {"R_X", "收件人|市", false},
+    {"R_Z", "收件人|镇", false},        {"R_A", "收件人|地址", true},      {"R_Tel", "收件人|电话", true},
+    {"R_PostCode", "收件人|邮编", false},
+    {"IT_Name", "物品|名称", true},     {"IT_Num", "物品|数量", true},     {"IT_Pack", "物品|包装", true},
+    {"IT_Weight", "物品|重量", true},   {"IT_Volume", "物品|体积", true},  {"IT_JFWeight", "物品|计费体积", true},
+};
+
+const std::pair<const char*, Period::Kind> Periods[] = {
+    {"今天", Period::Kind::Today},          {"昨天", Period::Kind::Yesterday},  {"前天", Period::Kind::DayBefore},
+    {"近三天", Period::Kind::Last3Days},    {"近七天", Period::Kind::Last7Days}, {nullptr, Period::Kind::Today},
+    {"本周", Period::Kind::ThisWeek},       {"上周", Period::Kind::LastWeek},   {"前周", Period::Kind::WeekBefore},
+    {nullptr, Period::Kind::Today},         {"本月", Period::Kind::ThisMonth},  {"上月", Period::Kind::LastMonth},
+    {"近三月", Period::Kind::Last3Months}};
+
+} // namespace
+
+TFrmBills::TFrmBills(QWidget* parent) : TFrmQuy(BillsQuery(), parent)
+{
+    setWindowTitle(QStringLiteral("快递单打印历史查询"));
+    MakeReportList();
+    auto dateBox = [this] {
+        auto* box = new QDateEdit(this);
+        box->setCalendarPopup(true);
+        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return box;
+    };
+    BDT = dateBox();
+    EDT = dateBox();
+    auto* periods = new QToolButton(this);
+    periods->setText(QStringLiteral("..."));
+    PopupMenu1 = new QMenu(this);
+    for (const auto& [caption, kind] : Periods) {
+        if (!caption) {
+            PopupMenu1->addSeparator();
+            continue;
+        }
+        connect(PopupMenu1->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
+                [this, k = kind] { SetPeriod(int(k)); });
+    }
+    connect(periods, &QToolButton::clicked, this, [this] { PopupMenu1->popup(QCursor::pos()); });
+    edtWhere = new QLineEdit(this);
+    edtWhere->setObjectName(QStringLiteral("edtWhere"));
+    WhereLayout->addWidget(new QLabel(QStringLiteral("从"), this));
+    WhereLayout->addWidget(BDT);
+    WhereLayout->addWidget(new QLabel(QStringLiteral("到"), this));
+    WhereLayout->addWidget(EDT);
+    WhereLayout->addWidget(periods);
+    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/条码"), this));
+    WhereLayout->addWidget(edtWhere, 1);
+
+    QStringList fields;
+    QStringList titles;
+    for (const Column& c : Columns) {
+        fields << QLatin1String(c.field);
+        titles << QString::fromUtf8(c.title).replace(QLatin1Char('|'), QLatin1Char('\n'));
+    }
+    for (const char* f : {"PR_BZ", "PR_BX", "PR_ZX", "PR_SH", "PR_SL", "PR_DJ", "Amount", "BX_Amount", "SendMan",
+                          "BillMan", "BillNo"})
+        fields << QLatin1String(f);
+    for (const char* prefix : {"OT", "CK"})
+        for (int i = 1; i <= 20; ++i)
+            fields << QLatin1String(prefix) + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 1; i <= 6; ++i)
+        fields << QStringLiteral("CD%1").arg(i, 2, 10, QLatin1Char('0'));
+    while (titles.size() < fields.size())
+        titles << fields[titles.size()];
+    SetColumns(fields, titles);
+    for (int c = 0; c < fields.size(); ++c)
+        GridMain->setColumnHidden(c, c >= int(std::size(Columns)) || !Columns[c].shown);
+    const QColor yellow(0xF2, 0xED, 0xAA); // 11202034
+    QMain->SetTitleColor(QStringLiteral("BillBarCode"), yellow);
+    QMain->SetTitleColor(QStringLiteral("Status"), yellow);
+
+    Scan = new TFrmScan(this);
+    BillStatus = new TFrmBillStatus(this);
+    InsertCommand(actExit, QStringLiteral("补登单号"), [this] { Scan->show(); });
+    InsertCommand(actExit, QStringLiteral("标识状态"), [this] { BillStatus->show(); });
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { m_atEnd = false; });
+    connect(QMain, &QAbstractItemModel::modelReset, this, [this] { m_atEnd = false; });
+}
+
+TFrmBills::~TFrmBills() = default;
+
+void TFrmBills::AfterShow()
+{
+    const QDate today = Seam::Current().Now().date();
+    BDT->setDate(QDate(today.year(), today.month(), 1));
+    EDT->setDate(today);
+    showMaximized();
+    actQueryExecute();
+}
+
+void TFrmBills::SetPeriod(int kind)
+{
+    const auto [from, to] = Period::Range(Period::Kind(kind), Seam::Current().Now().date());
+    BDT->setDate(from);
+    EDT->setDate(to);
+}
+
+void TFrmBills::BuildWhere()
+{
+    // Whole days, as a range on the stored text so the index on PrintTime is used.
+    QueryDef.SetSearch({"R_man", "R_comp", "R_A", "BillBarCode"}, edtWhere->text());
+    QueryDef.Where.prepend(QStringLiteral(" and (PrintTime >= ? and PrintTime < ?)"));
+    QueryDef.WhereBinds.prepend(EDT->date().addDays(1).toString(Qt::ISODate));
+    QueryDef.WhereBinds.prepend(BDT->date().toString(Qt::ISODate));
+}
+
+bool TFrmBills::IsEmpty() const { return QMain->Count() == 0; }
+
+QVariant TFrmBills::CurrentValue(const QString& field) const { return QMain->Value(CurrentRow(), field); }
+
+void TFrmBills::WriteCurrent(const QString& field, const QString& value)
+{
+    if (field != QLatin1String("BillBarCode") && field != QLatin1String("Status"))
+        throw AppError(QStringLiteral("不能修改字段 %1").arg(field));
+    const int row = CurrentRow();
+    DM->Exec(QStringLiteral("update Bills set %1=? where ID=?").arg(field), {value, QMain->KeyAt(row)});
+    QMain->RowChanged(row);
+}
+
+void TFrmBills::Advance()
+{
+    const int row = CurrentRow();
+    if (row + 1 >= QMain->Count()) {
+        m_atEnd = true;
+        return;
+    }
+    GridMain->selectRow(row + 1);
+    m_atEnd = false;
+}

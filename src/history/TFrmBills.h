@@ -1,0 +1,41 @@
+#pragma once
+
+#include "TFrmQuy.h"
+
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class TFrmBillStatus;
+class TFrmScan;
+
+// "快递单打印历史查询": printed waybills by print date (whole days) and by receiver or
+// barcode text, with the scan and status tool windows that write into the current row.
+class TFrmBills : public TFrmQuy {
+    Q_OBJECT
+public:
+    explicit TFrmBills(QWidget* parent = nullptr);
+    ~TFrmBills() override;
+
+    // Writes BillBarCode or Status of the current row at once.
+    void WriteCurrent(const QString& field, const QString& value);
+    QVariant CurrentValue(const QString& field) const;
+    bool IsEmpty() const;
+    // Moves to the next row; at the last row it stays and remembers that it is at the end.
+    void Advance();
+    bool AtEnd() const { return m_atEnd; }
+    void SetPeriod(int kind);
+
+    QDateEdit* BDT = nullptr;
+    QDateEdit* EDT = nullptr;
+    QLineEdit* edtWhere = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    TFrmScan* Scan = nullptr;
+    TFrmBillStatus* BillStatus = nullptr;
+
+protected:
+    void BuildWhere() override;
+    void AfterShow() override;
+
+private:
+    bool m_atEnd = false;
+};

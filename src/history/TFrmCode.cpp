@@ -1,0 +1,96 @@
+#include "TFrmCode.h"
+
+#include "AppError.h"
+#include "CodePool.h"
+#include "PagedRowsModel.h"
+#include "TComDoc.h"
+#include "TDM.h"
+#include "TFrmCodeExcel.h"
+#include "ZemUnit.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+TFormObj CodeQuery()
+{
+    TFormObj def;
+    def.TableName = QStringLiteral("CODES");
+    def.SelectSql = QStringLiteral("select * from CODES where 1=1");
+    def.OrderBy = QStringLiteral(" order by ID");
+    def.KeyField = QStringLiteral("ID");
+    return def;
+}
+} // namespace
+
+TFrmCode::TFrmCode(QWidget* parent) : TFrmQuy(CodeQuery(), parent)
+{
+    setWindowTitle(QStringLiteral("编码导入"));
+    actDelete->setVisible(false);
+    InsertCommand(actExcelInput, QStringLiteral("回收"), [this] { Recycle(); });
+    InsertCommand(actExcelInput, QStringLiteral("丢弃"), [this] { Discard(); });
+    InsertCommand(actExcelInput, QStringLiteral("清空"), [this] { ClearAll(); });
+    rbAll = new QRadioButton(QStringLiteral("全部"), this);
+    rbFree = new QRadioButton(QStringLiteral("未使用"), this);
+    rbUsed = new QRadioButton(QStringLiteral("已使用"), this);
+    rbFree->setChecked(true);
+    edtWhere = new QLineEdit(this);
+    edtWhere->setObjectName(QStringLiteral("edtWhere"));
+    for (QRadioButton* rb : {rbAll, rbFree, rbUsed}) {
+        WhereLayout->addWidget(rb);
+        connect(rb, &QRadioButton::clicked, this, [this] { Guard([this] { actQueryExecute(); }); });
+    }
+    WhereLayout->addWidget(new QLabel(QStringLiteral("编码"), this));
+    WhereLayout->addWidget(edtWhere, 1);
+    SetColumns({"ID", "CODE", "FLAG", "UPDATE"}, {"序号", "编码", "状态", "更新时间"});
+    QMain->SetDisplay(QStringLiteral("FLAG"), [](const QVariant& v) { return CodePool::FlagText(v.toString()); });
+}
+
+void TFrmCode::BuildWhere()
+{
+    QueryDef.SetSearch({QStringLiteral("CODE")}, edtWhere->text());
+    if (rbFree->isChecked())
+        QueryDef.Where.prepend(QStringLiteral(" and (Flag='N')"));
+    else if (rbUsed->isChecked())
+        QueryDef.Where.prepend(QStringLiteral(" and (Flag='Y')"));
+}
+
+void TFrmCode::SetFlag(const QString& question, const QString& flag)
+{
+    if (QMain->Count() == 0 || !AskYesNo(question))
+        return;
+    try {
+        TComDoc::SetFlag(DM->ADOCon(), QMain->Value(CurrentRow(), QStringLiteral("CODE")).toString(), flag);
+    } catch (const AppError& e) {
+        ShowWarning(QStringLiteral("删除失败：信息") + e.text());
+        return;
+    }
+    actQueryExecute();
+}
+
+void TFrmCode::Recycle() { SetFlag(QStringLiteral("确定回收当前编码吗?"), QStringLiteral("N")); }
+
+void TFrmCode::Discard() { SetFlag(QStringLiteral("确定丢弃当前编码吗?"), QStringLiteral("E")); }
+
+void TFrmCode::ClearAll()
+{
+    if (!AskYesNo(QStringLiteral("确定清空所有的编码吗?")))
+        return;
+    try {
+        CodePool::Clear();
+    } catch (const AppError& e) {
+        ShowWarning(QStringLiteral("删除失败：信息") + e.text());
+        return;
+    }
+    actQueryExecute();
+}
+
+void TFrmCode::actExcelInputExecute()
+{
+    TFrmCodeExcel window(this);
+    window.exec();
+    actQueryExecute();
+}

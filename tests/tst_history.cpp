@@ -1,0 +1,256 @@
+#include "CodePool.h"
+#include "PagedRowsModel.h"
+#include "Period.h"
+#include "ScriptedSeam.h"
+#include "SheetPreview.h"
+#include "SpreadsheetWriter.h"
+#include "TComDoc.h"
+#include "TDM.h"
+#include "TFrmBillStatus.h"
+#include "TFrmBills.h"
+#include "TFrmCode.h"
+#include "TFrmCodeExcel.h"
+#include "TFrmScan.h"
+#include "TestData.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+void AddBill(const QString& printTime, const QString& rman, const QString& barcode = {})
+{
+    DM->Exec("insert into Bills (PrintTime, R_Man, BillBarCode) values (?, ?, ?)", {printTime, rman, barcode});
+}
+
+QStringList Column(PagedRowsModel* model, const QString& field)
+{
+    QStringList values;
+    for (int r = 0; r < model->Count(); ++r)
+        values << model->data(model->index(r, model->ColumnOf(field))).toString();
+    return values;
+}
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void periods_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const QDate wed(2026, 12, 9), sun(2026, 12, 13);
+        using K = Period::Kind;
+        QTest::newRow("today") << int(K::Today) << wed << wed << wed;
+        QTest::newRow("yesterday") << int(K::Yesterday) << wed << QDate(2026, 12, 8) << QDate(2026, 12, 8);
+        QTest::newRow("day before") << int(K::DayBefore) << wed << QDate(2026, 12, 7) << QDate(2026, 12, 7);
+        QTest::newRow("3 days") << int(K::Last3Days) << wed << QDate(2026, 12, 7) << wed;
+        QTest::newRow("7 days on a Wednesday") << int(K::Last7Days) << wed << QDate(2026, 12, 3) << wed;
+        QTest::newRow("this week on a Wednesday") << int(K::ThisWeek) << wed << QDate(2026, 12, 7) << QDate(2026, 12, 13);
+        QTest::newRow("this week on a Sunday") << int(K::ThisWeek) << sun << QDate(2026, 12, 7) << sun;
+        QTest::newRow("last week") << int(K::LastWeek) << wed << QDate(2026, 11, 30) << QDate(2026, 12, 6);
+        QTest::newRow("week before") << int(K::WeekBefore) << wed << QDate(2026, 11, 23) << QDate(2026, 11, 29);
+        QTest::newRow("last week over new year") << int(K::LastWeek) << QDate(2026, 1, 7) << QDate(2025, 12, 29)
+                                                 << QDate(2026, 1, 4);
+        QTest::newRow("this month") << int(K::ThisMonth) << QDate(2026, 2, 10) << QDate(2026, 2, 1) << QDate(2026, 2, 28);
+        QTest::newRow("last month in January") << int(K::LastMonth) << QDate(2026, 1, 5) << QDate(2025, 12, 1)
+                                               << QDate(2025, 12, 31);
+        QTest::newRow("3 months in March") << int(K::Last3Months) << QDate(2026, 3, 15) << QDate(2026, 1, 1)
+                                           << QDate(2026, 3, 31);
+        QTest::newRow("3 months in February") << int(K::Last3Months) << QDate(2026, 2, 1) << QDate(2025, 12, 1)
+                                              << QDate(2026, 2, 28);
+    }
+    void periods()
+    {
+        QFETCH(int, kind);
+        QFETCH(QDate, today);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const auto range = Period::Range(Period::Kind(kind), today);
+        QCOMPARE(range.first, from);
+        QCOMPARE(range.second, to);
+    }
+
+    void historyRangeAndSearch()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        AddBill("2026-11-30 23:59:59", "上月");
+        AddBill("2026-12-01 00:00:00", "月初", "SF1");
+        AddBill("2026-12-12 23:59:59", "今天晚上");
+        AddBill("2026-12-13 00:00:00", "明天");
+        AddBill("2026-12-05 10:00:00", "O'Neil 100%");
+        TFrmBills bills;
+        bills.show();
+        QCOMPARE(bills.BDT->date(), QDate(2026, 12, 1));
+        QCOMPARE(bills.EDT->date(), QDate(2026, 12, 12));
+        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"月初", "今天晚上", "O'Neil 100%"}));
+        bills.BDT->setDate(QDate(2026, 12, 12));
+        bills.actQueryExecute();
+        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"今天晚上"})); // 23:59:59 on the end day counts
+        bills.SetPeriod(int(Period::Kind::ThisMonth));
+        bills.edtWhere->setText("sf1");
+        bills.actQueryExecute();
+        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"月初"}));
+        bills.edtWhere->setText("%");
+        bills.actQueryExecute();
+        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"O'Neil 100%"}));
+        bills.edtWhere->setText("上月"); // outside the range
+        bills.actQueryExecute();
+        QCOMPARE(bills.QMain->Count(), 0);
+        QVERIFY(!bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("BillBarCode")));
+        QVERIFY(bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("S_City")));
+        QCOMPARE(bills.QMain->headerData(bills.QMain->ColumnOf("Status"), Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+                 QColor(0xF2, 0xED, 0xAA));
+    }
+
+    void deleteSaysSo()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        AddBill("2026-12-02 10:00:00", "甲");
+        TFrmBills bills;
+        bills.show();
+        seam.answers = {true};
+        bills.actDeleteExecute();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+    }
+
+    void scanStep()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        TFrmBills empty;
+        empty.show();
+        empty.Scan->edtBarCode->setText("X");
+        empty.Scan->ScanStep();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("数据为空，请刷新数据"));
+        AddBill("2026-12-02 10:00:00", "一");
+        AddBill("2026-12-02 11:00:00", "二", "OLD");
+        TFrmBills bills;
+        bills.show();
+        TFrmScan* scan = bills.Scan;
+        scan->edtBarCode->clear();
+        scan->ScanStep();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("单号为空"));
+        scan->edtBarCode->setText("SF001");
+        scan->ScanStep();
+        QCOMPARE(Column(bills.QMain, "BillBarCode"), QStringList({"SF001", "OLD"}));
+        QCOMPARE(scan->edtBarCode->text(), QString());
+        QCOMPARE(bills.GridMain->currentIndex().row(), 1);
+        scan->edtBarCode->setText("SF002");
+        seam.answers = {false}; // the row has a number: asked, and No changes nothing
+        scan->ScanStep();
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|该记录有单号，是否覆盖当前记录？"));
+        QCOMPARE(Column(bills.QMain, "BillBarCode"), QStringList({"SF001", "OLD"}));
+        QCOMPARE(scan->edtBarCode->text(), QStringLiteral("SF002"));
+        seam.answers = {true};
+        scan->ScanStep(); // the last row: written, cleared, stays there
+        QCOMPARE(Column(bills.QMain, "BillBarCode"), QStringList({"SF001", "SF002"}));
+        QVERIFY(bills.AtEnd());
+        scan->edtBarCode->setText("SF003");
+        seam.answers = {true};
+        scan->ScanStep(); // at the end: written once more and told so
+        QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
+        QCOMPARE(scan->edtBarCode->text(), QStringLiteral("SF003"));
+        QCOMPARE(DM->Scalar("select BillBarCode from Bills where R_Man='二'").toString(), QStringLiteral("SF003"));
+    }
+
+    void statusStep()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        AddBill("2026-12-02 10:00:00", "一");
+        AddBill("2026-12-02 11:00:00", "二");
+        DM->Exec("update Bills set Status='旧'");
+        TFrmBills bills;
+        bills.show();
+        TFrmBillStatus* status = bills.BillStatus;
+        status->UpdateStep(); // 已签收 is preselected
+        status->rbOther->setChecked(true);
+        status->UpdateStep(); // "其它" with an empty text clears the status
+        QCOMPARE(Column(bills.QMain, "Status"), QStringList({"已签收", ""}));
+        status->UpdateStep();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
+    }
+
+    void poolStatesAndFilters()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"C1", "C2", "C1", "C3"});
+        TComDoc doc(DM->ADOCon());
+        QCOMPARE(doc.AllocCode(), QStringLiteral("C1"));
+        QCOMPARE(DM->Scalar("select count(*) from CODES where FLAG='A'").toInt(), 2); // both rows of C1
+        TFrmCode pool;
+        pool.show();
+        QCOMPARE(Column(pool.QMain, "CODE"), QStringList({"C2", "C3"})); // 未使用
+        pool.rbAll->click();
+        QCOMPARE(Column(pool.QMain, "FLAG"), QStringList({"正使用", "未使用", "正使用", "未使用"}));
+        doc.UseCode();
+        pool.GridMain->selectRow(0);
+        seam.answers = {true};
+        pool.Recycle(); // C1 goes back: drawn again before C2
+        QCOMPARE(TComDoc(DM->ADOCon()).AllocCode(), QStringLiteral("C1"));
+        pool.rbUsed->click();
+        QCOMPARE(pool.QMain->Count(), 0);
+        pool.rbAll->click();
+        pool.GridMain->selectRow(1);
+        seam.answers = {true};
+        pool.Discard();
+        QCOMPARE(Column(pool.QMain, "FLAG"), QStringList({"正使用", "丢弃", "正使用", "未使用"}));
+        pool.edtWhere->setText("3");
+        pool.actQueryExecute();
+        QCOMPARE(Column(pool.QMain, "CODE"), QStringList({"C3"}));
+        seam.answers = {false};
+        pool.ClearAll();
+        QCOMPARE(DM->Scalar("select count(*) from CODES").toInt(), 4);
+        QCOMPARE(CodePool::FlagText("y"), QStringLiteral("已使用"));
+        QCOMPARE(CodePool::FlagText("Q"), QString());
+    }
+
+    void clearThenImportFromOne()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"OLD1", "OLD2"});
+        TFrmCode pool;
+        pool.show();
+        seam.answers = {true};
+        pool.ClearAll();
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定清空所有的编码吗?"));
+        SheetOut sheet;
+        sheet.headers = {"编码", "备注"};
+        sheet.rows = {{QStringLiteral("A232001"), QStringLiteral("x")}, {123456789012345.0, QString()}, {QStringLiteral("A232003"), QString()}};
+        SpreadsheetWriter::Write(data.Path("codes.xls"), sheet);
+        TFrmCodeExcel window;
+        QVERIFY(window.LoadWorkbook(data.Path("codes.xls")));
+        seam.answers = {true};
+        QVERIFY(window.ConfirmImport());
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定导入数据吗? 共3条"));
+        QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
+        QSqlQuery q = DM->Query("select ID, CODE, FLAG, TP from CODES order by ID");
+        QStringList rows;
+        while (q.next())
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+        QCOMPARE(rows, QStringList({"1|A232001|N|0", "2|123456789012345|N|0", "3|A232003|N|0"}));
+    }
+};
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
