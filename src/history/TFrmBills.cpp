@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +114,9 @@ TFrmBills::TFrmBills(QWidget* parent) : TFrmQuy(BillsQuery(), parent)
     SetColumns(fields, titles);
     for (int c = 0; c < fields.size(); ++c)
         GridMain->setColumnHidden(c, c >= int(std::size(Columns)) || !Columns[c].shown);
+    GridMain->horizontalHeader()->setFixedHeight(40); // group title over column title
+    for (const char* f : {"PrintTime", "CreateTime"})
+        GridMain->setColumnWidth(QMain->ColumnOf(QLatin1String(f)), 150);
     const QColor yellow(0xF2, 0xED, 0xAA); // 11202034
     QMain->SetTitleColor(QStringLiteral("BillBarCode"), yellow);
     QMain->SetTitleColor(QStringLiteral("Status"), yellow);

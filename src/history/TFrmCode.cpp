@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
 
 namespace {
 TFormObj CodeQuery()
@@ -46,6 +47,7 @@ TFrmCode::TFrmCode(QWidget* parent) : TFrmQuy(CodeQuery(), parent)
     WhereLayout->addWidget(new QLabel(QStringLiteral("编码"), this));
     WhereLayout->addWidget(edtWhere, 1);
     SetColumns({"ID", "CODE", "FLAG", "UPDATE"}, {"序号", "编码", "状态", "更新时间"});
+    GridMain->setColumnWidth(QMain->ColumnOf(QStringLiteral("UPDATE")), 150);
     QMain->SetDisplay(QStringLiteral("FLAG"), [](const QVariant& v) { return CodePool::FlagText(v.toString()); });
 }
 
