@@ -19,4 +19,6 @@ bool Register(const QString& name, const QString& unit, std::function<double()> 
 double Median(std::vector<double> values);
 // Milliseconds spent in f.
 double TimeMs(const std::function<void()>& f);
+// The work of batch_pdf_N alone, in a process of its own (for its peak memory).
+int RunChildBatch(int count);
 } // namespace Bench

@@ -10,6 +10,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (QApplication::arguments().value(1) == QLatin1String("--child-batch"))
+        return Bench::RunChildBatch(QApplication::arguments().value(2).toInt());
     const QStringList wanted = QApplication::arguments().mid(1);
     QStringList unknown = wanted;
     int status = 0;

@@ -5,6 +5,7 @@
 #include "DefaultValues.h"
 #include "EntrySurface.h"
 #include "TDM.h"
+#include "TFrmBatchPrint.h"
 #include "TFrmPrint.h"
 #include "TFrmRcvEdit.h"
 #include "TFrmSendEdit.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -184,7 +186,7 @@ void TFrmWNPrint::BuildCommands()
     QAction* design = AddAction("actPrintDesign", QStringLiteral("打印设计"));
     design->setVisible(false);
     run(design, [this] { RunReport(TFrmPrint::DesignBill); });
-    AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7);
+    run(AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7), [this] { actBatchPrintExecute(); });
     run(AddAction("actOperate", QStringLiteral("【操作】F3"), Qt::Key_F3), [this] { actOperateExecute(); });
     connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this,
             &QWidget::close);
@@ -192,8 +194,7 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
 
     // Their windows are not part of this build yet: shown, but not offered.
-    for (const char* name : {"actImportModel", "actExportModel", "actModelDesign", "actOption", "actSysData",
-                             "actBatchPrint"})
+    for (const char* name : {"actImportModel", "actExportModel", "actModelDesign", "actOption", "actSysData"})
         Action(QLatin1String(name))->setEnabled(false);
 
     ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
@@ -403,6 +404,29 @@ void TFrmWNPrint::RunReport(const ReportRoutine& routine)
         return;
     if (routine(m_doc.CDS, pnlPrint, *m_model, this))
         AfterPrinted();
+}
+
+void TFrmWNPrint::actBatchPrintExecute()
+{
+    if (!m_model)
+        return;
+    TFrmBatchPrint batch(&m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
+    batch.cdsMain.Assign(m_doc.CDS);
+    batch.PrepareBatch();
+    batch.exec();
+    if (!batch.FBatchOK)
+        return;
+    QProgressDialog progress(QStringLiteral("正在生成快递单…"), QStringLiteral("取消"), 0, batch.cdsMain.RecordCount(), this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    const bool built = m_doc.FillBatch(batch.cdsMain, [&progress](int done) {
+        progress.setValue(done);
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (built)
+        RunReport(TFrmPrint::PreviewBill);
 }
 
 void TFrmWNPrint::AfterPrinted()

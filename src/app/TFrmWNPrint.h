@@ -43,6 +43,8 @@ public:
     void pnlMainResize();
     // After pages went to a printer: numbers used, history written, maybe a new waybill.
     void AfterPrinted();
+    // F7: the batch window, then one record per receiver with its own number, previewed.
+    void actBatchPrintExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;

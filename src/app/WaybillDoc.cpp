@@ -13,6 +13,8 @@
 #include "WaybillChecks.h"
 #include "ZemUnit.h"
 
+#include <QSet>
+
 WaybillDoc::WaybillDoc()
 {
     CDS.OnNewRecord = [this](MemDataSet& ds) {
@@ -148,6 +150,35 @@ void WaybillDoc::Allocate(bool returnFirst)
 void WaybillDoc::StartDoc() { Allocate(true); }
 
 void WaybillDoc::StartBatchDoc() { Allocate(false); }
+
+bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(int)>& progress)
+{
+    QSet<QString> excluded;
+    if (CurPFObj)
+        for (const TItemObj* item : CurPFObj->Items)
+            if (item->DataType != 0)
+                excluded.insert(item->FieldName.toLower());
+    CDS.EmptyDataSet();
+    FDocMan.ReturnCodes();
+    const int columns = std::min(CDS.FieldCount(), records.FieldCount());
+    for (int row = 0; row < records.RecordCount(); ++row) {
+        if (progress && !progress(row)) {
+            NewDoc();
+            return false;
+        }
+        CDS.Append();
+        for (int f = 0; f < columns; ++f) {
+            const MemDataSet::Field& field = CDS.FieldAt(f);
+            if (!field.readOnly && !excluded.contains(records.FieldAt(f).name.toLower()))
+                CDS.SetValue(field.name, records.ValueAt(row, f));
+        }
+        StartBatchDoc();
+        CDS.Post();
+    }
+    if (CDS.RecordCount() > 0)
+        CDS.First();
+    return true;
+}
 
 void WaybillDoc::BindCopyFields()
 {

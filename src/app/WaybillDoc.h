@@ -33,6 +33,12 @@ public:
     // As StartDoc, but the numbers of earlier records stay held (one per batch record).
     void StartBatchDoc();
 
+    // The batch records replace the open waybill: each is appended (stamped), takes the
+    // batch record's columns by position except those of typed items (copy, number,
+    // fixed text, ...), which are produced again, and gets its own number. A cancelled
+    // build (progress answers false) gives the numbers back and starts a new waybill.
+    bool FillBatch(const MemDataSet& records, const std::function<bool(int done)>& progress = {});
+
     // The default sender (if any) into the sender fields.
     void FillDefaultSender();
     // A picked contact's first record into the sender ("S_") or receiver ("R_") fields.

@@ -1,0 +1,105 @@
+#include "Bench.h"
+#include "BenchSeam.h"
+#include "EntrySurface.h"
+#include "ReportRenderer.h"
+#include "SampleTemplate.h"
+#include "Startup.h"
+#include "SurfaceReport.h"
+#include "TDM.h"
+#include "TPFObj.h"
+#include "WaybillDoc.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace {
+
+// Composes and renders `count` waybills of the sample template into one PDF; seconds.
+double BatchPdf(int count)
+{
+    QTemporaryDir dir;
+    QStringList args{"corvane-bench", "--data-dir", dir.path()};
+    Startup::OpenDataStore(&args);
+    BenchSeam seam;
+    double seconds = 0;
+    {
+        WaybillDoc doc;
+        doc.PrepareDataSet();
+        const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+        TPFObj model(id, DM->ADOCon());
+        model.DataSet = &doc.CDS;
+        QWidget panel;
+        EntrySurface::BuildEntrySurface(model, &panel, &panel, EntrySurface::Entry);
+        doc.TemplateLoaded(&model, id, SampleTemplate::Name);
+        doc.NewEmpty();
+        const QStringList values{"S_Man", "张店主", "S_Tel", "0571-88886666", "S_A", "浙江省杭州市西湖区文三路100号",
+                                 "IT_Name", "文件", "IT_Num", "1", "Amount", "12"};
+        for (int i = 0; i + 1 < values.size(); i += 2)
+            doc.CDS.SetValue(values[i], values[i + 1]);
+        doc.CDS.Post();
+        QList<QVariant> first;
+        for (int f = 0; f < doc.CDS.FieldCount(); ++f)
+            first.append(doc.CDS.ValueAt(0, f));
+        QList<QList<QVariant>> records;
+        for (int i = 0; i < count; ++i) {
+            QList<QVariant> r = first;
+            r[doc.CDS.FieldIndex("R_Man")] = QStringLiteral("收件人%1").arg(i);
+            r[doc.CDS.FieldIndex("R_A")] = QStringLiteral("北京市朝阳区建国路%1号\r\n某某大厦%2室").arg(i).arg(i % 900 + 100);
+            r[doc.CDS.FieldIndex("R_Tel")] = QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'));
+            r[doc.CDS.FieldIndex("BillNo")] = QStringLiteral("SF%1").arg(1000000000LL + i);
+            records.append(r);
+        }
+        doc.CDS.EmptyDataSet();
+        doc.CDS.AppendRows(records);
+        records.clear();
+        const QString pdf = dir.filePath("batch.pdf");
+        seconds = Bench::TimeMs([&] {
+            const ReportPage page = SurfaceReport::ComposeReport(model, &panel, &doc.CDS);
+            ReportRenderer::WritePdf(page, pdf);
+        }) / 1000.0;
+    }
+    Startup::CloseDataStore();
+    return seconds;
+}
+
+double Median3(int count)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < (count >= 10000 ? 1 : 3); ++i)
+        runs.push_back(BatchPdf(count));
+    return Bench::Median(runs);
+}
+
+// Peak resident memory of a process doing only the 10,000-waybill PDF.
+double PeakRss()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--child-batch", "10000"});
+    child.waitForStarted();
+    const pid_t pid = pid_t(child.processId());
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    child.waitForFinished(1000);
+    return usage.ru_maxrss / 1024.0;
+}
+
+const bool registered = Bench::Register("batch_pdf_100", "s", [] { return Median3(100); }) &&
+                        Bench::Register("batch_pdf_1000", "s", [] { return Median3(1000); }) &&
+                        Bench::Register("batch_pdf_10000", "s", [] { return Median3(10000); }) &&
+                        Bench::Register("batch_pdf_10000_peak_rss", "MB", PeakRss);
+
+} // namespace
+
+namespace Bench {
+int RunChildBatch(int count)
+{
+    BatchPdf(count);
+    return 0;
+}
+} // namespace Bench

@@ -1,0 +1,114 @@
+#include "BatchData.h"
+
+#include "ContactFill.h"
+#include "MemDataSet.h"
+#include "SheetData.h"
+#include "TDM.h"
+#include "TextTrim.h"
+
+namespace BatchData {
+
+namespace {
+
+void Structure(MemDataSet& ds)
+{
+    ds.LoadFromQuery(DM->ADOCon(),
+                     QStringLiteral("select man,comp,city, s, x, z, a, tel, mobile, postcode,Oth01,Oth02,Oth03,Oth04,Oth05 "
+                                    "from links where 1=2"),
+                     {});
+}
+
+void AppendFromWaybill(const MemDataSet& waybill, MemDataSet& target, const QString& prefix)
+{
+    target.Append();
+    for (const QString& c : ContactFill::Columns())
+        target.SetValue(c, waybill.Text(prefix + c));
+    target.Post();
+}
+
+} // namespace
+
+const QList<std::pair<QString, QString>>& ExcelHeaders()
+{
+    static const QList<std::pair<QString, QString>> headers{
+        {"联系人", "man"},   {"公司名称", "comp"},  {"手机", "mobile"},   {"城市", "city"},    {"地址", "A"},
+        {"电话", "Tel"},     {"地址(省)", "S"},     {"地址(市)", "X"},    {"地址(镇)", "Z"},   {"邮编", "PostCode"},
+        {"备注01", "Oth01"}, {"备注02", "Oth02"},  {"备注03", "Oth03"},  {"备注04", "Oth04"}, {"备注05", "Oth05"}};
+    return headers;
+}
+
+void PrepareBatch(const MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
+{
+    Structure(cdsS);
+    Structure(cdsR);
+    AppendFromWaybill(cdsMain, cdsS, QStringLiteral("S_"));
+    if (!cdsMain.Text(QStringLiteral("R_Man")).isEmpty() || !cdsMain.Text(QStringLiteral("R_Comp")).isEmpty())
+        AppendFromWaybill(cdsMain, cdsR, QStringLiteral("R_"));
+}
+
+void AppendContact(const MemDataSet& contact, MemDataSet& target)
+{
+    target.Append();
+    for (const QString& c : ContactFill::Columns())
+        target.SetValue(c, contact.Text(c));
+    target.Post();
+}
+
+void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR)
+{
+    QList<std::pair<int, QString>> columns; // workbook column -> cdsR column
+    for (int c = 0; c < sheet.headers.size(); ++c)
+        for (const auto& [title, column] : ExcelHeaders())
+            if (sheet.headers[c].compare(title, Qt::CaseInsensitive) == 0 && cdsR.HasField(column))
+                columns.append({c, column});
+    for (const QStringList& row : sheet.rows) {
+        cdsR.Append();
+        for (const auto& [c, column] : columns)
+            cdsR.SetValue(column, row.value(c));
+        cdsR.Post();
+    }
+    DropNameless(cdsR);
+}
+
+void DropNameless(MemDataSet& cdsR)
+{
+    for (int row = cdsR.RecordCount() - 1; row >= 0; --row) {
+        cdsR.SetCurrentRow(row);
+        if (TrimBlanks(cdsR.Text(QStringLiteral("Man"))).isEmpty() && TrimBlanks(cdsR.Text(QStringLiteral("Comp"))).isEmpty())
+            cdsR.Delete();
+    }
+    if (cdsR.RecordCount() > 0)
+        cdsR.First();
+}
+
+QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
+{
+    cdsS.Post();
+    cdsR.Post();
+    if (cdsS.RecordCount() == 0)
+        return QStringLiteral("寄件人不能为空，请选择寄件人");
+    if (cdsR.RecordCount() == 0)
+        return QStringLiteral("收件人不能为空，请选择收件人或导入收件人");
+    cdsMain.Post();
+    // Every waybill starts as the open one (its first record), read-only columns aside.
+    QList<QVariant> open;
+    if (cdsMain.RecordCount() > 0)
+        for (int f = 0; f < cdsMain.FieldCount(); ++f)
+            open.append(cdsMain.FieldAt(f).readOnly ? QVariant() : cdsMain.ValueAt(0, f));
+    cdsS.First();
+    QList<QList<QVariant>> records;
+    records.reserve(cdsR.RecordCount());
+    for (int r = 0; r < cdsR.RecordCount(); ++r) {
+        QList<QVariant> record = open.isEmpty() ? QList<QVariant>(cdsMain.FieldCount()) : open;
+        for (const QString& c : ContactFill::Columns()) {
+            record[cdsMain.FieldIndex(QStringLiteral("S_") + c)] = cdsS.Text(c);
+            record[cdsMain.FieldIndex(QStringLiteral("R_") + c)] = cdsR.ValueAt(r, cdsR.FieldIndex(c)).toString();
+        }
+        records.append(record);
+    }
+    cdsMain.EmptyDataSet();
+    cdsMain.AppendRows(records);
+    return {};
+}
+
+} // namespace BatchData

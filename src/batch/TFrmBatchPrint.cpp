@@ -1,0 +1,172 @@
+#include "TFrmBatchPrint.h"
+
+#include "AppError.h"
+#include "BatchData.h"
+#include "DbControls.h"
+#include "ImportWorkbooks.h"
+#include "MemDataSetModel.h"
+#include "PickService.h"
+#include "Seam.h"
+#include "SpreadsheetReader.h"
+#include "ZemUnit.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFrmBatchPrint::TFrmBatchPrint(PickService* pickers, TaobaoParser taobao, QWidget* parent)
+    : QDialog(parent), m_pickers(pickers), m_taobao(std::move(taobao))
+{
+    setWindowTitle(QStringLiteral("批量打印"));
+    resize(900, 620);
+    auto* layout = new QVBoxLayout(this);
+    auto button = [this](const QString& caption, std::function<void()> run) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, run] { Guard(run); });
+        return b;
+    };
+    auto* senderBox = new QGroupBox(QStringLiteral("寄件人"), this);
+    auto* senderGrid = new QGridLayout(senderBox);
+    senderGrid->addWidget(button(QStringLiteral("选取寄件人"), [this] { Button6Click(); }), 0, 0);
+    int col = 1;
+    for (const auto& [caption, field] : {std::pair{"联系人", "Man"}, {"手机号码", "Mobile"}, {"固定电话", "Tel"},
+                                         {"公司名称", "Comp"}, {"寄件地址", "A"}}) {
+        auto* edit = new QLineEdit(senderBox);
+        edit->setReadOnly(true);
+        edit->setObjectName(QStringLiteral("edtS") + QLatin1String(field));
+        DbControls::BindLineEdit(edit, &cdsS, QLatin1String(field));
+        senderGrid->addWidget(new QLabel(QString::fromUtf8(caption), senderBox), 0 + (col / 7), col % 7);
+        senderGrid->addWidget(edit, 0 + (col / 7), col % 7 + 1);
+        col += 2;
+    }
+    layout->addWidget(senderBox);
+
+    auto* receiverBox = new QGroupBox(QStringLiteral("收件人"), this);
+    auto* receiverLayout = new QVBoxLayout(receiverBox);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(button(QStringLiteral("选取收件人"), [this] { Button1Click(); }));
+    buttons->addWidget(button(QStringLiteral("淘宝地址"), [this] { Button9Click(); }));
+    buttons->addWidget(button(QStringLiteral("删除收件人"), [this] { Button3Click(); }));
+    buttons->addWidget(button(QStringLiteral("清空收件人"), [this] { Button8Click(); }));
+    buttons->addWidget(button(QStringLiteral("Excel导入收件人"), [this] { Button2Click(); }));
+    buttons->addWidget(button(QStringLiteral("获取Excel导入格式"), [] { SaveLinkExcel(); }));
+    buttons->addStretch();
+    receiverLayout->addLayout(buttons);
+    GridMain = new QTableView(receiverBox);
+    GridMain->setObjectName(QStringLiteral("GridMain"));
+    GridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridMain->verticalHeader()->setDefaultSectionSize(20);
+    receiverLayout->addWidget(GridMain, 1);
+    layout->addWidget(receiverBox, 1);
+
+    auto* bottom = new QHBoxLayout;
+    m_status = new QLabel(this);
+    bottom->addWidget(m_status, 1);
+    bottom->addWidget(button(QStringLiteral("批量打印"), [this] { Button4Click(); }));
+    auto* exit = button(QStringLiteral("退出"), [this] { reject(); });
+    bottom->addWidget(exit);
+    layout->addLayout(bottom);
+    connect(&cdsR, &MemDataSet::RowsChanged, this, &TFrmBatchPrint::UpdateStatus);
+    connect(&cdsR, &MemDataSet::CurrentChanged, this, &TFrmBatchPrint::UpdateStatus);
+}
+
+void TFrmBatchPrint::Guard(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const AppError& e) {
+        ShowWarning(e.text());
+    }
+}
+
+void TFrmBatchPrint::PrepareBatch()
+{
+    BatchData::PrepareBatch(cdsMain, cdsS, cdsR);
+    auto* model = new MemDataSetModel(&cdsR, this);
+    QStringList fields;
+    QStringList titles;
+    for (const auto& [title, field] : BatchData::ExcelHeaders()) {
+        fields << field;
+        titles << title;
+    }
+    model->SetColumns(fields, titles);
+    GridMain->setModel(model);
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (i.isValid() && i.row() != cdsR.CurrentRow())
+            cdsR.SetCurrentRow(i.row());
+    });
+    UpdateStatus();
+}
+
+void TFrmBatchPrint::Button6Click()
+{
+    MemDataSet picked;
+    if (!m_pickers || !m_pickers->PickSendMan(picked) || picked.RecordCount() == 0)
+        return;
+    picked.First();
+    cdsS.EmptyDataSet();
+    BatchData::AppendContact(picked, cdsS);
+}
+
+void TFrmBatchPrint::Button1Click()
+{
+    MemDataSet picked;
+    if (!m_pickers || !m_pickers->PickRcvMans(picked))
+        return;
+    for (picked.First(); !picked.Eof(); picked.Next())
+        BatchData::AppendContact(picked, cdsR);
+}
+
+void TFrmBatchPrint::Button9Click()
+{
+    MemDataSet parsed;
+    if (!m_taobao || !m_taobao(parsed) || parsed.RecordCount() == 0)
+        return;
+    BatchData::AppendContact(parsed, cdsR);
+}
+
+void TFrmBatchPrint::Button3Click()
+{
+    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要删除当前收件人吗?")))
+        cdsR.Delete();
+}
+
+void TFrmBatchPrint::Button8Click()
+{
+    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要清空全部收件人吗?")))
+        cdsR.EmptyDataSet();
+}
+
+void TFrmBatchPrint::Button2Click(const QString& path)
+{
+    const QString file =
+        path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter()) : path;
+    if (file.isEmpty())
+        return;
+    BatchData::AppendWorkbook(SpreadsheetReader::Read(file), cdsR);
+}
+
+void TFrmBatchPrint::Button4Click()
+{
+    const QString message = BatchData::Confirm(cdsMain, cdsS, cdsR);
+    if (!message.isEmpty()) {
+        ShowInfo(message);
+        return;
+    }
+    FBatchOK = true;
+    accept();
+}
+
+QString TFrmBatchPrint::StatusText() const
+{
+    return QStringLiteral("第%1条 共%2条").arg(cdsR.RecordCount() ? cdsR.CurrentRow() + 1 : 0).arg(cdsR.RecordCount());
+}
+
+void TFrmBatchPrint::UpdateStatus() { m_status->setText(StatusText()); }

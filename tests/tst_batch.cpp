@@ -1,0 +1,239 @@
+#include "BatchData.h"
+#include "PickService.h"
+#include "ScriptedSeam.h"
+#include "SpreadsheetWriter.h"
+#include "TDM.h"
+#include "TFrmBatchPrint.h"
+#include "TFrmPreview.h"
+#include "TFrmPrint.h"
+#include "TFrmWNPrint.h"
+#include "TestData.h"
+#include "ZemUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Hands out the same receivers at every pick.
+class Receivers : public PickService {
+public:
+    explicit Receivers(QStringList names) : m_names(std::move(names)) {}
+    bool PickSendMan(MemDataSet& out) override { return Fill(out, {"新寄件人"}); }
+    bool PickRcvMan(MemDataSet& out) override { return Fill(out, m_names.mid(0, 1)); }
+    bool PickRcvMans(MemDataSet& out) override { return Fill(out, m_names); }
+    QString SpacePostCode(const QString&) override { return {}; }
+
+private:
+    bool Fill(MemDataSet& out, const QStringList& names)
+    {
+        out.LoadFromQuery(DM->ADOCon(), "select * from Links where 1=2", {});
+        for (const QString& n : names) {
+            out.Append();
+            out.SetValue("Man", n);
+            out.SetValue("Mobile", "139");
+        }
+        out.Post();
+        return true;
+    }
+    QStringList m_names;
+};
+
+// The open waybill handed to the batch window.
+void Waybill(MemDataSet& cds, const QString& sender, const QString& receiver, const QString& goods)
+{
+    cds.LoadFromQuery(DM->ADOCon(), "select * from Bills where 1=2", {});
+    cds.Append();
+    cds.SetValue("S_Man", sender);
+    cds.SetValue("R_Man", receiver);
+    cds.SetValue("IT_Name", goods);
+    cds.Post();
+}
+
+// Runs the steps once a modal window of that class is up (other dialogs may come first).
+template <typename Window>
+void WhenModal(std::function<void(Window*)> steps, int tries = 500)
+{
+    QTimer::singleShot(10, [steps, tries] {
+        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget()))
+            steps(window);
+        else if (tries > 0)
+            WhenModal<Window>(steps, tries - 1);
+    });
+}
+
+} // namespace
+
+class TestBatch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void prepareTakesTheOpenReceiver()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        Receivers pick({});
+        TFrmBatchPrint with(&pick, {});
+        Waybill(with.cdsMain, "寄", "收", "");
+        with.PrepareBatch();
+        QCOMPARE(with.cdsS.RecordCount(), 1);
+        QCOMPARE(with.cdsR.RecordCount(), 1);
+        QCOMPARE(with.StatusText(), QStringLiteral("第1条 共1条"));
+        TFrmBatchPrint without(&pick, {});
+        Waybill(without.cdsMain, "", "", "");
+        without.PrepareBatch();
+        QCOMPARE(without.cdsS.RecordCount(), 1); // an empty sender is still a row
+        QCOMPARE(without.cdsR.RecordCount(), 0);
+        without.Button4Click();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("收件人不能为空，请选择收件人或导入收件人"));
+        QVERIFY(!without.FBatchOK);
+    }
+
+    void recordsPerReceiver()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        Receivers pick({"甲", "乙"});
+        TFrmBatchPrint batch(&pick, {});
+        Waybill(batch.cdsMain, "", "", "文件");
+        batch.PrepareBatch();
+        batch.Button1Click();
+        batch.Button1Click(); // picked twice: twice in the list
+        QCOMPARE(batch.cdsR.RecordCount(), 4);
+        batch.Button4Click();
+        QVERIFY(batch.FBatchOK);
+        QVERIFY(seam.messages.isEmpty()); // an empty sender is not refused
+        QStringList rows;
+        for (int r = 0; r < batch.cdsMain.RecordCount(); ++r) {
+            batch.cdsMain.SetCurrentRow(r);
+            rows << batch.cdsMain.Text("R_Man") + "|" + batch.cdsMain.Text("IT_Name") + "|" + batch.cdsMain.Text("S_Man") +
+                        "|" + batch.cdsMain.Text("R_Mobile");
+        }
+        QCOMPARE(rows, QStringList({"甲|文件||139", "乙|文件||139", "甲|文件||139", "乙|文件||139"}));
+    }
+
+    void senderPickAndListCommands()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        Receivers pick({"甲", "乙", "丙"});
+        TFrmBatchPrint batch(&pick, [](MemDataSet& out) {
+            out.LoadFromQuery(DM->ADOCon(), "select * from Links where 1=2", {});
+            out.Append();
+            out.SetValue("Man", "淘宝买家");
+            out.Post();
+            return true;
+        });
+        Waybill(batch.cdsMain, "旧寄件人", "", "文件");
+        batch.PrepareBatch();
+        batch.Button6Click();
+        QCOMPARE(batch.cdsS.RecordCount(), 1);
+        QCOMPARE(batch.cdsS.Text("Man"), QStringLiteral("新寄件人"));
+        batch.Button1Click();
+        batch.Button9Click();
+        QCOMPARE(batch.cdsR.RecordCount(), 4);
+        batch.cdsR.SetCurrentRow(1);
+        seam.answers = {true};
+        batch.Button3Click();
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前收件人吗?"));
+        QCOMPARE(batch.cdsR.RecordCount(), 3);
+        seam.answers = {false};
+        batch.Button8Click();
+        QCOMPARE(batch.cdsR.RecordCount(), 3);
+        seam.answers = {true};
+        batch.Button8Click();
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要清空全部收件人吗?"));
+        QCOMPARE(batch.cdsR.RecordCount(), 0);
+        batch.reject(); // 退出: nothing to print
+        QVERIFY(!batch.FBatchOK);
+        QCOMPARE(batch.cdsMain.RecordCount(), 1);
+    }
+
+    void workbookReceivers()
+    {
+        TestData data;
+        data.OpenDatabase();
+        Receivers pick({});
+        SheetOut sheet;
+        sheet.headers = {"联系人", "公司名称", "手机", "备注"};
+        sheet.rows = {{QStringLiteral("张三"), QString(), QStringLiteral("138"), QStringLiteral("x")},
+                      {QString(), QString(), QStringLiteral("139"), QString()},
+                      {QString(), QStringLiteral("某公司"), QString(), QString()}};
+        SpreadsheetWriter::Write(data.Path("r.xlsx"), sheet);
+        TFrmBatchPrint batch(&pick, {});
+        Waybill(batch.cdsMain, "", "", "");
+        batch.PrepareBatch();
+        batch.Button2Click(data.Path("r.xlsx"));
+        QCOMPARE(batch.cdsR.RecordCount(), 2); // the phone-only row is gone
+        batch.cdsR.First();
+        QCOMPARE(batch.cdsR.Text("Man") + "|" + batch.cdsR.Text("Mobile") + "|" + batch.cdsR.Text("Oth01"),
+                 QStringLiteral("张三|138|"));
+        batch.cdsR.Next();
+        QCOMPARE(batch.cdsR.Text("Comp"), QStringLiteral("某公司"));
+    }
+
+    void batchPrintDrawsOneNumberPerRecord()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        QTemporaryDir out;
+        TestData::AddCodes({"N1", "N2", "N3", "N4"});
+        TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n"
+                                        "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_IT_Name]\r\nFieldName=IT_Name\r\n");
+        WriteIniStr("config.ini", "option", "default", "带单号");
+        WriteIniStr("config.ini", "option", "AfterPrint", "OP1");
+        WriteIniStr("config.ini", "option", "NewDocType", "OP1");
+        int jobs = 0;
+        TFrmPrint::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+            ++jobs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.filePath("batch.pdf"));
+            return true;
+        });
+        TFrmWNPrint w;
+        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N1"));
+        w.Doc().CDS.SetValue("IT_Name", "文件");
+        w.Doc().CDS.SetValue("R_Man", "开着的收件人");
+        for (const char* f : {"S_Man", "S_Tel", "S_A", "R_Mobile", "R_A"}) // the history checks look at this record
+            w.Doc().CDS.SetValue(QLatin1String(f), "x");
+        Receivers pick({"甲", "乙"});
+        QString previewStatus;
+        WhenModal<TFrmBatchPrint>([&pick, &previewStatus](TFrmBatchPrint* batch) {
+            MemDataSet picked;
+            pick.PickRcvMans(picked);
+            for (picked.First(); !picked.Eof(); picked.Next())
+                BatchData::AppendContact(picked, batch->cdsR);
+            WhenModal<TFrmPreview>([&previewStatus](TFrmPreview* preview) {
+                previewStatus = preview->StatusText();
+                preview->PrintPages();
+                preview->reject();
+            });
+            batch->Button4Click();
+        });
+        w.Action("actBatchPrint")->trigger();
+        QCOMPARE(previewStatus, QStringLiteral("第 1 页 共 3 页"));
+        QCOMPARE(jobs, 1);
+        QStringList history;
+        QSqlQuery q = DM->Query("select R_Man, BillNo, IT_Name from Bills order by ID");
+        while (q.next())
+            history << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
+        // Every record has a number of its own, even the one that came in with N1.
+        QCOMPARE(history, QStringList({"开着的收件人|N1|文件", "甲|N2|文件", "乙|N3|文件"}));
+        for (const char* code : {"N1", "N2", "N3"})
+            QCOMPARE(TestData::FlagOf(QLatin1String(code)), QStringLiteral("Y"));
+        // "OP1": one new waybill replaces the batch.
+        QCOMPARE(w.Doc().CDS.RecordCount(), 1);
+        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N4"));
+        TFrmPrint::SetPrinterChooser({});
+    }
+};
+
+QTEST_MAIN(TestBatch)
+#include "tst_batch.moc"
