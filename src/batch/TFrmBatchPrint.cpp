@@ -35,16 +35,20 @@ TFrmBatchPrint::TFrmBatchPrint(PickService* pickers, TaobaoParser taobao, QWidge
     auto* senderBox = new QGroupBox(QStringLiteral("寄件人"), this);
     auto* senderGrid = new QGridLayout(senderBox);
     senderGrid->addWidget(button(QStringLiteral("选取寄件人"), [this] { Button6Click(); }), 0, 0);
-    int col = 1;
-    for (const auto& [caption, field] : {std::pair{"联系人", "Man"}, {"手机号码", "Mobile"}, {"固定电话", "Tel"},
-                                         {"公司名称", "Comp"}, {"寄件地址", "A"}}) {
+    // Row 0: name and phones; row 1: company and address, read-only.
+    const struct {
+        const char* caption;
+        const char* field;
+        int row, col, span;
+    } boxes[] = {{"联系人", "Man", 0, 1, 1},   {"手机号码", "Mobile", 0, 3, 1}, {"固定电话", "Tel", 0, 5, 1},
+                 {"公司名称", "Comp", 1, 1, 1}, {"寄件地址", "A", 1, 3, 3}};
+    for (const auto& b : boxes) {
         auto* edit = new QLineEdit(senderBox);
         edit->setReadOnly(true);
-        edit->setObjectName(QStringLiteral("edtS") + QLatin1String(field));
-        DbControls::BindLineEdit(edit, &cdsS, QLatin1String(field));
-        senderGrid->addWidget(new QLabel(QString::fromUtf8(caption), senderBox), 0 + (col / 7), col % 7);
-        senderGrid->addWidget(edit, 0 + (col / 7), col % 7 + 1);
-        col += 2;
+        edit->setObjectName(QStringLiteral("edtS") + QLatin1String(b.field));
+        DbControls::BindLineEdit(edit, &cdsS, QLatin1String(b.field));
+        senderGrid->addWidget(new QLabel(QString::fromUtf8(b.caption), senderBox), b.row, b.col);
+        senderGrid->addWidget(edit, b.row, b.col + 1, 1, b.span);
     }
     layout->addWidget(senderBox);
 
