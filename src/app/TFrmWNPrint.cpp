@@ -176,8 +176,8 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.ShowSendMan(); });
     run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.ShowCodes(); });
     run(AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理")), [this] { m_call.ShowBills(); });
-    AddAction("actOption", QStringLiteral("系统设置"));
-    AddAction("actSysData", QStringLiteral("系统数据维护"));
+    run(AddAction("actOption", QStringLiteral("系统设置")), [this] { actOptionExecute(); });
+    run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { actSysDataExecute(); });
     run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11), [this] { RunReport(TFrmPrint::PreviewBill); });
     QAction* print = AddAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
     run(print, [this] { RunReport(TFrmPrint::PrintBill); });
@@ -194,7 +194,7 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
 
     // Their windows are not part of this build yet: shown, but not offered.
-    for (const char* name : {"actImportModel", "actExportModel", "actModelDesign", "actOption", "actSysData"})
+    for (const char* name : {"actImportModel", "actExportModel", "actModelDesign"})
         Action(QLatin1String(name))->setEnabled(false);
 
     ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
@@ -427,6 +427,31 @@ void TFrmWNPrint::actBatchPrintExecute()
     progress.reset();
     if (built)
         RunReport(TFrmPrint::PreviewBill);
+}
+
+void TFrmWNPrint::actOptionExecute()
+{
+    if (!m_call.ShowSysOption())
+        return;
+    m_doc.LoadOptions();
+    // The dialog's history setting is what the user just chose; the check item follows it.
+    ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
+}
+
+void TFrmWNPrint::actSysDataExecute()
+{
+    // A restore closes the connection: nothing may hold it then.
+    const bool restored = m_call.ShowSysData([this] {
+        m_doc.FDocMan.ReturnCodes();
+        m_doc.FDocMan.FPFObj = nullptr;
+        m_doc.CurPFObj = nullptr;
+        m_model.reset();
+    });
+    if (!restored)
+        return;
+    LoadModelList();
+    SelectModel();
+    m_doc.NewDoc();
 }
 
 void TFrmWNPrint::AfterPrinted()

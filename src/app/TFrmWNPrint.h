@@ -45,6 +45,10 @@ public:
     void AfterPrinted();
     // F7: the batch window, then one record per receiver with its own number, previewed.
     void actBatchPrintExecute();
+    // Options, then PrintMan, NewDocType, AfterPrint (and the history item) read again.
+    void actOptionExecute();
+    // Maintenance; after a restore the template list and a new waybill are loaded.
+    void actSysDataExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;

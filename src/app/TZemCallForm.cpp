@@ -7,6 +7,8 @@
 #include "TFrmPostCode.h"
 #include "TFrmRcvMan.h"
 #include "TFrmSendMan.h"
+#include "TFrmSysData.h"
+#include "TFrmSysOption.h"
 #include "TFrmTaobaoAddr.h"
 
 void TZemCallForm::ShowSendMan()
@@ -31,6 +33,19 @@ void TZemCallForm::ShowBills()
 {
     TFrmBills window(m_owner);
     window.exec();
+}
+
+bool TZemCallForm::ShowSysOption()
+{
+    TFrmSysOption window(m_owner);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool TZemCallForm::ShowSysData(const std::function<void()>& releaseDatabase)
+{
+    TFrmSysData window(releaseDatabase, m_owner);
+    window.exec();
+    return window.Restored();
 }
 
 bool TZemCallForm::GetTaobaoAddr(MemDataSet& out)

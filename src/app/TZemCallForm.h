@@ -2,6 +2,8 @@
 
 #include "PickService.h"
 
+#include <functional>
+
 class MemDataSet;
 class QWidget;
 
@@ -15,6 +17,10 @@ public:
     void ShowRcvMan();
     void ShowCodes();
     void ShowBills();
+    // True when the user confirmed the options.
+    bool ShowSysOption();
+    // True when a restore replaced the database; releaseDatabase runs before it does.
+    bool ShowSysData(const std::function<void()>& releaseDatabase);
     // The parsed address in `out` (one row, the columns of Links) when confirmed.
     bool GetTaobaoAddr(MemDataSet& out);
 

@@ -193,6 +193,8 @@ void WaybillDoc::BindCopyFields()
 
 void WaybillDoc::CopyFieldChange(const QString& field)
 {
+    if (!CurPFObj)
+        return;
     const QString text = CDS.Text(field);
     for (const TItemObj* item : CurPFObj->Items) {
         if (item->DataType != 1 || item->FieldCopy.compare(field, Qt::CaseInsensitive) != 0)

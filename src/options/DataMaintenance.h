@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Clearing, backing up and restoring the database, free of widgets. Each clearing is one
+// transaction. Errors raise AppError.
+namespace DataMaintenance {
+// The three complete months before the one of `today`.
+std::pair<QDate, QDate> DefaultRange(const QDate& today);
+// History rows printed on the days from..to (both included).
+void ClearBills(const QDate& from, const QDate& to);
+void ClearAllBills();
+// "S" senders or "R" receivers.
+void ClearLinks(const QString& type);
+// History and address book emptied; templates and number pool kept.
+void Initialize();
+
+QString BackupFolder(); // "数据备份" in the data directory, created when missing
+QString ProposedBackupName(const QDate& today); // "DB-YYYYMMDD.db"
+// A consistent copy of the open database (even while another connection writes),
+// replacing `path` only once the copy is complete.
+void Backup(const QString& path);
+// Refuses (AppError, nothing changed) a file that is not a sound database of this
+// program. Otherwise keeps the current database as an automatic backup, puts the file in
+// its place and opens it; the connection is open again in every case.
+void Restore(const QString& path);
+// Opens `path` read-only and checks it: SQLite, integrity "ok", the four tables.
+void Validate(const QString& path);
+} // namespace DataMaintenance

@@ -1,0 +1,155 @@
+#include "TFrmSysData.h"
+
+#include "AppError.h"
+#include "DataMaintenance.h"
+#include "Seam.h"
+#include "ZemUnit.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TFrmSysData::TFrmSysData(std::function<void()> releaseDatabase, QWidget* parent)
+    : QDialog(parent), m_release(std::move(releaseDatabase))
+{
+    setWindowTitle(QStringLiteral("数据维护"));
+    auto* layout = new QVBoxLayout(this);
+    auto* tabs = new QTabWidget(this);
+    layout->addWidget(tabs);
+    auto button = [this](QWidget* parent, const QString& caption, void (TFrmSysData::*run)()) {
+        auto* b = new QPushButton(caption, parent);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, run);
+        return b;
+    };
+
+    auto* clearing = new QWidget(tabs);
+    auto* page = new QVBoxLayout(clearing);
+    page->addWidget(new QLabel(QStringLiteral("提示： 操作前，先备份整个软件 目录"), clearing));
+    auto* bills = new QGroupBox(QStringLiteral("快递单"), clearing);
+    auto* billsGrid = new QGridLayout(bills);
+    BDT = new QDateEdit(bills);
+    EDT = new QDateEdit(bills);
+    for (QDateEdit* d : {BDT, EDT}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    billsGrid->addWidget(new QLabel(QStringLiteral("从"), bills), 0, 0);
+    billsGrid->addWidget(BDT, 0, 1);
+    billsGrid->addWidget(new QLabel(QStringLiteral("到"), bills), 0, 2);
+    billsGrid->addWidget(EDT, 0, 3);
+    billsGrid->addWidget(button(bills, QStringLiteral("清空选择日期"), &TFrmSysData::ClearRange), 0, 4);
+    billsGrid->addWidget(new QLabel(QStringLiteral("删除全部单据历史"), bills), 1, 0, 1, 4);
+    billsGrid->addWidget(button(bills, QStringLiteral("全部清空"), &TFrmSysData::ClearAllBills), 1, 4);
+    page->addWidget(bills);
+    const struct {
+        const char* group;
+        const char* text;
+        void (TFrmSysData::*run)();
+    } contacts[] = {{"寄件人", "删除全部寄件人资料", &TFrmSysData::ClearSenders},
+                    {"收件人", "删除全部收件人资料", &TFrmSysData::ClearReceivers}};
+    for (const auto& c : contacts) {
+        auto* box = new QGroupBox(QString::fromUtf8(c.group), clearing);
+        auto* row = new QHBoxLayout(box);
+        row->addWidget(new QLabel(QString::fromUtf8(c.text), box), 1);
+        row->addWidget(button(box, QStringLiteral("全部清空"), c.run));
+        page->addWidget(box);
+    }
+    page->addWidget(button(clearing, QStringLiteral("一键初始化"), &TFrmSysData::Initialize));
+    tabs->addTab(clearing, QStringLiteral("数据清空"));
+
+    auto* backup = new QWidget(tabs);
+    auto* backupPage = new QVBoxLayout(backup);
+    backupPage->addWidget(button(backup, QStringLiteral("备份所有数据"), &TFrmSysData::BackupAll));
+    backupPage->addWidget(button(backup, QStringLiteral("恢复所有数据"), &TFrmSysData::RestoreAll));
+    backupPage->addStretch();
+    tabs->addTab(backup, QStringLiteral("数据备份与恢复"));
+
+    auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setAutoDefault(false);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(exit, 0, Qt::AlignRight);
+
+    const auto [from, to] = DataMaintenance::DefaultRange(Seam::Current().Now().date());
+    BDT->setDate(from);
+    EDT->setDate(to);
+}
+
+void TFrmSysData::Clear(const QString& question, const std::function<void()>& statements, const QString& success)
+{
+    if (!AskYesNo(question))
+        return;
+    try {
+        statements();
+    } catch (const AppError& e) {
+        ShowInfo(QStringLiteral("错误：") + e.text());
+        return;
+    }
+    ShowInfo(success);
+}
+
+void TFrmSysData::ClearRange()
+{
+    Clear(QStringLiteral("确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"),
+          [this] { DataMaintenance::ClearBills(BDT->date(), EDT->date()); });
+}
+
+void TFrmSysData::ClearAllBills()
+{
+    Clear(QStringLiteral("确定清空所有的单据历史吗？注意，删除不可恢复！"), [] { DataMaintenance::ClearAllBills(); });
+}
+
+void TFrmSysData::ClearSenders()
+{
+    Clear(QStringLiteral("确定清空寄件人信息吗？注意，删除不可恢复！"), [] { DataMaintenance::ClearLinks(QStringLiteral("S")); });
+}
+
+void TFrmSysData::ClearReceivers()
+{
+    Clear(QStringLiteral("确定清空收件人信息吗？注意，删除不可恢复！"), [] { DataMaintenance::ClearLinks(QStringLiteral("R")); });
+}
+
+void TFrmSysData::Initialize()
+{
+    Clear(QStringLiteral("确定清空初始化系统吗？注意，删除不可恢复！"), [] { DataMaintenance::Initialize(); },
+          QStringLiteral("初始化成功"));
+}
+
+void TFrmSysData::BackupAll()
+{
+    try {
+        const QString folder = DataMaintenance::BackupFolder();
+        const QString file = Seam::Current().SaveFileName(
+            QStringLiteral("备份所有数据"), QStringLiteral("数据文件|*.db"),
+            QDir(folder).filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date())), QStringLiteral("db"));
+        if (file.isEmpty())
+            return;
+        DataMaintenance::Backup(file);
+        ShowInfo(QStringLiteral("备份成功"));
+    } catch (const AppError& e) {
+        ShowWarning(e.text());
+    }
+}
+
+void TFrmSysData::RestoreAll()
+{
+    try {
+        DataMaintenance::BackupFolder();
+        const QString file = Seam::Current().OpenFileName(QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"));
+        if (file.isEmpty())
+            return;
+        DataMaintenance::Validate(file);
+        if (m_release)
+            m_release();
+        m_restored = true; // the caller reloads, whatever happens next
+        DataMaintenance::Restore(file);
+        ShowInfo(QStringLiteral("恢复成功"));
+    } catch (const AppError& e) {
+        ShowWarning(e.text());
+    }
+}

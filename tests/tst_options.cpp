@@ -1,0 +1,264 @@
+#include "AppError.h"
+#include "DataMaintenance.h"
+#include "ScriptedSeam.h"
+#include "TDM.h"
+#include "TFrmSysData.h"
+#include "TFrmSysOption.h"
+#include "TFrmWNPrint.h"
+#include "TestData.h"
+#include "ZemUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+int Count(const char* sql) { return DM->Scalar(QLatin1String(sql)).toInt(); }
+
+void Fill()
+{
+    DM->Exec("insert into Bills (PrintTime, R_Man) values ('2026-04-30 23:59:59', 'in'), ('2026-05-01 00:00:00', 'out'), "
+             "('2026-02-01 00:00:00', 'first')");
+    DM->Exec("insert into Links (Type, Man) values ('S', 's1'), ('R', 'r1'), ('R', 'r2')");
+    TestData::AddCodes({"C1"});
+}
+} // namespace
+
+class TestOptions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void optionsFreshInstall()
+    {
+        TestData data;
+        TFrmSysOption dialog;
+        QCOMPARE(dialog.edtPrintMan->text(), QString());
+        QCOMPARE(dialog.NewDocType->checkedId(), 2);
+        QCOMPARE(dialog.AfterPrint->checkedId(), 2);
+        QVERIFY(dialog.ckPrintSave->isChecked());
+        dialog.Button1Click();
+        QCOMPARE(QString::fromUtf8(data.ReadFile("config.ini")),
+                 QStringLiteral("[option]\r\nPrintMan=\r\nNewDocType=OP2\r\nAfterPrint=OP2\r\nSaveBill=Y\r\n"));
+    }
+
+    void optionsCaseRules()
+    {
+        TestData data;
+        data.WriteFile("config.ini", "[option]\nPrintMan=小王\nNewDocType=op3\nAfterPrint=op9\nSaveBill=y\n");
+        TFrmSysOption dialog;
+        QCOMPARE(dialog.edtPrintMan->text(), QStringLiteral("小王"));
+        QCOMPARE(dialog.NewDocType->checkedId(), 3);
+        QCOMPARE(dialog.AfterPrint->checkedId(), 2); // no such code: the preset stays
+        QVERIFY(!dialog.ckPrintSave->isChecked());
+        TFrmSysOption cancelled;
+        cancelled.reject();
+        QCOMPARE(ReadIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("op3"));
+        dialog.Button1Click();
+        QCOMPARE(ReadIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("OP3"));
+        QCOMPARE(ReadIniStr("config.ini", "option", "AfterPrint", ""), QStringLiteral("OP2"));
+        QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
+    }
+
+    void defaultRange_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("15 May") << QDate(2026, 5, 15) << QDate(2026, 2, 1) << QDate(2026, 4, 30);
+        QTest::newRow("January") << QDate(2026, 1, 10) << QDate(2025, 10, 1) << QDate(2025, 12, 31);
+        QTest::newRow("March, leap year") << QDate(2028, 3, 31) << QDate(2027, 12, 1) << QDate(2028, 2, 29);
+    }
+    void defaultRange()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        TestData data;
+        ScriptedSeam seam;
+        seam.now = QDateTime(today, QTime(10, 0));
+        TFrmSysData dialog;
+        QCOMPARE(dialog.BDT->date(), from);
+        QCOMPARE(dialog.EDT->date(), to);
+    }
+
+    void clearing()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 5, 15), QTime(10, 0));
+        Fill();
+        TFrmSysData dialog;
+        seam.answers = {false};
+        dialog.ClearRange();
+        QCOMPARE(Count("select count(*) from Bills"), 3);
+        seam.answers = {true};
+        dialog.ClearRange(); // 1 Feb .. 30 Apr, whole days
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"));
+        QCOMPARE(seam.messages.last().text, QStringLiteral("清除成功"));
+        QCOMPARE(DM->Scalar("select group_concat(R_Man) from Bills").toString(), QStringLiteral("out"));
+        seam.answers = {true};
+        dialog.ClearReceivers();
+        QCOMPARE(Count("select count(*) from Links where Type='R'"), 0);
+        QCOMPARE(Count("select count(*) from Links where Type='S'"), 1);
+        seam.answers = {true};
+        dialog.Initialize();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("初始化成功"));
+        QCOMPARE(Count("select count(*) from Bills") + Count("select count(*) from Links"), 0);
+        QCOMPARE(Count("select count(*) from Model"), 1);
+        QCOMPARE(Count("select count(*) from CODES"), 1);
+    }
+
+    void backupWhileAnotherConnectionWrites()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 12), QTime(10, 0));
+        Fill();
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "writer");
+            other.setDatabaseName(data.Path("DB.db"));
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("BEGIN IMMEDIATE"));
+            QVERIFY(q.exec("insert into CODES (CODE, FLAG) values ('UNCOMMITTED', 'N')"));
+            const QString file = QDir(DataMaintenance::BackupFolder()).filePath(DataMaintenance::ProposedBackupName(seam.now.date()));
+            QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("DB-20261212.db"));
+            TFrmSysData dialog;
+            seam.fileNames = {file};
+            dialog.BackupAll();
+            QCOMPARE(seam.messages.last().text, QStringLiteral("备份成功"));
+            QVERIFY(q.exec("ROLLBACK"));
+            DataMaintenance::Validate(file); // a sound database of this program
+            DM->Exec("insert into Links (Type, Man) values ('S', 'later')");
+            DataMaintenance::Backup(file); // the same day again: replaced
+        }
+        QSqlDatabase::removeDatabase("writer");
+        QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");
+        copy.setDatabaseName(QDir(data.Path("数据备份")).filePath("DB-20261212.db"));
+        QVERIFY(copy.open());
+        QSqlQuery q(copy);
+        QVERIFY(q.exec("select (select count(*) from Links), (select count(*) from CODES where CODE='UNCOMMITTED')"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 4);
+        QCOMPARE(q.value(1).toInt(), 0);
+        q.finish();
+        copy.close();
+        copy = QSqlDatabase();
+        QSqlDatabase::removeDatabase("copy");
+    }
+
+    void restoreRefusesForeignFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << "text";
+        QTest::newRow("truncated database") << "truncated";
+        QTest::newRow("another program's database") << "foreign";
+    }
+    void restoreRefusesForeignFiles()
+    {
+        QFETCH(QString, kind);
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        Fill();
+        const QString file = data.Path("candidate.db");
+        if (kind == "text") {
+            data.WriteFile("candidate.db", "这不是数据库");
+        } else if (kind == "truncated") {
+            DataMaintenance::Backup(data.Path("full.db"));
+            data.WriteFile("candidate.db", data.ReadFile("full.db").left(4096));
+        } else {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery(other).exec("create table Invoices (No text)");
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("foreign");
+        }
+        bool released = false;
+        TFrmSysData dialog([&released] { released = true; });
+        seam.fileNames = {file};
+        dialog.RestoreAll();
+        QVERIFY(seam.messages.last().text.contains("不是本程序的数据备份文件"));
+        QVERIFY(!released && !dialog.Restored());
+        QVERIFY(DM->IsOpen());
+        QCOMPARE(Count("select count(*) from Bills"), 3);
+    }
+
+    void restoreBringsBackEverything()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 12), QTime(10, 0));
+        Fill();
+        DataMaintenance::Backup(data.Path("good.db"));
+        DM->Exec("delete from Model");
+        DM->Exec("delete from CODES");
+        TFrmSysData dialog;
+        seam.fileNames = {data.Path("good.db")};
+        dialog.RestoreAll();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
+        QVERIFY(dialog.Restored());
+        QVERIFY(DM->IsOpen());
+        QCOMPARE(Count("select count(*) from Model"), 1);
+        QCOMPARE(Count("select count(*) from CODES"), 1);
+        QCOMPARE(Count("select count(*) from Bills"), 3);
+        // The database it replaced was kept.
+        const QStringList kept = QDir(data.Path("数据备份")).entryList({"DB-恢复前-*.db"});
+        QCOMPARE(kept.size(), 1);
+    }
+
+
+    void mainWindowFollows()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmWNPrint w;
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<TFrmSysOption*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->NewDocType->button(1)->setChecked(true);
+            dialog->ckPrintSave->setChecked(false);
+            dialog->edtPrintMan->setText("小李");
+            dialog->Button1Click();
+        });
+        w.Action("actOption")->trigger();
+        QCOMPARE(w.Doc().FNewDocType, QStringLiteral("OP1"));
+        QCOMPARE(w.Doc().FPrintMan, QStringLiteral("小李"));
+        QVERIFY(!w.ckPrintSave->isChecked());
+
+        DataMaintenance::Backup(data.Path("good.db"));
+        TestData::AddTemplate("后来的模板", "");
+        w.LoadModelList();
+        QCOMPARE(w.ComboBox1->count(), 2);
+        seam.fileNames = {data.Path("good.db")};
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<TFrmSysData*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->RestoreAll();
+            dialog->reject();
+        });
+        w.Action("actSysData")->trigger();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
+        QCOMPARE(w.ComboBox1->count(), 1);
+        QVERIFY(w.CurPFObj());
+        QCOMPARE(w.Doc().CDS.RecordCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestOptions)
+#include "tst_options.moc"
