@@ -1,0 +1,341 @@
+#include "TDesignerHook.h"
+
+#include "TGrabHandle.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRubberBand>
+
+namespace {
+// The inner widget of a scroll-area control (an edit's viewport) speaks for the control.
+const char* const DesignTarget = "designTarget";
+
+// Labels and pictures are drawn on their parent, the rest are windows of their own: only
+// those can start a band or be picked with Ctrl.
+bool IsWindowed(const QWidget* w) { return !qobject_cast<const QLabel*>(w); }
+} // namespace
+
+TDesignerHook::TDesignerHook(QWidget* form, SelectCallback onSelect)
+    : QObject(form), FForm(form), FOnSelect(std::move(onSelect))
+{
+    Design(form);
+    for (QWidget* w : form->findChildren<QWidget*>())
+        Design(w);
+}
+
+TDesignerHook::~TDesignerHook()
+{
+    // Qt drops a destroyed event filter by itself; the handles are ours to free.
+    for (const auto& h : std::as_const(FHandles))
+        delete h.data();
+    delete FBand;
+}
+
+void TDesignerHook::Design(QWidget* control)
+{
+    if (qobject_cast<TGrabHandle*>(control) || qobject_cast<QRubberBand*>(control))
+        return;
+    control->installEventFilter(this);
+    control->setFocusPolicy(control == FForm ? Qt::StrongFocus : Qt::ClickFocus);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) {
+        area->viewport()->setProperty(DesignTarget, QVariant::fromValue<QObject*>(control));
+        area->viewport()->installEventFilter(this);
+    }
+}
+
+QWidget* TDesignerHook::SenderOf(QObject* watched) const
+{
+    if (QObject* target = watched->property(DesignTarget).value<QObject*>())
+        return qobject_cast<QWidget*>(target);
+    return qobject_cast<QWidget*>(watched);
+}
+
+bool TDesignerHook::IsSelected(const QWidget* control) const
+{
+    for (const auto& c : FSelection)
+        if (c == control)
+            return true;
+    return false;
+}
+
+QList<TGrabHandle*> TDesignerHook::Handles() const
+{
+    QList<TGrabHandle*> handles;
+    for (const auto& h : FHandles)
+        if (h)
+            handles.append(h);
+    return handles;
+}
+
+void TDesignerHook::AddToSelection(QWidget* control)
+{
+    FSelection.append(control);
+    for (int position = 0; position < 8; ++position) {
+        auto* handle = new TGrabHandle(this, control, position);
+        handle->hide();
+        FHandles.append(handle);
+    }
+    connect(control, &QObject::destroyed, this, [this](QObject* gone) {
+        for (qsizetype i = FSelection.size() - 1; i >= 0; --i)
+            if (FSelection[i] == nullptr || FSelection[i] == gone)
+                RemoveFromSelection(int(i));
+    }, Qt::UniqueConnection);
+    if (FOnSelect)
+        FOnSelect(control);
+}
+
+void TDesignerHook::RemoveFromSelection(int index)
+{
+    QWidget* control = FSelection.value(index);
+    FSelection.removeAt(index);
+    for (TGrabHandle* h : Handles())
+        if (h->Control() == control || h->Control() == nullptr)
+            delete h;
+    FHandles.removeAll(nullptr);
+}
+
+void TDesignerHook::ClearSelection()
+{
+    for (int i = int(FSelection.size()) - 1; i >= 0; --i)
+        RemoveFromSelection(i);
+}
+
+void TDesignerHook::UpdateHandles(bool show)
+{
+    const int count = SelectionCount();
+    for (TGrabHandle* h : Handles()) {
+        h->Place();
+        const bool corner = h->Position() % 2 == 0;
+        h->setVisible(show && (count == 1 || (count >= 2 && corner)));
+        if (count > 1)
+            h->setCursor(Qt::ArrowCursor);
+    }
+}
+
+void TDesignerHook::SetDragging(bool value)
+{
+    FDragging = value;
+    if (!value)
+        FChanged = false;
+    UpdateHandles(!value);
+}
+
+QPoint TDesignerHook::Confined(const QWidget* sender, const QPoint& globalPos) const
+{
+    const QWidget* parent = sender->parentWidget();
+    if (!parent)
+        return globalPos;
+    const QRect area(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    return QPoint(std::clamp(globalPos.x(), area.left(), area.right()), std::clamp(globalPos.y(), area.top(), area.bottom()));
+}
+
+void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& globalPos)
+{
+    if (FDragging)
+        return;
+    const bool wasSelected = IsSelected(sender);
+    if (shift & Qt::ShiftModifier) {
+        if (sender == FForm)
+            return;
+        if (!wasSelected) {
+            AddToSelection(sender);
+            SetDragging(false);
+        } else {
+            RemoveFromSelection(int(FSelection.indexOf(sender)));
+            UpdateHandles(true);
+        }
+        return;
+    }
+    if ((shift & Qt::ControlModifier) || sender == FForm) {
+        ClearSelection();
+        if (!IsWindowed(sender))
+            return;
+        const bool hasChildren = !sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() &&
+                                 !qobject_cast<QAbstractScrollArea*>(sender) && !qobject_cast<QAbstractButton*>(sender);
+        if (hasChildren) {
+            FBandStart = globalPos;
+            FBandRect = QRect();
+            FBanding = true;
+            return;
+        }
+        if (!wasSelected) {
+            AddToSelection(sender);
+            UpdateHandles(true);
+        }
+        return;
+    }
+    if (!wasSelected) {
+        ClearSelection();
+        AddToSelection(sender);
+    }
+    SetDragging(true);
+    FDragControl = sender;
+    FLastPos = Confined(sender, globalPos);
+}
+
+void TDesignerHook::DesignMouseMove(QWidget* sender, const QPoint& globalPos)
+{
+    if (FDragging) {
+        const QPoint cursor = Confined(sender, globalPos);
+        const QPoint delta = cursor - FLastPos;
+        if (delta.isNull())
+            return;
+        if (!FChanged && OnBeforeChange) {
+            FChanged = true;
+            OnBeforeChange();
+        }
+        for (int i = SelectionCount() - 1; i >= 0; --i) {
+            QWidget* c = FSelection[i];
+            if (c && c->parentWidget() == sender->parentWidget())
+                c->move(c->pos() + delta);
+            else
+                RemoveFromSelection(i);
+        }
+        FLastPos = cursor;
+    } else if (FBanding) {
+        FBandRect = QRect(FBandStart, globalPos).normalized();
+        if (!FBand)
+            FBand = new QRubberBand(QRubberBand::Rectangle);
+        FBand->setGeometry(FBandRect);
+        FBand->show();
+    }
+}
+
+void TDesignerHook::DesignMouseUp(QWidget* sender, const QPoint& globalPos)
+{
+    if (FDragging)
+        SetDragging(false);
+    if (FBanding) {
+        FBandEnd = globalPos;
+        if (IsWindowed(sender))
+            EndBand(sender);
+        else
+            FBanding = false;
+    }
+}
+
+void TDesignerHook::EndBand(QWidget* sender)
+{
+    if (FBand)
+        FBand->hide();
+    FBanding = false;
+    // The band spans from one corner point to the other, the far edges excluded, so a band
+    // that only touches a control's edge does not take it.
+    const QPoint a = sender->mapFromGlobal(FBandStart);
+    const QPoint b = sender->mapFromGlobal(FBandEnd);
+    const QRect band(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QSize(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
+    ClearSelection();
+    for (QWidget* child : sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // The form picture (tag 99) and the handles are not items.
+        if (qobject_cast<TGrabHandle*>(child) || child->property("tag").toInt() == 99 || !child->isVisible())
+            continue;
+        if (!child->geometry().intersected(band).isEmpty())
+            AddToSelection(child);
+    }
+    UpdateHandles(true);
+}
+
+void TDesignerHook::DesignKeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    if (FSelection.isEmpty() || !(shift & (Qt::ShiftModifier | Qt::ControlModifier)) || key == Qt::Key_Shift ||
+        key == Qt::Key_Control || (SelectionCount() == 1 && Selection(0) == FForm))
+        return;
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
+        return;
+    if (OnBeforeChange)
+        OnBeforeChange();
+    UpdateHandles(false);
+    for (const auto& c : std::as_const(FSelection)) {
+        if (!c)
+            continue;
+        if (shift & Qt::ControlModifier) {
+            const QPoint step = key == Qt::Key_Left ? QPoint(-1, 0) : key == Qt::Key_Right ? QPoint(1, 0)
+                              : key == Qt::Key_Up   ? QPoint(0, -1) : QPoint(0, 1);
+            c->move(c->pos() + step);
+        } else if (key == Qt::Key_Left && c->width() - 1 >= 2) {
+            c->resize(c->width() - 1, c->height());
+        } else if (key == Qt::Key_Up && c->height() - 1 >= 2) {
+            c->resize(c->width(), c->height() - 1);
+        } else if (key == Qt::Key_Right) {
+            c->resize(c->width() + 1, c->height());
+        } else if (key == Qt::Key_Down) {
+            c->resize(c->width(), c->height() + 1);
+        }
+    }
+    UpdateHandles(true);
+}
+
+void TDesignerHook::HandlePress(TGrabHandle*, const QPoint& globalPos)
+{
+    if (SelectionCount() > 1)
+        return;
+    SetDragging(true);
+    FLastPos = globalPos;
+}
+
+void TDesignerHook::HandleMove(TGrabHandle* handle, const QPoint& p)
+{
+    QWidget* c = handle->Control();
+    if (!FDragging || !c)
+        return;
+    const int dx = FLastPos.x() - p.x();
+    const int dy = FLastPos.y() - p.y();
+    if (std::abs(dx) < 2 && std::abs(dy) < 2)
+        return;
+    if (!FChanged && OnBeforeChange) {
+        FChanged = true;
+        OnBeforeChange();
+    }
+    QRect r = c->geometry();
+    const int pos = handle->Position();
+    if ((pos == 0 || pos == 6 || pos == 7) && r.width() + dx >= 2) {
+        r.setLeft(r.left() - dx);
+        FLastPos.setX(p.x());
+    }
+    if ((pos == 2 || pos == 3 || pos == 4) && r.width() - dx >= 2) {
+        r.setWidth(r.width() - dx);
+        FLastPos.setX(p.x());
+    }
+    if ((pos == 0 || pos == 1 || pos == 2) && r.height() + dy >= 2) {
+        r.setTop(r.top() - dy);
+        FLastPos.setY(p.y());
+    }
+    if ((pos == 4 || pos == 5 || pos == 6) && r.height() - dy >= 2) {
+        r.setHeight(r.height() - dy);
+        FLastPos.setY(p.y());
+    }
+    c->setGeometry(r);
+}
+
+void TDesignerHook::HandleRelease(TGrabHandle*) { SetDragging(false); }
+
+bool TDesignerHook::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick || type == QEvent::Wheel;
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    if (!mouse && !key)
+        return false;
+    QWidget* sender = SenderOf(watched);
+    if (!sender || qobject_cast<TGrabHandle*>(sender))
+        return false;
+    if (type == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        DesignKeyDown(k->key(), k->modifiers());
+    } else if (type == QEvent::MouseMove) {
+        DesignMouseMove(sender, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() == Qt::LeftButton) {
+            if (type == QEvent::MouseButtonPress)
+                DesignMouseDown(sender, m->modifiers(), m->globalPosition().toPoint());
+            else
+                DesignMouseUp(sender, m->globalPosition().toPoint());
+        }
+    }
+    return sender != FForm;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+
+class QRubberBand;
+class QWidget;
+class TGrabHandle;
+
+// Puts a canvas into design state: every mouse and key event of its controls comes here
+// first. A plain press selects and moves (all selected controls together), Shift toggles
+// a control in or out of the selection, Ctrl or a press on the canvas starts a rubber
+// band, grab handles resize a single selection, Ctrl+arrows move and Shift+arrows resize
+// by one pixel. Bounds are in canvas pixels; nothing is written anywhere.
+class TDesignerHook : public QObject {
+    Q_OBJECT
+public:
+    using SelectCallback = std::function<void(QWidget*)>;
+
+    TDesignerHook(QWidget* form, SelectCallback onSelect);
+    ~TDesignerHook() override;
+
+    // Puts a control (and its inner widgets) into design state; new items too.
+    void Design(QWidget* control);
+
+    int SelectionCount() const { return int(FSelection.size()); }
+    QWidget* Selection(int index) const { return FSelection.value(index); }
+    bool IsSelected(const QWidget* control) const;
+    void AddToSelection(QWidget* control);
+    void RemoveFromSelection(int index);
+    void ClearSelection();
+    void UpdateHandles(bool show);
+    void SetDragging(bool value);
+    bool Dragging() const { return FDragging; }
+    QList<TGrabHandle*> Handles() const;
+
+    // Called before a move, a resize or a key step changes bounds (the designer window
+    // keeps its undo steps this way).
+    std::function<void()> OnBeforeChange;
+
+    // Handle resizing, from TGrabHandle.
+    void HandlePress(TGrabHandle* handle, const QPoint& globalPos);
+    void HandleMove(TGrabHandle* handle, const QPoint& globalPos);
+    void HandleRelease(TGrabHandle* handle);
+
+    void DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& globalPos);
+    void DesignMouseMove(QWidget* sender, const QPoint& globalPos);
+    void DesignMouseUp(QWidget* sender, const QPoint& globalPos);
+    void DesignKeyDown(int key, Qt::KeyboardModifiers shift);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* SenderOf(QObject* watched) const;
+    QPoint Confined(const QWidget* sender, const QPoint& globalPos) const;
+    void EndBand(QWidget* sender);
+
+    QPointer<QWidget> FForm;
+    QList<QPointer<QWidget>> FSelection;
+    QPointer<QWidget> FDragControl;
+    bool FDragging = false;
+    QPoint FLastPos;
+    bool FBanding = false;
+    QPoint FBandStart;
+    QPoint FBandEnd;
+    QRect FBandRect;
+    QRubberBand* FBand = nullptr;
+    QList<QPointer<TGrabHandle>> FHandles; // the grab handle manager: all handles
+    SelectCallback FOnSelect;
+    bool FChanged = false; // OnBeforeChange already told for the current drag
+};

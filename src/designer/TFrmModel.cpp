@@ -1,0 +1,30 @@
+#include "TFrmModel.h"
+
+#include "EntrySurface.h"
+#include "TDM.h"
+#include "TPFObj.h"
+
+#include <QLabel>
+
+TFrmModel::TFrmModel(QWidget* parent) : QWidget(parent)
+{
+    pnlPrint = new QWidget(this);
+    pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
+    Image1 = new QLabel(pnlPrint);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setProperty("tag", 99);
+}
+
+TFrmModel::~TFrmModel() { FPFObj.reset(); }
+
+void TFrmModel::LoadModel(int modelId)
+{
+    FPFObj = std::make_unique<TPFObj>(modelId, DM->ADOCon());
+    Image1->setPixmap(QPixmap::fromImage(FPFObj->Picture));
+    EntrySurface::BuildEntrySurface(*FPFObj, pnlPrint, this, EntrySurface::Design);
+    pnlPrint->move(0, 0);
+    Image1->setGeometry(pnlPrint->rect());
+    Image1->lower();
+    resize(pnlPrint->size());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class TDesignerHook;
+
+// One 4 x 4 square beside a selected control; dragging it resizes the control.
+// Positions: 0 top-left, 1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom,
+// 6 bottom-left, 7 left.
+class TGrabHandle : public QWidget {
+    Q_OBJECT
+public:
+    TGrabHandle(TDesignerHook* hook, QWidget* control, int position);
+
+    QWidget* Control() const { return FControl; }
+    int Position() const { return FPosition; }
+    // Placed by the control's bounds and raised.
+    void Place();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TDesignerHook* FHook;
+    QPointer<QWidget> FControl;
+    int FPosition;
+};

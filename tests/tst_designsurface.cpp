@@ -1,0 +1,215 @@
+#include "FieldEdit.h"
+#include "ItemLabel.h"
+#include "TDM.h"
+#include "TDesignerHook.h"
+#include "TFrmModel.h"
+#include "TGrabHandle.h"
+#include "TestData.h"
+
+#include <QCheckBox>
+#include <QTest>
+
+namespace {
+
+const QString Layout = "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
+                       "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=300\r\nTop=100\r\nWidth=10\r\nHeight=24\r\n"
+                       "[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\nLeft=100\r\nTop=200\r\nWidth=13\r\nHeight=13\r\n"
+                       "[S01_Label]\r\nType=L\r\nText=文本\r\nLeft=400\r\nTop=300\r\nWidth=60\r\nHeight=20\r\n";
+
+// A canvas with the designer attached, shown so that real events reach it.
+struct Canvas {
+    Canvas()
+    {
+        window.resize(900, 700);
+        canvas = new TFrmModel(&window);
+        canvas->LoadModel(TestData::AddTemplate("t", Layout));
+        hook = new TDesignerHook(canvas, [this](QWidget* w) { selected << w->objectName(); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QWidget* Item(const char* name) const { return canvas->pnlPrint->findChild<QWidget*>(QLatin1String(name)); }
+    // Where a press on the control lands (an edit's events go to its viewport).
+    static QWidget* Target(QWidget* w)
+    {
+        if (auto* e = qobject_cast<FieldEdit*>(w))
+            return e->viewport();
+        return w;
+    }
+    void Press(QWidget* w, Qt::KeyboardModifiers mods = {}, QPoint at = {3, 3})
+    {
+        QTest::mousePress(Target(w), Qt::LeftButton, mods, at);
+        QTest::mouseRelease(Target(w), Qt::LeftButton, mods, at);
+    }
+    QStringList Selection() const
+    {
+        QStringList names;
+        for (int i = 0; i < hook->SelectionCount(); ++i)
+            names << hook->Selection(i)->objectName();
+        return names;
+    }
+    TGrabHandle* Handle(int position) const
+    {
+        for (TGrabHandle* h : hook->Handles())
+            if (h->Position() == position)
+                return h;
+        return nullptr;
+    }
+
+    QWidget window;
+    TFrmModel* canvas = nullptr;
+    TDesignerHook* hook = nullptr;
+    QStringList selected;
+};
+
+} // namespace
+
+class TestDesignSurface : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pressSelectsAndMoves()
+    {
+        TestData data;
+        data.OpenDatabase();
+        Canvas c;
+        QWidget* man = c.Item("S01_R_Man");
+        QWidget* tick = c.Item("S01_CK01");
+        c.Press(man);
+        QCOMPARE(c.Selection(), QStringList({"S01_R_Man"}));
+        QCOMPARE(c.selected, QStringList({"S01_R_Man"}));
+        c.Press(tick, Qt::ShiftModifier);
+        QCOMPARE(c.Selection(), QStringList({"S01_R_Man", "S01_CK01"}));
+        c.selected.clear();
+        // A press on a control of the selection keeps it and moves all of it.
+        QTest::mousePress(c.Target(man), Qt::LeftButton, {}, {5, 5});
+        QTest::mouseMove(c.Target(man), {15, 25});
+        QTest::mouseRelease(c.Target(man), Qt::LeftButton, {}, {15, 25});
+        QVERIFY(c.selected.isEmpty());
+        QCOMPARE(man->pos(), QPoint(110, 120));
+        QCOMPARE(tick->pos(), QPoint(110, 220));
+        c.Press(man, Qt::ShiftModifier); // Shift toggles it out, no callback
+        QCOMPARE(c.Selection(), QStringList({"S01_CK01"}));
+        QVERIFY(c.selected.isEmpty());
+        c.Press(c.canvas, Qt::ShiftModifier); // Shift on the canvas: nothing
+        QCOMPARE(c.Selection(), QStringList({"S01_CK01"}));
+    }
+
+    void ctrlPress()
+    {
+        TestData data;
+        data.OpenDatabase();
+        Canvas c;
+        QWidget* man = c.Item("S01_R_Man");
+        c.Press(man, Qt::ControlModifier);
+        QCOMPARE(c.Selection(), QStringList({"S01_R_Man"}));
+        c.Press(man, Qt::ControlModifier); // again: nothing left selected
+        QCOMPARE(c.Selection(), QStringList());
+        c.Press(man);
+        c.Press(c.Item("S01_Label"), Qt::ControlModifier); // a label: only clears
+        QCOMPARE(c.Selection(), QStringList());
+    }
+
+    void bands_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("down right") << QPoint(90, 90) << QPoint(320, 130) << QStringList({"S01_R_Man", "S01_R_Tel"});
+        QTest::newRow("up left") << QPoint(320, 130) << QPoint(90, 90) << QStringList({"S01_R_Man", "S01_R_Tel"});
+        QTest::newRow("touching the edge only") << QPoint(90, 90) << QPoint(100, 130) << QStringList();
+        QTest::newRow("one pixel in") << QPoint(90, 90) << QPoint(101, 130) << QStringList({"S01_R_Man"});
+    }
+    void bands()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(QStringList, expected);
+        TestData data;
+        data.OpenDatabase();
+        Canvas c;
+        QWidget* panel = c.canvas->pnlPrint;
+        QTest::mousePress(panel, Qt::LeftButton, Qt::ControlModifier, from);
+        QTest::mouseMove(panel, to);
+        QTest::mouseRelease(panel, Qt::LeftButton, Qt::ControlModifier, to);
+        QCOMPARE(c.Selection(), expected);
+    }
+
+    void handles()
+    {
+        TestData data;
+        data.OpenDatabase();
+        Canvas c;
+        QWidget* man = c.Item("S01_R_Man");
+        c.Press(man);
+        QCOMPARE(c.hook->Handles().size(), 8);
+        for (TGrabHandle* h : c.hook->Handles())
+            QVERIFY(h->isVisible());
+        QCOMPARE(c.Handle(0)->geometry(), QRect(98, 98, 4, 4));
+        QCOMPARE(c.Handle(3)->geometry(), QRect(178, 110, 4, 4));
+        c.Press(c.Item("S01_R_Tel"), Qt::ShiftModifier);
+        int visible = 0;
+        for (TGrabHandle* h : c.hook->Handles()) {
+            visible += h->isVisible();
+            QCOMPARE(h->cursor().shape(), Qt::ArrowCursor);
+        }
+        QCOMPARE(visible, 8); // the four corners of each
+        TGrabHandle* right = c.Handle(3);
+        QTest::mousePress(right, Qt::LeftButton, {}, {1, 1});
+        QTest::mouseMove(right, {31, 1});
+        QTest::mouseRelease(right, Qt::LeftButton, {}, {31, 1});
+        QCOMPARE(man->size(), QSize(80, 24)); // no resizing with several selected
+    }
+
+    void handleSteps()
+    {
+        TestData data;
+        data.OpenDatabase();
+        Canvas c;
+        QWidget* tel = c.Item("S01_R_Tel"); // 10 pixels wide at 300
+        c.Press(tel);
+        TGrabHandle* left = c.Handle(7);
+        const QPoint start = left->mapToGlobal(QPoint(2, 2));
+        c.hook->HandlePress(left, start);
+        c.hook->HandleMove(left, start + QPoint(9, 0)); // one jump of 9: refused whole
+        QCOMPARE(tel->geometry(), QRect(300, 100, 10, 24));
+        for (int x = 2; x <= 12; x += 2)
+            c.hook->HandleMove(left, start + QPoint(x, 0));
+        QCOMPARE(tel->width(), 2);
+        QCOMPARE(tel->x(), 308);
+        c.hook->HandleRelease(left);
+
+        QWidget* man = c.Item("S01_R_Man");
+        c.Press(man);
+        TGrabHandle* corner = c.Handle(4);
+        const QPoint p = corner->mapToGlobal(QPoint(2, 2));
+        c.hook->HandlePress(corner, p);
+        c.hook->HandleMove(corner, p + QPoint(1, 0)); // 1 pixel: nothing
+        QCOMPARE(man->size(), QSize(80, 24));
+        c.hook->HandleMove(corner, p + QPoint(1, 3)); // 1 and 3: both applied
+        QCOMPARE(man->size(), QSize(81, 27));
+        c.hook->HandleRelease(corner);
+    }
+
+    void keys()
+    {
+        TestData data;
+        data.OpenDatabase();
+        Canvas c;
+        QWidget* tel = c.Item("S01_R_Tel");
+        c.Press(tel);
+        tel->resize(2, 24);
+        QTest::keyClick(c.Target(tel), Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(tel->width(), 2);
+        QTest::keyClick(c.Target(tel), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(tel->width(), 3);
+        QTest::keyClick(c.Target(tel), Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(tel->geometry(), QRect(301, 100, 3, 24));
+        QTest::keyClick(c.Target(tel), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(c.Target(tel), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(tel->geometry(), QRect(301, 101, 3, 25));
+        QTest::keyClick(c.Target(tel), Qt::Key_Right); // no modifier: nothing
+        QCOMPARE(tel->geometry(), QRect(301, 101, 3, 25));
+    }
+};
+
+QTEST_MAIN(TestDesignSurface)
+#include "tst_designsurface.moc"
