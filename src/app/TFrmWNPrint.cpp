@@ -6,6 +6,7 @@
 #include "EntrySurface.h"
 #include "TDM.h"
 #include "TFrmBatchPrint.h"
+#include "TFrmDesignModel.h"
 #include "TFrmPrint.h"
 #include "TFrmRcvEdit.h"
 #include "TFrmSendEdit.h"
@@ -171,7 +172,7 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actSaveValue", QStringLiteral("保存内容"), {},
                   QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
         [this] { actSaveValueExecute(); });
-    AddAction("actModelDesign", QStringLiteral("模板设计与管理"), Qt::Key_F4);
+    run(AddAction("actModelDesign", QStringLiteral("模板设计与管理"), Qt::Key_F4), [this] { actModelDesignExecute(); });
     run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.ShowRcvMan(); });
     run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.ShowSendMan(); });
     run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.ShowCodes(); });
@@ -194,7 +195,7 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
 
     // Their windows are not part of this build yet: shown, but not offered.
-    for (const char* name : {"actImportModel", "actExportModel", "actModelDesign"})
+    for (const char* name : {"actImportModel", "actExportModel"})
         Action(QLatin1String(name))->setEnabled(false);
 
     ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
@@ -427,6 +428,20 @@ void TFrmWNPrint::actBatchPrintExecute()
     progress.reset();
     if (built)
         RunReport(TFrmPrint::PreviewBill);
+}
+
+void TFrmWNPrint::actModelDesignExecute()
+{
+    {
+        TFrmDesignModel designer(this);
+        for (int i = 0; i < ComboBox1->count(); ++i)
+            designer.lstName << ComboBox1->itemText(i);
+        designer.OpenModel(GetModelID(ComboBox1->currentText()));
+        designer.showMaximized();
+        designer.exec();
+    }
+    LoadModelList();
+    SelectModel();
 }
 
 void TFrmWNPrint::actOptionExecute()

@@ -47,6 +47,9 @@ public:
     void actBatchPrintExecute();
     // Options, then PrintMan, NewDocType, AfterPrint (and the history item) read again.
     void actOptionExecute();
+    // F4: the designer on the current template; afterwards the list and the template are
+    // loaded again by name.
+    void actModelDesignExecute();
     // Maintenance; after a restore the template list and a new waybill are loaded.
     void actSysDataExecute();
 

@@ -245,6 +245,13 @@ void Finish(TPFObj& model, QWidget* control)
 
 QString HintOf(const QWidget* control) { return control->property(HintProperty).toString(); }
 
+int FontColorOf(const QWidget* control)
+{
+    return TColor::FromQColor(control->palette().color(qobject_cast<const FieldEdit*>(control) ? QPalette::Text : QPalette::WindowText));
+}
+
+void SetFontColor(QWidget* control, int tcolor) { SetTextColor(control, tcolor); }
+
 void SetHint(QWidget* control, const QString& hint, bool shown)
 {
     control->setProperty(HintProperty, hint);
@@ -280,7 +287,12 @@ void BuildEntrySurface(TPFObj& model, QWidget* surface, QWidget* owner, int mode
     if (QWidget* parent = surface->parentWidget())
         surface->move(std::max(0, (parent->width() - w) / 2), std::max(0, (parent->height() - h) / 2));
 
-    const QList<ItemSettings> sections = model.ReadItemSettings();
+    BuildItems(model, model.ReadItemSettings(), mode);
+}
+
+void BuildItems(TPFObj& model, const QList<ItemSettings>& sections, int mode)
+{
+    QWidget* surface = model.Surface;
     TabSequence tabs;
     for (const ItemSettings& s : sections) {
         if (s.type == QLatin1String("E"))

@@ -17,6 +17,9 @@ enum Mode { Entry = 0, Design = 1 };
 // Sizes and centres the surface on the template's paper and builds one control per item.
 void BuildEntrySurface(TPFObj& model, QWidget* surface, QWidget* owner, int mode);
 
+// Builds items from settings onto the model's surface (after the ones it has).
+void BuildItems(TPFObj& model, const QList<ItemSettings>& sections, int mode);
+
 // Design mode: new items at their starting bounds; the answer is the new item.
 TItemObj* AddFieldItem(TPFObj& model, const QString& type, const QString& key);
 TItemObj* AddLabelItem(TPFObj& model);
@@ -32,6 +35,9 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section);
 // The hint holds an entry field's key; only some hints are shown as tool tips.
 QString HintOf(const QWidget* control);
 void SetHint(QWidget* control, const QString& hint, bool shown);
+// Font colour as stored (0x00BBGGRR).
+int FontColorOf(const QWidget* control);
+void SetFontColor(QWidget* control, int tcolor);
 // Background colour as stored (0x00BBGGRR or a negative system colour).
 int BackgroundOf(const QWidget* control);
 void SetBackground(QWidget* control, int tcolor);

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "DesignHistory.h"
+#include "MemDataSet.h"
+#include "TDesignerHook.h"
+#include "TFrmModel.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSortFilterProxyModel;
+class QSpinBox;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+// "模板设计": the template's header, its items on the design canvas, the field list, and
+// the font, position and type toolbars. Saving writes the whole template and closes.
+class TFrmDesignModel : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmDesignModel(QWidget* parent = nullptr);
+    ~TFrmDesignModel() override;
+
+    void OpenModel(int modelId);
+    bool ValidateName();
+    void StoreHeader();
+    void ItemSelected(QWidget* control);
+    void ApplyPanel();
+
+    // The commands.
+    void Button3Click();  // 保存模板
+    void Button6Click();  // 刷新
+    void Button9Click();  // 新增模板
+    void Button10Click(); // 删除当前模板
+    void Button7Click();  // 添加选定项目
+    void Button13Click(); // 添加文本
+    void Button14Click(); // 添加图片
+    void actItemDelExecute();
+    // Empty path: asks for the file.
+    void btn11Click(const QString& path = {}); // 背景图
+    void btn12Click();                           // 清空背景
+    void Panel8Click();                          // 大头笔效果
+    void Undo();
+    void Redo();
+    // Alignment of the selection: "left", "right", "top", "down".
+    void AlignSelection(const QString& side);
+
+    QStringList lstName; // every template name, from the main window
+    TFrmModel* Canvas() const { return FCanvas; }
+    TDesignerHook* Designer() const { return FDesigner; }
+    QWidget* CurrentItem() const { return FCurItem; }
+    int CurrentModelID() const { return FCurModelID; }
+
+    QLineEdit* edtMDName = nullptr;
+    QLineEdit* edtDesc = nullptr;
+    QDoubleSpinBox* edtWidth = nullptr;
+    QDoubleSpinBox* edtHeight = nullptr;
+    QSpinBox* edtFontSize = nullptr;
+    QSpinBox* edtLeft = nullptr;
+    QSpinBox* edtTop = nullptr;
+    QComboBox* cbbFontName = nullptr;
+    QSpinBox* edtFontSizeE = nullptr;
+    QToolButton* btnB = nullptr;
+    QToolButton* btnI = nullptr;
+    QToolButton* btnU = nullptr;
+    QToolButton* btnA = nullptr;
+    QToolButton* btnLeft = nullptr;
+    QToolButton* btnCenter = nullptr;
+    QToolButton* btnRight = nullptr;
+    QLabel* pnlFld = nullptr;
+    QSpinBox* edtW = nullptr;
+    QSpinBox* edtH = nullptr;
+    QSpinBox* edtL = nullptr;
+    QSpinBox* edtT = nullptr;
+    QSpinBox* edtOrder = nullptr;
+    QComboBox* cmbDateType = nullptr;
+    QComboBox* cmbDataFrom = nullptr;
+    QLineEdit* edtText = nullptr;
+    QLineEdit* edtImage = nullptr;
+    QCheckBox* ckBarShowText = nullptr;
+    QDoubleSpinBox* edtBarZoom = nullptr;
+    QComboBox* cmbKind = nullptr;
+    QTableView* DBGridEh1 = nullptr;
+    QCheckBox* chk1 = nullptr;
+    QCheckBox* chk2 = nullptr;
+    QWidget* pnlTool = nullptr;
+    QWidget* pnlBottom = nullptr;
+    MemDataSet CDS; // the field list
+
+private:
+    void BuildLayout();
+    QWidget* BuildHeader();
+    QWidget* BuildFontTool();
+    QWidget* BuildPositionTool();
+    QWidget* BuildTypePanel();
+    QWidget* BuildFieldColumn();
+    void LoadHeader();
+    void LoadItemGrid();
+    void RefreshShowFlags();
+    void LoadPanel(QWidget* control);
+    void SwitchTypePanels();
+    // One toolbar setting applied to every selected control.
+    void ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures = false);
+    void ChooseColor(bool font);
+    DesignHistory::Snapshot Snapshot() const;
+    void Restore(const DesignHistory::Snapshot& items);
+    void BeforeChange();
+    void Guard(const std::function<void()>& command);
+
+    int FCurModelID = 0;
+    QPointer<TFrmModel> FCanvas;
+    QPointer<TDesignerHook> FDesigner;
+    QPointer<QWidget> FCurItem;
+    bool FApplyEnabled = false;
+    QScrollArea* pnlForm = nullptr;
+    QWidget* pnlSource = nullptr;
+    QWidget* pnlText = nullptr;
+    QWidget* pnlImage = nullptr;
+    QWidget* pnlType5 = nullptr;
+    QLabel* lblColor = nullptr;
+    QLabel* lblFontColor = nullptr;
+    QSortFilterProxyModel* m_filter = nullptr;
+    DesignHistory m_history;
+};

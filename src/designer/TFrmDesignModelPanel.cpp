@@ -1,0 +1,479 @@
+// The designer window's behaviour: opening and saving a template, the field list, and
+// the item panel that shows and edits the current item and the selection.
+#include "TFrmDesignModel.h"
+
+#include "AppError.h"
+#include "EntrySurface.h"
+#include "FieldCatalog.h"
+#include "FieldEdit.h"
+#include "ItemImage.h"
+#include "ItemLabel.h"
+#include "Seam.h"
+#include "TColor.h"
+#include "TDesignerHook.h"
+#include "TFldNameMan.h"
+#include "TFrmModel.h"
+#include "TItemObj.h"
+#include "TPFObj.h"
+#include "ZemUnit.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+const int TypeOfIndex[] = {0, 1, 3, 4};
+
+int IndexOfType(int dataType)
+{
+    for (int i = 0; i < 4; ++i)
+        if (TypeOfIndex[i] == dataType)
+            return i;
+    return -1;
+}
+
+bool IsPicture(const QWidget* w) { return qobject_cast<const ItemImage*>(w) != nullptr; }
+
+void SetLabelColor(QLabel* label, int tcolor)
+{
+    label->setProperty("tcolor", tcolor);
+    label->setAutoFillBackground(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, TColor::ToQColor(tcolor));
+    label->setPalette(p);
+}
+} // namespace
+
+void TFrmDesignModel::OpenModel(int modelId)
+{
+    FCurModelID = modelId;
+    FCurItem = nullptr;
+    delete FCanvas.data();
+    m_history.Clear();
+    FCanvas = new TFrmModel;
+    FCanvas->LoadModel(modelId);
+    pnlForm->setWidget(FCanvas);
+    FCanvas->move(0, 0);
+    LoadHeader();
+    FDesigner = new TDesignerHook(FCanvas, [this](QWidget* control) { ItemSelected(control); });
+    FDesigner->OnBeforeChange = [this] { BeforeChange(); };
+    LoadItemGrid();
+    FApplyEnabled = true;
+}
+
+void TFrmDesignModel::LoadHeader()
+{
+    const TPFObj* m = FCanvas->Model();
+    edtMDName->setText(m->ModelName);
+    edtDesc->setText(m->ModelDesc);
+    edtWidth->setValue(m->PageWidthCm);
+    edtHeight->setValue(m->PageHeightCm);
+    edtFontSize->setValue(m->FontSize);
+    edtLeft->setValue(m->OffsetLeftMm);
+    edtTop->setValue(m->OffsetTopMm);
+}
+
+void TFrmDesignModel::StoreHeader()
+{
+    TPFObj* m = FCanvas->Model();
+    m->ModelName = edtMDName->text();
+    m->ModelDesc = edtDesc->text();
+    m->PageWidthCm = edtWidth->value();
+    m->PageHeightCm = edtHeight->value();
+    m->FontSize = quint16(edtFontSize->value());
+    m->OffsetLeftMm = edtLeft->value();
+    m->OffsetTopMm = edtTop->value();
+}
+
+bool TFrmDesignModel::ValidateName()
+{
+    QString refusal;
+    if (edtMDName->text().trimmed().isEmpty())
+        refusal = QStringLiteral("模板名称不能为空");
+    else if (FCurModelID <= 0 && lstName.contains(edtMDName->text(), Qt::CaseInsensitive))
+        refusal = QStringLiteral("模板名称重复，请重新命名");
+    if (refusal.isEmpty())
+        return true;
+    ShowInfo(refusal);
+    edtMDName->setFocus();
+    return false;
+}
+
+void TFrmDesignModel::LoadItemGrid()
+{
+    QList<QList<QVariant>> rows;
+    int id = 0;
+    for (const auto& e : FieldCatalog::Entries())
+        rows.append({e.group, e.ItemType(), e.key, e.caption,
+                     FCanvas->Model()->UsedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
+    CDS.EmptyDataSet();
+    CDS.AppendRows(rows);
+}
+
+void TFrmDesignModel::RefreshShowFlags()
+{
+    const int current = CDS.CurrentRow();
+    const int viewRow = DBGridEh1->currentIndex().row();
+    QList<QList<QVariant>> rows;
+    for (int r = 0; r < CDS.RecordCount(); ++r) {
+        QList<QVariant> row;
+        for (int f = 0; f < CDS.FieldCount(); ++f)
+            row.append(CDS.ValueAt(r, f));
+        row[CDS.FieldIndex(QStringLiteral("show"))] =
+            FCanvas->Model()->UsedKeys.contains(row[CDS.FieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
+        rows.append(row);
+    }
+    CDS.EmptyDataSet();
+    CDS.AppendRows(rows);
+    if (current >= 0 && current < CDS.RecordCount())
+        CDS.SetCurrentRow(current);
+    if (viewRow >= 0)
+        DBGridEh1->selectRow(viewRow);
+}
+
+void TFrmDesignModel::ItemSelected(QWidget* control)
+{
+    FCurItem = control;
+    pnlType5->hide();
+    if (qobject_cast<ItemLabel*>(control) || IsPicture(control) || control->property("tag").toInt() == 99) {
+        pnlFld->clear();
+    } else {
+        const QString key = StripItemPrefix(control->objectName());
+        const auto& entries = FieldCatalog::Entries();
+        for (int p = 0; p < entries.size(); ++p) {
+            if (entries[p].key.compare(key, Qt::CaseInsensitive) != 0)
+                continue;
+            pnlFld->setText(entries[p].caption);
+            const QModelIndex source = m_filter->sourceModel()->index(p, 0);
+            const QModelIndex shown = m_filter->mapFromSource(source);
+            if (shown.isValid())
+                DBGridEh1->selectRow(shown.row());
+        }
+    }
+    LoadPanel(control);
+}
+
+void TFrmDesignModel::LoadPanel(QWidget* control)
+{
+    FApplyEnabled = false;
+    const auto enable = qScopeGuard([this] { FApplyEnabled = true; });
+    const bool picture = IsPicture(control) || control->property("tag").toInt() == 99;
+    auto alignment = [this](Qt::Alignment a) {
+        (a & Qt::AlignRight ? btnRight : a & Qt::AlignHCenter ? btnCenter : btnLeft)->setChecked(true);
+    };
+    if (auto* e = qobject_cast<FieldEdit*>(control)) {
+        alignment(e->Alignment());
+        edtOrder->setValue(e->property("tabOrder").toInt());
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        btnLeft->setChecked(true);
+        edtOrder->setValue(box->property("tabOrder").toInt());
+    } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
+        alignment(label->alignment());
+        edtOrder->setValue(0);
+        edtText->setText(label->text());
+    }
+    if (!picture) {
+        SetLabelColor(lblFontColor, EntrySurface::FontColorOf(control));
+        SetLabelColor(lblColor, EntrySurface::BackgroundOf(control));
+        const QFont f = control->font();
+        cbbFontName->setCurrentIndex(cbbFontName->findText(f.family()));
+        edtFontSizeE->setValue(f.pointSize());
+        btnB->setChecked(f.bold());
+        btnI->setChecked(f.italic());
+        btnU->setChecked(f.underline());
+        btnA->setChecked(f.strikeOut());
+    }
+    edtW->setValue(control->width());
+    edtH->setValue(control->height());
+    edtL->setValue(control->x());
+    edtT->setValue(control->y());
+    const TItemObj* item = FCanvas->Model()->FindItem(control);
+    if (!item)
+        return;
+    cmbDateType->setCurrentIndex(IndexOfType(item->DataType));
+    SwitchTypePanels();
+    edtText->setText(item->DataType == 3 ? item->Text : QString());
+    edtImage->setText(item->DataType == 4 ? item->Text : QString());
+    cmbDataFrom->setCurrentIndex(item->DataType == 1 ? cmbDataFrom->findText(CaptionOf(item->FieldCopy)) : -1);
+    ckBarShowText->setChecked(item->BarShowText == QLatin1String("Y"));
+    edtBarZoom->setValue(item->BarZoom);
+}
+
+void TFrmDesignModel::SwitchTypePanels()
+{
+    const int type = cmbDateType->currentIndex() < 0 ? -1 : TypeOfIndex[cmbDateType->currentIndex()];
+    pnlSource->setVisible(type == 1);
+    pnlText->setVisible(type == 3 || type == 4);
+    pnlImage->setVisible(type == 4);
+    edtText->setEnabled(type == 3);
+    edtImage->setEnabled(type == 4);
+}
+
+void TFrmDesignModel::ApplyPanel()
+{
+    QWidget* control = FCurItem;
+    if (!FApplyEnabled || !control)
+        return;
+    BeforeChange();
+    const int fontColor = lblFontColor->property("tcolor").toInt();
+    const int color = lblColor->property("tcolor").toInt();
+    const Qt::Alignment align = btnRight->isChecked() ? Qt::AlignRight : btnCenter->isChecked() ? Qt::AlignHCenter : Qt::AlignLeft;
+    if (auto* e = qobject_cast<FieldEdit*>(control)) {
+        e->SetAlignment(align);
+        EntrySurface::SetFontColor(e, fontColor);
+        EntrySurface::SetBackground(e, color);
+        e->setProperty("tabOrder", edtOrder->value());
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setLayoutDirection(Qt::LeftToRight);
+        EntrySurface::SetFontColor(box, fontColor);
+        EntrySurface::SetBackground(box, color);
+        box->setProperty("tabOrder", edtOrder->value());
+    } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
+        label->setAlignment(align | Qt::AlignTop);
+        EntrySurface::SetFontColor(label, fontColor);
+        EntrySurface::SetBackground(label, color);
+        label->setText(edtText->text());
+    }
+    if (TItemObj* item = FCanvas->Model()->FindItem(control)) {
+        const int index = cmbDateType->currentIndex();
+        // No entry for a number item: it keeps its type.
+        if (index >= 0)
+            item->DataType = TypeOfIndex[index];
+        item->AutoTypeID = 0;
+        item->Text = item->DataType == 3 ? edtText->text() : item->DataType == 4 ? edtImage->text() : QString();
+        item->FieldCopy = item->DataType == 1 ? KeyOfCaption(cmbDataFrom->currentText()) : QString();
+        if (item->DataType == 4 && !item->Text.isEmpty() && QFileInfo::exists(item->Text))
+            if (auto* image = qobject_cast<ItemImage*>(control))
+                image->setPixmap(QPixmap(item->Text));
+        item->BarShowText = ckBarShowText->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+        item->BarZoom = edtBarZoom->value();
+    }
+    if (!IsPicture(control)) {
+        QFont f = control->font();
+        f.setFamily(cbbFontName->currentText());
+        f.setPointSize(edtFontSizeE->value());
+        f.setBold(btnB->isChecked());
+        f.setItalic(btnI->isChecked());
+        f.setUnderline(btnU->isChecked());
+        f.setStrikeOut(btnA->isChecked());
+        control->setFont(f);
+    }
+}
+
+void TFrmDesignModel::ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures)
+{
+    if (!FApplyEnabled || !FDesigner)
+        return;
+    BeforeChange();
+    for (int i = 0; i < FDesigner->SelectionCount(); ++i) {
+        QWidget* w = FDesigner->Selection(i);
+        if (w && (includePictures || !IsPicture(w)))
+            apply(w);
+    }
+    FDesigner->UpdateHandles(true);
+}
+
+void TFrmDesignModel::AlignSelection(const QString& side)
+{
+    if (!FDesigner || FDesigner->SelectionCount() < 2)
+        return;
+    QList<QWidget*> all;
+    for (int i = 0; i < FDesigner->SelectionCount(); ++i)
+        all << FDesigner->Selection(i);
+    int edge = side == QLatin1String("left") || side == QLatin1String("top") ? INT_MAX : INT_MIN;
+    for (QWidget* w : all) {
+        if (side == QLatin1String("left"))
+            edge = std::min(edge, w->x());
+        else if (side == QLatin1String("top"))
+            edge = std::min(edge, w->y());
+        else if (side == QLatin1String("right"))
+            edge = std::max(edge, w->x() + w->width());
+        else
+            edge = std::max(edge, w->y() + w->height());
+    }
+    BeforeChange();
+    for (QWidget* w : all) {
+        if (side == QLatin1String("left"))
+            w->move(edge, w->y());
+        else if (side == QLatin1String("top"))
+            w->move(w->x(), edge);
+        else if (side == QLatin1String("right"))
+            w->move(edge - w->width(), w->y());
+        else
+            w->move(w->x(), edge - w->height());
+    }
+    FDesigner->UpdateHandles(true);
+}
+
+void TFrmDesignModel::ChooseColor(bool font)
+{
+    QWidget* current = FCurItem;
+    if (!current)
+        return;
+    const bool field = qobject_cast<FieldEdit*>(current) || qobject_cast<QCheckBox*>(current);
+    QColor start = Qt::white;
+    if (field)
+        start = TColor::ToQColor(font ? EntrySurface::FontColorOf(current) : EntrySurface::BackgroundOf(current));
+    const QColor chosen = QColorDialog::getColor(start, this);
+    if (!chosen.isValid())
+        return;
+    const int value = TColor::FromQColor(chosen);
+    SetLabelColor(font ? lblFontColor : lblColor, value);
+    ApplyToSelection([font, value](QWidget* w) {
+        if (font)
+            EntrySurface::SetFontColor(w, value);
+        else if (qobject_cast<FieldEdit*>(w) || qobject_cast<QCheckBox*>(w))
+            EntrySurface::SetBackground(w, value);
+    });
+}
+
+void TFrmDesignModel::Panel8Click()
+{
+    edtFontSizeE->setValue(24);
+    edtH->setValue(40);
+    ApplyPanel();
+}
+
+void TFrmDesignModel::Button3Click()
+{
+    if (!ValidateName())
+        return;
+    StoreHeader();
+    EntrySurface::SaveToModel(*FCanvas->Model());
+    ShowInfo(QStringLiteral("保存成功"));
+    accept();
+}
+
+void TFrmDesignModel::Button6Click()
+{
+    pnlForm->ensureVisible(0, 0);
+    OpenModel(FCurModelID);
+}
+
+void TFrmDesignModel::Button9Click() { OpenModel(-1); }
+
+void TFrmDesignModel::Button10Click()
+{
+    if (!AskYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）")))
+        return;
+    FCanvas->Model()->DeleteModel();
+    ShowInfo(QStringLiteral("删除成功"));
+    accept();
+}
+
+void TFrmDesignModel::Button7Click()
+{
+    const QModelIndex row = m_filter->mapToSource(DBGridEh1->currentIndex());
+    if (CDS.RecordCount() == 0 || !row.isValid())
+        return;
+    BeforeChange();
+    TItemObj* item = EntrySurface::AddFieldItem(*FCanvas->Model(), CDS.ValueAt(row.row(), CDS.FieldIndex("type")).toString(),
+                                                CDS.ValueAt(row.row(), CDS.FieldIndex("FieldName")).toString());
+    if (!item)
+        return;
+    QWidget* control = qobject_cast<QWidget*>(item->Control.data());
+    FDesigner->Design(control);
+    FDesigner->ClearSelection();
+    FDesigner->AddToSelection(control);
+    FDesigner->UpdateHandles(true);
+    RefreshShowFlags();
+}
+
+void TFrmDesignModel::Button13Click()
+{
+    BeforeChange();
+    TItemObj* item = EntrySurface::AddLabelItem(*FCanvas->Model());
+    FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
+}
+
+void TFrmDesignModel::Button14Click()
+{
+    BeforeChange();
+    TItemObj* item = EntrySurface::AddImageItem(*FCanvas->Model());
+    FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
+}
+
+void TFrmDesignModel::actItemDelExecute()
+{
+    if (!FCurItem)
+        return;
+    BeforeChange();
+    const QString name = FCurItem->objectName();
+    FCurItem = nullptr;
+    FDesigner->ClearSelection();
+    EntrySurface::DeleteItem(*FCanvas->Model(), name);
+    RefreshShowFlags();
+}
+
+void TFrmDesignModel::btn11Click(const QString& path)
+{
+    if (!ValidateName())
+        return;
+    const QString file =
+        path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("背景图"), QStringLiteral("JPEG 图像文件(*.jpg;*.jpeg)|*.jpg;*.jpeg")) : path;
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !FCanvas->Model()->SetPictureData(f.readAll()))
+        throw AppError(QStringLiteral("%1 不是JPEG图片，未载入").arg(QFileInfo(file).fileName()));
+    FCanvas->Image1->setPixmap(QPixmap::fromImage(FCanvas->Model()->Picture));
+    ShowInfo(QStringLiteral("已载入"));
+}
+
+void TFrmDesignModel::btn12Click()
+{
+    if (!ValidateName())
+        return;
+    FCanvas->Model()->ClearPicture();
+    FCanvas->Image1->clear();
+    ShowInfo(QStringLiteral("已清空"));
+}
+
+DesignHistory::Snapshot TFrmDesignModel::Snapshot() const
+{
+    DesignHistory::Snapshot items;
+    for (const TItemObj* item : FCanvas->Model()->Items)
+        if (auto* w = qobject_cast<QWidget*>(item->Control.data()))
+            items.append(EntrySurface::SettingsOf(*item, w->objectName()));
+    return items;
+}
+
+void TFrmDesignModel::BeforeChange() { m_history.Push(Snapshot()); }
+
+void TFrmDesignModel::Restore(const DesignHistory::Snapshot& items)
+{
+    FDesigner->ClearSelection();
+    FCurItem = nullptr;
+    TPFObj* model = FCanvas->Model();
+    qDeleteAll(model->Items);
+    model->Items.clear();
+    model->NameMan.Clear();
+    EntrySurface::BuildItems(*model, items, EntrySurface::Design);
+    for (const TItemObj* item : model->Items)
+        FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
+    RefreshShowFlags();
+}
+
+void TFrmDesignModel::Undo()
+{
+    if (m_history.CanUndo())
+        Restore(m_history.Undo(Snapshot()));
+}
+
+void TFrmDesignModel::Redo()
+{
+    if (m_history.CanRedo())
+        Restore(m_history.Redo(Snapshot()));
+}

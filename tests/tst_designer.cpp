@@ -1,0 +1,198 @@
+#include "FieldEdit.h"
+#include "ItemImage.h"
+#include "PdfProbe.h"
+#include "ReportRenderer.h"
+#include "ScriptedSeam.h"
+#include "SurfaceReport.h"
+#include "TDM.h"
+#include "TFrmDesignModel.h"
+#include "TItemObj.h"
+#include "TPFObj.h"
+#include "TestData.h"
+#include "WaybillFixture.h"
+#include "ZemUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString Layout = "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=20\r\nHeight=24\r\n"
+                       "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=90\r\nTop=80\r\nWidth=60\r\nHeight=24\r\n"
+                       "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=200\r\nTop=200\r\nWidth=100\r\nHeight=24\r\n"
+                       "[S01_Image]\r\nType=I\r\nLeft=300\r\nTop=300\r\nWidth=50\r\nHeight=50\r\n";
+
+QWidget* Item(TFrmDesignModel& d, const char* name) { return d.Canvas()->pnlPrint->findChild<QWidget*>(QLatin1String(name)); }
+
+void Select(TFrmDesignModel& d, const QList<QWidget*>& controls)
+{
+    d.Designer()->ClearSelection();
+    for (QWidget* c : controls)
+        d.Designer()->AddToSelection(c);
+}
+} // namespace
+
+class TestDesigner : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nameValidation()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        const int id = TestData::AddTemplate("顺丰", Layout);
+        TFrmDesignModel d;
+        d.lstName = {"顺丰", "圆通"};
+        d.OpenModel(-1);
+        d.edtMDName->setText("  ");
+        QVERIFY(!d.ValidateName());
+        QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称不能为空"));
+        d.btn11Click("/nowhere.jpg");
+        QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称不能为空"));
+        d.edtMDName->setText("顺丰");
+        QVERIFY(!d.ValidateName());
+        QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称重复，请重新命名"));
+        d.edtMDName->setText("顺丰 "); // as typed: a trailing blank passes
+        QVERIFY(d.ValidateName());
+        d.OpenModel(id);
+        d.edtMDName->setText("圆通"); // an existing template may take any name
+        QVERIFY(d.ValidateName());
+    }
+
+    void itemsAndPanel()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmDesignModel d;
+        d.OpenModel(TestData::AddTemplate("t", Layout));
+        QWidget* man = Item(d, "S01_R_Man");
+        QWidget* tel = Item(d, "S01_R_Tel");
+        QWidget* image = Item(d, "S01_Image");
+        QWidget* number = Item(d, "S01_BillNo");
+        Select(d, {number});
+        QCOMPARE(d.cmbDateType->currentIndex(), -1); // a number item shows no type
+        Select(d, {man});
+        QCOMPARE(d.cmbDateType->currentIndex(), 0);
+        QCOMPARE(d.edtW->value(), 20);
+
+        Select(d, {man, tel, image});
+        d.edtW->setValue(300);
+        QCOMPARE(man->width(), 300);
+        QCOMPARE(tel->width(), 300);
+        QCOMPARE(image->width(), 50); // pictures keep their size
+        man->setGeometry(80, 40, 20, 24);  // right edge at 100
+        tel->setGeometry(90, 80, 60, 24);  // right edge at 150
+        Select(d, {man, tel});
+        d.AlignSelection("right");
+        QCOMPARE(man->x() + man->width(), 150);
+        QCOMPARE(tel->x() + tel->width(), 150);
+
+        // Adding a field twice gives two items; the row stays marked.
+        d.cmbKind->setCurrentIndex(2); // 收件人
+        d.DBGridEh1->selectRow(0);
+        d.Button7Click();
+        d.Button7Click();
+        QVERIFY(Item(d, "S02_R_Man") && Item(d, "S03_R_Man"));
+        QCOMPARE(d.CDS.ValueAt(15, d.CDS.FieldIndex("show")).toBool(), true);
+        // Deleting takes only the current item, even with several selected.
+        Select(d, {man, tel});
+        QCOMPARE(d.CurrentItem(), tel);
+        const int before = int(d.Canvas()->Model()->Items.size());
+        d.actItemDelExecute();
+        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before - 1);
+        QVERIFY(!Item(d, "S01_R_Tel") && Item(d, "S01_R_Man"));
+        QVERIFY(!d.CurrentItem());
+        QCOMPARE(d.CDS.ValueAt(22, d.CDS.FieldIndex("show")).toBool(), false); // R_Tel row unmarked
+    }
+
+    void undoRedo()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmDesignModel d;
+        d.OpenModel(TestData::AddTemplate("t", Layout));
+        Select(d, {Item(d, "S01_R_Man")});
+        d.edtL->setValue(123);
+        QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
+        d.Button13Click(); // a label
+        QVERIFY(Item(d, "S01_Label"));
+        d.Undo();
+        QVERIFY(!Item(d, "S01_Label"));
+        d.Undo();
+        QCOMPARE(Item(d, "S01_R_Man")->x(), 40);
+        d.Redo();
+        QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
+        QCOMPARE(d.Canvas()->Model()->Items.size(), 4);
+    }
+
+    void toolbarsRemembered()
+    {
+        TestData data;
+        data.OpenDatabase();
+        {
+            TFrmDesignModel d;
+            QVERIFY(d.chk1->isChecked());
+            d.chk1->setChecked(false);
+        }
+        QCOMPARE(ReadIniStr("config.ini", "option", "ShowFontTool", ""), QStringLiteral("N"));
+        TFrmDesignModel again;
+        QVERIFY(!again.chk1->isChecked());
+        QVERIFY(again.pnlTool->isHidden());
+    }
+
+    void designedTemplatePrintsWherePlaced()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        QTemporaryDir out;
+        int newId = 0;
+        {
+            TFrmDesignModel d;
+            d.OpenModel(-1);
+            d.edtMDName->setText("新模板");
+            d.cmbKind->setCurrentIndex(2);
+            d.DBGridEh1->selectRow(0); // 收件人
+            d.Button7Click();
+            QWidget* field = Item(d, "S01_R_Man");
+            field->setGeometry(150, 120, 200, 30);
+            d.Button3Click();
+            QCOMPARE(seam.messages.last().text, QStringLiteral("保存成功"));
+            newId = DM->Scalar("select ID from Model where MDName=?", {"新模板"}).toInt();
+        }
+        QVERIFY(newId > 0);
+        WaybillFixture w;
+        w.Load(newId, "新模板");
+        w.doc.NewEmpty();
+        w.doc.CDS.SetValue("R_Man", "PLACED");
+        const QString pdf = out.filePath("new.pdf");
+        QVERIFY(ReportRenderer::WritePdf(SurfaceReport::ComposeReport(*w.model, &w.panel, &w.doc.CDS), pdf));
+        const PdfWord word = PdfProbe::Find(PdfProbe::Words(pdf), "PLACED");
+        QCOMPARE(word.page, 0);
+        QVERIFY(qAbs(word.box.left() - (150 * 0.75 + 1.5)) < 1.0);
+        QVERIFY(word.box.top() >= 120 * 0.75 && word.box.top() < 120 * 0.75 + 8);
+    }
+
+    void deleteTemplate()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        const int id = TestData::AddTemplate("要删的", Layout);
+        TFrmDesignModel d;
+        d.OpenModel(id);
+        seam.answers = {true};
+        d.Button10Click();
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前模板吗？（提醒：删除后将不能恢复）"));
+        QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
+        QCOMPARE(DM->Scalar("select count(*) from Model where ID=?", {id}).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestDesigner)
+#include "tst_designer.moc"
