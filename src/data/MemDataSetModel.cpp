@@ -47,10 +47,18 @@ int MemDataSetModel::columnCount(const QModelIndex& parent) const { return paren
 
 QVariant MemDataSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    const int f = index.isValid() ? m_fields.value(index.column(), -1) : -1;
+    if (f < 0)
         return {};
-    const int f = m_fields.value(index.column(), -1);
-    return f < 0 ? QVariant() : m_ds->ValueAt(index.row(), f);
+    // Yes/no columns show as a tick.
+    if (m_ds->FieldAt(f).type == QMetaType::Bool) {
+        if (role != Qt::CheckStateRole)
+            return {};
+        return m_ds->ValueAt(index.row(), f).toBool() ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    return m_ds->ValueAt(index.row(), f);
 }
 
 bool MemDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
