@@ -52,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(!w.Doc().CDS.Text("T_Y").isEmpty());
         QVERIFY(w.ckPrintSave->isChecked());
         QVERIFY(w.Action("actNewDoc")->isEnabled());
-        QVERIFY(!w.Action("actImportModel")->isEnabled()); // its window is not built yet
+        QVERIFY(w.Action("actImportModel")->isEnabled());
         QCOMPARE(w.Action("actNewDoc")->shortcut(), QKeySequence(Qt::Key_F2));
         QCOMPARE(w.Action("actExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         QVERIFY(!w.Action("actPrintDesign")->isVisible());

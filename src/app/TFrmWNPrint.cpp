@@ -4,6 +4,7 @@
 #include "ContactFill.h"
 #include "DefaultValues.h"
 #include "EntrySurface.h"
+#include "Seam.h"
 #include "TDM.h"
 #include "TFrmBatchPrint.h"
 #include "TFrmDesignModel.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QUrl>
@@ -155,8 +157,8 @@ void TFrmWNPrint::BuildCommands()
         if (m_call.GetTaobaoAddr(parsed))
             m_doc.FillContact(parsed, QStringLiteral("R_"));
     });
-    AddAction("actImportModel", QStringLiteral("导入模板"));
-    AddAction("actExportModel", QStringLiteral("导出当前模板"));
+    run(AddAction("actImportModel", QStringLiteral("导入模板")), [this] { actImportModelExecute(); });
+    run(AddAction("actExportModel", QStringLiteral("导出当前模板")), [this] { actExportModelExecute(); });
     run(AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人")), [this] {
         MemDataSet picked;
         if (m_call.PickSendMan(picked))
@@ -193,10 +195,6 @@ void TFrmWNPrint::BuildCommands()
             &QWidget::close);
     run(AddAction("actHelp", QStringLiteral("【操作说明】F1"), Qt::Key_F1), [this] { actHelpExecute(); });
     run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
-
-    // Their windows are not part of this build yet: shown, but not offered.
-    for (const char* name : {"actImportModel", "actExportModel"})
-        Action(QLatin1String(name))->setEnabled(false);
 
     ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
     ckPrintSave->setObjectName(QStringLiteral("ckPrintSave"));
@@ -442,6 +440,32 @@ void TFrmWNPrint::actModelDesignExecute()
     }
     LoadModelList();
     SelectModel();
+}
+
+void TFrmWNPrint::actExportModelExecute()
+{
+    if (!m_model)
+        return;
+    const QString file = Seam::Current().SaveFileName(QStringLiteral("导出当前模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
+                                                      m_model->ModelName + QStringLiteral(".dat"), QStringLiteral("dat"));
+    if (file.isEmpty())
+        return;
+    m_model->ExportModel(file);
+    ShowInfo(QStringLiteral("导出成功"));
+}
+
+void TFrmWNPrint::actImportModelExecute()
+{
+    const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
+    if (file.isEmpty() || !m_model)
+        return;
+    // The list is loaded again once a file was chosen, whatever the import answers.
+    const auto reload = qScopeGuard([this] {
+        LoadModelList();
+        SelectModel();
+    });
+    if (m_model->ImportModel(file, [this](QString& name) { return m_call.RenameModel(name); }))
+        ShowInfo(QStringLiteral("导入成功"));
 }
 
 void TFrmWNPrint::actOptionExecute()

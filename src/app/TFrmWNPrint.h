@@ -50,6 +50,9 @@ public:
     // F4: the designer on the current template; afterwards the list and the template are
     // loaded again by name.
     void actModelDesignExecute();
+    void actExportModelExecute();
+    // Any clashing name is asked again through the rename dialog.
+    void actImportModelExecute();
     // Maintenance; after a restore the template list and a new waybill are loaded.
     void actSysDataExecute();
 

@@ -5,6 +5,7 @@
 #include "TFrmGetLink.h"
 #include "TFrmLinkMan.h"
 #include "TFrmPostCode.h"
+#include "TFrmRename.h"
 #include "TFrmRcvMan.h"
 #include "TFrmSendMan.h"
 #include "TFrmSysData.h"
@@ -47,6 +48,8 @@ bool TZemCallForm::ShowSysData(const std::function<void()>& releaseDatabase)
     window.exec();
     return window.Restored();
 }
+
+bool TZemCallForm::RenameModel(QString& name) { return ::RenameModel(name, m_owner); }
 
 bool TZemCallForm::GetTaobaoAddr(MemDataSet& out)
 {

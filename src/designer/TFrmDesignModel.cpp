@@ -130,9 +130,8 @@ void TFrmDesignModel::BuildLayout()
     command(QStringLiteral("刷新"), [this] { Button6Click(); });
     command(QStringLiteral("新增模板"), [this] { Button9Click(); });
     command(QStringLiteral("删除当前模板"), [this] { Button10Click(); });
-    // The exchange file comes with its own window work.
-    command(QStringLiteral("导出模板"), [] {})->setEnabled(false);
-    command(QStringLiteral("导入模板"), [] {})->setEnabled(false);
+    command(QStringLiteral("导出模板"), [this] { Button11Click(); });
+    command(QStringLiteral("导入模板"), [this] { Button12Click(); });
     command(QStringLiteral("撤销"), [this] { Undo(); })->setShortcut(QKeySequence::Undo);
     command(QStringLiteral("重做"), [this] { Redo(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     chk1 = new QCheckBox(QStringLiteral("字体工具栏"), this);

@@ -40,6 +40,8 @@ public:
     void Button6Click();  // 刷新
     void Button9Click();  // 新增模板
     void Button10Click(); // 删除当前模板
+    void Button11Click(); // 导出模板
+    void Button12Click(); // 导入模板
     void Button7Click();  // 添加选定项目
     void Button13Click(); // 添加文本
     void Button14Click(); // 添加图片

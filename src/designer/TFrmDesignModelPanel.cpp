@@ -13,6 +13,7 @@
 #include "TDesignerHook.h"
 #include "TFldNameMan.h"
 #include "TFrmModel.h"
+#include "TFrmRename.h"
 #include "TItemObj.h"
 #include "TPFObj.h"
 #include "ZemUnit.h"
@@ -371,6 +372,29 @@ void TFrmDesignModel::Button10Click()
     FCanvas->Model()->DeleteModel();
     ShowInfo(QStringLiteral("删除成功"));
     accept();
+}
+
+void TFrmDesignModel::Button11Click()
+{
+    if (FCurModelID <= 0) {
+        ShowWarning(QStringLiteral("当前模板请先保存！"));
+        return;
+    }
+    const QString file = Seam::Current().SaveFileName(QStringLiteral("导出模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
+                                                      QString(), QStringLiteral("dat"));
+    if (file.isEmpty())
+        return;
+    FCanvas->Model()->ExportModel(file);
+    ShowInfo(QStringLiteral("导出成功"));
+}
+
+void TFrmDesignModel::Button12Click()
+{
+    const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
+    if (file.isEmpty())
+        return;
+    if (FCanvas->Model()->ImportModel(file, [this](QString& name) { return RenameModel(name, this); }))
+        ShowInfo(QStringLiteral("导入成功"));
 }
 
 void TFrmDesignModel::Button7Click()

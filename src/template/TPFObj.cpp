@@ -4,6 +4,9 @@
 #include "AppPaths.h"
 #include "DbTransaction.h"
 #include "ItemSettingsText.h"
+#include "ModelPacket.h"
+#include "Schema.h"
+#include "TableInserter.h"
 #include "TDM.h"
 #include "TItemObj.h"
 #include "TextEncoding.h"
@@ -118,6 +121,44 @@ void TPFObj::DeleteModel()
 {
     if (ModelID > 0)
         TDM::Run(Connection, QStringLiteral("delete from Model where ID=?"), {ModelID});
+}
+
+void TPFObj::ExportModel(const QString& fileName) const { ModelPacket::FromModelRow(m_rowId).Save(fileName); }
+
+bool TPFObj::ImportModel(const QString& fileName, const std::function<bool(QString& name)>& rename)
+{
+    const ModelPacket packet = ModelPacket::Load(fileName);
+    if (!packet.hasRow)
+        throw AppError(QStringLiteral("模板文件中没有模板，未导入"));
+    const QVariant picture = packet.Value(QStringLiteral("MDIMG"));
+    if (!picture.isNull() && !picture.toByteArray().isEmpty() && QImage::fromData(picture.toByteArray()).isNull())
+        throw AppError(QStringLiteral("模板文件中的图片已损坏，未导入"));
+    QString name = packet.Value(QStringLiteral("MDName")).toString();
+    auto taken = [this](const QString& n) {
+        QSqlQuery q = TDM::Run(Connection, QStringLiteral("select count(*) from Model where MDName=? collate nocase"), {n});
+        return q.next() && q.value(0).toInt() > 0;
+    };
+    while (taken(name))
+        if (!rename || !rename(name))
+            return false;
+    QStringList columns;
+    QVariantList values;
+    const QStringList known = Schema::ColumnNames(QStringLiteral("Model"));
+    for (int i = 0; i < packet.columns.size(); ++i) {
+        const QString& c = packet.columns[i].name;
+        if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 || !known.contains(c, Qt::CaseInsensitive))
+            continue;
+        columns << c;
+        values << (c.compare(QLatin1String("MDName"), Qt::CaseInsensitive) == 0 ? QVariant(name) : packet.row.value(i));
+    }
+    if (!columns.contains(QStringLiteral("MDName"), Qt::CaseInsensitive)) {
+        columns << QStringLiteral("MDName");
+        values << name;
+    }
+    DbTransaction tx(Connection);
+    TableInserter(Connection, QStringLiteral("Model"), columns).Insert(values);
+    tx.Commit();
+    return true;
 }
 
 TItemObj* TPFObj::FindItem(const QObject* control) const

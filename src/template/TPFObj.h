@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <functional>
 
 class MemDataSet;
 class QWidget;
@@ -61,6 +62,13 @@ public:
     void SaveToModel(const QList<ItemSettings>& items);
     void SavePicture();
     void DeleteModel();
+
+    // The row as last saved, to an exchange file.
+    void ExportModel(const QString& fileName) const;
+    // A new row from an exchange file; while the name is taken, `rename` is asked for
+    // another (false: the user gave up, nothing added). Throws AppError for a file that is
+    // not a sound template (nothing added).
+    bool ImportModel(const QString& fileName, const std::function<bool(QString& name)>& rename);
 
     TItemObj* FindItem(const QObject* control) const;
     void RefreshUsedKeys();

@@ -1,0 +1,248 @@
+#include "AppError.h"
+#include "ModelPacket.h"
+#include "ScriptedSeam.h"
+#include "TDM.h"
+#include "TFrmDesignModel.h"
+#include "TFrmRename.h"
+#include "TFrmWNPrint.h"
+#include "TPFObj.h"
+#include "TestData.h"
+#include "TextEncoding.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+QString Fixture(const char* name) { return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name); }
+
+QByteArray Jpeg()
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "JPEG");
+    return bytes;
+}
+
+const QString Settings = "[S01_R_Man]\r\nWidth=120\r\nHeight=24\r\nTop=50\r\nLeft=100\r\nFieldName=R_Man\r\n\r\n"
+                         "[S01_Label]\r\nType=L\r\nText=代收&货款 \"<>\"\r\n\r\n";
+
+int AddFullTemplate(const QString& name)
+{
+    DM->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
+             "values (?, ?, 23.5, 12.7, -2, 3, 11, ?, ?)",
+             {name, QStringLiteral("第一行\r\n第二行"), Jpeg(), Settings});
+    return DM->Scalar("select max(ID) from Model").toInt();
+}
+
+QVariantList Row(int id)
+{
+    QSqlQuery q = DM->Query("select MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET "
+                            "from Model where ID=?",
+                            {id});
+    QVariantList values;
+    if (q.next())
+        for (int i = 0; i < 9; ++i)
+            values << q.value(i);
+    return values;
+}
+
+// Answers the rename dialog with the given names, one per showing; an empty name cancels.
+void AnswerRenames(QStringList* names)
+{
+    QTimer::singleShot(10, [names] {
+        auto* dialog = qobject_cast<TFrmRename*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            AnswerRenames(names);
+            return;
+        }
+        const QString answer = names->isEmpty() ? QString() : names->takeFirst();
+        if (answer.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->Edit1->setText(answer);
+        dialog->Button1Click();
+        AnswerRenames(names);
+    });
+}
+} // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writtenAsTheWindowsProgramDoes()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const int id = AddFullTemplate("中通'快递");
+        const QByteArray xml = ModelPacket::FromModelRow(id).ToXml();
+        QVERIFY(xml.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"));
+        QVERIFY(!xml.contains('\n'));
+        for (char c : xml)
+            QVERIFY(uchar(c) < 0x80); // plain ASCII
+        QVERIFY(xml.contains("<FIELD attrname=\"ID\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"));
+        QVERIFY(xml.contains("<FIELD attrname=\"MDWidth\" fieldtype=\"r8\"/>"));
+        QVERIFY(xml.contains("<FIELD attrname=\"MDIMG\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"));
+        QVERIFY(xml.contains("<FIELD attrname=\"MDSET\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"));
+        QVERIFY(xml.contains("MDName=\"&#20013;&#36890;'&#24555;&#36882;\""));
+        QVERIFY(xml.contains("MDDesc=\"&#31532;&#19968;&#34892;&#13;&#10;"));
+        QVERIFY(xml.contains("MDWidth=\"23.5\""));
+        const QByteArray memo = TextEncoding::EncodeGbk(Settings).toBase64();
+        QVERIFY(xml.contains("MDSET=\"" + memo + "\"")); // GBK bytes, as the Windows program stores them
+    }
+
+    void roundTripIntoAFreshDatabase()
+    {
+        QString file;
+        QVariantList original;
+        QTemporaryDir keep;
+        {
+            TestData data;
+            data.OpenDatabase();
+            const int id = AddFullTemplate("韵达快递");
+            original = Row(id);
+            file = keep.filePath("t.dat");
+            TPFObj(id, DM->ADOCon()).ExportModel(file);
+        }
+        TestData fresh;
+        fresh.OpenDatabase();
+        TPFObj any(0, DM->ADOCon());
+        QVERIFY(any.ImportModel(file, {}));
+        const int newId = DM->Scalar("select ID from Model where MDName=?", {"韵达快递"}).toInt();
+        QCOMPARE(newId, 2); // a new ID: the sample has 1
+        QCOMPARE(Row(newId), original);
+    }
+
+    void windowsFixtures()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TPFObj any(0, DM->ADOCon());
+        QVERIFY(any.ImportModel(Fixture("windows-template.dat"), {}));
+        const int id = DM->Scalar("select ID from Model where MDName=?", {"申通快递"}).toInt();
+        QVERIFY(id > 0);
+        TPFObj t(id, DM->ADOCon());
+        QCOMPARE(t.ModelDesc, QStringLiteral("申通\r\n三联"));
+        QCOMPARE(t.PageWidthCm, 23.5);
+        QCOMPARE(t.OffsetLeftMm, -2);
+        QCOMPARE(int(t.FontSize), 11);
+        QCOMPARE(t.Picture.size(), QSize(24, 16));
+        const auto items = t.ReadItemSettings();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[1].text, QStringLiteral("到付"));
+        // Extra columns are dropped; attribute names in any case.
+        DM->Exec("delete from Model where ID=?", {id});
+        QVERIFY(any.ImportModel(Fixture("extra-columns.dat"), {}));
+        QCOMPARE(DM->Scalar("select FontSize from Model where MDName=?", {"申通快递"}).toInt(), 11);
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QFile f(Fixture("windows-template.dat"));
+        f.open(QIODevice::ReadOnly);
+        const QByteArray packet = f.readAll();
+        QTest::newRow("malformed") << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD") << "已损坏";
+        QTest::newRow("truncated") << packet.left(packet.size() / 2) << "已损坏";
+        QByteArray badBase64 = packet;
+        badBase64.replace("MDIMG=\"", "MDIMG=\"***");
+        QTest::newRow("invalid base64") << badBase64 << "无法解码";
+        QByteArray notPicture = packet;
+        const qsizetype at = notPicture.indexOf("MDIMG=\"") + 7;
+        notPicture.replace(at, notPicture.indexOf('"', at) - at, QByteArray("not a jpeg").toBase64());
+        QTest::newRow("picture that is not one") << notPicture << "图片已损坏";
+        QByteArray noRow = packet;
+        noRow.replace(noRow.indexOf("<ROW "), noRow.indexOf("</ROWDATA>") - noRow.indexOf("<ROW "), "");
+        QTest::newRow("no row") << noRow << "没有模板";
+        QTest::newRow("not xml") << QByteArray("PK\x03\x04 zip") << "已损坏";
+    }
+    void badFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        TestData data;
+        data.OpenDatabase();
+        data.WriteFile("bad.dat", content);
+        const int before = DM->Scalar("select count(*) from Model").toInt();
+        try {
+            TPFObj(0, DM->ADOCon()).ImportModel(data.Path("bad.dat"), {});
+            QFAIL("imported");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        }
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), before);
+    }
+
+    void hugeFileRefused()
+    {
+        TestData data;
+        data.OpenDatabase();
+        QFile big(data.Path("big.dat"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(200LL * 1024 * 1024)); // sparse: costs no disk
+        big.close();
+        QVERIFY_THROWS_EXCEPTION(AppError, TPFObj(0, DM->ADOCon()).ImportModel(data.Path("big.dat"), {}));
+    }
+
+    void renameLoop()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        AddFullTemplate("顺丰");
+        AddFullTemplate("顺丰2");
+        const int id = AddFullTemplate("源");
+        TPFObj(id, DM->ADOCon()).ExportModel(data.Path("sf.dat")); // "源" is taken: the import must rename
+        TFrmWNPrint w;
+        QStringList answers{"顺丰2", "顺丰3"}; // a clash, a second clash, a free name
+        seam.fileNames = {data.Path("sf.dat")};
+        AnswerRenames(&answers);
+        w.Action("actImportModel")->trigger();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
+        QCOMPARE(DM->Scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(), 1);
+        QVERIFY(w.ComboBox1->findText("顺丰3") >= 0); // the list was loaded again
+        // Cancelling adds nothing and says nothing.
+        const int messages = int(seam.messages.size());
+        const int count = DM->Scalar("select count(*) from Model").toInt();
+        QStringList cancel{QString()};
+        seam.fileNames = {data.Path("sf.dat")};
+        AnswerRenames(&cancel);
+        w.Action("actImportModel")->trigger();
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), count);
+        QCOMPARE(int(seam.messages.size()), messages);
+    }
+
+    void designerExportRules()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmDesignModel d;
+        d.OpenModel(-1);
+        d.Button11Click();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("当前模板请先保存！"));
+        QCOMPARE(seam.messages.last().kind, Seam::MsgKind::Warning);
+        const int id = AddFullTemplate("已存");
+        TFrmDesignModel saved;
+        saved.OpenModel(id);
+        saved.edtMDName->setText("未保存的改名");
+        seam.fileNames = {data.Path("x.dat")};
+        saved.Button11Click();
+        QCOMPARE(seam.messages.last().text, QStringLiteral("导出成功"));
+        QCOMPARE(ModelPacket::Load(data.Path("x.dat")).Value("MDName").toString(), QStringLiteral("已存")); // as last saved
+    }
+};
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"
