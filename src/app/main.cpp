@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "CommandLine.h"
 #include "Seam.h"
 #include "Startup.h"
 #include "TFrmWNPrint.h"
@@ -6,10 +7,28 @@
 #include "ZemUnit.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    QStringList withoutDataDir = raw;
+    const qsizetype dataDir = withoutDataDir.indexOf(QStringLiteral("--data-dir"));
+    if (dataDir >= 0)
+        withoutDataDir.remove(dataDir, std::min<qsizetype>(2, withoutDataDir.size() - dataDir));
+    const bool command = CommandLine::IsCommand(withoutDataDir);
+    // Commands need no display: the same widgets are built off screen.
+    if (command && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (command)
+        return CommandLine::Run(QApplication::arguments());
+    if (raw.contains(QStringLiteral("--help"))) {
+        std::fprintf(stdout, "%s", CommandLine::Usage().toUtf8().constData());
+        return 0;
+    }
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane快递单打印"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));

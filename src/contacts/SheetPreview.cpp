@@ -51,18 +51,23 @@ bool SheetPreview::ChooseAndLoad()
 
 void SheetPreview::Load(const QString& path)
 {
-    const SheetData sheet = SpreadsheetReader::Read(path);
-    CDS.ClearFields();
-    // Titles become column names; an empty or repeated title gets a name of its own.
+    ToDataSet(SpreadsheetReader::Read(path), CDS);
+    for (int c = 0; c < CDS.FieldCount(); ++c)
+        Grid->setColumnWidth(c, 68);
+}
+
+void SheetPreview::ToDataSet(const SheetData& sheet, MemDataSet& ds)
+{
+    ds.ClearFields();
     QStringList names;
     for (int c = 0; c < sheet.headers.size(); ++c) {
         QString name = sheet.headers[c];
         if (name.isEmpty() || names.contains(name, Qt::CaseInsensitive))
             name = QStringLiteral("列%1").arg(c + 1);
         names << name;
-        CDS.AddField(name);
+        ds.AddField(name);
     }
-    CDS.Open();
+    ds.Open();
     QList<QList<QVariant>> rows;
     rows.reserve(sheet.rows.size());
     for (const QStringList& row : sheet.rows) {
@@ -71,9 +76,7 @@ void SheetPreview::Load(const QString& path)
             values.append(row.value(c));
         rows.append(values);
     }
-    CDS.AppendRows(rows);
-    for (int c = 0; c < names.size(); ++c)
-        Grid->setColumnWidth(c, 68);
+    ds.AppendRows(rows);
 }
 
 bool SheetPreview::ConfirmAndImport(const std::function<int(const Progress&)>& import)

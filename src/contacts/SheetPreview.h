@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemDataSet.h"
+#include "SheetData.h"
 
 #include <QWidget>
 #include <functional>
@@ -20,6 +21,9 @@ public:
     bool ChooseAndLoad();
     // Loads the file (throws AppError).
     void Load(const QString& path);
+    // A sheet as a dataset: one text column per title (an empty or repeated title gets a
+    // name of its own), one record per row.
+    static void ToDataSet(const SheetData& sheet, MemDataSet& ds);
 
     using Progress = std::function<bool(int done, int total)>;
     // "确定导入数据吗? 共N条", then the import with a progress dialog that can cancel,
