@@ -1,6 +1,7 @@
 #include "MemDataSet.h"
 
 #include "AppError.h"
+#include "TDM.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -32,9 +33,7 @@ void MemDataSet::CopyStructure(const QSqlRecord& record)
 
 void MemDataSet::CreateFromQuery(QSqlDatabase db, const QString& sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+    QSqlQuery q = TDM::Run(db, sql);
     Close();
     CopyStructure(q.record());
     Open();
@@ -42,14 +41,7 @@ void MemDataSet::CreateFromQuery(QSqlDatabase db, const QString& sql)
 
 void MemDataSet::LoadFromQuery(QSqlDatabase db, const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+    QSqlQuery q = TDM::Run(db, sql, binds);
     Close();
     CopyStructure(q.record());
     Open();

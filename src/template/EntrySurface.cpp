@@ -51,15 +51,6 @@ private:
     QList<QWidget*> m_list;
 };
 
-Qt::Alignment AlignmentOf(const QString& letter)
-{
-    if (letter == QLatin1String("C"))
-        return Qt::AlignHCenter;
-    if (letter == QLatin1String("R"))
-        return Qt::AlignRight;
-    return Qt::AlignLeft;
-}
-
 QString LetterOf(Qt::Alignment a)
 {
     if (a & Qt::AlignHCenter)
@@ -163,7 +154,7 @@ void BuildEntryField(TPFObj& model, const ItemSettings& s, int mode, TabSequence
         edit->setReadOnly(true);
     }
     tabs.Place(edit, s.tabOrder);
-    edit->SetAlignment(AlignmentOf(s.alignment));
+    edit->SetAlignment(ItemSettingsText::AlignmentOf(s.alignment));
     ApplyFont(edit, model, s);
     bool hintShown = false;
     QString hint = s.fieldName;
@@ -206,7 +197,7 @@ void BuildLabel(TPFObj& model, const ItemSettings& s)
     Place(label, s);
     SetHint(label, s.fieldName, false);
     label->setText(s.text);
-    label->setAlignment(AlignmentOf(s.alignment) | Qt::AlignTop);
+    label->setAlignment(ItemSettingsText::AlignmentOf(s.alignment) | Qt::AlignTop);
     label->setProperty(ColorProperty, TColor::clBtnFace);
     ApplyFont(label, model, s);
     NewItem(model, label, s, QString());

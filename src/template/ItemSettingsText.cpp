@@ -90,7 +90,15 @@ int StoredDataType(const QString& type, int dataType)
     return dataType;
 }
 
-int ColorValue(int red, int green, int blue) { return (blue << 16) | (green << 8) | red; }
+Qt::Alignment AlignmentOf(const QString& letter)
+{
+    if (letter == QLatin1String("C"))
+        return Qt::AlignHCenter;
+    if (letter == QLatin1String("R"))
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
 
 QList<ItemSettings> Parse(const QString& text)
 {

@@ -12,7 +12,7 @@ QList<ItemSettings> Parse(const QString& text);
 QString Write(const QList<ItemSettings>& items);
 // What a section stores as DataType: labels keep a non-zero value else 3, pictures always 4.
 int StoredDataType(const QString& type, int dataType);
-// RGB as 0x00BBGGRR and back.
-int ColorValue(int red, int green, int blue);
+// "L", "C", "R" as a horizontal alignment (anything else: left).
+Qt::Alignment AlignmentOf(const QString& letter);
 
 } // namespace ItemSettingsText

@@ -1,6 +1,7 @@
 #include "ReportComposer.h"
 
 #include "FieldCatalog.h"
+#include "ItemSettingsText.h"
 #include "TColor.h"
 #include "TPFObj.h"
 
@@ -24,21 +25,12 @@ ReportFont FontOf(const ItemSettings& s)
     return f;
 }
 
-Qt::Alignment AlignmentOf(const QString& letter)
-{
-    if (letter == QLatin1String("C"))
-        return Qt::AlignHCenter;
-    if (letter == QLatin1String("R"))
-        return Qt::AlignRight;
-    return Qt::AlignLeft;
-}
-
 ReportObject TextObject(const ItemSettings& s, int dx, int dy)
 {
     ReportObject o;
     o.name = QStringLiteral("memo_") + s.section;
     o.font = FontOf(s);
-    o.alignment = AlignmentOf(s.alignment);
+    o.alignment = ItemSettingsText::AlignmentOf(s.alignment);
     o.bounds = QRect(dx + s.left, dy + s.top, s.width, s.height);
     return o;
 }
