@@ -1,3 +1,4 @@
+#include "EntrySurface.h"
 #include "FieldEdit.h"
 #include "ItemImage.h"
 #include "PdfProbe.h"
@@ -13,6 +14,7 @@
 #include "ZemUnit.h"
 
 #include <QCheckBox>
+#include <QGraphicsView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -128,6 +130,27 @@ private Q_SLOTS:
         d.Redo();
         QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
         QCOMPARE(d.Canvas()->Model()->Items.size(), 4);
+    }
+
+    void zoomKeepsSurfacePixels()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmDesignModel d;
+        d.OpenModel(TestData::AddTemplate("t", Layout));
+        d.resize(1200, 800);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.SetZoom(2.0);
+        auto* view = d.findChild<QGraphicsView*>();
+        QWidget* tel = Item(d, "S01_R_Tel"); // at (90, 80) on the canvas
+        const QPoint press = view->mapFromScene(QPointF(95, 85));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(view->viewport(), press + QPoint(20, 40));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, press + QPoint(20, 40));
+        QCOMPARE(d.CurrentItem(), tel);
+        QCOMPARE(tel->pos(), QPoint(100, 100)); // 20 x 40 screen pixels at 200% are 10 x 20 on the form
+        QCOMPARE(EntrySurface::SettingsOf(*d.Canvas()->Model()->FindItem(tel), "x").left, 100);
     }
 
     void toolbarsRemembered()

@@ -167,7 +167,7 @@ private Q_SLOTS:
         QWidget* tel = c.Item("S01_R_Tel"); // 10 pixels wide at 300
         c.Press(tel);
         TGrabHandle* left = c.Handle(7);
-        const QPoint start = left->mapToGlobal(QPoint(2, 2));
+        const QPoint start = left->mapTo(c.canvas, QPoint(2, 2));
         c.hook->HandlePress(left, start);
         c.hook->HandleMove(left, start + QPoint(9, 0)); // one jump of 9: refused whole
         QCOMPARE(tel->geometry(), QRect(300, 100, 10, 24));
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QWidget* man = c.Item("S01_R_Man");
         c.Press(man);
         TGrabHandle* corner = c.Handle(4);
-        const QPoint p = corner->mapToGlobal(QPoint(2, 2));
+        const QPoint p = corner->mapTo(c.canvas, QPoint(2, 2));
         c.hook->HandlePress(corner, p);
         c.hook->HandleMove(corner, p + QPoint(1, 0)); // 1 pixel: nothing
         QCOMPARE(man->size(), QSize(80, 24));

@@ -123,16 +123,16 @@ void TDesignerHook::SetDragging(bool value)
     UpdateHandles(!value);
 }
 
-QPoint TDesignerHook::Confined(const QWidget* sender, const QPoint& globalPos) const
+QPoint TDesignerHook::Confined(const QWidget* sender, const QPoint& pos) const
 {
     const QWidget* parent = sender->parentWidget();
-    if (!parent)
-        return globalPos;
-    const QRect area(parent->mapToGlobal(QPoint(0, 0)), parent->size());
-    return QPoint(std::clamp(globalPos.x(), area.left(), area.right()), std::clamp(globalPos.y(), area.top(), area.bottom()));
+    if (!parent || sender == FForm)
+        return pos;
+    const QRect area(parent->mapTo(FForm, QPoint(0, 0)), parent->size());
+    return QPoint(std::clamp(pos.x(), area.left(), area.right()), std::clamp(pos.y(), area.top(), area.bottom()));
 }
 
-void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& globalPos)
+void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos)
 {
     if (FDragging)
         return;
@@ -156,7 +156,7 @@ void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift
         const bool hasChildren = !sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() &&
                                  !qobject_cast<QAbstractScrollArea*>(sender) && !qobject_cast<QAbstractButton*>(sender);
         if (hasChildren) {
-            FBandStart = globalPos;
+            FBandStart = pos;
             FBandRect = QRect();
             FBanding = true;
             return;
@@ -173,13 +173,13 @@ void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift
     }
     SetDragging(true);
     FDragControl = sender;
-    FLastPos = Confined(sender, globalPos);
+    FLastPos = Confined(sender, pos);
 }
 
-void TDesignerHook::DesignMouseMove(QWidget* sender, const QPoint& globalPos)
+void TDesignerHook::DesignMouseMove(QWidget* sender, const QPoint& pos)
 {
     if (FDragging) {
-        const QPoint cursor = Confined(sender, globalPos);
+        const QPoint cursor = Confined(sender, pos);
         const QPoint delta = cursor - FLastPos;
         if (delta.isNull())
             return;
@@ -196,20 +196,21 @@ void TDesignerHook::DesignMouseMove(QWidget* sender, const QPoint& globalPos)
         }
         FLastPos = cursor;
     } else if (FBanding) {
-        FBandRect = QRect(FBandStart, globalPos).normalized();
+        FBandRect = QRect(FBandStart, pos).normalized();
         if (!FBand)
-            FBand = new QRubberBand(QRubberBand::Rectangle);
+            FBand = new QRubberBand(QRubberBand::Rectangle, FForm);
         FBand->setGeometry(FBandRect);
         FBand->show();
+        FBand->raise();
     }
 }
 
-void TDesignerHook::DesignMouseUp(QWidget* sender, const QPoint& globalPos)
+void TDesignerHook::DesignMouseUp(QWidget* sender, const QPoint& pos)
 {
     if (FDragging)
         SetDragging(false);
     if (FBanding) {
-        FBandEnd = globalPos;
+        FBandEnd = pos;
         if (IsWindowed(sender))
             EndBand(sender);
         else
@@ -224,8 +225,8 @@ void TDesignerHook::EndBand(QWidget* sender)
     FBanding = false;
     // The band spans from one corner point to the other, the far edges excluded, so a band
     // that only touches a control's edge does not take it.
-    const QPoint a = sender->mapFromGlobal(FBandStart);
-    const QPoint b = sender->mapFromGlobal(FBandEnd);
+    const QPoint a = sender == FForm ? FBandStart : sender->mapFrom(FForm, FBandStart);
+    const QPoint b = sender == FForm ? FBandEnd : sender->mapFrom(FForm, FBandEnd);
     const QRect band(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QSize(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
     ClearSelection();
     for (QWidget* child : sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -268,12 +269,12 @@ void TDesignerHook::DesignKeyDown(int key, Qt::KeyboardModifiers shift)
     UpdateHandles(true);
 }
 
-void TDesignerHook::HandlePress(TGrabHandle*, const QPoint& globalPos)
+void TDesignerHook::HandlePress(TGrabHandle*, const QPoint& pos)
 {
     if (SelectionCount() > 1)
         return;
     SetDragging(true);
-    FLastPos = globalPos;
+    FLastPos = pos;
 }
 
 void TDesignerHook::HandleMove(TGrabHandle* handle, const QPoint& p)
@@ -321,20 +322,25 @@ bool TDesignerHook::eventFilter(QObject* watched, QEvent* event)
     if (!mouse && !key)
         return false;
     QWidget* sender = SenderOf(watched);
-    if (!sender || qobject_cast<TGrabHandle*>(sender))
+    if (!sender || qobject_cast<TGrabHandle*>(sender) || qobject_cast<QRubberBand*>(sender))
         return false;
+    // Positions in the canvas's own pixels, whatever the zoom of the view showing it.
+    auto at = [this, watched](const QMouseEvent* m) {
+        auto* w = static_cast<QWidget*>(watched);
+        return w == FForm ? m->position().toPoint() : w->mapTo(FForm, m->position().toPoint());
+    };
     if (type == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         DesignKeyDown(k->key(), k->modifiers());
     } else if (type == QEvent::MouseMove) {
-        DesignMouseMove(sender, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        DesignMouseMove(sender, at(static_cast<QMouseEvent*>(event)));
     } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
         auto* m = static_cast<QMouseEvent*>(event);
         if (m->button() == Qt::LeftButton) {
             if (type == QEvent::MouseButtonPress)
-                DesignMouseDown(sender, m->modifiers(), m->globalPosition().toPoint());
+                DesignMouseDown(sender, m->modifiers(), at(m));
             else
-                DesignMouseUp(sender, m->globalPosition().toPoint());
+                DesignMouseUp(sender, at(m));
         }
     }
     return sender != FForm;

@@ -27,6 +27,7 @@ public:
     // Puts a control (and its inner widgets) into design state; new items too.
     void Design(QWidget* control);
 
+    QWidget* Form() const { return FForm; }
     int SelectionCount() const { return int(FSelection.size()); }
     QWidget* Selection(int index) const { return FSelection.value(index); }
     bool IsSelected(const QWidget* control) const;
@@ -42,14 +43,14 @@ public:
     // keeps its undo steps this way).
     std::function<void()> OnBeforeChange;
 
-    // Handle resizing, from TGrabHandle.
-    void HandlePress(TGrabHandle* handle, const QPoint& globalPos);
-    void HandleMove(TGrabHandle* handle, const QPoint& globalPos);
+    // Handle resizing, from TGrabHandle. Points are in the canvas form's own pixels.
+    void HandlePress(TGrabHandle* handle, const QPoint& pos);
+    void HandleMove(TGrabHandle* handle, const QPoint& pos);
     void HandleRelease(TGrabHandle* handle);
 
-    void DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& globalPos);
-    void DesignMouseMove(QWidget* sender, const QPoint& globalPos);
-    void DesignMouseUp(QWidget* sender, const QPoint& globalPos);
+    void DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos);
+    void DesignMouseMove(QWidget* sender, const QPoint& pos);
+    void DesignMouseUp(QWidget* sender, const QPoint& pos);
     void DesignKeyDown(int key, Qt::KeyboardModifiers shift);
 
 protected:
@@ -57,7 +58,7 @@ protected:
 
 private:
     QWidget* SenderOf(QObject* watched) const;
-    QPoint Confined(const QWidget* sender, const QPoint& globalPos) const;
+    QPoint Confined(const QWidget* sender, const QPoint& pos) const;
     void EndBand(QWidget* sender);
 
     QPointer<QWidget> FForm;

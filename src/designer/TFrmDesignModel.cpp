@@ -31,7 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QSplitter>
@@ -102,7 +103,8 @@ TFrmDesignModel::~TFrmDesignModel()
     } catch (const AppError&) {
         // The toolbar choice is a convenience: a read-only directory must not stop closing.
     }
-    delete FCanvas.data();
+    // The canvas goes with its place in the view.
+    m_scene->clear();
 }
 
 void TFrmDesignModel::Guard(const std::function<void()>& command)
@@ -134,6 +136,14 @@ void TFrmDesignModel::BuildLayout()
     command(QStringLiteral("导入模板"), [this] { Button12Click(); });
     command(QStringLiteral("撤销"), [this] { Undo(); })->setShortcut(QKeySequence::Undo);
     command(QStringLiteral("重做"), [this] { Redo(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    auto* zoom = new QComboBox(this);
+    zoom->setObjectName(QStringLiteral("cmbZoom"));
+    for (int percent : {50, 75, 100, 125, 150, 200, 300})
+        zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    zoom->setCurrentIndex(2);
+    connect(zoom, &QComboBox::currentIndexChanged, this, [this, zoom] { SetZoom(zoom->currentData().toDouble()); });
+    Panel1->addWidget(new QLabel(QStringLiteral("缩放"), this));
+    Panel1->addWidget(zoom);
     chk1 = new QCheckBox(QStringLiteral("字体工具栏"), this);
     chk2 = new QCheckBox(QStringLiteral("位置对齐工具栏"), this);
     Panel1->addWidget(chk1);
@@ -148,8 +158,9 @@ void TFrmDesignModel::BuildLayout()
     mainLayout->addWidget(BuildHeader());
     mainLayout->addWidget(pnlTool = BuildFontTool());
     mainLayout->addWidget(pnlBottom = BuildPositionTool());
-    pnlForm = new QScrollArea(main);
-    pnlForm->setWidgetResizable(false);
+    m_scene = new QGraphicsScene(this);
+    pnlForm = new QGraphicsView(m_scene, main);
+    pnlForm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mainLayout->addWidget(pnlForm, 1);
     mainLayout->addWidget(BuildTypePanel());
     splitter->addWidget(main);

@@ -14,7 +14,8 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
+class QGraphicsScene;
+class QGraphicsView;
 class QSortFilterProxyModel;
 class QSpinBox;
 class QTableView;
@@ -52,6 +53,9 @@ public:
     void Panel8Click();                          // 大头笔效果
     void Undo();
     void Redo();
+    // The canvas shown larger or smaller; bounds stay in surface pixels.
+    void SetZoom(double factor);
+    double Zoom() const { return m_zoom; }
     // Alignment of the selection: "left", "right", "top", "down".
     void AlignSelection(const QString& side);
 
@@ -122,7 +126,8 @@ private:
     QPointer<TDesignerHook> FDesigner;
     QPointer<QWidget> FCurItem;
     bool FApplyEnabled = false;
-    QScrollArea* pnlForm = nullptr;
+    QGraphicsView* pnlForm = nullptr; // shows the canvas at the chosen zoom
+    QGraphicsScene* m_scene = nullptr;
     QWidget* pnlSource = nullptr;
     QWidget* pnlText = nullptr;
     QWidget* pnlImage = nullptr;
@@ -131,4 +136,5 @@ private:
     QLabel* lblFontColor = nullptr;
     QSortFilterProxyModel* m_filter = nullptr;
     DesignHistory m_history;
+    double m_zoom = 1.0;
 };

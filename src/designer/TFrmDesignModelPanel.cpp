@@ -28,7 +28,9 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
@@ -61,12 +63,12 @@ void TFrmDesignModel::OpenModel(int modelId)
 {
     FCurModelID = modelId;
     FCurItem = nullptr;
-    delete FCanvas.data();
+    m_scene->clear(); // the previous canvas with its designer
     m_history.Clear();
     FCanvas = new TFrmModel;
     FCanvas->LoadModel(modelId);
-    pnlForm->setWidget(FCanvas);
-    FCanvas->move(0, 0);
+    m_scene->addWidget(FCanvas)->setPos(0, 0);
+    m_scene->setSceneRect(QRectF(QPointF(0, 0), FCanvas->size()));
     LoadHeader();
     FDesigner = new TDesignerHook(FCanvas, [this](QWidget* control) { ItemSelected(control); });
     FDesigner->OnBeforeChange = [this] { BeforeChange(); };
@@ -357,9 +359,15 @@ void TFrmDesignModel::Button3Click()
     accept();
 }
 
+void TFrmDesignModel::SetZoom(double factor)
+{
+    m_zoom = factor;
+    pnlForm->setTransform(QTransform::fromScale(factor, factor));
+}
+
 void TFrmDesignModel::Button6Click()
 {
-    pnlForm->ensureVisible(0, 0);
+    pnlForm->ensureVisible(QRectF(0, 0, 1, 1));
     OpenModel(FCurModelID);
 }
 

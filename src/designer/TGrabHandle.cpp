@@ -37,10 +37,15 @@ void TGrabHandle::paintEvent(QPaintEvent*)
 void TGrabHandle::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        FHook->HandlePress(this, event->globalPosition().toPoint());
+        FHook->HandlePress(this, InCanvas(event));
 }
 
-void TGrabHandle::mouseMoveEvent(QMouseEvent* event) { FHook->HandleMove(this, event->globalPosition().toPoint()); }
+void TGrabHandle::mouseMoveEvent(QMouseEvent* event) { FHook->HandleMove(this, InCanvas(event)); }
+
+QPoint TGrabHandle::InCanvas(const QMouseEvent* event) const
+{
+    return mapTo(FHook->Form(), event->position().toPoint());
+}
 
 void TGrabHandle::mouseReleaseEvent(QMouseEvent* event)
 {

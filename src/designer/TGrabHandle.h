@@ -25,6 +25,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The event's point in the canvas form's own pixels.
+    QPoint InCanvas(const QMouseEvent* event) const;
+
     TDesignerHook* FHook;
     QPointer<QWidget> FControl;
     int FPosition;
