@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(Count(dir.path(), "select count(*) from Model"), 2);
     }
 
-    void printAsPrintedUsesNumbers()
+    void asPrintedWritesHistory()
     {
         QTemporaryDir dir;
         Write(dir.filePath("codes.csv"), "编码\nSF1\nSF2\n");
