@@ -1,5 +1,5 @@
 #include "Bench.h"
-#include "BenchSeam.h"
+#include "BenchStore.h"
 #include "EntrySurface.h"
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
@@ -21,10 +21,7 @@ namespace {
 // Composes and renders `count` waybills of the sample template into one PDF; seconds.
 double BatchPdf(int count)
 {
-    QTemporaryDir dir;
-    QStringList args{"corvane-bench", "--data-dir", dir.path()};
-    Startup::OpenDataStore(&args);
-    BenchSeam seam;
+    BenchStore store;
     double seconds = 0;
     {
         WaybillDoc doc;
@@ -56,13 +53,12 @@ double BatchPdf(int count)
         doc.CDS.EmptyDataSet();
         doc.CDS.AppendRows(records);
         records.clear();
-        const QString pdf = dir.filePath("batch.pdf");
+        const QString pdf = store.Path("batch.pdf");
         seconds = Bench::TimeMs([&] {
             const ReportPage page = SurfaceReport::ComposeReport(model, &panel, &doc.CDS);
             ReportRenderer::WritePdf(page, pdf);
         }) / 1000.0;
     }
-    Startup::CloseDataStore();
     return seconds;
 }
 

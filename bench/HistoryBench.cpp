@@ -1,5 +1,5 @@
 #include "Bench.h"
-#include "BenchSeam.h"
+#include "BenchStore.h"
 #include "DbTransaction.h"
 #include "PagedRowsModel.h"
 #include "Startup.h"
@@ -17,10 +17,7 @@ namespace {
 // query for the current month or a text search in it, with the first rows on screen.
 double HistoryQuery(bool search)
 {
-    QTemporaryDir dir;
-    QStringList args{"corvane-bench", "--data-dir", dir.path()};
-    Startup::OpenDataStore(&args);
-    BenchSeam seam;
+    BenchStore store;
     const QDateTime now = QDateTime::currentDateTime();
     {
         QRandomGenerator gen(3);
@@ -49,7 +46,6 @@ double HistoryQuery(bool search)
             }));
         }
     }
-    Startup::CloseDataStore();
     return Bench::Median(times);
 }
 

@@ -1,5 +1,5 @@
 #include "Bench.h"
-#include "BenchSeam.h"
+#include "BenchStore.h"
 #include "ImportWorkbooks.h"
 #include "SpreadsheetWriter.h"
 #include "Startup.h"
@@ -12,10 +12,7 @@ namespace {
 // Preview plus import of a 10,000-row contact workbook (.xls), as the window does them.
 double ImportContacts()
 {
-    QTemporaryDir dir;
-    QStringList args{"corvane-bench", "--data-dir", dir.path()};
-    Startup::OpenDataStore(&args);
-    BenchSeam seam;
+    BenchStore store;
     SheetOut sheet = ImportWorkbooks::LinkExcel();
     const QVariantList sample = sheet.rows.first();
     sheet.rows.clear();
@@ -25,7 +22,7 @@ double ImportContacts()
         row[2] = QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'));
         sheet.rows.append(row);
     }
-    const QString path = dir.filePath("contacts.xls");
+    const QString path = store.Path("contacts.xls");
     SpreadsheetWriter::Write(path, sheet);
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
@@ -35,7 +32,6 @@ double ImportContacts()
             window.ConfirmImport();
         }));
     }
-    Startup::CloseDataStore();
     return Bench::Median(times);
 }
 

@@ -1,4 +1,4 @@
-#include "AppPaths.h"
+#include "BenchStore.h"
 #include "Bench.h"
 #include "DbTransaction.h"
 #include "PagedRowsModel.h"
@@ -38,9 +38,7 @@ void AddContacts(int count)
 // first page of the list fetched as the view shows it.
 double Keystroke(int chars)
 {
-    QTemporaryDir dir;
-    QStringList args{"corvane-bench", "--data-dir", dir.path()};
-    Startup::OpenDataStore(&args);
+    BenchStore store;
     AddContacts(100000);
     std::vector<double> times;
     {
@@ -59,7 +57,6 @@ double Keystroke(int chars)
             }));
         }
     }
-    Startup::CloseDataStore();
     return Bench::Median(times);
 }
 
