@@ -7,6 +7,8 @@
 #include "ZemUnit.h"
 
 #include <QApplication>
+#include <QDir>
+#include <unistd.h>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -22,6 +24,9 @@ int main(int argc, char* argv[])
     // Commands need no display: the same widgets are built off screen.
     if (command && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt complains on stderr when the runtime directory is unknown; scripts read stderr.
+    if (command && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit());
     QApplication app(argc, argv);
     if (command)
         return CommandLine::Run(QApplication::arguments());

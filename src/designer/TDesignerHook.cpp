@@ -78,13 +78,16 @@ void TDesignerHook::AddToSelection(QWidget* control)
         handle->hide();
         FHandles.append(handle);
     }
-    connect(control, &QObject::destroyed, this, [this](QObject* gone) {
-        for (qsizetype i = FSelection.size() - 1; i >= 0; --i)
-            if (FSelection[i] == nullptr || FSelection[i] == gone)
-                RemoveFromSelection(int(i));
-    }, Qt::UniqueConnection);
+    connect(control, &QObject::destroyed, this, &TDesignerHook::ControlDestroyed, Qt::UniqueConnection);
     if (FOnSelect)
         FOnSelect(control);
+}
+
+void TDesignerHook::ControlDestroyed(QObject* gone)
+{
+    for (qsizetype i = FSelection.size() - 1; i >= 0; --i)
+        if (FSelection[i] == nullptr || FSelection[i] == gone)
+            RemoveFromSelection(int(i));
 }
 
 void TDesignerHook::RemoveFromSelection(int index)

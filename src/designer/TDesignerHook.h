@@ -56,6 +56,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private Q_SLOTS:
+    // A selected control freed elsewhere (an item deleted) leaves the selection.
+    void ControlDestroyed(QObject* gone);
+
 private:
     QWidget* SenderOf(QObject* watched) const;
     QPoint Confined(const QWidget* sender, const QPoint& pos) const;
