@@ -22,6 +22,7 @@ TFrmQuy::TFrmQuy(const TFormObj& queryDef, QWidget* parent) : TFrmRoot(parent), 
 {
     setWindowFlags(Qt::Window);
     resize(1000, 640);
+    setWindowState(windowState() | Qt::WindowMaximized);
     auto* layout = new QVBoxLayout(this);
     auto* pnlTop = new QWidget(this);
     m_buttons = new QHBoxLayout(pnlTop);

@@ -123,8 +123,15 @@ TFrmBills::TFrmBills(QWidget* parent) : TFrmQuy(BillsQuery(), parent)
 
     Scan = new TFrmScan(this);
     BillStatus = new TFrmBillStatus(this);
-    InsertCommand(actExit, QStringLiteral("补登单号"), [this] { Scan->show(); });
-    InsertCommand(actExit, QStringLiteral("标识状态"), [this] { BillStatus->show(); });
+    // The two tool windows open side by side at the top right, clear of the list's start.
+    InsertCommand(actExit, QStringLiteral("补登单号"), [this] {
+        Scan->show();
+        Scan->move(mapToGlobal(QPoint(width() - Scan->width() - 20, 80)));
+    });
+    InsertCommand(actExit, QStringLiteral("标识状态"), [this] {
+        BillStatus->show();
+        BillStatus->move(mapToGlobal(QPoint(width() - BillStatus->width() - 20, 100 + Scan->height())));
+    });
     connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { m_atEnd = false; });
     connect(QMain, &QAbstractItemModel::modelReset, this, [this] { m_atEnd = false; });
 }
