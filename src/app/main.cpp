@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <unistd.h>
 #include <cstdio>
 
@@ -37,6 +40,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane快递单打印"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    // The platform's own dialogs (files, colours, printing) speak Chinese too.
+    QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
     WidgetSeam seam;
     Seam::Install(&seam);
 

@@ -12,6 +12,7 @@ void WidgetSeam::Message(MsgKind kind, const QString& caption, const QString& te
     QMessageBox box(kind == MsgKind::Info ? QMessageBox::Information : QMessageBox::Warning, caption, text,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
 
