@@ -420,7 +420,7 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section)
         s.tabOrder = w->property(TabProperty).toInt();
         s.fontName = w->font().family();
         s.fontSize = w->font().pointSize();
-        s.fontColor = TColor::FromQColor(w->palette().color(QPalette::WindowText));
+        s.fontColor = FontColorOf(w);
         s.color = BackgroundOf(w);
         s.bold = w->font().bold();
         s.italic = w->font().italic();
@@ -431,7 +431,6 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section)
         s.type = QStringLiteral("E");
         s.fieldName = edit->IsBound() ? edit->DataField() : HintOf(edit);
         s.alignment = LetterOf(edit->Alignment());
-        s.fontColor = TColor::FromQColor(edit->palette().color(QPalette::Text));
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
         s.type = QStringLiteral("C");
         s.fieldName = HintOf(box);
