@@ -27,7 +27,6 @@ public:
     void FindCodeItem();
     // Entry fields of fixed-text items receive their text.
     void FillFixedTexts();
-    int DocCount() const { return int(FDocs.size()); }
 
     std::vector<std::unique_ptr<TComDoc>> FDocs;
     MemDataSet* FDataSet = nullptr;

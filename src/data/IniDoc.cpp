@@ -91,12 +91,6 @@ qsizetype IniDoc::FindKey(qsizetype header, const QString& key) const
     return -1;
 }
 
-bool IniDoc::HasKey(const QString& section, const QString& key) const
-{
-    const qsizetype header = FindSection(section);
-    return header >= 0 && FindKey(header, key) >= 0;
-}
-
 QString IniDoc::Value(const QString& section, const QString& key, const QString& def) const
 {
     const qsizetype header = FindSection(section);

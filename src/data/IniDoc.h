@@ -27,7 +27,6 @@ public:
     QString ToText() const; // lines joined by CR LF
 
     QList<Section> Sections() const;
-    bool HasKey(const QString& section, const QString& key) const;
     QString Value(const QString& section, const QString& key, const QString& def = {}) const;
     void SetValue(const QString& section, const QString& key, const QString& value);
 

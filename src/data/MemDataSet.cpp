@@ -53,7 +53,7 @@ void MemDataSet::LoadFromQuery(QSqlDatabase db, const QString& sql, const QVaria
         m_rows.append(row);
     }
     m_current = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_bof = m_rows.isEmpty();
+    m_eof = m_rows.isEmpty();
     Q_EMIT RowsChanged();
     Q_EMIT CurrentChanged(m_current);
 }
@@ -66,7 +66,7 @@ void MemDataSet::Assign(const MemDataSet& other)
     Open();
     m_rows = other.m_rows;
     m_current = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_bof = m_rows.isEmpty();
+    m_eof = m_rows.isEmpty();
     Q_EMIT RowsChanged();
     Q_EMIT CurrentChanged(m_current);
 }
@@ -82,7 +82,7 @@ void MemDataSet::AppendRows(const QList<QList<QVariant>>& rows)
         m_rows.append(row);
     }
     m_current = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_bof = m_rows.isEmpty();
+    m_eof = m_rows.isEmpty();
     Q_EMIT RowsChanged();
     Q_EMIT CurrentChanged(m_current);
 }
@@ -101,7 +101,7 @@ void MemDataSet::Open()
         return;
     m_rows.clear();
     m_current = -1;
-    m_eof = m_bof = true;
+    m_eof = true;
     SetState(State::Browse);
     Q_EMIT RowsChanged();
 }
@@ -187,7 +187,7 @@ void MemDataSet::SetCurrentRow(int row)
     CheckBrowse();
     Require(row >= 0 && row < RecordCount(), "record out of range");
     m_current = row;
-    m_eof = m_bof = false;
+    m_eof = false;
     Scrolled();
 }
 
@@ -195,39 +195,18 @@ void MemDataSet::First()
 {
     CheckBrowse();
     m_current = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_bof = m_rows.isEmpty();
-    Scrolled();
-}
-
-void MemDataSet::Last()
-{
-    CheckBrowse();
-    m_current = int(m_rows.size()) - 1;
-    m_eof = m_bof = m_rows.isEmpty();
+    m_eof = m_rows.isEmpty();
     Scrolled();
 }
 
 void MemDataSet::Next()
 {
     CheckBrowse();
-    m_bof = false;
     if (m_current + 1 < RecordCount()) {
         ++m_current;
         Scrolled();
     } else {
         m_eof = true;
-    }
-}
-
-void MemDataSet::Prior()
-{
-    CheckBrowse();
-    m_eof = false;
-    if (m_current > 0) {
-        --m_current;
-        Scrolled();
-    } else {
-        m_bof = true;
     }
 }
 
@@ -240,7 +219,7 @@ void MemDataSet::AddRow(int at)
         row.append(QVariant(QMetaType(f.type)));
     m_rows.insert(at, row);
     m_current = at;
-    m_eof = m_bof = false;
+    m_eof = false;
     SetState(State::Insert);
     Q_EMIT RowsChanged();
     Q_EMIT CurrentChanged(m_current);
@@ -249,8 +228,6 @@ void MemDataSet::AddRow(int at)
 }
 
 void MemDataSet::Append() { AddRow(RecordCount()); }
-
-void MemDataSet::Insert() { AddRow(m_current < 0 ? 0 : m_current); }
 
 void MemDataSet::Edit()
 {
@@ -302,7 +279,7 @@ void MemDataSet::Delete()
     SetState(State::Browse);
     m_rows.removeAt(m_current);
     m_current = std::min(m_current, int(m_rows.size()) - 1);
-    m_eof = m_bof = m_rows.isEmpty();
+    m_eof = m_rows.isEmpty();
     Q_EMIT RowsChanged();
     Scrolled();
 }
@@ -313,7 +290,7 @@ void MemDataSet::EmptyDataSet()
     m_rows.clear();
     m_backup.clear();
     m_current = -1;
-    m_eof = m_bof = true;
+    m_eof = true;
     SetState(State::Browse);
     Q_EMIT RowsChanged();
     Scrolled();

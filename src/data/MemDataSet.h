@@ -63,13 +63,9 @@ public:
     void SetCurrentRow(int row);
     void First();
     void Next();
-    void Prior();
-    void Last();
     bool Eof() const { return m_eof; }
-    bool Bof() const { return m_bof; }
 
     void Append();
-    void Insert();
     void Edit();
     void Post();
     void Cancel();
@@ -105,6 +101,5 @@ private:
     QList<QVariant> m_backup; // the record as it was before Edit
     int m_current = -1;
     bool m_eof = true;
-    bool m_bof = true;
     State m_state = State::Inactive;
 };

@@ -106,12 +106,3 @@ void TDM::ResetAutoNumber(const QString& table) const
 }
 
 QString TDM::DateTimeText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
-QDateTime TDM::ParseDateTime(const QVariant& v)
-{
-    const QString s = v.toString();
-    QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid())
-        t = QDateTime::fromString(s, Qt::ISODate);
-    return t;
-}

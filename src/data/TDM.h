@@ -38,7 +38,6 @@ public:
 
     // Date-time columns hold "YYYY-MM-DD HH:MM:SS".
     static QString DateTimeText(const QDateTime& t);
-    static QDateTime ParseDateTime(const QVariant& v);
 
 private:
     bool m_createdNew = false;

@@ -160,7 +160,6 @@ void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift
                                  !qobject_cast<QAbstractScrollArea*>(sender) && !qobject_cast<QAbstractButton*>(sender);
         if (hasChildren) {
             FBandStart = pos;
-            FBandRect = QRect();
             FBanding = true;
             return;
         }
@@ -175,7 +174,6 @@ void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift
         AddToSelection(sender);
     }
     SetDragging(true);
-    FDragControl = sender;
     FLastPos = Confined(sender, pos);
 }
 
@@ -199,10 +197,9 @@ void TDesignerHook::DesignMouseMove(QWidget* sender, const QPoint& pos)
         }
         FLastPos = cursor;
     } else if (FBanding) {
-        FBandRect = QRect(FBandStart, pos).normalized();
         if (!FBand)
             FBand = new QRubberBand(QRubberBand::Rectangle, FForm);
-        FBand->setGeometry(FBandRect);
+        FBand->setGeometry(QRect(FBandStart, pos).normalized());
         FBand->show();
         FBand->raise();
     }

@@ -36,7 +36,6 @@ public:
     void ClearSelection();
     void UpdateHandles(bool show);
     void SetDragging(bool value);
-    bool Dragging() const { return FDragging; }
     QList<TGrabHandle*> Handles() const;
 
     // Called before a move, a resize or a key step changes bounds (the designer window
@@ -67,13 +66,11 @@ private:
 
     QPointer<QWidget> FForm;
     QList<QPointer<QWidget>> FSelection;
-    QPointer<QWidget> FDragControl;
     bool FDragging = false;
     QPoint FLastPos;
     bool FBanding = false;
     QPoint FBandStart;
     QPoint FBandEnd;
-    QRect FBandRect;
     QRubberBand* FBand = nullptr;
     QList<QPointer<TGrabHandle>> FHandles; // the grab handle manager: all handles
     SelectCallback FOnSelect;

@@ -63,7 +63,6 @@ public:
     TFrmModel* Canvas() const { return FCanvas; }
     TDesignerHook* Designer() const { return FDesigner; }
     QWidget* CurrentItem() const { return FCurItem; }
-    int CurrentModelID() const { return FCurModelID; }
 
     QLineEdit* edtMDName = nullptr;
     QLineEdit* edtDesc = nullptr;
