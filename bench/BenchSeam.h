@@ -8,7 +8,7 @@ public:
     BenchSeam() { Install(this); }
     ~BenchSeam() override { Install(nullptr); }
     void Message(MsgKind, const QString&, const QString&) override {}
-    bool Ask(const QString&, const QString&) override { return true; }
+    bool Ask(const QString&, const QString&, Answer) override { return true; }
     QString OpenFileName(const QString&, const QString&) override { return {}; }
     QString SaveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
 };

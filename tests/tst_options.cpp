@@ -208,7 +208,18 @@ private Q_SLOTS:
         DM->Exec("delete from Model");
         DM->Exec("delete from CODES");
         TFrmSysData dialog;
+        // Declined: nothing is replaced.
         seam.fileNames = {data.Path("good.db")};
+        seam.answers = {false};
+        dialog.RestoreAll();
+        QCOMPARE(seam.questions.size(), 1);
+        QVERIFY(seam.questions.last().contains("替换当前的全部数据"));
+        QCOMPARE(seam.defaults.last(), Answer::No);
+        QVERIFY(!dialog.Restored());
+        QCOMPARE(Count("select count(*) from Model"), 0);
+
+        seam.fileNames = {data.Path("good.db")};
+        seam.answers = {true};
         dialog.RestoreAll();
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
         QVERIFY(dialog.Restored());
@@ -246,6 +257,7 @@ private Q_SLOTS:
         w.LoadModelList();
         QCOMPARE(w.ComboBox1->count(), 2);
         seam.fileNames = {data.Path("good.db")};
+        seam.answers = {true};
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TFrmSysData*>(QApplication::activeModalWidget());
             QVERIFY(dialog);

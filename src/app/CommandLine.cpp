@@ -14,11 +14,15 @@
 #include "SurfaceReport.h"
 #include "TDM.h"
 #include "TPFObj.h"
+#include "TaobaoAddress.h"
+#include "TextEncoding.h"
 #include "WaybillDoc.h"
 #include "ZemUnit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QWidget>
 #include <cstdio>
 
@@ -26,8 +30,42 @@ namespace CommandLine {
 
 namespace {
 
-const QStringList Commands{"print", "import-contacts", "import-codes", "export-template", "import-template", "backup",
-                           "restore"};
+// A command, the options it takes (with a value / alone), and whether it may work on a
+// store that cannot be written.
+struct CommandSpec {
+    QString name;
+    QStringList valueOptions;
+    QStringList flagOptions;
+    bool readOnlyAllowed = false;
+};
+
+const QList<CommandSpec>& Commands()
+{
+    static const QList<CommandSpec> commands{
+        {"print", {"template", "receivers", "sender", "set", "pdf", "printer"}, {"sender-default", "as-printed", "no-history"}, true},
+        {"import-contacts", {"type"}, {}, false},
+        {"import-codes", {}, {}, false},
+        {"export-template", {}, {}, true},
+        {"import-template", {"rename"}, {}, false},
+        {"backup", {}, {}, true},
+        {"restore", {}, {}, false},
+        {"parse-address", {}, {}, true},
+    };
+    return commands;
+}
+
+const CommandSpec* Find(const QString& name)
+{
+    for (const CommandSpec& c : Commands())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+// A call the program does not understand: the usage goes to stderr, exit 2.
+struct UsageError {
+    QString text;
+};
 
 struct Options {
     QStringList positional;
@@ -38,25 +76,27 @@ struct Options {
     bool Has(const QString& name) const { return flags.contains(name) || values.contains(name); }
 };
 
-Options Parse(const QStringList& args, const QStringList& withValue)
+Options Parse(const QStringList& args, const CommandSpec& spec)
 {
     Options o;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QLatin1String("--"))) {
             o.positional << a;
-        } else if (withValue.contains(a.mid(2))) {
+        } else if (spec.valueOptions.contains(a.mid(2))) {
             if (i + 1 >= args.size())
-                throw AppError(QStringLiteral("%1 需要一个值").arg(a));
+                throw UsageError{QStringLiteral("%1 需要一个值").arg(a)};
             o.values.insert(a.mid(2), args[++i]);
-        } else {
+        } else if (spec.flagOptions.contains(a.mid(2))) {
             o.flags.insert(a.mid(2));
+        } else {
+            throw UsageError{QStringLiteral("%1 没有选项 %2").arg(spec.name, a)};
         }
     }
     return o;
 }
 
-void Progress(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+void Say(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
 int TemplateId(const QString& name)
 {
@@ -73,7 +113,14 @@ int Print(const Options& o)
     const QString pdf = o.Value(QStringLiteral("pdf"));
     const QString printer = o.Value(QStringLiteral("printer"));
     if (name.isEmpty() || pdf.isEmpty() == printer.isEmpty())
-        throw AppError(QStringLiteral("print 需要 --template 以及 --pdf 或 --printer 之一"));
+        throw UsageError{QStringLiteral("print 需要 --template 以及 --pdf 或 --printer 之一")};
+    const bool asPrinted = !printer.isEmpty() || o.Has(QStringLiteral("as-printed"));
+    if (asPrinted && DM->ReadOnly())
+        throw AppError(QStringLiteral("%1，无法记录打印（编码和打印历史）。").arg(DM->ReadOnlyReason()));
+    // Checked before anything is drawn or printed: the system would otherwise fall back
+    // to its default printer.
+    if (!printer.isEmpty() && QPrinterInfo::printerInfo(printer).isNull())
+        throw AppError(QStringLiteral("没有名为“%1”的打印机").arg(printer));
     const int id = TemplateId(name);
     SheetData receivers;
     if (o.Has(QStringLiteral("receivers")))
@@ -83,6 +130,7 @@ int Print(const Options& o)
     doc.PrepareDataSet();
     doc.LoadOptions();
     TPFObj model(id, DM->ADOCon());
+    TPFObj::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     model.DataSet = &doc.CDS;
     QWidget surface;
     EntrySurface::BuildEntrySurface(model, &surface, &surface, EntrySurface::Entry);
@@ -120,68 +168,76 @@ int Print(const Options& o)
     }
     doc.FillBatch(records, [total = records.RecordCount()](int done) {
         if (total >= 200 && done % 200 == 0)
-            Progress(QStringLiteral("准备 %1/%2").arg(done).arg(total));
+            Say(QStringLiteral("准备 %1/%2").arg(done).arg(total));
         return true;
     });
     const ReportPage page = SurfaceReport::ComposeReport(model, &surface, &doc.CDS);
     auto progress = [](int done, int total) {
         if (total >= 200 && done % 200 == 0)
-            Progress(QStringLiteral("输出 %1/%2").arg(done).arg(total));
+            Say(QStringLiteral("输出 %1/%2").arg(done).arg(total));
         return true;
     };
-    bool sentToPrinter = false;
     if (!pdf.isEmpty()) {
         if (!ReportRenderer::WritePdf(page, pdf, progress))
-            throw AppError(QStringLiteral("无法写入文件 %1").arg(pdf));
-        sentToPrinter = o.Has(QStringLiteral("as-printed"));
+            throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
     } else {
         QPrinter device(QPrinter::HighResolution);
         device.setPrinterName(printer);
-        if (!device.isValid())
-            throw AppError(QStringLiteral("没有名为“%1”的打印机").arg(printer));
+        device.setDocName(QStringLiteral("快递单"));
         device.setFullPage(true);
-        device.setPageLayout(QPageLayout(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF()));
+        device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
         if (!ReportRenderer::PaintAll(device, page, true, progress))
-            throw AppError(QStringLiteral("打印失败"));
-        sentToPrinter = true;
+            throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
     }
-    if (!sentToPrinter) {
+    int result = Done;
+    if (const QString missing = doc.WithoutNumberMessage(); !missing.isEmpty()) {
+        Say(missing);
+        result = Incomplete;
+    }
+    if (!asPrinted) {
         // An export: the numbers drawn for the pages go back to the pool.
         doc.FDocMan.ReturnCodes();
-        return 0;
+        return result;
     }
     const bool saveBill = !o.Has(QStringLiteral("no-history")) &&
                           ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("SaveBill"),
                                      QStringLiteral("Y")) == QLatin1String("Y");
-    doc.SaveToHistory(saveBill);
-    return 0;
+    if (!doc.SaveToHistory(saveBill) && saveBill) {
+        Say(QStringLiteral("已打印，但打印历史没有保存（原因见上）。"));
+        result = Incomplete;
+    }
+    return result;
 }
 
 int ImportSheet(const Options& o, bool codes)
 {
     if (o.positional.size() != 1)
-        throw AppError(codes ? QStringLiteral("用法：import-codes FILE") : QStringLiteral("用法：import-contacts FILE --type S|R"));
+        throw UsageError{codes ? QStringLiteral("用法：import-codes FILE") : QStringLiteral("用法：import-contacts FILE --type S|R")};
     const QString type = o.Value(QStringLiteral("type")).toUpper();
     if (!codes && type != QLatin1String("S") && type != QLatin1String("R"))
-        throw AppError(QStringLiteral("--type 必须是 S（寄件人）或 R（收件人）"));
+        throw UsageError{QStringLiteral("--type 必须是 S（寄件人）或 R（收件人）")};
     MemDataSet preview;
     SheetPreview::ToDataSet(SpreadsheetReader::Read(o.positional.first()), preview);
     int added = 0;
+    QString note;
     if (codes) {
-        added = CodePool::Import(preview);
+        const CodePool::Imported result = CodePool::Import(preview);
+        added = result.added;
+        note = CodePool::SkippedNote(result.skipped);
     } else {
         ContactImport::DropBlankRows(preview);
         added = ContactImport::Import(preview, type);
     }
-    Progress(QStringLiteral("导入成功，共%1条").arg(added));
-    return 0;
+    if (added == 0)
+        throw AppError(QStringLiteral("没有导入任何数据。") + note);
+    Say(QStringLiteral("导入成功，共%1条。").arg(added) + note);
+    return Done;
 }
 
 int ImportTemplate(const Options& o)
 {
     if (o.positional.size() != 1)
-        throw AppError(QStringLiteral("用法：import-template FILE [--rename NEWNAME]"));
+        throw UsageError{QStringLiteral("用法：import-template FILE [--rename NEWNAME]")};
     QString rename = o.Value(QStringLiteral("rename"));
     QString clash;
     TPFObj any(0, DM->ADOCon());
@@ -195,72 +251,141 @@ int ImportTemplate(const Options& o)
     });
     if (!added)
         throw AppError(QStringLiteral("模板名称“%1”已存在，请用 --rename 指定新名称").arg(clash));
-    Progress(QStringLiteral("导入成功"));
-    return 0;
+    Say(QStringLiteral("导入成功"));
+    return Done;
 }
 
-int Dispatch(const QString& command, const QStringList& rest)
+// The paste window's parser on one pasted text: the receiver fields it found.
+int ParseAddress(const Options& o)
 {
+    if (o.positional.size() > 1)
+        throw UsageError{QStringLiteral("用法：parse-address [FILE]")};
+    QFile in;
+    if (o.positional.isEmpty()) {
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("无法读取标准输入"));
+    } else {
+        in.setFileName(o.positional.first());
+        if (!in.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("无法打开文件 %1").arg(o.positional.first()));
+    }
+    const QString text = TextEncoding::DecodeLegacy(in.readAll());
+    const TaobaoAddress address = TaobaoAddress::Parse(text);
+    QString out;
+    for (const auto& [suffix, value] : address.Fields())
+        if (!value.isEmpty())
+            out += QStringLiteral("R_%1=%2\n").arg(suffix, value);
+    if (!address.parsed || out.isEmpty())
+        throw AppError(QStringLiteral("没有识别出收件人信息：请粘贴“姓名，手机，[电话，]地址，邮编”形式的地址。"));
+    std::fputs(out.toUtf8().constData(), stdout);
+    return Done;
+}
+
+int Dispatch(const CommandSpec& spec, const Options& o)
+{
+    const QString& command = spec.name;
     if (command == QLatin1String("print"))
-        return Print(Parse(rest, {"template", "receivers", "sender", "set", "pdf", "printer"}));
+        return Print(o);
     if (command == QLatin1String("import-contacts"))
-        return ImportSheet(Parse(rest, {"type"}), false);
+        return ImportSheet(o, false);
     if (command == QLatin1String("import-codes"))
-        return ImportSheet(Parse(rest, {}), true);
+        return ImportSheet(o, true);
     if (command == QLatin1String("import-template"))
-        return ImportTemplate(Parse(rest, {"rename"}));
-    const Options o = Parse(rest, {});
+        return ImportTemplate(o);
     if (command == QLatin1String("export-template")) {
         if (o.positional.size() != 2)
-            throw AppError(QStringLiteral("用法：export-template NAME FILE"));
+            throw UsageError{QStringLiteral("用法：export-template NAME FILE")};
         TPFObj(TemplateId(o.positional[0]), DM->ADOCon()).ExportModel(o.positional[1]);
-        return 0;
+        return Done;
     }
     if (command == QLatin1String("backup")) {
+        if (o.positional.size() > 1)
+            throw UsageError{QStringLiteral("用法：backup [FILE]")};
         const QString file = o.positional.value(0, QDir(DataMaintenance::BackupFolder())
                                                          .filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date())));
         DataMaintenance::Backup(file);
-        Progress(QStringLiteral("备份成功：%1").arg(file));
-        return 0;
+        Say(QStringLiteral("备份成功：%1").arg(file));
+        return Done;
     }
     if (o.positional.size() != 1)
-        throw AppError(QStringLiteral("用法：restore FILE"));
+        throw UsageError{QStringLiteral("用法：restore FILE")};
     DataMaintenance::Restore(o.positional.first());
-    Progress(QStringLiteral("恢复成功"));
-    return 0;
+    Say(QStringLiteral("恢复成功"));
+    return Done;
+}
+
+bool AsksForHelp(const QStringList& args)
+{
+    return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
 }
 
 } // namespace
 
-bool IsCommand(const QStringList& args) { return args.size() > 1 && Commands.contains(args[1]); }
+Mode Classify(const QStringList& args)
+{
+    if (args.size() < 2)
+        return Mode::Desktop;
+    const QString& first = args[1];
+    if (first == QLatin1String("help") || AsksForHelp(args))
+        return Mode::Help;
+    if (Find(first))
+        return Mode::Command;
+    // Qt's own options (-platform, -style, ...) still reach the desktop program.
+    if (first.startsWith(QLatin1Char('-')) && !first.startsWith(QLatin1String("--")))
+        return Mode::Desktop;
+    return Mode::Unknown;
+}
 
 QString Usage()
 {
     return QStringLiteral(
+        "用法：\n"
         "corvane [--data-dir DIR]                 启动桌面程序\n"
-        "corvane print --template NAME [--receivers FILE] [--sender-default | --sender NAME] [--set KEY=VALUE]...\n"
-        "              (--pdf FILE | --printer NAME) [--as-printed] [--no-history]\n"
-        "corvane import-contacts FILE --type S|R\n"
-        "corvane import-codes FILE\n"
-        "corvane export-template NAME FILE\n"
-        "corvane import-template FILE [--rename NEWNAME]\n"
-        "corvane backup [FILE]\n"
-        "corvane restore FILE\n");
+        "corvane [--data-dir DIR] COMMAND ...     不开窗口，执行命令：\n"
+        "  print --template NAME [--receivers FILE] [--sender-default | --sender NAME] [--set KEY=VALUE]...\n"
+        "        (--pdf FILE | --printer NAME) [--as-printed] [--no-history]\n"
+        "  import-contacts FILE --type S|R\n"
+        "  import-codes FILE\n"
+        "  export-template NAME FILE\n"
+        "  import-template FILE [--rename NEWNAME]\n"
+        "  backup [FILE]\n"
+        "  restore FILE\n"
+        "  parse-address [FILE]                   解析粘贴的收件人地址（默认读标准输入），输出 KEY=VALUE\n"
+        "corvane --help                           显示本说明\n"
+        "\n"
+        "退出码：0 完成；1 出错，未做任何改动；2 命令或选项有误；\n"
+        "        3 已完成但不完整（有快递单没有取得编码，或打印历史未保存）。\n");
 }
 
 int Run(const QStringList& args)
 {
+    QStringList rest = args;
+    const CommandSpec* spec = nullptr;
     try {
-        QStringList rest = args;
-        Startup::OpenDataStore(&rest);
-        const QString command = rest.value(1);
-        const int rc = Dispatch(command, rest.mid(2));
+        const qsizetype at = rest.indexOf(QStringLiteral("--data-dir"));
+        if (at >= 0 && at + 1 >= rest.size())
+            throw UsageError{QStringLiteral("--data-dir 需要一个目录")};
+        QStringList withoutDataDir = rest;
+        if (at >= 0)
+            withoutDataDir.remove(at, 2);
+        spec = Find(withoutDataDir.value(1));
+        if (!spec)
+            throw UsageError{QStringLiteral("未知的命令：%1").arg(withoutDataDir.value(1))};
+        const Options options = Parse(withoutDataDir.mid(2), *spec);
+        if (spec->name == QLatin1String("parse-address"))
+            return ParseAddress(options);
+        Startup::OpenDataStore(&rest, spec->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed : Startup::Access::ReadWrite);
+        const int rc = Dispatch(*spec, options);
         Startup::CloseDataStore();
         return rc;
-    } catch (const AppError& e) {
-        std::fprintf(stderr, "错误：%s\n", e.what());
+    } catch (const UsageError& e) {
+        Say(QStringLiteral("错误：%1\n").arg(e.text) + Usage());
         Startup::CloseDataStore();
-        return 1;
+        return BadUsage;
+    } catch (const AppError& e) {
+        Say(QStringLiteral("错误：%1").arg(e.text()));
+        Startup::CloseDataStore();
+        return Failed;
     }
 }
 

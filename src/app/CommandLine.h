@@ -5,9 +5,22 @@
 // The commands that run without a window, on the same data directory and model code as
 // the desktop program. Errors go to stderr; the answer is the process exit code.
 namespace CommandLine {
-// Whether the arguments name a command (else the desktop program starts).
-bool IsCommand(const QStringList& args);
-// args without the program name; --data-dir already taken out.
+
+// Exit codes.
+enum Exit {
+    Done = 0,
+    Failed = 1,     // nothing was done (a message says why)
+    BadUsage = 2,   // unknown command or option: the usage went to stderr
+    Incomplete = 3, // done, but not all of it: waybills without a number, history not saved
+};
+
+// What the arguments ask for, told before any window system is touched.
+enum class Mode { Desktop, Help, Command, Unknown };
+// args as main() gets them (program name first), "--data-dir DIR" already taken out.
+Mode Classify(const QStringList& args);
+
+// args with the program name first; --data-dir is taken out here.
 int Run(const QStringList& args);
 QString Usage();
+
 } // namespace CommandLine

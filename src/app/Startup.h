@@ -3,9 +3,13 @@
 #include <QStringList>
 
 // What the desktop program and the command line share before their first statement:
-// the data directory, the data module DM on "DB.db", and on a first start the sample
-// template. Throws AppError with a message for the user.
+// the data directory, the data module DM on "DB.db", on a first start the sample
+// template, and the waybill numbers of programs that ended without giving them back.
+// Throws AppError with a message for the user.
 namespace Startup {
-void OpenDataStore(QStringList* args);
+enum class Access { ReadWrite, ReadOnlyAllowed };
+// With ReadWrite a store that cannot be written is refused with the reason; with
+// ReadOnlyAllowed it is opened for reading (commands that only read still work).
+void OpenDataStore(QStringList* args, Access access = Access::ReadWrite);
 void CloseDataStore();
 } // namespace Startup

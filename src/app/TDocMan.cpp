@@ -9,6 +9,7 @@
 #include "TPFObj.h"
 
 #include <QDebug>
+#include <QSet>
 
 namespace {
 void MakeReadOnly(TItemObj* item)
@@ -31,20 +32,29 @@ TDocMan::~TDocMan()
     }
 }
 
-void TDocMan::UseCodes()
+void TDocMan::MarkUsed()
 {
     for (auto& doc : FDocs)
         if (!doc->Code.isEmpty())
             doc->UseCode();
-    FDocs.clear();
 }
 
 void TDocMan::ReturnCodes()
 {
-    for (auto& doc : FDocs)
-        if (!doc->Code.isEmpty())
-            doc->ReturnCode();
+    QSet<QString> returned;
+    for (auto& doc : FDocs) {
+        if (doc->Code.isEmpty())
+            continue;
+        doc->ReturnCode();
+        returned.insert(doc->Code);
+    }
     FDocs.clear();
+    // FCodeField is still the field the numbers were shown in (the template's before a change).
+    if (FDataSet && FDataSet->HasField(FCodeField) && FDataSet->RecordCount() > 0 &&
+        returned.contains(FDataSet->Text(FCodeField))) {
+        FDataSet->Edit();
+        FDataSet->SetValue(FCodeField, QString());
+    }
     FindCodeItem();
 }
 

@@ -20,9 +20,13 @@ public:
     TDocMan& operator=(const TDocMan&) = delete;
 
     void AddDoc(std::unique_ptr<TComDoc> doc) { FDocs.push_back(std::move(doc)); }
-    // The numbers were printed: "Y".
-    void UseCodes();
-    // The waybill was abandoned: "N"; then looks the number item up again.
+    // The numbers were printed: "Y" (one transaction, or part of the caller's); the list
+    // is emptied only once the caller's transaction committed (Forget).
+    void MarkUsed();
+    void Forget() { FDocs.clear(); }
+    // The waybill was abandoned: "N", and the number leaves the waybill's number field, so
+    // a number back in the pool is never shown (and printed) again; then looks the number
+    // item up again.
     void ReturnCodes();
     void FindCodeItem();
     // Entry fields of fixed-text items receive their text.

@@ -133,7 +133,7 @@ bool TFrmPreview::ExportImages(QString fileName)
                                                                   .arg(info.completeBaseName())
                                                                   .arg(i + 1)
                                                                   .arg(info.suffix()));
-        if (!ReportRenderer::RenderImage(m_page, i, 300, true).save(name))
+        if (!ReportRenderer::WriteImage(ReportRenderer::RenderImage(m_page, i, 300, true), name))
             throw AppError(QStringLiteral("无法写入文件 %1").arg(name));
     }
     ShowInfo(QStringLiteral("导出成功"));

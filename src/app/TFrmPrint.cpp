@@ -28,9 +28,7 @@ TFrmPrint::PrinterChooser& Chooser()
 
 QPageLayout LayoutOf(const ReportPage& page)
 {
-    return QPageLayout(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter,
-                                 QStringLiteral("快递单 %1x%2mm").arg(page.widthMm).arg(page.heightMm)),
-                       QPageLayout::Portrait, QMarginsF());
+    return QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF());
 }
 
 } // namespace

@@ -424,8 +424,13 @@ void TFrmWNPrint::actBatchPrintExecute()
         return !progress.wasCanceled();
     });
     progress.reset();
-    if (built)
-        RunReport(TFrmPrint::PreviewBill);
+    if (!built)
+        return;
+    // Said once the progress window is gone, so it can be answered; the waybills without
+    // a number print as they are.
+    if (const QString message = m_doc.WithoutNumberMessage(); !message.isEmpty())
+        ShowInfo(message);
+    RunReport(TFrmPrint::PreviewBill);
 }
 
 void TFrmWNPrint::actModelDesignExecute()

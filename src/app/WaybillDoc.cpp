@@ -13,6 +13,7 @@
 #include "WaybillChecks.h"
 #include "ZemUnit.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 WaybillDoc::WaybillDoc()
@@ -129,13 +130,15 @@ void WaybillDoc::FillContact(MemDataSet& contact, const QString& prefix)
     ContactFill::FillFromContact(contact, CDS, prefix);
 }
 
-void WaybillDoc::Allocate(bool returnFirst)
+bool WaybillDoc::Allocate(bool returnFirst, bool quiet)
 {
+    bool drawn = true;
     if (FDocMan.FHasCodeItem) {
         if (returnFirst)
             FDocMan.ReturnCodes();
         auto doc = std::make_unique<TComDoc>(DM->ADOCon());
-        const QString code = doc->AllocCode();
+        const QString code = doc->AllocCode(quiet);
+        drawn = !code.isEmpty();
         FDocMan.AddDoc(std::move(doc));
         if (auto* label = qobject_cast<ItemLabel*>(FDocMan.FCodeItem ? FDocMan.FCodeItem->Control.data() : nullptr)) {
             label->setText(code);
@@ -145,14 +148,16 @@ void WaybillDoc::Allocate(bool returnFirst)
         }
     }
     FDocMan.FillFixedTexts();
+    return drawn;
 }
 
-void WaybillDoc::StartDoc() { Allocate(true); }
+void WaybillDoc::StartDoc() { Allocate(true, false); }
 
-void WaybillDoc::StartBatchDoc() { Allocate(false); }
+bool WaybillDoc::StartBatchDoc() { return Allocate(false, true); }
 
 bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(int)>& progress)
 {
+    m_withoutNumber = 0;
     QSet<QString> excluded;
     if (CurPFObj)
         for (const TItemObj* item : CurPFObj->Items)
@@ -172,7 +177,8 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
             if (!field.readOnly && !excluded.contains(records.FieldAt(f).name.toLower()))
                 CDS.SetValue(field.name, records.ValueAt(row, f));
         }
-        StartBatchDoc();
+        if (!StartBatchDoc())
+            ++m_withoutNumber;
         CDS.Post();
     }
     if (CDS.RecordCount() > 0)
@@ -193,8 +199,12 @@ void WaybillDoc::BindCopyFields()
 
 void WaybillDoc::CopyFieldChange(const QString& field)
 {
-    if (!CurPFObj)
+    // A copy chain stops at a field it has already visited: an item copying its own field,
+    // or two copying each other, would otherwise never end.
+    if (!CurPFObj || m_copying.contains(field.toLower()))
         return;
+    m_copying.insert(field.toLower());
+    const auto leave = qScopeGuard([this, &field] { m_copying.remove(field.toLower()); });
     const QString text = CDS.Text(field);
     for (const TItemObj* item : CurPFObj->Items) {
         if (item->DataType != 1 || item->FieldCopy.compare(field, Qt::CaseInsensitive) != 0)
@@ -208,21 +218,32 @@ void WaybillDoc::CopyFieldChange(const QString& field)
 
 bool WaybillDoc::SaveToHistory(bool saveBill)
 {
-    FDocMan.UseCodes();
-    FDocMan.ReturnCodes();
-    if (!saveBill)
-        return false;
-    if (const QString warning = WaybillChecks::CheckHistory(CDS); !warning.isEmpty()) {
-        ShowWarning(warning);
-        return false;
+    const QString warning = saveBill ? WaybillChecks::CheckHistory(CDS) : QString();
+    const bool write = saveBill && warning.isEmpty();
+    {
+        // The used marks and the history rows commit together: a program killed in between
+        // leaves neither, never a used number without its history.
+        DbTransaction tx(DM->ADOCon());
+        FDocMan.MarkUsed();
+        if (write)
+            WriteHistory();
+        tx.Commit();
     }
+    FDocMan.Forget();
+    FDocMan.ReturnCodes();
+    if (!warning.isEmpty())
+        ShowWarning(warning);
+    return write;
+}
+
+void WaybillDoc::WriteHistory()
+{
     CDS.Post();
     QStringList columns;
     for (int f = 0; f < CDS.FieldCount(); ++f)
         columns << CDS.FieldAt(f).name;
     const int current = CDS.CurrentRow();
     const QString printTime = TDM::DateTimeText(Seam::Current().Now());
-    DbTransaction tx(DM->ADOCon());
     TableInserter bills(DM->ADOCon(), QStringLiteral("Bills"), columns);
     QVariantList values;
     for (int row = 0; row < CDS.RecordCount(); ++row) {
@@ -239,8 +260,14 @@ bool WaybillDoc::SaveToHistory(bool saveBill)
         }
         bills.Insert(values);
     }
-    tx.Commit();
     if (current >= 0)
         CDS.SetCurrentRow(current);
-    return true;
+}
+
+QString WaybillDoc::WithoutNumberMessage() const
+{
+    if (m_withoutNumber == 0)
+        return {};
+    return QStringLiteral("自动获取编码失败，请确认有可用的编码\n共有 %1 张快递单没有取得编码，将不带编码打印。")
+        .arg(m_withoutNumber);
 }

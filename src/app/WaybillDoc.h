@@ -3,6 +3,8 @@
 #include "MemDataSet.h"
 #include "TDocMan.h"
 
+#include <QSet>
+
 class TPFObj;
 
 // The open waybill of the main window: the record dataset CDS with the columns of
@@ -30,14 +32,20 @@ public:
     void NewDfltValue();
     void NewDftAdd();
     void StartDoc();
-    // As StartDoc, but the numbers of earlier records stay held (one per batch record).
-    void StartBatchDoc();
+    // As StartDoc, but the numbers of earlier records stay held (one per batch record), and
+    // an empty pool is not said here (the batch says it once). False when the template has
+    // a number item and no number could be drawn.
+    bool StartBatchDoc();
 
     // The batch records replace the open waybill: each is appended (stamped), takes the
     // batch record's columns by position except those of typed items (copy, number,
     // fixed text, ...), which are produced again, and gets its own number. A cancelled
     // build (progress answers false) gives the numbers back and starts a new waybill.
     bool FillBatch(const MemDataSet& records, const std::function<bool(int done)>& progress = {});
+    // Records of the last FillBatch that got no number because the pool ran out.
+    int WithoutNumber() const { return m_withoutNumber; }
+    // The message for them ("自动获取编码失败…" with the count), empty when there are none.
+    QString WithoutNumberMessage() const;
 
     // The default sender (if any) into the sender fields.
     void FillDefaultSender();
@@ -62,5 +70,9 @@ private:
     void StartNew();
     void BindCopyFields();
     void CopyFieldChange(const QString& field);
-    void Allocate(bool returnFirst);
+    bool Allocate(bool returnFirst, bool quiet);
+    void WriteHistory();
+
+    QSet<QString> m_copying; // fields of the copy chain being followed
+    int m_withoutNumber = 0;
 };

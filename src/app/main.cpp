@@ -12,10 +12,13 @@
 #include <QLocale>
 #include <QTranslator>
 #include <unistd.h>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // A file size limit must make a write fail (and be reported), not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList raw;
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
@@ -23,20 +26,30 @@ int main(int argc, char* argv[])
     const qsizetype dataDir = withoutDataDir.indexOf(QStringLiteral("--data-dir"));
     if (dataDir >= 0)
         withoutDataDir.remove(dataDir, std::min<qsizetype>(2, withoutDataDir.size() - dataDir));
-    const bool command = CommandLine::IsCommand(withoutDataDir);
-    // Commands need no display: the same widgets are built off screen.
-    if (command && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt complains on stderr when the runtime directory is unknown; scripts read stderr.
-    if (command && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit());
-    QApplication app(argc, argv);
-    if (command)
-        return CommandLine::Run(QApplication::arguments());
-    if (raw.contains(QStringLiteral("--help"))) {
-        std::fprintf(stdout, "%s", CommandLine::Usage().toUtf8().constData());
-        return 0;
+    // Told before any window system is touched: help and mistakes need no display.
+    switch (CommandLine::Classify(withoutDataDir)) {
+    case CommandLine::Mode::Help:
+        std::fputs(CommandLine::Usage().toUtf8().constData(), stdout);
+        return CommandLine::Done;
+    case CommandLine::Mode::Unknown:
+        std::fprintf(stderr, "错误：未知的命令或选项：%s\n%s", withoutDataDir.value(1).toUtf8().constData(),
+                     CommandLine::Usage().toUtf8().constData());
+        return CommandLine::BadUsage;
+    case CommandLine::Mode::Command:
+        // Commands need no display: the same widgets are built off screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt complains on stderr when the runtime directory is unknown; scripts read stderr.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            qputenv("XDG_RUNTIME_DIR", QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit());
+        {
+            QApplication app(argc, argv);
+            return CommandLine::Run(QApplication::arguments());
+        }
+    case CommandLine::Mode::Desktop:
+        break;
     }
+    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane快递单打印"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));

@@ -138,13 +138,13 @@ void TFrmBatchPrint::Button9Click()
 
 void TFrmBatchPrint::Button3Click()
 {
-    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要删除当前收件人吗?")))
+    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要删除当前收件人吗?"), Answer::No))
         cdsR.Delete();
 }
 
 void TFrmBatchPrint::Button8Click()
 {
-    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要清空全部收件人吗?")))
+    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要清空全部收件人吗?"), Answer::No))
         cdsR.EmptyDataSet();
 }
 

@@ -79,7 +79,7 @@ void SheetPreview::ToDataSet(const SheetData& sheet, MemDataSet& ds)
     ds.AppendRows(rows);
 }
 
-bool SheetPreview::ConfirmAndImport(const std::function<int(const Progress&)>& import)
+bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)>& import)
 {
     const int count = CDS.RecordCount();
     if (!CDS.Active() || count == 0 || !AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
@@ -87,15 +87,19 @@ bool SheetPreview::ConfirmAndImport(const std::function<int(const Progress&)>& i
     QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, count, this);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
-    const int added = import([&progress](int done, int) {
+    const Outcome outcome = import([&progress](int done, int) {
         progress.setValue(done);
         QApplication::processEvents();
         return !progress.wasCanceled();
     });
+    const bool cancelled = progress.wasCanceled();
     progress.reset();
-    if (added == 0)
+    if (outcome.added == 0) {
+        if (!cancelled && !outcome.note.isEmpty())
+            ShowWarning(QStringLiteral("没有导入任何数据。") + outcome.note);
         return false;
-    ShowInfo(QStringLiteral("导入成功"));
+    }
+    ShowInfo(outcome.note.isEmpty() ? QStringLiteral("导入成功") : QStringLiteral("导入成功。") + outcome.note);
     return true;
 }
 

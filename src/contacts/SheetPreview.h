@@ -26,9 +26,16 @@ public:
     static void ToDataSet(const SheetData& sheet, MemDataSet& ds);
 
     using Progress = std::function<bool(int done, int total)>;
+    // What an import did: rows added (0 when cancelled) and what the user should know
+    // besides (rows it passed over).
+    struct Outcome {
+        int added = 0;
+        QString note;
+    };
     // "确定导入数据吗? 共N条", then the import with a progress dialog that can cancel,
-    // then "导入成功". False when there was nothing, the user declined or cancelled.
-    bool ConfirmAndImport(const std::function<int(const Progress&)>& import);
+    // then "导入成功" with the note. False when there was nothing, the user declined or
+    // cancelled, or nothing could be added.
+    bool ConfirmAndImport(const std::function<Outcome(const Progress&)>& import);
 
     MemDataSet CDS;
     QTableView* Grid = nullptr;

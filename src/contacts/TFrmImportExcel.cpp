@@ -61,7 +61,7 @@ bool TFrmImportExcel::ConfirmImport()
 {
     const QString type = rbSender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
     if (!Preview->ConfirmAndImport([this, &type](const SheetPreview::Progress& progress) {
-            return ContactImport::Import(Preview->CDS, type, progress);
+            return SheetPreview::Outcome{ContactImport::Import(Preview->CDS, type, progress), {}};
         }))
         return false;
     accept();

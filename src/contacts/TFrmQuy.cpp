@@ -142,7 +142,7 @@ void TFrmQuy::actEditExecute()
 
 void TFrmQuy::actDeleteExecute()
 {
-    if (!HasRows() || !AskYesNo(QStringLiteral("确定删除当前记录吗?")))
+    if (!HasRows() || !AskYesNo(QStringLiteral("确定删除当前记录吗?"), Answer::No))
         return;
     const int row = CurrentRow();
     try {

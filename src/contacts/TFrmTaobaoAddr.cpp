@@ -72,11 +72,8 @@ TFrmTaobaoAddr::TFrmTaobaoAddr(QWidget* parent) : QDialog(parent)
 
 void TFrmTaobaoAddr::Memo1Change()
 {
-    const TaobaoAddress a = TaobaoAddress::Parse(Memo1->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+    const TaobaoAddress a = TaobaoAddress::Parse(Memo1->toPlainText());
     cdsMain.Edit();
-    const std::pair<const char*, QString> values[] = {{"Man", a.man},      {"Mobile", a.mobile}, {"Tel", a.tel},
-                                                      {"A", a.address},    {"PostCode", a.postCode},
-                                                      {"S", a.province}, {"X", a.city},       {"Z", a.town}};
-    for (const auto& [field, value] : values)
-        cdsMain.SetValue(QLatin1String(field), value);
+    for (const auto& [field, value] : a.Fields())
+        cdsMain.SetValue(field, value);
 }

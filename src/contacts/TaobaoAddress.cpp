@@ -8,7 +8,7 @@ TaobaoAddress TaobaoAddress::Parse(const QString& pasted)
 {
     TaobaoAddress r;
     QString text = pasted;
-    text.remove(QLatin1String("\r\n"));
+    text.remove(QLatin1String("\r\n")).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     const QChar comma(0xFF0C);
     const qsizetype commas = text.count(comma);
     QStringList parts = text.split(comma);
@@ -41,4 +41,11 @@ TaobaoAddress TaobaoAddress::Parse(const QString& pasted)
     }
     r.address = rest;
     return r;
+}
+
+QList<std::pair<QString, QString>> TaobaoAddress::Fields() const
+{
+    return {{QStringLiteral("Man"), man},        {QStringLiteral("Mobile"), mobile}, {QStringLiteral("Tel"), tel},
+            {QStringLiteral("A"), address},      {QStringLiteral("PostCode"), postCode}, {QStringLiteral("S"), province},
+            {QStringLiteral("X"), city},         {QStringLiteral("Z"), town}};
 }

@@ -1,25 +1,58 @@
 #include "DbTransaction.h"
 
-#include "AppError.h"
+#include "DbError.h"
 
+#include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Open transactions per connection name (all on the GUI thread).
+QHash<QString, int>& Depth()
+{
+    static QHash<QString, int> depth;
+    return depth;
+}
+
+void Run(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw DbError(q.lastError());
+}
+
+} // namespace
 
 DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    if (!m_db.transaction())
-        throw AppError(QStringLiteral("数据库错误：%1").arg(m_db.lastError().text()));
+    int& depth = Depth()[m_db.connectionName()];
+    if (depth == 0) {
+        Run(m_db, m_db.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("BEGIN IMMEDIATE")
+                                                                 : QStringLiteral("BEGIN"));
+        m_outer = true;
+    }
+    ++depth;
     m_open = true;
 }
 
 DbTransaction::~DbTransaction()
 {
-    if (m_open)
-        m_db.rollback();
+    if (!m_open)
+        return;
+    if (--Depth()[m_db.connectionName()] == 0 && m_outer) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 void DbTransaction::Commit()
 {
-    if (!m_db.commit())
-        throw AppError(QStringLiteral("数据库错误：%1").arg(m_db.lastError().text()));
+    if (!m_open)
+        return;
+    int& depth = Depth()[m_db.connectionName()];
+    if (m_outer)
+        Run(m_db, QStringLiteral("COMMIT"));
+    --depth;
     m_open = false;
 }

@@ -3,7 +3,11 @@
 #include <QSqlDatabase>
 
 // Writes that belong together: everything since construction is rolled back unless
-// Commit() was reached.
+// Commit() was reached. A transaction opened while another is open on the same
+// connection joins it: only the outermost one commits, so routines that are one
+// transaction on their own can be parts of a larger one (marks and history of a print).
+// The write lock is taken at the start (waiting for another program's write to finish),
+// so a transaction never fails half-way because another program wrote first.
 class DbTransaction {
 public:
     explicit DbTransaction(QSqlDatabase db);
@@ -14,5 +18,6 @@ public:
 
 private:
     QSqlDatabase m_db;
+    bool m_outer = false;
     bool m_open = false;
 };

@@ -1,9 +1,13 @@
 #include "Schema.h"
 
 #include "AppError.h"
+#include "DbError.h"
 
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,7 +71,7 @@ void Run(QSqlDatabase db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw AppError(QStringLiteral("创建数据表失败：%1").arg(q.lastError().text()));
+        throw AppError(QStringLiteral("创建数据表失败：%1").arg(DbError(q.lastError()).text()));
 }
 
 } // namespace
@@ -117,6 +121,16 @@ void Create(QSqlDatabase db)
     Run(db, QStringLiteral("CREATE INDEX IX_CODES_FLAG ON CODES(FLAG)"));
     Run(db, QStringLiteral("CREATE INDEX IX_CODES_CODE ON CODES(CODE)"));
     Run(db, QStringLiteral("CREATE INDEX IX_Model_MDName ON Model(MDName)"));
+    CreateExtensions(db);
+}
+
+void CreateExtensions(QSqlDatabase db)
+{
+    // Which running program holds each drawn number ('A'), so that numbers of a program
+    // that ended without giving them back can be returned.
+    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS CodeHolds (CODE TEXT PRIMARY KEY, Holder TEXT NOT NULL, "
+                           "HeldAt TEXT)"));
+    Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CodeHolds_Holder ON CodeHolds(Holder)"));
 }
 
 QStringList PresentTables(QSqlDatabase db)
@@ -124,7 +138,7 @@ QStringList PresentTables(QSqlDatabase db)
     QStringList present;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-        throw AppError(q.lastError().text());
+        throw DbError(q.lastError());
     while (q.next()) {
         const QString name = q.value(0).toString();
         for (const QString& t : TableNames())
@@ -132,6 +146,35 @@ QStringList PresentTables(QSqlDatabase db)
                 present << name;
     }
     return present;
+}
+
+
+QStringList MissingColumns(QSqlDatabase db)
+{
+    QStringList problems;
+    const QStringList present = PresentTables(db);
+    for (const QString& table : TableNames()) {
+        const auto stored = std::find_if(present.begin(), present.end(), [&table](const QString& name) {
+            return name.compare(table, Qt::CaseInsensitive) == 0;
+        });
+        if (stored == present.end()) {
+            problems << QStringLiteral("缺少数据表 %1").arg(table);
+            continue;
+        }
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(*stored)))
+            throw DbError(q.lastError());
+        QSet<QString> columns;
+        while (q.next())
+            columns.insert(q.value(1).toString().toLower());
+        QStringList missing;
+        for (const QString& c : ColumnNames(table))
+            if (!columns.contains(c.toLower()))
+                missing << c;
+        if (!missing.isEmpty())
+            problems << QStringLiteral("数据表 %1 缺少列 %2").arg(table, missing.join(QStringLiteral("、")));
+    }
+    return problems;
 }
 
 } // namespace Schema

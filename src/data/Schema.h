@@ -9,8 +9,15 @@ namespace Schema {
 const QStringList& BillsFieldKeys();
 const QStringList& TableNames();
 QStringList ColumnNames(const QString& table);
+// What a database needs for this program to use it: the four tables, each with every
+// column the program uses (matched without case; extra columns are fine). Empty when
+// nothing is missing, else one line per table naming what is missing.
+QStringList MissingColumns(QSqlDatabase db);
 // Creates every table and index; runs inside the caller's transaction.
 void Create(QSqlDatabase db);
+// Tables of later features, beside the four (which keep their columns); created when
+// missing, so a database of an earlier version or a restored backup gains them.
+void CreateExtensions(QSqlDatabase db);
 // Which of the four tables the database holds (names as stored).
 QStringList PresentTables(QSqlDatabase db);
 } // namespace Schema

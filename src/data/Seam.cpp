@@ -16,7 +16,7 @@ void ConsoleSeam::Message(MsgKind, const QString& caption, const QString& text)
     std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
 }
 
-bool ConsoleSeam::Ask(const QString& caption, const QString& text)
+bool ConsoleSeam::Ask(const QString& caption, const QString& text, Answer)
 {
     Message(MsgKind::Info, caption, text);
     return false;

@@ -5,13 +5,17 @@
 
 // Everything that waits for a person or reads the clock goes through here, so that
 // tests can answer message boxes and file dialogs and fix the time.
+// The button a question's Enter answers with. A question whose 是 deletes or replaces
+// data defaults to 否, so a hurried Enter never destroys anything.
+enum class Answer { Yes, No };
+
 class Seam {
 public:
     enum class MsgKind { Info, Warning };
 
     virtual ~Seam() = default;
     virtual void Message(MsgKind kind, const QString& caption, const QString& text) = 0;
-    virtual bool Ask(const QString& caption, const QString& text) = 0;
+    virtual bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) = 0;
     // Empty answer: the user cancelled.
     virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
     virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
@@ -31,7 +35,7 @@ public:
 class ConsoleSeam : public Seam {
 public:
     void Message(MsgKind kind, const QString& caption, const QString& text) override;
-    bool Ask(const QString& caption, const QString& text) override;
+    bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) override;
     QString OpenFileName(const QString& caption, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                          const QString& defaultSuffix) override;

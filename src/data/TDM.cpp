@@ -2,13 +2,47 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
+#include "DbError.h"
 #include "DbTransaction.h"
 #include "Schema.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QUrl>
+#include <sys/stat.h>
 
 TDM* DM = nullptr;
+
+namespace {
+
+// Device and inode: the identity of a file whatever path names it.
+bool SameFile(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A start that finds no database but, as the newest file of the backup folder, the copy
+// a restore keeps of the data it replaces: the restore was interrupted, and an empty new
+// store would hide the user's data.
+void RefuseAfterInterruptedRestore()
+{
+    const QDir backups(AppPaths::FilePath(QStringLiteral("数据备份")));
+    const QFileInfoList files = backups.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Time);
+    if (files.isEmpty() || !files.first().fileName().startsWith(QStringLiteral("DB-恢复前-")))
+        return;
+    throw AppError(QStringLiteral("数据目录中没有数据库 DB.db，但有一次恢复之前自动保存的数据 %1"
+                                  "（%2）：上次恢复可能被中断。\n为免新建一个空数据库遮盖您的数据，程序没有启动。"
+                                  "请把该文件复制为 %3 后重新启动；若确要从空数据库开始，请先把该文件移出“数据备份”文件夹。")
+                       .arg(files.first().absoluteFilePath(),
+                            files.first().lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                            AppPaths::FilePath(TDM::DbFileName)));
+}
+
+} // namespace
 
 TDM::~TDM() { CloseDB(); }
 
@@ -18,27 +52,71 @@ QSqlDatabase TDM::ADOCon() const { return QSqlDatabase::database(ConnectionName,
 
 bool TDM::IsOpen() const { return QSqlDatabase::contains(ConnectionName) && ADOCon().isOpen(); }
 
+QString TDM::ReadOnlyReason() const
+{
+    if (!m_readOnly)
+        return {};
+    const QFileInfo dir(AppPaths::DataDir());
+    if (!dir.isWritable())
+        return QStringLiteral("数据目录 %1 不可写").arg(dir.absoluteFilePath());
+    return QStringLiteral("数据库文件 %1 不可写").arg(DbPath());
+}
+
+bool TDM::IsLiveFile(const QString& path) const
+{
+    const QString db = DbPath();
+    for (const QString& live : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")})
+        if (SameFile(path, live) || QFileInfo(path).absoluteFilePath() == QFileInfo(live).absoluteFilePath())
+            return true;
+    return false;
+}
+
+void TDM::Connect(const QString& path, const QString& options)
+{
+    CloseDB();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;%2").arg(DbBusyTimeoutMs).arg(options));
+    if (!db.open())
+        throw DbError(db.lastError());
+}
+
 void TDM::OpenDB()
 {
     CloseDB();
     m_createdNew = false;
+    m_readOnly = false;
     const QString path = DbPath();
     const QFileInfo info(path);
     const bool existed = info.exists() && info.size() > 0;
     if (info.exists() && !info.isFile())
         throw AppError(QStringLiteral("无法打开数据库：%1 不是文件。").arg(path));
+    const bool dirWritable = QFileInfo(AppPaths::DataDir()).isWritable();
+    if (!existed) {
+        RefuseAfterInterruptedRestore();
+        if (!dirWritable)
+            throw AppError(QStringLiteral("数据目录 %1 不可写，无法创建数据库。请检查该目录的权限，"
+                                          "或用 --data-dir 指定一个可写的目录。")
+                               .arg(AppPaths::DataDir()));
+    }
+    m_readOnly = existed && (!dirWritable || !info.isWritable());
 
     const QString unusable = QStringLiteral("无法打开数据库文件 %1：它已损坏，或不是本程序的数据库。"
                                             "文件未作任何改动；请从“数据备份”恢复或移走该文件后重新启动。")
                                  .arg(path);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-        db.setDatabaseName(path);
+    try {
         // A damaged file must not be touched, so nothing writes before the check below.
-        if (existed)
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            throw AppError(unusable + QLatin1Char('\n') + db.lastError().text());
+        // A store in a directory that cannot be written has no journal files to make:
+        // it is read as it stands.
+        if (!existed)
+            Connect(path, {});
+        else if (m_readOnly && !QFileInfo::exists(path + QStringLiteral("-wal")))
+            Connect(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
+                    QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        else
+            Connect(path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    } catch (const AppError& e) {
+        throw AppError(unusable + QLatin1Char('\n') + e.text());
     }
     QStringList present;
     try {
@@ -52,20 +130,25 @@ void TDM::OpenDB()
         CloseDB();
         throw AppError(unusable);
     }
-    if (existed) {
-        ADOCon().close();
-        ADOCon().setConnectOptions(QString());
-        if (!ADOCon().open())
-            throw AppError(unusable + QLatin1Char('\n') + ADOCon().lastError().text());
+    if (m_readOnly) {
+        if (!complete) {
+            CloseDB();
+            throw AppError(QStringLiteral("%1，无法创建数据表。").arg(ReadOnlyReason()));
+        }
+        return;
     }
+    if (existed)
+        Connect(path, {});
     Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    DbTransaction tx(ADOCon());
     if (!complete) {
-        DbTransaction tx(ADOCon());
         Schema::Create(ADOCon());
-        tx.Commit();
         m_createdNew = true;
+    } else {
+        Schema::CreateExtensions(ADOCon());
     }
+    tx.Commit();
 }
 
 void TDM::CloseDB()
@@ -86,11 +169,11 @@ QSqlQuery TDM::Run(QSqlDatabase db, const QString& sql, const QVariantList& bind
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+        throw DbError(q.lastError());
     for (const QVariant& v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+        throw DbError(q.lastError());
     return q;
 }
 

@@ -24,6 +24,14 @@ public:
     bool IsOpen() const;
     // True when the last OpenDB created the tables.
     bool CreatedNew() const { return m_createdNew; }
+    // The data directory or DB.db is not writable: opened for reading only. Reading
+    // commands work; every write fails with a message that says so.
+    bool ReadOnly() const { return m_readOnly; }
+    // Why the store is read-only, for a message; empty when it is writable.
+    QString ReadOnlyReason() const;
+    // Whether path names the open database file or one of its companion files (-wal,
+    // -shm), by any spelling: another path, a symbolic or a hard link.
+    bool IsLiveFile(const QString& path) const;
     QString DbPath() const;
     QSqlDatabase ADOCon() const;
 
@@ -40,7 +48,9 @@ public:
     static QString DateTimeText(const QDateTime& t);
 
 private:
+    void Connect(const QString& path, const QString& options);
     bool m_createdNew = false;
+    bool m_readOnly = false;
 };
 
 // The program's data module, alive from start-up to exit.

@@ -1,6 +1,7 @@
 #include "TableInserter.h"
 
 #include "AppError.h"
+#include "DbError.h"
 #include "MemDataSet.h"
 #include "Schema.h"
 
@@ -32,7 +33,7 @@ TableInserter::TableInserter(QSqlDatabase db, const QString& table, const QStrin
                             ? QStringLiteral("insert into %1 default values").arg(tableName)
                             : QStringLiteral("insert into %1 (%2) values (%3)").arg(tableName, quoted.join(','), marks);
     if (!m_query.prepare(sql))
-        throw AppError(QStringLiteral("数据库错误：%1").arg(m_query.lastError().text()));
+        throw DbError(m_query.lastError());
 }
 
 qint64 TableInserter::Insert(const QVariantList& values)
@@ -40,7 +41,7 @@ qint64 TableInserter::Insert(const QVariantList& values)
     for (int i = 0; i < m_columns.size(); ++i)
         m_query.bindValue(i, i < values.size() ? values[i] : QVariant());
     if (!m_query.exec())
-        throw AppError(QStringLiteral("数据库错误：%1").arg(m_query.lastError().text()));
+        throw DbError(m_query.lastError());
     return m_query.lastInsertId().toLongLong();
 }
 
@@ -60,10 +61,10 @@ void TableInserter::Update(const QVariantList& values, qint64 id)
         sets << QLatin1Char('"') + c + QStringLiteral("\"=?");
     QSqlQuery q(m_db);
     if (!q.prepare(QStringLiteral("update %1 set %2 where ID=?").arg(m_table, sets.join(','))))
-        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+        throw DbError(q.lastError());
     for (const QVariant& v : values)
         q.addBindValue(v);
     q.addBindValue(id);
     if (!q.exec())
-        throw AppError(QStringLiteral("数据库错误：%1").arg(q.lastError().text()));
+        throw DbError(q.lastError());
 }

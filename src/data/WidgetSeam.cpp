@@ -16,10 +16,11 @@ void WidgetSeam::Message(MsgKind kind, const QString& caption, const QString& te
     box.exec();
 }
 
-bool WidgetSeam::Ask(const QString& caption, const QString& text)
+bool WidgetSeam::Ask(const QString& caption, const QString& text, Answer defaultAnswer)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    box.setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     box.setWindowModality(Qt::ApplicationModal);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));

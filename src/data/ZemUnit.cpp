@@ -44,4 +44,7 @@ void ShowWarning(const QString& text)
     Seam::Current().Message(Seam::MsgKind::Warning, QStringLiteral("警告"), text);
 }
 
-bool AskYesNo(const QString& text) { return Seam::Current().Ask(QStringLiteral("确认"), text); }
+bool AskYesNo(const QString& text, Answer defaultAnswer)
+{
+    return Seam::Current().Ask(QStringLiteral("确认"), text, defaultAnswer);
+}

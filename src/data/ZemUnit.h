@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IniDoc.h"
+#include "Seam.h"
 
 #include <QString>
 #include <QVariant>
@@ -19,7 +20,7 @@ void WriteIniFile(const QString& fileName, const IniDoc& doc);
 
 void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);
-bool AskYesNo(const QString& text);
+bool AskYesNo(const QString& text, Answer defaultAnswer = Answer::Yes);
 
 template <typename T>
 T IIF(bool condition, const T& whenTrue, const T& whenFalse)

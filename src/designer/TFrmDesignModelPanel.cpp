@@ -256,7 +256,13 @@ void TFrmDesignModel::ApplyPanel()
             item->DataType = TypeOfIndex[index];
         item->AutoTypeID = 0;
         item->Text = item->DataType == 3 ? edtText->text() : item->DataType == 4 ? edtImage->text() : QString();
-        item->FieldCopy = item->DataType == 1 ? KeyOfCaption(cmbDataFrom->currentText()) : QString();
+        const QString copyFrom = item->DataType == 1 ? KeyOfCaption(cmbDataFrom->currentText()) : QString();
+        const bool ownField = !copyFrom.isEmpty() && copyFrom.compare(item->FieldName, Qt::CaseInsensitive) == 0;
+        const bool sourceChanged = copyFrom.compare(item->FieldCopy, Qt::CaseInsensitive) != 0;
+        item->FieldCopy = copyFrom;
+        if (ownField && sourceChanged)
+            ShowWarning(QStringLiteral("克隆项目“%1”的来源是它自己的字段，它不会显示任何内容。请另选来源。")
+                            .arg(CaptionOf(item->FieldName)));
         if (item->DataType == 4 && !item->Text.isEmpty() && QFileInfo::exists(item->Text))
             if (auto* image = qobject_cast<ItemImage*>(control))
                 image->setPixmap(QPixmap(item->Text));
@@ -375,7 +381,7 @@ void TFrmDesignModel::Button9Click() { OpenModel(-1); }
 
 void TFrmDesignModel::Button10Click()
 {
-    if (!AskYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）")))
+    if (!AskYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）"), Answer::No))
         return;
     FCanvas->Model()->DeleteModel();
     ShowInfo(QStringLiteral("删除成功"));

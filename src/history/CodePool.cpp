@@ -30,8 +30,9 @@ void Clear()
     tx.Commit();
 }
 
-int Import(const MemDataSet& preview, const std::function<bool(int, int)>& progress)
+Imported Import(const MemDataSet& preview, const std::function<bool(int, int)>& progress)
 {
+    Imported result;
     const int code = preview.FieldIndex(QStringLiteral("编码"));
     const QString now = TDM::DateTimeText(Seam::Current().Now());
     DbTransaction tx(DM->ADOCon());
@@ -39,11 +40,24 @@ int Import(const MemDataSet& preview, const std::function<bool(int, int)>& progr
     const int total = preview.RecordCount();
     for (int row = 0; row < total; ++row) {
         if (progress && row % 500 == 0 && !progress(row, total))
-            return 0;
-        codes.Insert({0, now, QStringLiteral("N"), code < 0 ? QVariant() : QVariant(preview.ValueAt(row, code).toString())});
+            return {};
+        const QString number = code < 0 ? QString() : preview.ValueAt(row, code).toString().trimmed();
+        if (number.isEmpty()) {
+            ++result.skipped;
+            continue;
+        }
+        codes.Insert({0, now, QStringLiteral("N"), number});
+        ++result.added;
     }
     tx.Commit();
-    return total;
+    return result;
 }
+
+QString SkippedNote(int skipped)
+{
+    return skipped > 0 ? QStringLiteral("%1 行编码为空，已跳过。").arg(skipped) : QString();
+}
+
+void RemoveRow(qint64 id) { DM->Exec(QStringLiteral("delete from CODES where ID=?"), {id}); }
 
 } // namespace CodePool

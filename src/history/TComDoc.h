@@ -12,11 +12,14 @@ public:
     QString Code; // empty when none could be drawn
 
     // Draws the free number with the lowest ID and marks it "A" in one statement, so two
-    // draws never hand out the same number. Says so when the pool is empty.
-    QString AllocCode();
+    // draws never hand out the same number; rows without a number are passed over. The
+    // draw records this program as the number's holder in the same transaction. Says so
+    // when the pool is empty, unless quiet (a batch says it once for all its waybills).
+    QString AllocCode(bool quiet = false);
     void UseCode() { SetFlag(Connection, Code, QStringLiteral("Y")); }
     void ReturnCode() { SetFlag(Connection, Code, QStringLiteral("N")); }
 
-    // Every row carrying that number moves together.
+    // Every row carrying that number moves together; a number that leaves "A" has no
+    // holder any more. One transaction, or part of the caller's.
     static void SetFlag(QSqlDatabase db, const QString& code, const QString& flag);
 };

@@ -62,10 +62,22 @@ void TFrmCode::BuildWhere()
 
 void TFrmCode::SetFlag(const QString& question, const QString& flag)
 {
-    if (QMain->Count() == 0 || !AskYesNo(question))
+    if (QMain->Count() == 0)
+        return;
+    const QString code = QMain->Value(CurrentRow(), QStringLiteral("CODE")).toString();
+    const bool blank = code.trimmed().isEmpty();
+    if (blank && flag != QLatin1String("E")) {
+        ShowInfo(QStringLiteral("该行没有编码，不能回收；请用“丢弃”删除它。"));
+        return;
+    }
+    if (!AskYesNo(question, flag == QLatin1String("E") ? Answer::No : Answer::Yes))
         return;
     try {
-        TComDoc::SetFlag(DM->ADOCon(), QMain->Value(CurrentRow(), QStringLiteral("CODE")).toString(), flag);
+        // A row without a number can never be drawn: discarding it removes it.
+        if (blank)
+            CodePool::RemoveRow(QMain->Value(CurrentRow(), QStringLiteral("ID")).toLongLong());
+        else
+            TComDoc::SetFlag(DM->ADOCon(), code, flag);
     } catch (const AppError& e) {
         ShowWarning(QStringLiteral("删除失败：信息") + e.text());
         return;
@@ -79,7 +91,7 @@ void TFrmCode::Discard() { SetFlag(QStringLiteral("确定丢弃当前编码吗?"
 
 void TFrmCode::ClearAll()
 {
-    if (!AskYesNo(QStringLiteral("确定清空所有的编码吗?")))
+    if (!AskYesNo(QStringLiteral("确定清空所有的编码吗?"), Answer::No))
         return;
     try {
         CodePool::Clear();

@@ -48,7 +48,8 @@ bool TFrmCodeExcel::LoadWorkbook(const QString& path)
 bool TFrmCodeExcel::ConfirmImport()
 {
     if (!Preview->ConfirmAndImport([this](const SheetPreview::Progress& progress) {
-            return CodePool::Import(Preview->CDS, progress);
+            const CodePool::Imported result = CodePool::Import(Preview->CDS, progress);
+            return SheetPreview::Outcome{result.added, CodePool::SkippedNote(result.skipped)};
         }))
         return false;
     accept();

@@ -44,7 +44,7 @@ void TFrmScan::ScanStep()
         return;
     }
     if (!m_bills->CurrentValue(QStringLiteral("BillBarCode")).toString().isEmpty() &&
-        !AskYesNo(QStringLiteral("该记录有单号，是否覆盖当前记录？")))
+        !AskYesNo(QStringLiteral("该记录有单号，是否覆盖当前记录？"), Answer::No))
         return;
     if (edtBarCode->text().isEmpty()) {
         ShowInfo(QStringLiteral("单号为空"));

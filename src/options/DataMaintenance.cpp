@@ -2,9 +2,12 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
+#include "AtomicFile.h"
+#include "CodeHolds.h"
 #include "DbTransaction.h"
 #include "Schema.h"
 #include "Seam.h"
+#include "SqliteFile.h"
 #include "TDM.h"
 
 #include <QDir>
@@ -52,6 +55,8 @@ QString ProposedBackupName(const QDate& today) { return QStringLiteral("DB-%1.db
 
 void Backup(const QString& path)
 {
+    if (DM->IsLiveFile(path))
+        throw AppError(QStringLiteral("不能备份到正在使用的数据库文件 %1，请另选一个文件。").arg(path));
     // VACUUM INTO writes a consistent snapshot into a new file; the target is replaced
     // only when the copy is whole.
     const QString temp = QFileInfo(path).absolutePath() + QStringLiteral("/.corvane-backup-") +
@@ -62,8 +67,7 @@ void Backup(const QString& path)
         QFile::remove(temp);
         throw AppError(QStringLiteral("备份失败：%1").arg(e.text()));
     }
-    QFile::remove(path);
-    if (!QFile::rename(temp, path)) {
+    if (!AtomicFile::Replace(temp, path)) {
         QFile::remove(temp);
         throw AppError(QStringLiteral("备份失败：无法写入 %1").arg(path));
     }
@@ -71,33 +75,46 @@ void Backup(const QString& path)
 
 void Validate(const QString& path)
 {
-    const QString refused = QStringLiteral("%1 不是本程序的数据备份文件，未做恢复。").arg(QFileInfo(path).fileName());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.read(16).startsWith("SQLite format 3"))
+    const QString name = QFileInfo(path).fileName();
+    if (DM && DM->IsLiveFile(path))
+        throw AppError(QStringLiteral("%1 是正在使用的数据库文件，不能从它恢复。请选择“数据备份”文件夹中的备份文件。").arg(path));
+    const QString refused = QStringLiteral("%1 不是本程序的数据备份文件，未做恢复。").arg(name);
+    const SqliteFile::Header header = SqliteFile::ReadHeader(path);
+    if (!header.sqlite)
         throw AppError(refused);
-    file.close();
-    const QString name = QStringLiteral("restore-check-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
+    if (header.writeVersion < 1 || header.writeVersion > 2 || header.readVersion < 1 || header.readVersion > 2)
+        throw AppError(QStringLiteral("%1 的文件格式（版本 %2/%3）本程序无法写入，未做恢复。")
+                           .arg(name)
+                           .arg(header.writeVersion)
+                           .arg(header.readVersion));
+    const QString connection = QStringLiteral("restore-check-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool sound = false;
+    QStringList missing;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery check(db);
-            ok = check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next() &&
-                 check.value(0).toString() == QLatin1String("ok");
+            sound = check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next() &&
+                    check.value(0).toString() == QLatin1String("ok");
             check.finish();
             try {
-                ok = ok && Schema::PresentTables(db).size() == Schema::TableNames().size();
+                // None of the program's tables: a database of another program.
+                sound = sound && !Schema::PresentTables(db).isEmpty();
+                if (sound)
+                    missing = Schema::MissingColumns(db);
             } catch (const AppError&) {
-                ok = false;
+                sound = false;
             }
         }
         db.close();
     }
-    QSqlDatabase::removeDatabase(name);
-    if (!ok)
+    QSqlDatabase::removeDatabase(connection);
+    if (!sound)
         throw AppError(refused);
+    if (!missing.isEmpty())
+        throw AppError(QStringLiteral("%1 缺少本程序需要的数据，未做恢复：\n%2").arg(name, missing.join(QLatin1Char('\n'))));
 }
 
 void Restore(const QString& path)
@@ -106,30 +123,17 @@ void Restore(const QString& path)
     const QString folder = BackupFolder();
     const QDateTime now = Seam::Current().Now();
     Backup(QDir(folder).filePath(QStringLiteral("DB-恢复前-%1.db").arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss")))));
-    const QString target = DM->DbPath();
-    const QString incoming = target + QStringLiteral(".restore");
-    QFile::remove(incoming);
-    if (!QFile::copy(path, incoming))
-        throw AppError(QStringLiteral("恢复失败：无法复制 %1").arg(path));
-    DM->CloseDB();
-    // The current file steps aside first and comes back if the new one cannot take its place.
-    QString failure;
-    const QString old = target + QStringLiteral(".old");
-    QFile::remove(old);
-    if (!QFile::rename(target, old)) {
-        failure = QStringLiteral("恢复失败：无法替换 %1").arg(target);
-    } else if (!QFile::rename(incoming, target)) {
-        QFile::rename(old, target);
-        failure = QStringLiteral("恢复失败：无法替换 %1").arg(target);
-    } else {
-        QFile::remove(old);
-        QFile::remove(target + QStringLiteral("-wal"));
-        QFile::remove(target + QStringLiteral("-shm"));
+    // The data are replaced inside the live database in one transaction, never by
+    // swapping files: a program killed during it keeps the old data, and another program
+    // working on the same file waits, then goes on with the restored data.
+    try {
+        SqliteFile::CopyInto(DM->ADOCon(), path);
+    } catch (const AppError& e) {
+        throw AppError(QStringLiteral("恢复失败，数据未改变：%1").arg(e.text()));
     }
-    QFile::remove(incoming);
     DM->OpenDB();
-    if (!failure.isEmpty())
-        throw AppError(failure);
+    // Numbers held when the backup was taken belong to no running program now.
+    CodeHolds::ReleaseOrphans(DM->ADOCon(), true);
 }
 
 } // namespace DataMaintenance

@@ -82,7 +82,7 @@ TFrmSysData::TFrmSysData(std::function<void()> releaseDatabase, QWidget* parent)
 
 void TFrmSysData::Clear(const QString& question, const std::function<void()>& statements, const QString& success)
 {
-    if (!AskYesNo(question))
+    if (!AskYesNo(question, Answer::No))
         return;
     try {
         statements();
@@ -144,6 +144,11 @@ void TFrmSysData::RestoreAll()
         if (file.isEmpty())
             return;
         DataMaintenance::Validate(file);
+        if (!AskYesNo(QStringLiteral("恢复将用 %1 中的数据替换当前的全部数据（模板、寄件人和收件人、打印历史、编码）。\n"
+                                     "当前数据会先自动备份到“数据备份”文件夹。确定恢复吗？")
+                          .arg(QDir::toNativeSeparators(file)),
+                      Answer::No))
+            return;
         if (m_release)
             m_release();
         m_restored = true; // the caller reloads, whatever happens next

@@ -42,6 +42,7 @@ int OffsetPixels(int mm) { return int(std::ceil(mm * 3.8)); }
 ReportPage Compose(const TPFObj& model, QSize surfacePixels, const QList<ItemSettings>& items,
                    const MemDataSet* dataSet)
 {
+    TPFObj::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     ReportPage page;
     page.dataSet = dataSet;
     ReportObject back;

@@ -6,7 +6,9 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QFileInfo>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextLayout>
 
 namespace ReportRenderer {
@@ -78,6 +80,12 @@ void PaintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, double
 
 } // namespace
 
+QPageSize PageSizeOf(const ReportPage& page)
+{
+    return QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter,
+                     QStringLiteral("快递单 %1x%2mm").arg(page.widthMm).arg(page.heightMm), QPageSize::ExactMatch);
+}
+
 void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing)
 {
     const double scale = dpi / ReportPage::PixelsPerInch;
@@ -139,12 +147,34 @@ bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, 
 
 bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress)
 {
-    QPdfWriter pdf(fileName);
-    pdf.setResolution(600);
-    pdf.setCreator(QStringLiteral("Corvane"));
-    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter),
-                                  QPageLayout::Portrait, QMarginsF()));
-    return PaintAll(pdf, page, true, progress);
+    // The file takes its name only when every page was written (a full disk leaves nothing).
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool painted = false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(600);
+        pdf.setCreator(QStringLiteral("Corvane"));
+        pdf.setPageLayout(QPageLayout(PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
+        painted = PaintAll(pdf, page, true, progress);
+    }
+    if (!painted) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool WriteImage(const QImage& image, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.isEmpty() ? "PNG" : format.constData())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace ReportRenderer

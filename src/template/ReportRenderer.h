@@ -3,6 +3,7 @@
 #include "ReportPage.h"
 
 #include <QImage>
+#include <QPageSize>
 #include <functional>
 
 class QPagedPaintDevice;
@@ -12,6 +13,10 @@ class QPainter;
 // Objects are placed in report pixels scaled to the device's resolution; fonts are set in
 // points and come out at the same physical size on every device.
 namespace ReportRenderer {
+
+// The paper of the page, exactly its size (never snapped to a nearby standard size, which
+// would move every value by the difference).
+QPageSize PageSizeOf(const ReportPage& page);
 
 // Paints the page of one record into the painter's device, whose resolution is dpi.
 // Printing leaves out objects that are not printable.
@@ -27,7 +32,10 @@ using Progress = std::function<bool(int done, int total)>;
 // with the number of pages. False when cancelled or the device refused a page.
 bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress = {});
 
-// A PDF file with one page per record, the size of the page, as printed.
+// A PDF file with one page per record, the size of the page, as printed. The file
+// appears only when complete; false (and no file) when cancelled or not written.
 bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress = {});
+// A picture file in the format its name ends with, appearing only when complete.
+bool WriteImage(const QImage& image, const QString& fileName);
 
 } // namespace ReportRenderer

@@ -84,6 +84,7 @@ void TPFObj::ClearPicture()
 
 void TPFObj::SaveToModel(const QList<ItemSettings>& items)
 {
+    CheckPaperSize(PageWidthCm, PageHeightCm);
     m_settings = ItemSettingsText::Write(items);
     DbTransaction tx(Connection);
     WriteRow();
@@ -133,6 +134,12 @@ bool TPFObj::ImportModel(const QString& fileName, const std::function<bool(QStri
     const QVariant picture = packet.Value(QStringLiteral("MDIMG"));
     if (!picture.isNull() && !picture.toByteArray().isEmpty() && QImage::fromData(picture.toByteArray()).isNull())
         throw AppError(QStringLiteral("模板文件中的图片已损坏，未导入"));
+    bool widthOk = false;
+    bool heightOk = false;
+    const double width = packet.Value(QStringLiteral("MDWidth")).toDouble(&widthOk);
+    const double height = packet.Value(QStringLiteral("MDHeight")).toDouble(&heightOk);
+    if (const QString problem = PaperSizeProblem(widthOk ? width : qQNaN(), heightOk ? height : qQNaN()); !problem.isEmpty())
+        throw AppError(QStringLiteral("模板文件中的%1未导入。").arg(problem));
     QString name = packet.Value(QStringLiteral("MDName")).toString();
     auto taken = [this](const QString& n) {
         QSqlQuery q = TDM::Run(Connection, QStringLiteral("select count(*) from Model where MDName=? collate nocase"), {n});
@@ -181,6 +188,28 @@ void TPFObj::RefreshUsedKeys()
     }
 }
 
-int TPFObj::CmToPixels(double cm) { return int(std::floor(cm * 38.0)); }
+QString TPFObj::PaperSizeProblem(double widthCm, double heightCm)
+{
+    auto usable = [](double cm) { return std::isfinite(cm) && cm >= 1.0 && cm <= 100.0; };
+    if (usable(widthCm) && usable(heightCm))
+        return {};
+    return QStringLiteral("纸张尺寸 宽 %1 厘米 × 高 %2 厘米 不可用：宽和高都必须在 1 到 100 厘米之间。")
+        .arg(widthCm)
+        .arg(heightCm);
+}
+
+void TPFObj::CheckPaperSize(double widthCm, double heightCm)
+{
+    if (const QString problem = PaperSizeProblem(widthCm, heightCm); !problem.isEmpty())
+        throw AppError(problem);
+}
+
+int TPFObj::CmToPixels(double cm)
+{
+    // A stored size out of range still gives a surface (the print refuses it with a message).
+    if (!std::isfinite(cm) || cm <= 0)
+        return 0;
+    return int(std::floor(std::min(cm, 1000.0) * 38.0));
+}
 
 int TPFObj::PixelsToMm(int px) { return int(std::floor(px * 10 / 38.0)); }

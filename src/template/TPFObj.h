@@ -73,6 +73,11 @@ public:
     TItemObj* FindItem(const QObject* control) const;
     void RefreshUsedKeys();
 
+    // Paper outside 1-100 cm (or not a number) gives no usable page: the message saying
+    // so, else empty.
+    static QString PaperSizeProblem(double widthCm, double heightCm);
+    // Throws AppError with that message.
+    static void CheckPaperSize(double widthCm, double heightCm);
     static int CmToPixels(double cm);
     static int PixelsToMm(int px);
 

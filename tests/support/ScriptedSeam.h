@@ -21,9 +21,10 @@ public:
     {
         messages.append({kind, caption, text});
     }
-    bool Ask(const QString& caption, const QString& text) override
+    bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) override
     {
         questions.append(caption + QLatin1Char('|') + text);
+        defaults.append(defaultAnswer);
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     QString OpenFileName(const QString&, const QString&) override { return fileNames.isEmpty() ? QString() : fileNames.takeFirst(); }
@@ -36,6 +37,7 @@ public:
 
     QList<Shown> messages;
     QStringList questions;
+    QList<Answer> defaults; // the default button of each question, in order
     QList<bool> answers;
     QStringList fileNames;
     QStringList opened;

@@ -1,5 +1,7 @@
 #include "SpreadsheetWriter.h"
 
+#include "AppError.h"
+#include "AtomicFile.h"
 #include "XlsWriter.h"
 #include "XlsxWriter.h"
 
@@ -7,10 +9,18 @@ namespace SpreadsheetWriter {
 
 void Write(const QString& path, const SheetOut& sheet)
 {
-    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        XlsxWriter::Write(path, sheet);
-    else
-        XlsWriter::Write(path, sheet);
+    const bool xlsx = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    AtomicFile::Write(path, [xlsx, &sheet](const QString& temp) {
+        try {
+            if (xlsx)
+                XlsxWriter::Write(temp, sheet);
+            else
+                XlsWriter::Write(temp, sheet);
+        } catch (const AppError&) {
+            return false; // told with the target's name
+        }
+        return true;
+    });
 }
 
 QString SaveFilter()

@@ -1,0 +1,61 @@
+#include "AtomicFile.h"
+
+#include "AppError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace AtomicFile {
+
+namespace {
+
+bool Sync(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace
+
+QString TempPathFor(const QString& target)
+{
+    const QFileInfo info(target);
+    return QDir(info.absolutePath())
+        .filePath(QStringLiteral(".%1.%2.part").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
+}
+
+bool Replace(const QString& temp, const QString& target)
+{
+    if (!Sync(temp, O_RDONLY))
+        return false;
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    // The new name itself lasts only once the directory is on the disk.
+    Sync(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+void Write(const QString& target, const std::function<bool(const QString& temp)>& write)
+{
+    const QString temp = TempPathFor(target);
+    bool ok = false;
+    try {
+        ok = write(temp) && Replace(temp, target);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），文件未保存。").arg(target));
+    }
+}
+
+} // namespace AtomicFile

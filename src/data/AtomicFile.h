@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Files the program writes (PDFs, pictures, spreadsheets, exchange files, backups) appear
+// only whole: the content goes to a temporary file beside the target, which takes the
+// target's name only once everything was written and flushed to the disk. A failed write
+// leaves neither a partial file nor a changed target.
+namespace AtomicFile {
+
+// A new name in the target's directory for the content being written.
+QString TempPathFor(const QString& target);
+
+// Flushes `temp` to the disk and renames it over `target`. False when that failed
+// (`temp` is then left for the caller to remove).
+bool Replace(const QString& temp, const QString& target);
+
+// `write` writes the whole content into the path it is given and answers whether that
+// worked; then the file is put in place. Throws AppError (naming the target) on failure.
+void Write(const QString& target, const std::function<bool(const QString& temp)>& write);
+
+} // namespace AtomicFile

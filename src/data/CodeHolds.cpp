@@ -1,0 +1,112 @@
+#include "CodeHolds.h"
+
+#include "AppError.h"
+#include "AppPaths.h"
+#include "DbTransaction.h"
+#include "Seam.h"
+#include "TDM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QUuid>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace CodeHolds {
+
+namespace {
+
+QString LockFolder() { return AppPaths::FilePath(QStringLiteral("locks")); }
+
+QString LockFile(const QString& holder) { return QDir(LockFolder()).filePath(holder + QStringLiteral(".lock")); }
+
+// One holder per data directory this program has worked on; its lock file stays open
+// (and locked) until the program ends, when the system releases it.
+QHash<QString, QString>& Holders()
+{
+    static QHash<QString, QString> holders;
+    return holders;
+}
+
+QString Now() { return TDM::DateTimeText(Seam::Current().Now()); }
+
+} // namespace
+
+QString Self()
+{
+    const QString dir = AppPaths::DataDir();
+    if (const auto it = Holders().constFind(dir); it != Holders().constEnd())
+        return *it;
+    if (!QDir().mkpath(LockFolder()))
+        throw AppError(QStringLiteral("无法创建文件夹 %1（数据目录不可写）").arg(LockFolder()));
+    const QString holder = QUuid::createUuid().toString(QUuid::Id128);
+    const QByteArray path = QFile::encodeName(LockFile(holder));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw AppError(QStringLiteral("无法创建锁文件 %1（数据目录不可写）").arg(LockFile(holder)));
+    }
+    Holders().insert(dir, holder);
+    return holder;
+}
+
+bool Alive(const QString& holder)
+{
+    if (Holders().value(AppPaths::DataDir()) == holder)
+        return true;
+    const QByteArray path = QFile::encodeName(LockFile(holder));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A lock that can be taken has no living owner.
+    const bool free = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    ::close(fd);
+    return !free;
+}
+
+void Hold(QSqlDatabase db, const QString& code)
+{
+    TDM::Run(db, QStringLiteral("insert or replace into CodeHolds (CODE, Holder, HeldAt) values (?, ?, ?)"),
+             {code, Self(), Now()});
+}
+
+void Forget(QSqlDatabase db, const QString& code)
+{
+    TDM::Run(db, QStringLiteral("delete from CodeHolds where CODE=?"), {code});
+}
+
+int ReleaseOrphans(QSqlDatabase db, bool includeSelf)
+{
+    const QString self = Holders().value(AppPaths::DataDir());
+    DbTransaction tx(db);
+    QStringList ended;
+    QSqlQuery holders = TDM::Run(db, QStringLiteral("select distinct Holder from CodeHolds"));
+    while (holders.next()) {
+        const QString holder = holders.value(0).toString();
+        if (holder == self ? includeSelf : !Alive(holder))
+            ended << holder;
+    }
+    holders.finish();
+    int released = 0;
+    for (const QString& holder : ended) {
+        QSqlQuery q = TDM::Run(db, QStringLiteral("update CODES set FLAG='N', \"UPDATE\"=? where FLAG='A' and "
+                                                  "CODE in (select CODE from CodeHolds where Holder=?)"),
+                               {Now(), holder});
+        released += q.numRowsAffected();
+        TDM::Run(db, QStringLiteral("delete from CodeHolds where Holder=?"), {holder});
+    }
+    QSqlQuery unclaimed = TDM::Run(db, QStringLiteral("update CODES set FLAG='N', \"UPDATE\"=? where FLAG='A' and "
+                                                      "(CODE is null or CODE not in (select CODE from CodeHolds))"),
+                                       {Now()});
+    released += unclaimed.numRowsAffected();
+    tx.Commit();
+    for (const QString& holder : ended)
+        if (holder != self)
+            QFile::remove(LockFile(holder));
+    return released;
+}
+
+} // namespace CodeHolds

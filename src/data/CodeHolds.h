@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Which running program holds each waybill number drawn from the pool (flag 'A'), kept in
+// table CodeHolds. Every program on a data directory holds a lock file there
+// ("locks/<holder>.lock") for as long as it runs; others test it to tell whether the
+// holder is still alive, so numbers of a program that was killed can be given back while
+// those of a second window or a command-line run on the same data are never touched.
+namespace CodeHolds {
+
+// This program's holder name on the current data directory; takes its lock file on first
+// use. Throws AppError when the lock file cannot be made.
+QString Self();
+// Whether that holder's program is still running (this program included).
+bool Alive(const QString& holder);
+
+// Records that this program holds `code`; part of the caller's transaction.
+void Hold(QSqlDatabase db, const QString& code);
+// Forgets who holds `code`; part of the caller's transaction.
+void Forget(QSqlDatabase db, const QString& code);
+
+// Gives back ('A' to 'N') every number whose holder has ended, and numbers marked 'A' that
+// no holder claims. With includeSelf, this program's own records count as ended too
+// (after a restore, whose data may carry numbers held when the backup was taken).
+// One transaction; answers how many numbers went back.
+int ReleaseOrphans(QSqlDatabase db, bool includeSelf);
+
+} // namespace CodeHolds

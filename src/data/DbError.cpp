@@ -1,0 +1,47 @@
+#include "DbError.h"
+
+#include <QSqlError>
+
+namespace {
+
+QString Explain(int code)
+{
+    switch (code & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return QStringLiteral("另一个程序正在写入数据库，等待 %1 秒后仍未完成，请稍后再试").arg(DbBusyTimeoutMs / 1000);
+    case 8: // SQLITE_READONLY
+        return QStringLiteral("数据库不可写（数据目录或 DB.db 没有写入权限），未保存");
+    case 10: // SQLITE_IOERR
+        return QStringLiteral("读写数据库文件时出错（磁盘已满或磁盘故障），未保存");
+    case 13: // SQLITE_FULL
+        return QStringLiteral("磁盘已满，未保存");
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return QStringLiteral("数据库文件已损坏");
+    case 14: // SQLITE_CANTOPEN
+        return QStringLiteral("无法打开数据库文件");
+    case 19: // SQLITE_CONSTRAINT
+        return QStringLiteral("数据不符合数据表的约束");
+    default:
+        return QStringLiteral("数据库操作失败");
+    }
+}
+
+} // namespace
+
+AppError DbError(int code, const QString& engineText)
+{
+    const QString text = QStringLiteral("数据库错误：") + Explain(code);
+    return AppError(engineText.isEmpty() ? text : text + QStringLiteral("（%1）").arg(engineText));
+}
+
+AppError DbError(const QSqlError& error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    QString engine = error.databaseText();
+    if (engine.isEmpty())
+        engine = error.driverText();
+    return DbError(numeric ? code : -1, engine);
+}

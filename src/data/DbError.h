@@ -1,0 +1,13 @@
+#pragma once
+
+#include "AppError.h"
+
+class QSqlError;
+
+// A failed statement as the user reads it: what went wrong in Chinese, the engine's own
+// words after it in parentheses (they help support, but are not the message).
+AppError DbError(const QSqlError& error);
+// The same for an engine result code and text outside Qt SQL (the backup interface).
+AppError DbError(int code, const QString& engineText);
+// How long a statement waits for another program's write before it fails.
+constexpr int DbBusyTimeoutMs = 30000;
