@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -231,6 +232,59 @@ private Q_SLOTS:
         // "OP1": one new waybill replaces the batch.
         QCOMPARE(w.Doc().CDS.RecordCount(), 1);
         QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N4"));
+        TFrmPrint::SetPrinterChooser({});
+    }
+
+    // The pool runs out part-way: one message, answerable (no progress window over it),
+    // then the rest of the batch prints without numbers.
+    void poolRunningOutIsSaidOnceAfterTheBuild()
+    {
+        TestData data;
+        data.OpenDatabase();
+        struct WatchingSeam : ScriptedSeam {
+            void Message(MsgKind kind, const QString& caption, const QString& text) override
+            {
+                for (QWidget* widget : QApplication::allWidgets())
+                    if (auto* progress = qobject_cast<QProgressDialog*>(widget))
+                        progressShown |= progress->isVisible();
+                ScriptedSeam::Message(kind, caption, text);
+            }
+            bool progressShown = false;
+        } seam;
+        QTemporaryDir out;
+        TestData::AddCodes({"N1"});
+        TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n"
+                                        "[S01_R_Man]\r\nFieldName=R_Man\r\n");
+        WriteIniStr("config.ini", "option", "default", "带单号");
+        WriteIniStr("config.ini", "option", "SaveBill", "N");
+        TFrmPrint::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.filePath("batch.pdf"));
+            return true;
+        });
+        TFrmWNPrint w;
+        w.activateWindow();
+        Receivers pick({"甲", "乙", "丙"});
+        QString previewStatus;
+        WhenModal<TFrmBatchPrint>([&pick, &previewStatus](TFrmBatchPrint* batch) {
+            MemDataSet picked;
+            pick.PickRcvMans(picked);
+            for (picked.First(); !picked.Eof(); picked.Next())
+                BatchData::AppendContact(picked, batch->cdsR);
+            WhenModal<TFrmPreview>([&previewStatus](TFrmPreview* preview) {
+                previewStatus = preview->StatusText();
+                preview->PrintPages();
+                preview->reject();
+            });
+            batch->Button4Click();
+        });
+        w.Action("actBatchPrint")->trigger();
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY(seam.messages[0].text.startsWith("自动获取编码失败"));
+        QVERIFY(seam.messages[0].text.contains("2 张快递单"));
+        QVERIFY(!seam.progressShown);
+        QCOMPARE(previewStatus, QStringLiteral("第 1 页 共 3 页"));
+        QCOMPARE(TestData::FlagOf("N1"), QStringLiteral("Y"));
         TFrmPrint::SetPrinterChooser({});
     }
 };

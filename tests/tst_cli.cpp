@@ -4,29 +4,101 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 struct Result {
     int code = -1;
     QString err;
+    QString out;
 };
 
-// The real program, as a shop's script would call it.
-Result Corvane(const QString& dataDir, const QStringList& args)
+// How the program is started: as a script would, optionally with input, as a user who
+// may not write the data directory, or with a limit on the size of files it writes.
+struct Start {
+    QByteArray input;
+    bool asNobody = false;
+    qint64 fileSizeLimit = 0;
+};
+
+QProcessEnvironment Headless()
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM"); // a command needs no display of its own
     env.remove("DISPLAY");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", dataDir} + args);
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
+// The real program, as a shop's script would call it.
+Result Corvane(const QString& dataDir, const QStringList& args, const Start& how = {})
+{
+    QProcess p;
+    p.setProcessEnvironment(Headless());
+    QStringList all = QStringList{"--data-dir", dataDir} + args;
+    if (dataDir.isEmpty())
+        all = args;
+    QString program = QStringLiteral(CORVANE_EXE);
+    if (how.asNobody && geteuid() == 0) {
+        all = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + all;
+        program = "setpriv";
+    }
+    if (how.fileSizeLimit > 0)
+        p.setChildProcessModifier([limit = how.fileSizeLimit] {
+            const rlimit r{rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_FSIZE, &r);
+        });
+    p.start(program, all);
+    if (!how.input.isNull()) {
+        p.write(how.input);
+        p.closeWriteChannel();
+    }
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError()),
+            QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+void Exec(const QString& dataDir, const QString& sql, const QVariantList& binds = {})
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "write");
+        db.setDatabaseName(QDir(dataDir).filePath("DB.db"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(sql));
+        for (const QVariant& v : binds)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("write");
+}
+
+// A data directory with a 20 x 10 cm template whose BillNo item is a number item, and the
+// numbers given into the pool.
+void NumberedStore(const QString& dataDir, const QStringList& codes)
+{
+    QCOMPARE(Corvane(dataDir, {"backup", QDir(dataDir).filePath("first.db")}).code, 0);
+    Exec(dataDir, "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+                  "('带单号', 20, 10, 0, 0, 12, ?)",
+         {"[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
+          "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n"});
+    for (const QString& c : codes)
+        Exec(dataDir, "insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
+}
+
+QByteArray Receivers(int count)
+{
+    QByteArray csv = "联系人,手机,地址\n";
+    for (int i = 0; i < count; ++i)
+        csv += QStringLiteral("收件人%1,1380000%2,某路%1号\n").arg(i).arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+    return csv;
 }
 
 int Count(const QString& dataDir, const QString& sql)
@@ -140,6 +212,175 @@ private Q_SLOTS:
         QCOMPARE(r.code, 0);
         QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 1);
         QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 2);
+    }
+
+    // Help and mistakes need no display and never start the desktop program.
+    void usageWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::newRow("--help") << QStringList{"--help"} << 0;
+        QTest::newRow("help") << QStringList{"help"} << 0;
+        QTest::newRow("a command's --help") << QStringList{"print", "--help"} << 0;
+        QTest::newRow("a mistyped command") << QStringList{"prnt", "--template", "x", "--pdf", "x.pdf"} << 2;
+        QTest::newRow("an unknown word") << QStringList{"hello"} << 2;
+        QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2;
+        QTest::newRow("a mistyped option") << QStringList{"print", "--template", "示例快递单", "--pdf", "x.pdf", "--as-printd"} << 2;
+        QTest::newRow("an option of another command") << QStringList{"import-codes", "x.csv", "--records", "y.csv"} << 2;
+    }
+    void usageWithoutADisplay()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        const Result r = Corvane(dir.path(), args);
+        QCOMPARE(r.code, code);
+        QVERIFY((code == 0 ? r.out : r.err).contains("parse-address"));
+        if (code != 0)
+            QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("DB.db")));
+    }
+
+    void unknownPrinterPrintsNothing()
+    {
+        QTemporaryDir dir;
+        NumberedStore(dir.path(), {"P1"});
+        const Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲", "--printer", "NO_SUCH_PRINTER"});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("NO_SUCH_PRINTER"));
+        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
+        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 1);
+    }
+
+    // Done, but not all of it: exit 3 and a message, never a silent 0.
+    void incompleteWorkIsReported()
+    {
+        QTemporaryDir dir;
+        NumberedStore(dir.path(), {"P1"});
+        Write(dir.filePath("r.csv"), Receivers(3));
+        Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"), "--pdf",
+                                        dir.filePath("out.pdf"), "--as-printed", "--no-history"});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains("2 张快递单没有取得编码"), qPrintable(r.err));
+        QCOMPARE(PdfProbe::PageCount(dir.filePath("out.pdf")), 3);
+        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='Y'"), 1);
+        // The history checks refuse a waybill without a sender: printed, history not saved.
+        r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf",
+                                 dir.filePath("two.pdf"), "--as-printed"});
+        QCOMPARE(r.code, 3);
+        QVERIFY(r.err.contains("打印历史没有保存"));
+        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
+    }
+
+    void parseAddress()
+    {
+        const QByteArray paste = "张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000\n";
+        Result r = Corvane({}, {"parse-address"}, {paste});
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        for (const char* expected : {"R_Man=张三", "R_Mobile=13800138000", "R_S=浙江省", "R_X=杭州市", "R_Z=西湖区",
+                                     "R_A=文三路1号", "R_PostCode=310000"})
+            QVERIFY2(lines.contains(QString::fromUtf8(expected)), qPrintable(r.out));
+        QTemporaryDir dir;
+        Write(dir.filePath("paste.txt"), paste);
+        QCOMPARE(Corvane({}, {"parse-address", dir.filePath("paste.txt")}).out, r.out);
+        r = Corvane({}, {"parse-address"}, {"nothing to see here"});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.out.isEmpty() && r.err.contains("没有识别出"));
+    }
+
+    void backupOntoTheLiveDatabaseIsRefused()
+    {
+        QTemporaryDir dir;
+        Write(dir.filePath("codes.csv"), "编码\nSF1\n");
+        QCOMPARE(Corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
+        for (const QStringList& args : {QStringList{"backup", dir.filePath("DB.db")}, QStringList{"restore", dir.filePath("DB.db")},
+                                        QStringList{"backup", dir.path() + "/./DB.db"}}) {
+            const Result r = Corvane(dir.path(), args);
+            QCOMPARE(r.code, 1);
+            QVERIFY(r.err.contains("正在使用的数据库"));
+        }
+        QCOMPARE(Count(dir.path(), "select count(*) from CODES"), 1);
+    }
+
+    // A PDF that cannot be written whole is an error: no file, no used number, no history.
+    void fullDiskLeavesNothing()
+    {
+        QTemporaryDir dir;
+        QStringList codes;
+        for (int i = 0; i < 200; ++i)
+            codes << QStringLiteral("P%1").arg(i);
+        NumberedStore(dir.path(), codes);
+        Write(dir.filePath("r.csv"), Receivers(200));
+        Exec(dir.path(), "update Model set MDSET = MDSET || ? where MDName='带单号'",
+             {"[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=140\r\nWidth=600\r\nHeight=30\r\n"});
+        const QString small = dir.filePath("small");
+        QDir().mkpath(small);
+        const bool mounted = geteuid() == 0 && QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", small}) == 0;
+        Start how;
+        if (!mounted) // no file system of our own: a file size limit does the same to the PDF
+            how.fileSizeLimit = 16 * 1024;
+        const Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"), "--set",
+                                              "S_Man=寄", "--set", "S_Tel=1", "--set", "S_A=a", "--pdf", small + "/out.pdf",
+                                              "--as-printed"},
+                                 how);
+        const QStringList left = QDir(small).entryList(QDir::Files | QDir::Hidden);
+        if (mounted)
+            QProcess::execute("umount", {small});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("无法写入文件"), qPrintable(r.err));
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
+        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
+        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 200);
+    }
+
+    // A data directory the user may not write: reading commands work, writing ones say why.
+    void readOnlyDataDirectory()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir out;
+        QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
+        QFile::remove(dir.filePath("first.db"));
+        QFile(dir.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                         QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        QFile(out.path()).setPermissions(QFileDevice::Permissions(0x7777));
+        Write(out.filePath("codes.csv"), "编码\nSF1\n");
+        QFile(out.filePath("codes.csv")).setPermissions(QFileDevice::Permissions(0x6666));
+        Start nobody;
+        nobody.asNobody = true;
+        Result r = Corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf", out.filePath("p.pdf")}, nobody);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(PdfProbe::PageCount(out.filePath("p.pdf")), 1);
+        r = Corvane(dir.path(), {"import-codes", out.filePath("codes.csv")}, nobody);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("不可写") && !r.err.contains("损坏"), qPrintable(r.err));
+        QFile(dir.path()).setPermissions(QFileDevice::Permissions(0x7700));
+    }
+
+    // A write of another program in progress: the command waits for it, then works.
+    void waitsForAnotherProgramsWrite()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
+        Write(dir.filePath("codes.csv"), "编码\nSF1\n");
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        db.setDatabaseName(dir.filePath("DB.db"));
+        QVERIFY(db.open());
+        QSqlQuery(db).exec("begin immediate");
+        QSqlQuery(db).exec("insert into Links (Type, Man) values ('R', '另一个程序')");
+        QProcess p;
+        p.setProcessEnvironment(Headless());
+        p.start(QStringLiteral(CORVANE_EXE), {"--data-dir", dir.path(), "import-codes", dir.filePath("codes.csv")});
+        QVERIFY(!p.waitForFinished(1500)); // still waiting for the lock
+        QSqlQuery(db).exec("commit");
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+        QCOMPARE(Count(dir.path(), "select count(*) from CODES") + Count(dir.path(), "select count(*) from Links"), 2);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "TFrmSysOption.h"
 #include "TFrmWNPrint.h"
 #include "TestData.h"
+#include "WidgetSeam.h"
 #include "ZemUnit.h"
 
 #include <QAction>
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -269,6 +272,50 @@ private Q_SLOTS:
         QCOMPARE(w.ComboBox1->count(), 1);
         QVERIFY(w.CurPFObj());
         QCOMPARE(w.Doc().CDS.RecordCount(), 1);
+    }
+
+    // A hurried Enter on a question that deletes data answers 否.
+    void enterOnADestructiveQuestionDeletesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("group");
+        QTest::newRow("history in the date range") << "清空选择日期" << 0;
+        QTest::newRow("all history") << "全部清空" << 0;
+        QTest::newRow("senders") << "全部清空" << 1;
+        QTest::newRow("receivers") << "全部清空" << 2;
+        QTest::newRow("initialise") << "一键初始化" << -1;
+    }
+    void enterOnADestructiveQuestionDeletesNothing()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, group);
+        TestData data;
+        data.OpenDatabase();
+        WidgetSeam seam;
+        Seam::Install(&seam);
+        Fill();
+        TFrmSysData dialog;
+        dialog.BDT->setDate(QDate(2020, 1, 1));
+        dialog.EDT->setDate(QDate(2030, 1, 1));
+        dialog.show();
+        QList<QPushButton*> buttons;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == button)
+                buttons << b;
+        QPushButton* target = buttons.value(std::max(group, 0));
+        QVERIFY(target);
+        bool asked = false;
+        QTimer::singleShot(50, [&asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            asked = box != nullptr;
+            if (box)
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::mouseClick(target, Qt::LeftButton);
+        Seam::Install(nullptr);
+        QVERIFY(asked);
+        QCOMPARE(Count("select count(*) from Bills"), 3);
+        QCOMPARE(Count("select count(*) from Links"), 3);
     }
 };
 

@@ -1,4 +1,6 @@
+#include "AppError.h"
 #include "ItemSettingsText.h"
+#include "ReportComposer.h"
 #include "SampleTemplate.h"
 #include "TDM.h"
 #include "TPFObj.h"
@@ -187,6 +189,41 @@ private Q_SLOTS:
         }
         for (const char* key : {"S_Man", "S_Tel", "S_A", "R_Man", "R_Tel", "R_A", "IT_Name", "BillNo", "CK01"})
             QVERIFY2(keys.contains(QLatin1String(key)), key);
+    }
+
+    // Paper outside 1-100 cm gives no usable page: refused when saved, imported or printed.
+    void paperSizesAreChecked_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::newRow("infinite") << qInf() << 10.0;
+        QTest::newRow("not a number") << 10.0 << qQNaN();
+        QTest::newRow("negative") << -5.0 << 10.0;
+        QTest::newRow("zero") << 0.0 << 10.0;
+        QTest::newRow("beyond PDF limits") << 10.0 << 100000.0;
+        QTest::newRow("just under 1 cm") << 0.99 << 10.0;
+    }
+    void paperSizesAreChecked()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        TestData data;
+        data.OpenDatabase();
+        const int id = TestData::AddTemplate("坏纸", "[S01_R_Man]\r\nFieldName=R_Man\r\n", width, height);
+        TPFObj model(id, DM->ADOCon());
+        QVERIFY_THROWS_EXCEPTION(AppError, model.SaveToModel({}));
+        QVERIFY_THROWS_EXCEPTION(AppError, ReportComposer::Compose(model, QSize(100, 100), {}, nullptr));
+        model.ExportModel(data.Path("bad.dat"));
+        DM->Exec("delete from Model");
+        TPFObj any(0, DM->ADOCon());
+        QVERIFY_THROWS_EXCEPTION(AppError, any.ImportModel(data.Path("bad.dat"), {}));
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 0);
+    }
+
+    void paperSizeLimitsAreUsable()
+    {
+        QVERIFY(TPFObj::PaperSizeProblem(1.0, 100.0).isEmpty());
+        QVERIFY(TPFObj::PaperSizeProblem(23.0, 12.7).isEmpty());
     }
 };
 

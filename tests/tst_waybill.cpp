@@ -1,3 +1,4 @@
+#include "AppError.h"
 #include "FieldEdit.h"
 #include "ItemLabel.h"
 #include "ScriptedSeam.h"
@@ -69,6 +70,53 @@ private Q_SLOTS:
         w.doc.NewEmpty();
         QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
         QVERIFY(seam.messages.isEmpty());
+    }
+
+    // A number that went back to the pool is never shown again, so it cannot be printed
+    // while the pool hands it to the next waybill.
+    void returnedNumberLeavesTheBox()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"K1", "K2"});
+        const int numbered = TestData::AddTemplate("numbered", NumberTemplate);
+        const int plain = TestData::AddTemplate("plain", PlainTemplate);
+        WaybillFixture w;
+        w.Load(numbered, "numbered");
+        w.doc.NewEmpty();
+        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("K1"));
+        w.Load(plain, "plain");
+        w.Load(numbered, "numbered");
+        QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("N"));
+        QCOMPARE(w.doc.CDS.Text("BillNo"), QString());
+        QCOMPARE(w.Control<FieldEdit>("S01_BillNo")->toPlainText(), QString());
+        FillValid(w.doc.CDS);
+        QVERIFY(w.doc.SaveToHistory(true));
+        w.doc.NewEmpty();
+        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("K1"));
+        QCOMPARE(DM->Scalar("select count(*) from Bills where BillNo='K1'").toInt(), 0);
+    }
+
+    // The used marks and the history rows are one transaction: when the history cannot be
+    // written, the numbers stay held (not used without a history row).
+    void marksAndHistoryCommitTogether()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"H1"});
+        WaybillFixture w;
+        w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
+        w.doc.NewEmpty();
+        FillValid(w.doc.CDS);
+        DM->Exec("create trigger full_disk before insert on Bills begin select raise(abort, 'disk full'); end");
+        QVERIFY_THROWS_EXCEPTION(AppError, w.doc.SaveToHistory(true));
+        QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
+        DM->Exec("drop trigger full_disk");
+        QVERIFY(w.doc.SaveToHistory(true));
+        QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("Y"));
+        QCOMPARE(DM->Scalar("select count(*) from Bills where BillNo='H1'").toInt(), 1);
     }
 
     void closingReturnsTheNumber()
@@ -177,6 +225,26 @@ private Q_SLOTS:
         w.Load(TestData::AddTemplate("plain", PlainTemplate), "plain");
         w.doc.CDS.SetValue("R_Man", "李四");
         QCOMPARE(w.doc.CDS.Text("OT01"), QStringLiteral("张三"));
+    }
+
+    // A copy chain stops at a field it has visited: an item copying its own field, or two
+    // copying each other, do not recurse.
+    void copyCyclesEnd()
+    {
+        TestData data;
+        data.OpenDatabase();
+        WaybillFixture w;
+        w.Load(TestData::AddTemplate("t", "[S01_R_Man]\r\nFieldName=R_Man\r\nDataType=1\r\nFieldCopy=R_Man\r\n"
+                                          "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=OT02\r\n"
+                                          "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\n"),
+               "t");
+        w.doc.NewEmpty();
+        w.doc.CDS.SetValue("R_Man", "张三");
+        w.doc.CDS.SetValue("OT01", "甲");
+        QCOMPARE(w.doc.CDS.Text("R_Man"), QStringLiteral("张三"));
+        QCOMPARE(w.doc.CDS.Text("OT02"), QStringLiteral("甲"));
+        w.doc.CDS.SetValue("OT02", "乙");
+        QCOMPARE(w.doc.CDS.Text("OT01"), QStringLiteral("乙"));
     }
 
     void historyChecksInOrder_data()

@@ -139,15 +139,22 @@ void TDM::OpenDB()
     }
     if (existed)
         Connect(path, {});
+    if (!complete) {
+        Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        DbTransaction tx(ADOCon());
+        Schema::Create(ADOCon());
+        tx.Commit();
+        m_createdNew = true;
+    }
+    Prepare();
+}
+
+void TDM::Prepare() const
+{
     Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     DbTransaction tx(ADOCon());
-    if (!complete) {
-        Schema::Create(ADOCon());
-        m_createdNew = true;
-    } else {
-        Schema::CreateExtensions(ADOCon());
-    }
+    Schema::CreateExtensions(ADOCon());
     tx.Commit();
 }
 

@@ -21,6 +21,9 @@ public:
     // database of this program is never changed: AppError with a message for the user.
     void OpenDB();
     void CloseDB();
+    // Settings of the open connection and the tables of later features: after opening, and
+    // after a restore replaced the content of the open database.
+    void Prepare() const;
     bool IsOpen() const;
     // True when the last OpenDB created the tables.
     bool CreatedNew() const { return m_createdNew; }

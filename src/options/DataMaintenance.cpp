@@ -131,7 +131,7 @@ void Restore(const QString& path)
     } catch (const AppError& e) {
         throw AppError(QStringLiteral("恢复失败，数据未改变：%1").arg(e.text()));
     }
-    DM->OpenDB();
+    DM->Prepare();
     // Numbers held when the backup was taken belong to no running program now.
     CodeHolds::ReleaseOrphans(DM->ADOCon(), true);
 }
