@@ -250,6 +250,37 @@ private Q_SLOTS:
             rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
         QCOMPARE(rows, QStringList({"1|A232001|N|0", "2|123456789012345|N|0", "3|A232003|N|0"}));
     }
+
+    // A number workbook with borders drawn far below its numbers: the blank rows are not
+    // numbers; a blank row already in the pool can be discarded (removed).
+    void blankCodesNeverEnterThePool()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        SheetOut sheet;
+        sheet.headers = {"编码"};
+        sheet.rows = {{QStringLiteral(" B1 ")}, {QString()}, {QStringLiteral("   ")}, {QStringLiteral("B2")}, {QString()}};
+        SpreadsheetWriter::Write(data.Path("codes.xlsx"), sheet);
+        TFrmCodeExcel window;
+        QVERIFY(window.LoadWorkbook(data.Path("codes.xlsx")));
+        seam.answers = {true};
+        QVERIFY(window.ConfirmImport());
+        QVERIFY2(seam.messages.last().text.contains("行编码为空，已跳过"), qPrintable(seam.messages.last().text));
+        QCOMPARE(DM->Scalar("select group_concat(CODE, ',') from CODES order by ID").toString(), QStringLiteral("B1,B2"));
+
+        DM->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0)");
+        TFrmCode pool;
+        pool.show();
+        pool.rbAll->click();
+        pool.GridMain->selectRow(2);
+        pool.Recycle(); // nothing to give back
+        QCOMPARE(seam.messages.last().text, QStringLiteral("该行没有编码，不能回收；请用“丢弃”删除它。"));
+        seam.answers = {true};
+        pool.Discard();
+        QCOMPARE(seam.defaults.last(), Answer::No);
+        QCOMPARE(DM->Scalar("select count(*) from CODES").toInt(), 2);
+    }
 };
 
 QTEST_MAIN(TestHistory)
