@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev qt6-translations-l10n
-  libzint-dev libfreexl-dev libzip-dev libgsf-1-dev libxlsxwriter-dev
+  libzint-dev libzip-dev libgsf-1-dev libxlsxwriter-dev
   fonts-wqy-microhei
   # tests: PDF text positions and page images, screenshots under a virtual display
   poppler-utils zbar-tools xvfb xauth

@@ -1,3 +1,4 @@
+#include "AppError.h"
 #include "ImportWorkbooks.h"
 #include "PagedRowsModel.h"
 #include "ScriptedSeam.h"
@@ -77,14 +78,20 @@ private Q_SLOTS:
         WriteCsv(data.Path("no-name.csv"), "公司名称,手机\n甲公司,1\n,\n乙公司,2\n");
         TFrmImportExcel window;
         QVERIFY(window.LoadWorkbook(data.Path("no-name.csv")));
-        QCOMPARE(window.Preview->CDS.RecordCount(), 3); // the blank row stays
+        QCOMPARE(window.Preview->CDS.RecordCount(), 2); // a row without any value is no row
         QVERIFY(window.ConfirmImport());
-        QCOMPARE(Count("R"), 3);
+        QCOMPARE(Count("R"), 2);
+        // No title the import knows: refused with the titles it expects, nothing added.
         WriteCsv(data.Path("unknown.csv"), "姓名,号码\n张三,1\n");
         TFrmImportExcel other;
-        QVERIFY(other.LoadWorkbook(data.Path("unknown.csv")));
-        QVERIFY(other.ConfirmImport());
-        QCOMPARE(DM->Scalar("select count(*) from Links where Type='R' and Man is null and Mobile is null").toInt(), 2);
+        try {
+            other.LoadWorkbook(data.Path("unknown.csv"));
+            QFAIL("loaded");
+        } catch (const AppError& e) {
+            QVERIFY(e.text().contains("联系人、公司名称、手机"));
+        }
+        QVERIFY(!other.ConfirmImport());
+        QCOMPARE(Count("R"), 2);
     }
 
     void declinedOrBadFileAddsNothing()

@@ -30,12 +30,11 @@ private Q_SLOTS:
         const SheetData d = SpreadsheetReader::Read(Fixture("contacts.xls"));
         QCOMPARE(d.sheetName, QStringLiteral("导入格式"));
         QCOMPARE(d.headers, QStringList({"联系人", "公司名称", "手机", "城市", "地址", "电话", "身份证", "日期"}));
-        QCOMPARE(d.rows.size(), 4);
+        QCOMPARE(d.rows.size(), 3); // the empty row holds no value: not a row
         QCOMPARE(d.rows[0][2], QStringLiteral("139123456789012")); // a phone stored as a number
         QCOMPARE(d.rows[0][6], QStringLiteral("330106199001011234"));
         QCOMPARE(d.rows[0][7], QStringLiteral("2026-12-12"));
-        QCOMPARE(d.rows[1], QStringList(8, QString())); // the empty row stays
-        QCOMPARE(d.rows[3][2], QStringLiteral("13800138000"));
+        QCOMPARE(d.rows[2][2], QStringLiteral("13800138000"));
         QCOMPARE(d.ColumnOf("手机"), 2);
     }
 
@@ -43,10 +42,9 @@ private Q_SLOTS:
     {
         const SheetData x = SpreadsheetReader::Read(Fixture("receivers.xlsx"));
         QCOMPARE(x.headers, QStringList({"联系人", "手机", "日期", "时间"}));
-        QCOMPARE(x.rows.size(), 3);
+        QCOMPARE(x.rows.size(), 2);
         QCOMPARE(x.rows[0], QStringList({"王五", "13912345678", "2026-12-12", "2026-12-12 12:00:00"}));
-        QCOMPARE(x.rows[1], QStringList(4, QString()));
-        QCOMPARE(x.rows[2][1], QStringLiteral("1.5"));
+        QCOMPARE(x.rows[1].value(1), QStringLiteral("1.5"));
         const SheetData o = SpreadsheetReader::Read(Fixture("receivers.ods"));
         QCOMPARE(o.headers, QStringList({"联系人", "手机", "日期"}));
         QCOMPARE(o.rows.size(), 1); // the repeated empty rows and the second sheet are not read
@@ -94,8 +92,9 @@ private Q_SLOTS:
         QCOMPARE(d.sheetName.isEmpty() || d.sheetName == QStringLiteral("编码"), true);
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "身份证", "次数", "空"}));
         QCOMPARE(d.rows.size(), 2);
-        QCOMPARE(d.rows[0], QStringList({"张三", "013912345678", "330106199001011234", "3", ""}));
-        QCOMPARE(d.rows[1], QStringList({"O'Neil \"x\"", "13912345678", "多行\n文本", "2.5", ""}));
+        // Rows end at their last value.
+        QCOMPARE(d.rows[0], QStringList({"张三", "013912345678", "330106199001011234", "3"}));
+        QCOMPARE(d.rows[1], QStringList({"O'Neil \"x\"", "13912345678", "多行\n文本", "2.5"}));
     }
 
     void longStringTableContinues()
@@ -157,6 +156,27 @@ private Q_SLOTS:
             out.rows.append({QString::number(i)});
         QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::Write(dir.filePath("many.xls"), out));
         QVERIFY(!QFile::exists(dir.filePath("many.xls")));
+    }
+    // One order sheet saved by LibreOffice in every format (and with the 1904 date system):
+    // every format gives the texts the spreadsheet program shows.
+    void sameTextsInEveryFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char* name : {"lo-orders.xls", "lo-orders.xlsx", "lo-orders.ods", "lo-orders-1904.xls",
+                                 "lo-orders-1904.xlsx", "lo-orders-1904.ods", "lo-orders-repeated.ods"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void sameTextsInEveryFormat()
+    {
+        QFETCH(QString, file);
+        const SheetData d = SpreadsheetReader::Read(Fixture(qPrintable(file)));
+        QCOMPARE(d.headers, QStringList({"联系人", "手机", "数量", "日期", "时间", "长数字", "地址"}));
+        // The comment on 张三 is not part of the value; the formula cells give their results;
+        // 18 digits stored as a number show 15 of them; a row marked repeated counts twice.
+        QCOMPARE(d.rows.size(), 3);
+        QCOMPARE(d.rows[0], QStringList({"张三", "13800138000", "6", "2026-12-12", "13:30:00", "123456789012346000", "文三路  100号"}));
+        QCOMPARE(d.rows[1], QStringList({"李四", "13900139000", "1"}));
+        QCOMPARE(d.rows[2], d.rows[1]);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "BatchData.h"
 
+#include "AppError.h"
 #include "ContactFill.h"
 #include "MemDataSet.h"
 #include "SheetData.h"
@@ -61,6 +62,13 @@ void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR)
         for (const auto& [title, column] : ExcelHeaders())
             if (sheet.headers[c].compare(title, Qt::CaseInsensitive) == 0 && cdsR.HasField(column))
                 columns.append({c, column});
+    if (columns.isEmpty()) {
+        QStringList titles;
+        for (const auto& [title, column] : ExcelHeaders())
+            titles << title;
+        throw AppError(QStringLiteral("表格的第一行没有可识别的列标题，未导入任何收件人。\n应有这些标题中的一个或几个：%1")
+                           .arg(titles.join(QStringLiteral("、"))));
+    }
     for (const QStringList& row : sheet.rows) {
         cdsR.Append();
         for (const auto& [c, column] : columns)

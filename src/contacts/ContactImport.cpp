@@ -1,5 +1,6 @@
 #include "ContactImport.h"
 
+#include "AppError.h"
 #include "DbTransaction.h"
 #include "MemDataSet.h"
 #include "TDM.h"
@@ -16,6 +17,18 @@ const QList<std::pair<QString, QString>>& Mapping()
         {"地址(镇)", "Z"},     {"邮编", "PostCode"},   {"备注01", "Oth01"},    {"备注02", "Oth02"},
         {"备注03", "Oth03"},   {"备注04", "Oth04"},    {"备注05", "Oth05"}};
     return mapping;
+}
+
+void RequireKnownTitles(const MemDataSet& preview)
+{
+    QStringList titles;
+    for (const auto& [title, column] : Mapping()) {
+        if (preview.FieldIndex(title) >= 0)
+            return;
+        titles << title;
+    }
+    throw AppError(QStringLiteral("表格的第一行没有可识别的列标题，未导入任何联系人。\n应有这些标题中的一个或几个：%1")
+                       .arg(titles.join(QStringLiteral("、"))));
 }
 
 void DropBlankRows(MemDataSet& preview)
@@ -37,6 +50,7 @@ void DropBlankRows(MemDataSet& preview)
 
 int Import(MemDataSet& preview, const QString& type, const std::function<bool(int, int)>& progress)
 {
+    RequireKnownTitles(preview);
     QStringList columns{QStringLiteral("Type")};
     QList<int> sources; // preview column per Links column after Type
     for (const auto& [title, column] : Mapping()) {

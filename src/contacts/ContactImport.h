@@ -11,6 +11,9 @@ namespace ContactImport {
 // "联系人=man" ... "备注05=Oth05": workbook title and Links column, titles matched
 // without case.
 const QList<std::pair<QString, QString>>& Mapping();
+// A preview none of whose column titles is in the mapping would add contacts that carry
+// only their type: refused (AppError naming the titles expected).
+void RequireKnownTitles(const MemDataSet& preview);
 // Rows whose "联系人" and "公司名称" are both blank are dropped, when the sheet has both
 // columns.
 void DropBlankRows(MemDataSet& preview);

@@ -53,6 +53,12 @@ bool TFrmImportExcel::LoadWorkbook(const QString& path)
     } else {
         Preview->Load(path);
     }
+    try {
+        ContactImport::RequireKnownTitles(Preview->CDS);
+    } catch (const AppError&) {
+        Preview->CDS.ClearFields(); // nothing to import: the preview does not offer it
+        throw;
+    }
     ContactImport::DropBlankRows(Preview->CDS);
     return true;
 }

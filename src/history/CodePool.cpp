@@ -1,5 +1,6 @@
 #include "CodePool.h"
 
+#include "AppError.h"
 #include "DbTransaction.h"
 #include "MemDataSet.h"
 #include "Seam.h"
@@ -34,6 +35,8 @@ Imported Import(const MemDataSet& preview, const std::function<bool(int, int)>& 
 {
     Imported result;
     const int code = preview.FieldIndex(QStringLiteral("编码"));
+    if (code < 0)
+        throw AppError(QStringLiteral("表格的第一行没有“编码”这一列，未导入任何编码。"));
     const QString now = TDM::DateTimeText(Seam::Current().Now());
     DbTransaction tx(DM->ADOCon());
     TableInserter codes(DM->ADOCon(), QStringLiteral("CODES"), {"TP", "UPDATE", "FLAG", "CODE"});

@@ -5,15 +5,30 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace CsvReader {
 
 namespace {
 constexpr qint64 MaxBytes = 256LL * 1024 * 1024;
 
+// The separator the first line uses most, outside quotes: comma, semicolon or tab.
 QChar Separator(const QString& text)
 {
-    const QString firstLine = text.left(text.indexOf(QLatin1Char('\n')));
-    return firstLine.count(QLatin1Char(';')) > firstLine.count(QLatin1Char(',')) ? QLatin1Char(';') : QLatin1Char(',');
+    int counts[3] = {0, 0, 0};
+    const QChar candidates[3] = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('\n'))
+            break;
+        else if (!quoted)
+            for (int i = 0; i < 3; ++i)
+                counts[i] += c == candidates[i];
+    }
+    const int best = int(std::max_element(counts, counts + 3) - counts);
+    return counts[best] > 0 ? candidates[best] : candidates[0];
 }
 } // namespace
 
@@ -26,13 +41,14 @@ SheetData Parse(const QString& text)
     bool quoted = false;
     bool fieldStarted = false;
     auto endField = [&] {
-        row.append(field);
+        row.append(CellText::Unwrap(field));
         field.clear();
         fieldStarted = false;
     };
     auto endRow = [&] {
         endField();
-        if (!(row.size() == 1 && row.first().isEmpty()))
+        // A line without any value is no row (the titles stay whatever they are).
+        if (table.isEmpty() || std::any_of(row.cbegin(), row.cend(), [](const QString& f) { return !f.isEmpty(); }))
             table.append(row);
         row.clear();
     };

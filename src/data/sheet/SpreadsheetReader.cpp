@@ -20,14 +20,18 @@ SheetData Read(const QString& path)
     if (head.isEmpty())
         throw AppError(QStringLiteral("文件 %1 是空的，没有可导入的数据").arg(QFileInfo(path).fileName()));
     SheetData data;
-    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-        data = XlsReader::Read(path);
-    else if (head.startsWith("PK\x03\x04"))
-        data = ZipSheetReader::Read(path);
-    else if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-        data = CsvReader::Read(path);
-    else
-        throw AppError(QStringLiteral("%1 不是可识别的表格文件（支持 .xls、.xlsx、.ods、.csv）").arg(QFileInfo(path).fileName()));
+    try {
+        if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+            data = XlsReader::Read(path);
+        else if (head.startsWith("PK\x03\x04"))
+            data = ZipSheetReader::Read(path);
+        else if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+            data = CsvReader::Read(path);
+        else
+            throw AppError(QStringLiteral("%1 不是可识别的表格文件（支持 .xls、.xlsx、.ods、.csv）").arg(QFileInfo(path).fileName()));
+    } catch (const std::bad_alloc&) {
+        throw AppError(QStringLiteral("内存不足，无法读取表格文件 %1。").arg(QFileInfo(path).fileName()));
+    }
     for (QString& h : data.headers)
         h = h.trimmed();
     return data;

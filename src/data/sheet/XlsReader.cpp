@@ -1,78 +1,449 @@
 #include "XlsReader.h"
 
 #include "AppError.h"
+#include "CompoundFile.h"
+#include "SheetBuilder.h"
 
 #include <QFile>
-#include <freexl.h>
-#include <memory>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+#include <QtEndian>
+#include <cstring>
 
 namespace XlsReader {
 
 namespace {
 
-struct Closer {
-    void operator()(const void* handle) const { freexl_close(handle); }
+constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+
+enum Record : quint16 {
+    Formula = 0x0006,
+    Eof = 0x000A,
+    DateMode = 0x0022,
+    FilePass = 0x002F,
+    Continue = 0x003C,
+    CodePage = 0x0042,
+    BoundSheet = 0x0085,
+    MulRk = 0x00BD,
+    RString = 0x00D6,
+    Xf = 0x00E0,
+    Sst = 0x00FC,
+    LabelSst = 0x00FD,
+    Number = 0x0203,
+    Label = 0x0204,
+    BoolErr = 0x0205,
+    String = 0x0207,
+    Rk = 0x027E,
+    Format = 0x041E,
+    Bof = 0x0809,
 };
 
-[[noreturn]] void Fail(const QString& path, int code)
-{
-    throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式（错误 %2）").arg(path).arg(code));
-}
+// A record's bytes and those of the CONTINUE records after it, read with bounds checks.
+// Where a string's characters cross into a CONTINUE record, that record starts with a new
+// option byte (BIFF8).
+class Cursor {
+public:
+    Cursor(QList<QByteArray> parts, const QString& fileName) : m_parts(std::move(parts)), m_name(fileName) {}
 
-QString CellText(const void* handle, unsigned row, unsigned short col)
-{
-    FreeXL_CellValue cell;
-    if (freexl_get_cell_value(handle, row, col, &cell) != FREEXL_OK)
-        return {};
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return CellText::FromNumber(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return QString::fromUtf8(cell.value.text_value);
-    default:
-        return {};
+    [[noreturn]] void Damaged() const
+    {
+        throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(m_name));
     }
-}
+    bool AtEnd() const { return m_part >= m_parts.size() || (m_part == m_parts.size() - 1 && m_at >= m_parts[m_part].size()); }
+
+    quint8 U8()
+    {
+        NextPartIfDone();
+        if (m_part >= m_parts.size() || m_at >= m_parts[m_part].size())
+            Damaged();
+        return quint8(m_parts[m_part][m_at++]);
+    }
+    quint16 U16() { return quint16(U8() | (U8() << 8)); }
+    quint32 U32() { return quint32(U16()) | (quint32(U16()) << 16); }
+    double F64()
+    {
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= quint64(U8()) << (8 * i);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    void Skip(qint64 count)
+    {
+        for (qint64 left = count; left > 0;) {
+            NextPartIfDone();
+            if (m_part >= m_parts.size())
+                Damaged();
+            const qint64 step = std::min<qint64>(left, m_parts[m_part].size() - m_at);
+            m_at += step;
+            left -= step;
+        }
+    }
+
+    // BIFF8 characters: 16-bit or compressed (high bytes zero); a CONTINUE record in the
+    // middle starts with a new option byte.
+    QString Chars(int count, bool wide)
+    {
+        QString out;
+        out.reserve(std::min(count, SheetBuilder::MaxCellChars));
+        qsizetype part = m_part;
+        for (int i = 0; i < count; ++i) {
+            NextPartIfDone();
+            if (m_part != part) {
+                part = m_part;
+                wide = (U8() & 0x01) != 0;
+            }
+            const char16_t c = wide ? U16() : U8();
+            if (out.size() < SheetBuilder::MaxCellChars)
+                out += QChar(c);
+        }
+        return out;
+    }
+
+    // XLUnicodeRichExtendedString (the shared strings and cell strings of BIFF8).
+    QString UnicodeString(bool longCount)
+    {
+        const int count = longCount ? U16() : U8();
+        const quint8 flags = U8();
+        const int runs = (flags & 0x08) ? U16() : 0;
+        const quint32 extra = (flags & 0x04) ? U32() : 0;
+        const QString text = Chars(count, flags & 0x01);
+        Skip(qint64(runs) * 4 + extra);
+        return text;
+    }
+
+    // A byte string of BIFF5 in the workbook's code page.
+    QByteArray Bytes(int count)
+    {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += char(U8());
+        return out;
+    }
+
+private:
+    void NextPartIfDone()
+    {
+        while (m_part < m_parts.size() && m_at >= m_parts[m_part].size() && m_part + 1 < m_parts.size()) {
+            ++m_part;
+            m_at = 0;
+        }
+    }
+
+    QList<QByteArray> m_parts;
+    QString m_name;
+    qsizetype m_part = 0;
+    qsizetype m_at = 0;
+};
+
+struct RecordAt {
+    quint16 type = 0;
+    qsizetype offset = 0; // of the header in the stream
+    QByteArray data;
+};
+
+class Biff {
+public:
+    Biff(QByteArray stream, QString fileName) : m_stream(std::move(stream)), m_name(std::move(fileName)) {}
+
+    [[noreturn]] void Damaged() const
+    {
+        throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(m_name));
+    }
+
+    bool ReadRecord(qsizetype& at, RecordAt& r) const
+    {
+        if (at + 4 > m_stream.size())
+            return false;
+        r.type = qFromLittleEndian<quint16>(m_stream.constData() + at);
+        const quint16 length = qFromLittleEndian<quint16>(m_stream.constData() + at + 2);
+        if (at + 4 + length > m_stream.size())
+            Damaged();
+        r.offset = at;
+        r.data = m_stream.mid(at + 4, length);
+        at += 4 + length;
+        return true;
+    }
+
+    // The record at `at` with the CONTINUE records that follow it.
+    Cursor Continued(const RecordAt& first, qsizetype& at) const
+    {
+        QList<QByteArray> parts{first.data};
+        RecordAt next;
+        qsizetype probe = at;
+        while (ReadRecord(probe, next) && next.type == Continue) {
+            parts << next.data;
+            at = probe;
+        }
+        return Cursor(parts, m_name);
+    }
+
+    void ReadGlobals()
+    {
+        qsizetype at = 0;
+        RecordAt r;
+        if (!ReadRecord(at, r) || r.type != Bof || r.data.size() < 2)
+            Damaged();
+        const quint16 version = qFromLittleEndian<quint16>(r.data.constData());
+        if (version != 0x0600 && version != 0x0500)
+            throw AppError(QStringLiteral("Excel文件 %1 的格式太旧，请在Excel中另存为 Excel 97-2003 或 .xlsx 格式后再导入").arg(m_name));
+        m_biff8 = version == 0x0600;
+        while (ReadRecord(at, r) && r.type != Eof) {
+            Cursor c = Continued(r, at);
+            switch (r.type) {
+            case FilePass:
+                throw AppError(QStringLiteral("Excel文件 %1 设有密码，请先在Excel中取消密码后再导入").arg(m_name));
+            case CodePage:
+                m_codePage = c.U16();
+                break;
+            case DateMode:
+                m_date1904 = c.U16() == 1;
+                break;
+            case Format: {
+                const quint16 id = c.U16();
+                m_formats.insert(id, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U8())));
+                break;
+            }
+            case Xf:
+                c.U16();
+                m_xfFormats << c.U16();
+                break;
+            case Sst:
+                ReadSst(c);
+                break;
+            case BoundSheet:
+                if (m_sheetOffset < 0) {
+                    const quint32 offset = c.U32();
+                    c.U8(); // visibility
+                    if (c.U8() == 0) { // a worksheet
+                        m_sheetOffset = offset;
+                        m_sheetName = m_biff8 ? c.UnicodeString(false) : Decode(c.Bytes(c.U8()));
+                    }
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_sheetOffset < 0)
+            throw AppError(QStringLiteral("Excel文件 %1 中没有工作表").arg(m_name));
+        if (!m_biff8)
+            Decoder(); // a BIFF5 workbook needs its code page for every string
+    }
+
+    SheetData ReadSheet()
+    {
+        SheetBuilder table(QFileInfo(m_name).fileName(), 65536, 256);
+        qsizetype at = m_sheetOffset;
+        RecordAt r;
+        if (!ReadRecord(at, r) || r.type != Bof)
+            Damaged();
+        qint64 formulaRow = -1;
+        qint64 formulaCol = -1;
+        while (ReadRecord(at, r) && r.type != Eof) {
+            if (r.type == Bof) { // an embedded chart or object: skip to its end
+                RecordAt inner;
+                while (ReadRecord(at, inner) && inner.type != Eof) {
+                }
+                continue;
+            }
+            Cursor c = Continued(r, at);
+            switch (r.type) {
+            case LabelSst: {
+                const quint16 row = c.U16();
+                const quint16 col = c.U16();
+                c.U16();
+                table.Put(row, col, m_strings.value(qsizetype(c.U32())));
+                break;
+            }
+            case Label:
+            case RString: {
+                const quint16 row = c.U16();
+                const quint16 col = c.U16();
+                c.U16();
+                table.Put(row, col, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
+                break;
+            }
+            case Number: {
+                const quint16 row = c.U16();
+                const quint16 col = c.U16();
+                const quint16 xf = c.U16();
+                table.Put(row, col, NumberText(c.F64(), xf));
+                break;
+            }
+            case Rk: {
+                const quint16 row = c.U16();
+                const quint16 col = c.U16();
+                const quint16 xf = c.U16();
+                table.Put(row, col, NumberText(RkValue(c.U32()), xf));
+                break;
+            }
+            case MulRk: {
+                const quint16 row = c.U16();
+                const quint16 first = c.U16();
+                const int count = (int(r.data.size()) - 6) / 6;
+                for (int i = 0; i < count; ++i) {
+                    const quint16 xf = c.U16();
+                    table.Put(row, first + i, NumberText(RkValue(c.U32()), xf));
+                }
+                break;
+            }
+            case BoolErr: {
+                const quint16 row = c.U16();
+                const quint16 col = c.U16();
+                c.U16();
+                const quint8 value = c.U8();
+                table.Put(row, col, c.U8() ? ErrorText(value) : BoolText(value));
+                break;
+            }
+            case Formula: {
+                const quint16 row = c.U16();
+                const quint16 col = c.U16();
+                const quint16 xf = c.U16();
+                const double number = c.F64();
+                quint8 result[8];
+                std::memcpy(result, &number, sizeof result);
+                c.U16(); // options
+                c.U32(); // cache
+                // A formula that is one text constant (="13800138000", as exports write
+                // digits) is that text, whatever result a writer cached for it.
+                if (const QString constant = ConstantText(c); !constant.isNull()) {
+                    table.Put(row, col, constant);
+                } else if (result[6] != 0xFF || result[7] != 0xFF) {
+                    table.Put(row, col, NumberText(number, xf));
+                } else if (result[0] == 0) { // the text follows in a STRING record
+                    formulaRow = row;
+                    formulaCol = col;
+                } else if (result[0] == 1) {
+                    table.Put(row, col, BoolText(result[2]));
+                } else if (result[0] == 2) {
+                    table.Put(row, col, ErrorText(result[2]));
+                }
+                break;
+            }
+            case String:
+                if (formulaRow >= 0)
+                    table.Put(formulaRow, formulaCol, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
+                formulaRow = -1;
+                break;
+            default:
+                break;
+            }
+        }
+        return table.Finish(m_sheetName);
+    }
+
+private:
+    void ReadSst(Cursor& c)
+    {
+        c.U32();
+        const quint32 unique = c.U32();
+        // Each string takes at least three bytes: a count larger than the record allows is damage.
+        if (qint64(unique) * 3 > m_stream.size())
+            Damaged();
+        m_strings.reserve(unique);
+        for (quint32 i = 0; i < unique && !c.AtEnd(); ++i)
+            m_strings << c.UnicodeString(true);
+    }
+
+    // The text of a formula whose tokens are one string constant (ptgStr), else null.
+    QString ConstantText(Cursor& c)
+    {
+        const quint16 size = c.U16();
+        if (size < 3 || c.U8() != 0x17)
+            return {};
+        const int count = c.U8();
+        if (!m_biff8)
+            return size == 2 + count ? Decode(c.Bytes(count)) : QString();
+        const bool wide = c.U8() & 0x01;
+        if (size != 3 + count * (wide ? 2 : 1))
+            return {};
+        QString text = c.Chars(count, wide);
+        return text.isNull() ? QStringLiteral("") : text;
+    }
+
+    static double RkValue(quint32 rk)
+    {
+        double value = 0;
+        if (rk & 0x02) {
+            value = double(qint32(rk) >> 2);
+        } else {
+            const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        return (rk & 0x01) ? value / 100 : value;
+    }
+
+    QString NumberText(double value, quint16 xf) const
+    {
+        const int format = m_xfFormats.value(xf, 0);
+        const bool date = CellText::IsBuiltInDateFormat(format) ||
+                          (m_formats.contains(format) && CellText::IsDateFormat(m_formats.value(format)));
+        return date ? CellText::FromDateSerial(value, m_date1904) : CellText::FromNumber(value);
+    }
+
+    static QString BoolText(quint8 value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+
+    static QString ErrorText(quint8 code)
+    {
+        static const QHash<int, QString> errors{{0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
+                                                {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"}};
+        return errors.value(code);
+    }
+
+    // The text decoder of the workbook's code page (BIFF5 strings are bytes in it).
+    QStringDecoder& Decoder()
+    {
+        if (!m_decoder.isValid()) {
+            static const QHash<int, const char*> names{
+                {367, "US-ASCII"},     {437, "IBM437"},       {874, "windows-874"},  {932, "Shift_JIS"},
+                {936, "GB18030"},      {949, "windows-949"},  {950, "Big5"},         {1200, "UTF-16LE"},
+                {1250, "windows-1250"}, {1251, "windows-1251"}, {1252, "windows-1252"}, {1253, "windows-1253"},
+                {1254, "windows-1254"}, {1255, "windows-1255"}, {1256, "windows-1256"}, {1257, "windows-1257"},
+                {1258, "windows-1258"}, {10000, "macintosh"},  {32768, "macintosh"},  {32769, "windows-1252"},
+                {65001, "UTF-8"}};
+            const char* name = names.value(m_codePage, nullptr);
+            if (name)
+                m_decoder = QStringDecoder(name);
+            if (!m_decoder.isValid())
+                throw AppError(QStringLiteral("Excel文件 %1 使用了本程序不支持的代码页 %2，请在Excel中另存为 .xlsx 格式后再导入")
+                                   .arg(m_name)
+                                   .arg(m_codePage));
+        }
+        return m_decoder;
+    }
+
+    QString Decode(const QByteArray& bytes) { return Decoder().decode(bytes); }
+
+    QByteArray m_stream;
+    QString m_name;
+    bool m_biff8 = true;
+    bool m_date1904 = false;
+    int m_codePage = 1252;
+    QStringDecoder m_decoder;
+    QHash<int, QString> m_formats;
+    QList<quint16> m_xfFormats;
+    QStringList m_strings;
+    qint64 m_sheetOffset = -1;
+    QString m_sheetName;
+};
 
 } // namespace
 
 SheetData Read(const QString& path)
 {
-    const void* raw = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    int rc = freexl_open(name.constData(), &raw);
-    std::unique_ptr<const void, Closer> handle(raw);
-    if (rc != FREEXL_OK)
-        Fail(path, rc);
-    unsigned int info = 0;
-    if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        throw AppError(QStringLiteral("Excel文件 %1 设有密码，请先在Excel中取消密码后再导入").arg(path));
-    SheetData data;
-    const char* sheetName = nullptr;
-    if (freexl_get_worksheet_name(raw, 0, &sheetName) == FREEXL_OK && sheetName)
-        data.sheetName = QString::fromUtf8(sheetName);
-    if ((rc = freexl_select_active_worksheet(raw, 0)) != FREEXL_OK)
-        Fail(path, rc);
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if ((rc = freexl_worksheet_dimensions(raw, &rows, &cols)) != FREEXL_OK)
-        Fail(path, rc);
-    for (unsigned r = 0; r < rows; ++r) {
-        QStringList row;
-        for (unsigned short c = 0; c < cols; ++c)
-            row << CellText(raw, r, c);
-        if (r == 0)
-            data.headers = row;
-        else
-            data.rows << row;
-    }
-    return data;
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法打开文件 %1").arg(path));
+    if (file.size() > MaxFileBytes)
+        throw AppError(QStringLiteral("文件 %1 过大，不能导入").arg(name));
+    const QByteArray bytes = file.readAll();
+    Biff biff(CompoundFile::Stream(bytes, {QStringLiteral("Workbook"), QStringLiteral("Book")}, name), name);
+    biff.ReadGlobals();
+    return biff.ReadSheet();
 }
 
 } // namespace XlsReader

@@ -1,10 +1,12 @@
 #include "ZipSheetReader.h"
 
 #include "AppError.h"
+#include "SheetBuilder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <memory>
@@ -50,64 +52,33 @@ QByteArray Member(zip_t* zip, const QString& path, const QString& name, bool req
     return bytes;
 }
 
-// Column index of a cell reference such as "AB12".
-int ColumnOfRef(QStringView ref)
+
+constexpr qint64 MaxRows = 1048576;
+constexpr qint64 MaxColumns = 16384;
+
+// Column index of a cell reference such as "AB12"; -1 when it has none, MaxColumns when
+// its letters lie beyond the last column.
+qint64 ColumnOfRef(QStringView ref)
 {
-    int col = 0;
+    qint64 col = 0;
+    int letters = 0;
     for (QChar c : ref) {
-        if (!c.isLetter())
+        const char16_t u = QChar::toUpper(c.unicode());
+        if (u < u'A' || u > u'Z')
             break;
-        col = col * 26 + (c.toUpper().unicode() - 'A' + 1);
+        if (++letters > 3)
+            return MaxColumns;
+        col = col * 26 + (u - u'A' + 1);
     }
     return col - 1;
 }
 
-void Put(QList<QStringList>& table, int row, int col, const QString& text)
+// A row number attribute ("1" is the first row); -1 when it is not a row number.
+qint64 RowOf(QStringView text)
 {
-    if (row < 0 || col < 0 || col > 16383)
-        return;
-    while (table.size() <= row)
-        table.append(QStringList());
-    QStringList& r = table[row];
-    while (r.size() <= col)
-        r.append(QString());
-    r[col] = text;
-}
-
-SheetData Finish(QList<QStringList> table)
-{
-    SheetData data;
-    int width = 0;
-    for (const QStringList& r : std::as_const(table))
-        width = std::max(width, int(r.size()));
-    for (QStringList& r : table)
-        while (r.size() < width)
-            r.append(QString());
-    if (!table.isEmpty())
-        data.headers = table.takeFirst();
-    data.rows = table;
-    return data;
-}
-
-bool IsDateFormat(const QString& code)
-{
-    QString plain;
-    bool quoted = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char('\\'))
-            ++i;
-        else if (c == QLatin1Char('['))
-            i = int(code.indexOf(QLatin1Char(']'), i));
-        else if (!quoted)
-            plain += c.toLower();
-        if (i < 0)
-            break;
-    }
-    return plain.contains(QLatin1Char('y')) || plain.contains(QLatin1Char('d')) ||
-           (plain.contains(QLatin1Char('h')) && plain.contains(QLatin1Char('m'))) || plain.contains(QLatin1Char('s'));
+    bool ok = false;
+    const qint64 row = text.toLongLong(&ok);
+    return ok && row >= 1 ? row - 1 : -1;
 }
 
 // Style indexes whose number format shows a date or time.
@@ -134,9 +105,7 @@ QSet<int> DateStyles(const QByteArray& styles)
     QSet<int> dates;
     for (int i = 0; i < cellFormats.size(); ++i) {
         const int id = cellFormats[i];
-        const bool builtIn = (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
-                             (id >= 50 && id <= 58);
-        if (builtIn || (customFormats.contains(id) && IsDateFormat(customFormats.value(id))))
+        if (CellText::IsBuiltInDateFormat(id) || (customFormats.contains(id) && CellText::IsDateFormat(customFormats.value(id))))
             dates.insert(i);
     }
     return dates;
@@ -167,16 +136,24 @@ QStringList SharedStrings(const QByteArray& bytes)
     return strings;
 }
 
-// The path of the workbook's first sheet inside the package.
-QString FirstSheetPath(zip_t* zip, const QString& path)
+// The path of the workbook's first sheet inside the package, and whether the workbook
+// counts dates from 1904.
+QString FirstSheetPath(zip_t* zip, const QString& path, bool* date1904)
 {
     QXmlStreamReader book(Member(zip, path, QStringLiteral("xl/workbook.xml"), true));
     QString rid;
-    while (!book.atEnd() && rid.isEmpty())
-        if (book.readNext() == QXmlStreamReader::StartElement && book.name() == QLatin1String("sheet"))
+    while (!book.atEnd() && rid.isEmpty()) {
+        if (book.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (book.name() == QLatin1String("workbookPr")) {
+            const QStringView v = book.attributes().value("date1904");
+            *date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        } else if (book.name() == QLatin1String("sheet")) {
             for (const auto& a : book.attributes())
                 if (a.name() == QLatin1String("id"))
                     rid = a.value().toString();
+        }
+    }
     QXmlStreamReader rels(Member(zip, path, QStringLiteral("xl/_rels/workbook.xml.rels"), true));
     while (!rels.atEnd())
         if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship") &&
@@ -191,10 +168,12 @@ SheetData ReadXlsx(zip_t* zip, const QString& path)
 {
     const QStringList shared = SharedStrings(Member(zip, path, QStringLiteral("xl/sharedStrings.xml"), false));
     const QSet<int> dateStyles = DateStyles(Member(zip, path, QStringLiteral("xl/styles.xml"), false));
-    QXmlStreamReader xml(Member(zip, path, FirstSheetPath(zip, path), true));
-    QList<QStringList> table;
-    int row = -1;
-    int col = -1;
+    bool date1904 = false;
+    const QString sheetPath = FirstSheetPath(zip, path, &date1904);
+    QXmlStreamReader xml(Member(zip, path, sheetPath, true));
+    SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
+    qint64 row = -1;
+    qint64 col = -1;
     QString type;
     int style = 0;
     QString value;
@@ -203,8 +182,10 @@ SheetData ReadXlsx(zip_t* zip, const QString& path)
         if (token == QXmlStreamReader::StartElement) {
             const auto a = xml.attributes();
             if (xml.name() == QLatin1String("row")) {
-                row = a.hasAttribute("r") ? a.value("r").toInt() - 1 : row + 1;
+                row = a.hasAttribute("r") ? RowOf(a.value("r")) : row + 1;
                 col = -1;
+                if (!table.Inside(row, 0))
+                    table.OutOfRange(row, 0);
             } else if (xml.name() == QLatin1String("c")) {
                 col = a.hasAttribute("r") ? ColumnOfRef(a.value("r")) : col + 1;
                 type = a.value("t").toString();
@@ -212,27 +193,52 @@ SheetData ReadXlsx(zip_t* zip, const QString& path)
                 value.clear();
             } else if (xml.name() == QLatin1String("v")) {
                 value = xml.readElementText();
+            } else if (xml.name() == QLatin1String("rPh")) {
+                xml.skipCurrentElement(); // the phonetic guide of an inline string
             } else if (xml.name() == QLatin1String("t")) {
                 value += xml.readElementText(); // inline strings
             }
         } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
             QString text = value;
-            if (type == QLatin1String("s"))
-                text = shared.value(value.toInt());
-            else if (type == QLatin1String("b"))
+            if (type == QLatin1String("s")) {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                text = ok ? shared.value(index) : QString();
+            } else if (type == QLatin1String("b")) {
                 text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            else if (type.isEmpty() || type == QLatin1String("n")) {
+            } else if (type.isEmpty() || type == QLatin1String("n")) {
                 bool ok = false;
                 const double number = value.toDouble(&ok);
                 if (ok)
-                    text = dateStyles.contains(style) ? CellText::FromDateSerial(number) : CellText::FromNumber(number);
+                    text = dateStyles.contains(style) ? CellText::FromDateSerial(number, date1904) : CellText::FromNumber(number);
             }
-            Put(table, row, col, text);
+            table.Put(row, col, text);
         }
     }
     if (xml.hasError())
         Damaged(path);
-    return Finish(table);
+    return table.Finish();
+}
+
+// "PT13H30M00S" as "13:30:00".
+QString OdsTime(const QString& duration)
+{
+    static const QRegularExpression pattern(QStringLiteral("^PT(\\d+)H(\\d+)M(\\d+)(?:[.,]\\d+)?S$"));
+    const QRegularExpressionMatch m = pattern.match(duration);
+    if (!m.hasMatch())
+        return duration;
+    return QStringLiteral("%1:%2:%3")
+        .arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(3).toInt(), 2, 10, QLatin1Char('0'));
+}
+
+// A repeat count: at least 1, never beyond what is left of the sheet.
+qint64 Repeat(const QXmlStreamAttributes& a, const char* name, qint64 left)
+{
+    bool ok = false;
+    const qint64 n = a.value(QLatin1String(name)).toLongLong(&ok);
+    return std::clamp<qint64>(ok ? n : 1, 1, std::max<qint64>(left, 1));
 }
 
 QString OdsCellText(QXmlStreamReader& xml)
@@ -249,21 +255,49 @@ QString OdsCellText(QXmlStreamReader& xml)
         v.replace(QLatin1Char('T'), QLatin1Char(' '));
         return v.endsWith(QLatin1String(" 00:00:00")) ? v.left(10) : v.left(19);
     }
+    if (type == QLatin1String("time")) {
+        xml.skipCurrentElement();
+        return OdsTime(a.value("office:time-value").toString());
+    }
+    if (type == QLatin1String("boolean")) {
+        xml.skipCurrentElement();
+        return a.value("office:boolean-value") == QLatin1String("true") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    }
     QStringList paragraphs;
+    auto current = [&paragraphs]() -> QString& {
+        if (paragraphs.isEmpty())
+            paragraphs.append(QString());
+        return paragraphs.last();
+    };
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = xml.qualifiedName();
+            if (name == QLatin1String("office:annotation")) {
+                xml.skipCurrentElement(); // a comment on the cell, not its value
+                continue;
+            }
             ++depth;
-            if (xml.name() == QLatin1String("p"))
+            if (name == QLatin1String("text:p")) {
                 paragraphs.append(QString());
-            else if (xml.name() == QLatin1String("s"))
-                paragraphs.last() += QString(std::max(1, xml.attributes().value("text:c").toInt()), QLatin1Char(' '));
+            } else if (name == QLatin1String("text:s")) {
+                bool ok = false;
+                const int spaces = xml.attributes().value("text:c").toInt(&ok);
+                const int room = SheetBuilder::MaxCellChars - int(current().size());
+                current() += QString(std::clamp(ok ? spaces : 1, 1, std::max(room, 1)), QLatin1Char(' '));
+            } else if (name == QLatin1String("text:tab")) {
+                current() += QLatin1Char('\t');
+            } else if (name == QLatin1String("text:line-break")) {
+                current() += QLatin1Char('\n');
+            }
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
-        } else if (token == QXmlStreamReader::Characters && !paragraphs.isEmpty()) {
-            paragraphs.last() += xml.text();
+        } else if (token == QXmlStreamReader::Characters) {
+            current() += xml.text();
         }
+        if (!paragraphs.isEmpty() && paragraphs.last().size() > SheetBuilder::MaxCellChars)
+            paragraphs.last().truncate(SheetBuilder::MaxCellChars);
     }
     return paragraphs.join(QLatin1Char('\n'));
 }
@@ -271,37 +305,56 @@ QString OdsCellText(QXmlStreamReader& xml)
 SheetData ReadOds(zip_t* zip, const QString& path)
 {
     QXmlStreamReader xml(Member(zip, path, QStringLiteral("content.xml"), true));
-    QList<QStringList> table;
-    int row = -1;
-    int col = 0;
+    SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
+    qint64 row = -1;
+    qint64 rowRepeat = 1;
+    qint64 col = 0;
+    QList<std::pair<qint64, QString>> cells; // the values of the row being read
     bool inTable = false;
+    auto endRow = [&] {
+        // A repeated row stands for that many equal rows; repeated empty rows (the padding
+        // at the end of a sheet) only move on.
+        for (qint64 r = 0; r < rowRepeat && !cells.isEmpty(); ++r)
+            for (const auto& [c, text] : std::as_const(cells))
+                table.Put(row + r, c, text);
+        row += rowRepeat - 1;
+        cells.clear();
+    };
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement && xml.qualifiedName() == QLatin1String("table:table"))
-            break; // the first sheet only
+        const QStringView name = xml.qualifiedName();
+        if (token == QXmlStreamReader::EndElement) {
+            if (name == QLatin1String("table:table"))
+                break; // the first sheet only
+            if (inTable && name == QLatin1String("table:table-row"))
+                endRow();
+            continue;
+        }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        const QStringView name = xml.qualifiedName();
         if (name == QLatin1String("table:table")) {
             inTable = true;
         } else if (inTable && name == QLatin1String("table:table-row")) {
-            // A repeated row is the empty padding at the end of a sheet: one row is enough.
             row += 1;
+            if (!table.Inside(row, 0))
+                break; // only padding can lie beyond the last row
+            rowRepeat = Repeat(xml.attributes(), "table:number-rows-repeated", table.MaxRows() - row);
             col = 0;
         } else if (inTable && (name == QLatin1String("table:table-cell") || name == QLatin1String("table:covered-table-cell"))) {
-            const int repeat = std::clamp(xml.attributes().value("table:number-columns-repeated").toInt(), 1, 1024);
+            const qint64 repeat = Repeat(xml.attributes(), "table:number-columns-repeated", table.MaxColumns() - col);
             const QString text = OdsCellText(xml);
-            for (int i = 0; i < repeat; ++i, ++col)
-                if (!text.isEmpty())
-                    Put(table, row, col, text);
+            for (qint64 i = 0; i < repeat && !text.isEmpty() && col + i < table.MaxColumns(); ++i)
+                cells.append({col + i, text});
+            col = std::min(col + repeat, table.MaxColumns());
         }
     }
     if (xml.hasError())
         Damaged(path);
-    return Finish(table);
+    return table.Finish();
 }
 
 } // namespace
+
 
 SheetData Read(const QString& path)
 {
