@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(xml.contains("MDName=\"&#20013;&#36890;'&#24555;&#36882;\""));
         QVERIFY(xml.contains("MDDesc=\"&#31532;&#19968;&#34892;&#13;&#10;"));
         QVERIFY(xml.contains("MDWidth=\"23.5\""));
-        const QByteArray memo = TextEncoding::EncodeGbk(Settings).toBase64();
+        const QByteArray memo = TextEncoding::EncodeGb18030(Settings).toBase64();
         QVERIFY(xml.contains("MDSET=\"" + memo + "\"")); // GBK bytes, as the Windows program stores them
     }
 

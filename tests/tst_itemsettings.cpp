@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void legacyGbkText()
     {
-        const QByteArray gbk = TextEncoding::EncodeGbk(
+        const QByteArray gbk = TextEncoding::EncodeGb18030(
             QStringLiteral("[S01_Label]\r\nType=L\r\nText=到付\r\nFont.Name=宋体\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"));
         const auto items = ItemSettingsText::Parse(TextEncoding::DecodeLegacy(gbk));
         QCOMPARE(items.size(), 2);

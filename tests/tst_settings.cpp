@@ -37,7 +37,7 @@ private Q_SLOTS:
     void legacyGbkFile()
     {
         TestData data;
-        const QByteArray gbk = TextEncoding::EncodeGbk(QStringLiteral("[option]\r\ndefault=顺丰速运\r\nPrintMan=李四\r\n"));
+        const QByteArray gbk = TextEncoding::EncodeGb18030(QStringLiteral("[option]\r\ndefault=顺丰速运\r\nPrintMan=李四\r\n"));
         QVERIFY(!TextEncoding::IsValidUtf8(gbk));
         data.WriteFile("config.ini", gbk);
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("顺丰速运"));
@@ -104,7 +104,7 @@ private Q_SLOTS:
 
     void decodeLegacy()
     {
-        QCOMPARE(TextEncoding::DecodeLegacy(TextEncoding::EncodeGbk(QStringLiteral("收件人"))), QStringLiteral("收件人"));
+        QCOMPARE(TextEncoding::DecodeLegacy(TextEncoding::EncodeGb18030(QStringLiteral("收件人"))), QStringLiteral("收件人"));
         QCOMPARE(TextEncoding::DecodeLegacy(QByteArray("plain ascii")), QStringLiteral("plain ascii"));
         QCOMPARE(TextEncoding::DecodeLegacy(QStringLiteral("寄件人").toUtf8()), QStringLiteral("寄件人"));
     }

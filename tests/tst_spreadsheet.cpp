@@ -57,7 +57,7 @@ private Q_SLOTS:
         const QString text = QStringLiteral("联系人 ,手机,地址\r\n张三,13912345678,\"杭州, \"\"西湖\"\"\n文三路\"\r\n");
         QTest::newRow("utf-8") << text.toUtf8();
         QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-        QTest::newRow("gbk") << TextEncoding::EncodeGbk(text);
+        QTest::newRow("gbk") << TextEncoding::EncodeGb18030(text);
         QTest::newRow("semicolons") << QString(text).replace(QLatin1String(",手机,"), QLatin1String(";手机;"))
                                            .replace(QLatin1String("张三,13912345678,"), QLatin1String("张三;13912345678;"))
                                            .toUtf8();

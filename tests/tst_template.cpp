@@ -89,7 +89,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         if (starterFile)
             data.WriteFile("DefaultSet.ini",
-                           TextEncoding::EncodeGbk("[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Label]\r\nType=L\r\nText=寄\r\n"));
+                           TextEncoding::EncodeGb18030("[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Label]\r\nType=L\r\nText=寄\r\n"));
         TPFObj t(modelId, DM->ADOCon());
         QVERIFY(!t.HasRow());
         QCOMPARE(t.PageWidthCm, 20.0);
@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        const QByteArray gbk = TextEncoding::EncodeGbk("[S01_Label]\r\nType=L\r\nText=代收货款\r\n");
+        const QByteArray gbk = TextEncoding::EncodeGb18030("[S01_Label]\r\nType=L\r\nText=代收货款\r\n");
         const int id = AddRow(gbk);
         TPFObj t(id, DM->ADOCon());
         const auto items = t.ReadItemSettings();

@@ -20,18 +20,23 @@ QString DecodeLegacy(const QByteArray& bytes)
             text.remove(0, 1);
         return text;
     }
+    return DecodeGb18030(bytes);
+}
+
+QByteArray EncodeGb18030(const QString& text)
+{
+    QStringEncoder gb("GB18030");
+    if (!gb.isValid())
+        return text.toUtf8();
+    return gb(text);
+}
+
+QString DecodeGb18030(const QByteArray& bytes)
+{
     QStringDecoder gb("GB18030");
     if (!gb.isValid())
         return QString::fromLatin1(bytes);
     return gb(bytes);
-}
-
-QByteArray EncodeGbk(const QString& text)
-{
-    QStringEncoder gbk("GBK");
-    if (!gbk.isValid())
-        return text.toUtf8();
-    return gbk(text);
 }
 
 } // namespace TextEncoding

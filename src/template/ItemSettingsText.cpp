@@ -2,6 +2,8 @@
 
 #include "IniDoc.h"
 
+#include <algorithm>
+
 namespace ItemSettingsText {
 
 namespace {
@@ -25,15 +27,32 @@ std::optional<int> Positive(const IniDoc::Section& s, const QString& key)
     return v > 0 ? std::optional<int>(v) : std::nullopt;
 }
 
+// Position and size keys with the range a sane item lies in (surface pixels: a 100 cm
+// page is 3800 pixels wide); values beyond would overflow when added together.
+struct GeometryKey {
+    const char* key;
+    int min;
+    int max;
+};
+constexpr GeometryKey Geometry[] = {{"Left", -MaxCoordinate, MaxCoordinate},
+                                    {"Top", -MaxCoordinate, MaxCoordinate},
+                                    {"Width", 0, MaxCoordinate},
+                                    {"Height", 0, MaxCoordinate}};
+
+int GeometryValue(const IniDoc::Section& s, const GeometryKey& g)
+{
+    return std::clamp(ToInt(s.Value(QLatin1String(g.key)), 0), g.min, g.max);
+}
+
 ItemSettings Read(const IniDoc::Section& s)
 {
     ItemSettings it;
     it.section = s.name;
     it.type = s.Find(QStringLiteral("Type")) ? s.Value(QStringLiteral("Type")) : QStringLiteral("E");
-    it.width = ToInt(s.Value(QStringLiteral("Width")), 0);
-    it.height = ToInt(s.Value(QStringLiteral("Height")), 0);
-    it.top = ToInt(s.Value(QStringLiteral("Top")), 0);
-    it.left = ToInt(s.Value(QStringLiteral("Left")), 0);
+    it.left = GeometryValue(s, Geometry[0]);
+    it.top = GeometryValue(s, Geometry[1]);
+    it.width = GeometryValue(s, Geometry[2]);
+    it.height = GeometryValue(s, Geometry[3]);
     it.fieldName = s.Value(QStringLiteral("FieldName"));
     it.tabOrder = ToInt(s.Value(QStringLiteral("TabOrder")), 0);
 
@@ -160,6 +179,19 @@ QString Write(const QList<ItemSettings>& items)
         out += QLatin1String("\r\n");
     }
     return out;
+}
+
+QString GeometryProblem(const QString& text)
+{
+    const IniDoc doc = IniDoc::FromText(text);
+    for (const IniDoc::Section& s : doc.Sections())
+        for (const GeometryKey& g : Geometry) {
+            const QString stored = s.Value(QLatin1String(g.key));
+            const int value = ToInt(stored, 0);
+            if ((!stored.isEmpty() && value == 0 && stored.trimmed() != QLatin1String("0")) || value < g.min || value > g.max)
+                return QStringLiteral("项目 %1 的 %2=%3 超出范围（%4 到 %5）").arg(s.name, QLatin1String(g.key), stored).arg(g.min).arg(g.max);
+        }
+    return {};
 }
 
 } // namespace ItemSettingsText

@@ -12,6 +12,11 @@ QList<ItemSettings> Parse(const QString& text);
 QString Write(const QList<ItemSettings>& items);
 // What a section stores as DataType: labels keep a non-zero value else 3, pictures always 4.
 int StoredDataType(const QString& type, int dataType);
+// Item positions and sizes lie within this many surface pixels of the origin.
+constexpr int MaxCoordinate = 10000;
+// The first item whose stored position or size is not a number in range, as a message;
+// empty when all are sound.
+QString GeometryProblem(const QString& text);
 // "L", "C", "R" as a horizontal alignment (anything else: left).
 Qt::Alignment AlignmentOf(const QString& letter);
 

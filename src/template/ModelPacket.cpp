@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace {
@@ -65,11 +66,17 @@ QVariant Parse(const ModelPacket::Column& c, const QString& text)
     bool ok = true;
     QVariant v;
     if (type == QLatin1String("bin.hex")) {
-        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        // Writers may wrap the Base64 text in lines.
+        QByteArray base64 = text.toLatin1();
+        base64.replace('\r', QByteArray()).replace('\n', QByteArray()).replace(' ', QByteArray()).replace('\t', QByteArray());
+        const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw AppError(QStringLiteral("模板文件已损坏：列 %1 的数据无法解码").arg(c.name));
+        // A memo holds the writer's code page; a wide memo UTF-16.
         if (c.subType.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0)
-            return TextEncoding::DecodeLegacy(*decoded);
+            return TextEncoding::DecodeGb18030(*decoded);
+        if (c.subType.compare(QLatin1String("WideText"), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>((*decoded).constData()), (*decoded).size() / 2);
         return *decoded;
     }
     if (type.startsWith(QLatin1String("i")) || type.startsWith(QLatin1String("ui")))
@@ -89,6 +96,20 @@ QVariant Parse(const ModelPacket::Column& c, const QString& text)
     return v;
 }
 
+// The encoding an XML declaration names ("<?xml version=... encoding="GBK"?>"), or empty.
+QByteArray DeclaredEncoding(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const QByteArray declaration = bytes.left(bytes.indexOf("?>"));
+    const qsizetype at = declaration.indexOf("encoding=");
+    if (at < 0 || at + 10 > declaration.size())
+        return {};
+    const char quote = declaration[at + 9];
+    const qsizetype end = declaration.indexOf(quote, at + 10);
+    return end < 0 ? QByteArray() : declaration.mid(at + 10, end - at - 10);
+}
+
 } // namespace
 
 ModelPacket ModelPacket::FromModelRow(int id)
@@ -104,8 +125,9 @@ ModelPacket ModelPacket::FromModelRow(int id)
     p.hasRow = true;
     for (const Column& c : p.columns) {
         const QVariant v = q.value(c.name);
-        // The settings text travels as the Windows program stores it: GBK bytes.
-        p.row.append(c.name == QLatin1String("MDSET") && !v.isNull() ? QVariant(TextEncoding::EncodeGbk(v.toString())) : v);
+        // The settings text travels as the Windows program stores it, in its code page:
+        // GB18030 is GBK for every GBK character and keeps every other one.
+        p.row.append(c.name == QLatin1String("MDSET") && !v.isNull() ? QVariant(TextEncoding::EncodeGb18030(v.toString())) : v);
     }
     return p;
 }
@@ -149,8 +171,17 @@ QByteArray ModelPacket::ToXml() const
 ModelPacket ModelPacket::FromXml(const QByteArray& bytes)
 {
     const QString broken = QStringLiteral("模板文件已损坏或不是模板文件");
-    // Files from the Windows program hold GBK bytes without saying so.
-    QString text = TextEncoding::IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : TextEncoding::DecodeLegacy(bytes);
+    // The whole packet is decoded one way: by its declared encoding, else as UTF-8 when the
+    // whole file is valid UTF-8, else as GB18030 (files of the Windows program hold GBK bytes
+    // without saying so).
+    QString text;
+    const QByteArray declared = DeclaredEncoding(bytes);
+    if (QStringDecoder decoder(declared.constData()); !declared.isEmpty() && decoder.isValid())
+        text = decoder(bytes);
+    else
+        text = TextEncoding::IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : TextEncoding::DecodeGb18030(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     if (text.startsWith(QLatin1String("<?xml"))) {
         const qsizetype end = text.indexOf(QLatin1String("?>"));
         text.remove(0, end < 0 ? 0 : end + 2);
@@ -175,6 +206,10 @@ ModelPacket ModelPacket::FromXml(const QByteArray& bytes)
                 else if (key.compare(QLatin1String("SUBTYPE"), Qt::CaseInsensitive) == 0)
                     c.subType = a.value().toString();
             }
+            // A repeated column would take another column's place in the row.
+            for (const Column& known : std::as_const(p.columns))
+                if (known.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                    throw AppError(QStringLiteral("模板文件已损坏：列 %1 出现了两次，未导入").arg(c.name));
             p.columns.append(c);
         } else if (name.compare(QLatin1String("ROW"), Qt::CaseInsensitive) == 0 && !p.hasRow) {
             p.hasRow = true;

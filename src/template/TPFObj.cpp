@@ -63,16 +63,18 @@ QString TPFObj::SettingsText() const
 
 QList<ItemSettings> TPFObj::ReadItemSettings() const { return ItemSettingsText::Parse(SettingsText()); }
 
-bool TPFObj::SetPictureData(const QByteArray& jpeg)
+bool TPFObj::SetPictureData(const QByteArray& bytes)
 {
+    // JPEG as the Windows program stores it, or any other picture Qt reads (templates
+    // imported from elsewhere); the bytes are kept as they came.
     QBuffer buffer;
-    buffer.setData(jpeg);
-    QImageReader reader(&buffer, "jpeg");
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
     QImage image;
     if (!reader.read(&image))
         return false;
     Picture = image;
-    PictureData = jpeg;
+    PictureData = bytes;
     return true;
 }
 
@@ -141,6 +143,11 @@ bool TPFObj::ImportModel(const QString& fileName, const std::function<bool(QStri
     if (const QString problem = PaperSizeProblem(widthOk ? width : qQNaN(), heightOk ? height : qQNaN()); !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1未导入。").arg(problem));
     QString name = packet.Value(QStringLiteral("MDName")).toString();
+    if (name.trimmed().isEmpty())
+        throw AppError(QStringLiteral("模板文件中没有模板名称（MDName），未导入"));
+    if (const QString problem = ItemSettingsText::GeometryProblem(packet.Value(QStringLiteral("MDSET")).toString());
+        !problem.isEmpty())
+        throw AppError(QStringLiteral("模板文件中的%1，未导入").arg(problem));
     auto taken = [this](const QString& n) {
         QSqlQuery q = TDM::Run(Connection, QStringLiteral("select count(*) from Model where MDName=? collate nocase"), {n});
         return q.next() && q.value(0).toInt() > 0;

@@ -54,7 +54,7 @@ public:
     QList<ItemSettings> ReadItemSettings() const;
 
     // Takes JPEG bytes as the picture; false (and no change) when they are not a JPEG.
-    bool SetPictureData(const QByteArray& jpeg);
+    bool SetPictureData(const QByteArray& bytes);
     void ClearPicture();
 
     // Writes the whole row with these items as its settings text, in one transaction;

@@ -20,15 +20,26 @@ void SheetBuilder::OutOfRange(qint64 row, qint64 column) const
                        .arg(column + 1));
 }
 
+void SheetBuilder::Reserve(qint64 values) const
+{
+    if (values > MaxCells - m_cells)
+        throw AppError(QStringLiteral("表格文件 %1 的数据过多（超过 %2 个单元格），不能导入。").arg(m_fileName).arg(MaxCells));
+}
+
 void SheetBuilder::Put(qint64 row, qint64 column, const QString& text)
 {
     if (!Inside(row, column))
         OutOfRange(row, column);
     if (text.isEmpty())
         return;
-    QString& cell = m_rows[row][column];
-    if (cell.isNull() && ++m_cells > MaxCells)
-        throw AppError(QStringLiteral("表格文件 %1 的数据过多（超过 %2 个单元格），不能导入。").arg(m_fileName).arg(MaxCells));
+    QStringList& cells = m_rows[row];
+    if (cells.size() <= column)
+        cells.resize(column + 1);
+    QString& cell = cells[column];
+    if (cell.isEmpty()) {
+        Reserve(1);
+        ++m_cells;
+    }
     cell = CellText::Unwrap(text.left(MaxCellChars));
 }
 
@@ -36,20 +47,12 @@ SheetData SheetBuilder::Finish(const QString& sheetName)
 {
     SheetData data;
     data.sheetName = sheetName;
-    auto toList = [](const QMap<qint64, QString>& cells) {
-        QStringList list;
-        if (cells.isEmpty())
-            return list;
-        list.resize(cells.lastKey() + 1);
-        for (auto it = cells.begin(); it != cells.end(); ++it)
-            list[it.key()] = it.value();
-        return list;
-    };
+    data.rows.reserve(m_rows.size());
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
         if (it.key() == 0)
-            data.headers = toList(it.value());
+            data.headers = it.value();
         else
-            data.rows.append(toList(it.value()));
+            data.rows.append(it.value());
     }
     m_rows.clear();
     return data;

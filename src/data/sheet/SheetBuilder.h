@@ -14,6 +14,9 @@ public:
 
     // Rows and columns count from 0. An empty text is no value.
     void Put(qint64 row, qint64 column, const QString& text);
+    // Refuses at once (AppError) when that many more values would pass the limit: a repeat
+    // count is checked before it is expanded.
+    void Reserve(qint64 values) const;
     // Whether the position lies inside the format's limits.
     bool Inside(qint64 row, qint64 column) const;
     qint64 MaxRows() const { return m_maxRows; }
@@ -23,7 +26,7 @@ public:
     SheetData Finish(const QString& sheetName = {});
 
     // Values held at most, far beyond any import (a hostile file's repeat counts).
-    static constexpr qint64 MaxCells = 5'000'000;
+    static constexpr qint64 MaxCells = 4'000'000;
     // Characters of one cell at most, as in Excel.
     static constexpr int MaxCellChars = 32767;
 
@@ -34,5 +37,5 @@ private:
     qint64 m_maxRows;
     qint64 m_maxColumns;
     qint64 m_cells = 0;
-    QMap<qint64, QMap<qint64, QString>> m_rows;
+    QMap<qint64, QStringList> m_rows; // rows end at their last value
 };

@@ -55,6 +55,7 @@ QByteArray Member(zip_t* zip, const QString& path, const QString& name, bool req
 
 constexpr qint64 MaxRows = 1048576;
 constexpr qint64 MaxColumns = 16384;
+constexpr qint64 MaxRepeatedRows = 65536;
 
 // Column index of a cell reference such as "AB12"; -1 when it has none, MaxColumns when
 // its letters lie beyond the last column.
@@ -310,10 +311,18 @@ SheetData ReadOds(zip_t* zip, const QString& path)
     qint64 rowRepeat = 1;
     qint64 col = 0;
     QList<std::pair<qint64, QString>> cells; // the values of the row being read
+    qint64 copies = 0;                       // rows made by repeating a row with values
     bool inTable = false;
     auto endRow = [&] {
         // A repeated row stands for that many equal rows; repeated empty rows (the padding
-        // at the end of a sheet) only move on.
+        // at the end of a sheet) only move on. Equal rows beyond what any order list
+        // holds are a hostile count, refused before anything is made of them.
+        if (!cells.isEmpty()) {
+            copies += rowRepeat - 1;
+            if (copies > MaxRepeatedRows)
+                table.Reserve(SheetBuilder::MaxCells + 1);
+            table.Reserve(qint64(cells.size()) * rowRepeat);
+        }
         for (qint64 r = 0; r < rowRepeat && !cells.isEmpty(); ++r)
             for (const auto& [c, text] : std::as_const(cells))
                 table.Put(row + r, c, text);
@@ -343,6 +352,8 @@ SheetData ReadOds(zip_t* zip, const QString& path)
         } else if (inTable && (name == QLatin1String("table:table-cell") || name == QLatin1String("table:covered-table-cell"))) {
             const qint64 repeat = Repeat(xml.attributes(), "table:number-columns-repeated", table.MaxColumns() - col);
             const QString text = OdsCellText(xml);
+            if (!text.isEmpty())
+                table.Reserve(qint64(cells.size()) + repeat);
             for (qint64 i = 0; i < repeat && !text.isEmpty() && col + i < table.MaxColumns(); ++i)
                 cells.append({col + i, text});
             col = std::min(col + repeat, table.MaxColumns());

@@ -1,0 +1,403 @@
+#include "AppError.h"
+#include "BatchData.h"
+#include "CodePool.h"
+#include "ContactImport.h"
+#include "DataMaintenance.h"
+#include "ItemSettingsText.h"
+#include "MemDataSet.h"
+#include "ModelPacket.h"
+#include "ReportComposer.h"
+#include "SampleTemplate.h"
+#include "ScriptedSeam.h"
+#include "SheetPreview.h"
+#include "SpreadsheetReader.h"
+#include "TDM.h"
+#include "TPFObj.h"
+#include "TestData.h"
+#include "TextEncoding.h"
+#include "ZipPackage.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTest>
+
+// Files from elsewhere, real and hostile: the readers answer with a result or a clear
+// message, never a crash, and a refused file changes nothing.
+namespace {
+
+QString Fixture(const char* name) { return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name); }
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Everything the program keeps, as one fingerprint.
+QByteArray Fingerprint()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const char* table : {"Links", "Bills", "Model", "CODES"}) {
+        QSqlQuery q = DM->Query(QStringLiteral("select * from %1 order by ID").arg(QLatin1String(table)));
+        while (q.next())
+            for (int c = 0; c < 200 && q.value(c).isValid(); ++c)
+                hash.addData(q.value(c).toString().toUtf8() + '|');
+    }
+    return hash.result();
+}
+
+// The packet the program writes for its sample template, as text to edit.
+QByteArray SamplePacket(const QString& dir)
+{
+    const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+    TPFObj(id, DM->ADOCon()).ExportModel(dir + "/sample.dat");
+    return ReadAll(dir + "/sample.dat");
+}
+
+QByteArray Mutate(QByteArray bytes, QRandomGenerator& random, qsizetype from = 0)
+{
+    const int flips = 1 + random.bounded(8);
+    for (int i = 0; i < flips && bytes.size() > from; ++i) {
+        const qsizetype at = from + random.bounded(bytes.size() - from);
+        switch (random.bounded(4)) {
+        case 0:
+            bytes[at] = char(random.bounded(256));
+            break;
+        case 1:
+            bytes[at] = char(0xFF);
+            break;
+        case 2:
+            bytes.insert(at, QByteArray(1 + random.bounded(4), char(random.bounded(256))));
+            break;
+        default:
+            bytes.remove(at, 1 + random.bounded(4));
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestHostileFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Damaged pictures of mutated packets are expected; their decoder's complaints are not news.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    }
+
+    void odsSpaceOutsideAParagraph()
+    {
+        TestData data;
+        QVERIFY(ZipPackage::Write(data.Path("s.ods"), ZipPackage::Ods("<table:table-row><table:table-cell><text:p>t</text:p>"
+                                                                      "</table:table-cell></table:table-row><table:table-row>"
+                                                                      "<table:table-cell office:value-type=\"string\">"
+                                                                      "<text:s text:c=\"2\"/><text:p>名</text:p></table:table-cell>"
+                                                                      "</table:table-row>")));
+        const SheetData d = SpreadsheetReader::Read(data.Path("s.ods"));
+        QCOMPARE(d.rows.value(0), QStringList({"  \n名"}));
+    }
+
+    // Tiny files that once asked for gigabytes: each is read or refused at once, small.
+    void tinyFilesStaySmall_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("refusal"); // empty: read
+        QTest::newRow("row 2147483647") << "xlsx" << QByteArray("<row r=\"2147483647\"><c r=\"A2147483647\" t=\"inlineStr\"><is><t>x</t></is></c></row>") << "超出";
+        QTest::newRow("a stray cell at XFD1048576")
+            << "xlsx" << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>联系人</t></is></c></row>"
+                                    "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>x</t></is></c></row>")
+            << "";
+        QTest::newRow("column letters beyond XFD")
+            << "xlsx" << QByteArray("<row r=\"1\"><c r=\"AAAAAAAAAAAAAAAAAAAA1\" t=\"inlineStr\"><is><t>x</t></is></c></row>") << "超出";
+        QTest::newRow("two billion spaces") << "ods" << QByteArray("<table:table-row><table:table-cell><text:p>a<text:s text:c=\"2000000000\"/>b</text:p>"
+                                                                   "</table:table-cell></table:table-row>")
+                                            << "";
+        QTest::newRow("a value repeated across two billion columns")
+            << "ods" << QByteArray("<table:table-row><table:table-cell table:number-columns-repeated=\"2000000000\" office:value-type=\"string\">"
+                                   "<text:p>x</text:p></table:table-cell></table:table-row>")
+            << "";
+        QTest::newRow("a value row repeated two billion times")
+            << "ods" << QByteArray("<table:table-row><table:table-cell><text:p>t</text:p></table:table-cell></table:table-row>"
+                                   "<table:table-row table:number-rows-repeated=\"2000000000\"><table:table-cell><text:p>x</text:p>"
+                                   "</table:table-cell></table:table-row>")
+            << "数据过多";
+        QTest::newRow("empty padding rows") << "ods" << QByteArray("<table:table-row><table:table-cell><text:p>t</text:p></table:table-cell></table:table-row>"
+                                                                   "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
+                                                                   "table:number-columns-repeated=\"16384\"/></table:table-row>")
+                                            << "";
+    }
+    void tinyFilesStaySmall()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, refusal);
+        TestData data;
+        const QString path = data.Path("tiny." + kind);
+        QVERIFY(ZipPackage::Write(path, kind == "xlsx" ? ZipPackage::Xlsx(xml) : ZipPackage::Ods(xml)));
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            const SheetData d = SpreadsheetReader::Read(path);
+            QVERIFY2(refusal.isEmpty(), "read a file that must be refused");
+            qsizetype cells = d.headers.size();
+            for (const QStringList& row : d.rows)
+                cells += row.size();
+            QVERIFY(cells <= 20000); // only what holds values, within one row's width
+            for (const QStringList& row : d.rows)
+                for (const QString& cell : row)
+                    QVERIFY(cell.size() <= 32767);
+        } catch (const AppError& e) {
+            QVERIFY2(!refusal.isEmpty() && e.text().contains(refusal), qPrintable(e.text()));
+        }
+        QVERIFY2(timer.elapsed() < 20000, "took too long");
+    }
+
+    // Item positions near the integer limit are clamped when read and refused on import.
+    void itemGeometryIsBounded()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const QString settings = "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=2147483600\r\nTop=-2147483600\r\nWidth=2147483647\r\nHeight=99\r\n";
+        const QList<ItemSettings> items = ItemSettingsText::Parse(settings);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].left, ItemSettingsText::MaxCoordinate);
+        QCOMPARE(items[0].top, -ItemSettingsText::MaxCoordinate);
+        QCOMPARE(items[0].width, ItemSettingsText::MaxCoordinate);
+        const int id = TestData::AddTemplate("远", settings);
+        TPFObj model(id, DM->ADOCon());
+        const ReportPage page = ReportComposer::Compose(model, QSize(760, 570), model.ReadItemSettings(), nullptr);
+        QVERIFY(!page.objects.isEmpty());
+        model.ExportModel(data.Path("far.dat"));
+        DM->Exec("delete from Model where ID=?", {id});
+        try {
+            TPFObj(0, DM->ADOCon()).ImportModel(data.Path("far.dat"), {});
+            QFAIL("imported");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().contains("Left=2147483600"), qPrintable(e.text()));
+        }
+    }
+
+    // The Debian .xls library read its stack out of bounds on a compound-file directory
+    // entry whose name length passes the 64 bytes its field holds; the program's reader
+    // refuses such a file.
+    void xlsDirectoryNameTooLong()
+    {
+        TestData data;
+        QByteArray bytes = ReadAll(Fixture("contacts.xls"));
+        const qsizetype root = bytes.indexOf(QByteArray("R\0o\0o\0t\0", 8));
+        QVERIFY(root > 0);
+        for (quint16 length : {quint16(66), quint16(0x8916), quint16(65535)}) {
+            bytes[root + 64] = char(length & 0xFF);
+            bytes[root + 65] = char(length >> 8);
+            WriteAll(data.Path("bad.xls"), bytes);
+            QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetReader::Read(data.Path("bad.xls")));
+        }
+    }
+
+    void marketplaceValues()
+    {
+        TestData data;
+        WriteAll(data.Path("tab.csv"), "联系人\t手机\t备注\n张三\t=\"13800138000\"\t=\"a,b\"\n");
+        SheetData d = SpreadsheetReader::Read(data.Path("tab.csv"));
+        QCOMPARE(d.headers, QStringList({"联系人", "手机", "备注"}));
+        QCOMPARE(d.rows.value(0), QStringList({"张三", "13800138000", "a,b"}));
+        QVERIFY(ZipPackage::Write(data.Path("m.xlsx"), ZipPackage::Xlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>手机</t></is></c></row>"
+                                                                        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>=\"0571-88886666\"</t></is></c></row>")));
+        d = SpreadsheetReader::Read(data.Path("m.xlsx"));
+        QCOMPARE(d.rows.value(0).value(0), QStringLiteral("0571-88886666"));
+    }
+
+    void workbooksWithoutKnownTitlesAreRefused()
+    {
+        TestData data;
+        data.OpenDatabase();
+        WriteAll(data.Path("odd.csv"), "姓名,号码\n张三,1\n");
+        const SheetData sheet = SpreadsheetReader::Read(data.Path("odd.csv"));
+        MemDataSet cdsMain;
+        cdsMain.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        cdsMain.Append();
+        MemDataSet cdsS;
+        MemDataSet cdsR;
+        BatchData::PrepareBatch(cdsMain, cdsS, cdsR);
+        try {
+            BatchData::AppendWorkbook(sheet, cdsR);
+            QFAIL("appended");
+        } catch (const AppError& e) {
+            QVERIFY(e.text().contains("联系人、公司名称"));
+        }
+        QCOMPARE(cdsR.RecordCount(), 0);
+        MemDataSet preview;
+        SheetPreview::ToDataSet(sheet, preview);
+        QVERIFY_THROWS_EXCEPTION(AppError, CodePool::Import(preview));
+        QVERIFY_THROWS_EXCEPTION(AppError, ContactImport::Import(preview, "R"));
+        QCOMPARE(DM->Scalar("select count(*) from Links").toInt() + DM->Scalar("select count(*) from CODES").toInt(), 0);
+    }
+
+    void exchangeFilesRefusedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a repeated FIELD") << QByteArray("<FIELD attrname=\"MDDesc\"")
+                                          << QByteArray("<FIELD attrname=\"MDName\" fieldtype=\"string\" WIDTH=\"255\"/><FIELD attrname=\"MDDesc\"")
+                                          << "出现了两次";
+        QTest::newRow("no MDName field") << QByteArray("<FIELD attrname=\"MDName\" fieldtype=\"string\" WIDTH=\"255\"/>") << QByteArray()
+                                         << "没有模板名称";
+    }
+    void exchangeFilesRefusedWhole()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, message);
+        TestData data;
+        data.OpenDatabase();
+        QByteArray packet = SamplePacket(data.Dir());
+        QVERIFY(packet.contains(from));
+        packet.replace(from, to);
+        WriteAll(data.Path("bad.dat"), packet);
+        const QByteArray before = Fingerprint();
+        try {
+            TPFObj(0, DM->ADOCon()).ImportModel(data.Path("bad.dat"), [](QString& name) {
+                name += "2";
+                return true;
+            });
+            QFAIL("imported");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        }
+        QCOMPARE(Fingerprint(), before);
+    }
+
+    // The program's own round trip keeps every character; packets from elsewhere are read
+    // the way they were written.
+    void exchangeFilesKeepEveryCharacter()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const QString text = QStringLiteral("😀€é𠀀 中文");
+        DM->Exec("update Model set MDDesc=?, MDSET=MDSET || ? where MDName=?",
+                 {text, "[S09_Label]\r\nType=L\r\nText=" + text + "\r\n", SampleTemplate::Name});
+        QByteArray packet = SamplePacket(data.Dir());
+        QCOMPARE(ModelPacket::FromXml(packet).Value("MDDesc").toString(), text);
+        QVERIFY(ModelPacket::FromXml(packet).Value("MDSET").toString().contains("Text=" + text));
+
+        // A wide memo, a picture in PNG, Base64 in lines, a declared GBK encoding.
+        QImage png(30, 20, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        QByteArray pngBytes;
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+        const QString settings = "[S01_R_Man]\r\nFieldName=R_Man\r\nCaption=收件人\r\n";
+        QByteArray wide(reinterpret_cast<const char*>(settings.utf16()), settings.size() * 2);
+        QByteArray lines = pngBytes.toBase64();
+        for (qsizetype at = 76; at < lines.size(); at += 78)
+            lines.insert(at, "\r\n");
+        const QByteArray gbkName = TextEncoding::EncodeGb18030(QStringLiteral("韵达"));
+        const QByteArray foreign =
+            "<?xml version=\"1.0\" encoding=\"GBK\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+            "<FIELD attrname=\"MDName\" fieldtype=\"string\" WIDTH=\"255\"/><FIELD attrname=\"MDWidth\" fieldtype=\"r8\"/>"
+            "<FIELD attrname=\"MDHeight\" fieldtype=\"r8\"/><FIELD attrname=\"MDIMG\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
+            "<FIELD attrname=\"MDSET\" fieldtype=\"bin.hex\" SUBTYPE=\"WideText\"/></FIELDS></METADATA><ROWDATA><ROW MDName=\"" +
+            gbkName + "\" MDWidth=\"20\" MDHeight=\"10\" MDIMG=\"" + lines + "\" MDSET=\"" + wide.toBase64() +
+            "\"/></ROWDATA></DATAPACKET>";
+        WriteAll(data.Path("foreign.dat"), foreign);
+        QVERIFY(TPFObj(0, DM->ADOCon()).ImportModel(data.Path("foreign.dat"), {}));
+        const int id = DM->Scalar("select ID from Model where MDName=?", {QStringLiteral("韵达")}).toInt();
+        QVERIFY(id > 0);
+        TPFObj model(id, DM->ADOCon());
+        QCOMPARE(model.Picture.size(), QSize(30, 20));
+        QCOMPARE(model.ReadItemSettings().value(0).fieldName, QStringLiteral("R_Man"));
+    }
+
+    // Deterministic mutations of one small file of each kind through the code the commands
+    // run: a result or a clear message, never a crash; a refusal leaves the data alone.
+    void mutatedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"xls", "xlsx", "ods", "csv", "dat", "db"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void mutatedFiles()
+    {
+        QFETCH(QString, kind);
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        QByteArray original;
+        ZipPackage::Members members;
+        if (kind == "xls")
+            original = ReadAll(Fixture("lo-orders.xls"));
+        else if (kind == "xlsx")
+            members = ZipPackage::Read(Fixture("lo-orders.xlsx"));
+        else if (kind == "ods")
+            members = ZipPackage::Read(Fixture("lo-orders.ods"));
+        else if (kind == "csv")
+            original = "联系人,手机,地址\n张三,=\"13800138000\",\"杭州, 西湖\"\n李四,139,\"多\n行\"\n";
+        else if (kind == "dat")
+            original = SamplePacket(data.Dir());
+        else {
+            DataMaintenance::Backup(data.Path("b.db"));
+            original = ReadAll(data.Path("b.db"));
+        }
+        QRandomGenerator random(16);
+        int refused = 0;
+        int read = 0;
+        for (int run = 0; run < 300; ++run) {
+            const QString path = data.Path("m." + kind);
+            if (!members.isEmpty()) {
+                // Into the XML itself, or into the container.
+                ZipPackage::Members mutated = members;
+                const int at = random.bounded(int(mutated.size()));
+                mutated[at].second = Mutate(mutated[at].second, random);
+                QVERIFY(ZipPackage::Write(path, mutated));
+                if (run % 5 == 0)
+                    WriteAll(path, Mutate(ReadAll(path), random));
+            } else {
+                WriteAll(path, Mutate(original, random, kind == "xls" ? 512 : 0));
+            }
+            const QByteArray before = Fingerprint();
+            try {
+                if (kind == "dat") {
+                    TPFObj(0, DM->ADOCon()).ImportModel(path, [&run](QString& name) {
+                        name = QStringLiteral("变体%1").arg(run);
+                        return true;
+                    });
+                } else if (kind == "db") {
+                    DataMaintenance::Restore(path);
+                    QCOMPARE(DM->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+                } else {
+                    MemDataSet preview;
+                    SheetPreview::ToDataSet(SpreadsheetReader::Read(path), preview);
+                    ContactImport::DropBlankRows(preview);
+                    ContactImport::Import(preview, "R");
+                }
+                ++read;
+            } catch (const AppError& e) {
+                QVERIFY(!e.text().isEmpty());
+                QCOMPARE(Fingerprint(), before);
+                ++refused;
+            }
+        }
+        qInfo("%s: %d read, %d refused", qPrintable(kind), read, refused);
+        QVERIFY(refused > 0);
+    }
+};
+
+QTEST_MAIN(TestHostileFiles)
+#include "tst_hostilefiles.moc"
