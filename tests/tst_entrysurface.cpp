@@ -99,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(rman->IsBound());
 
         auto* cd02 = s.Control<FieldEdit>("S01_CD02");
-        QCOMPARE(cd02->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(EntrySurface::FontNameOf(cd02), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(cd02->font().family(), QStringLiteral("Liberation Sans")); // its metric-compatible face
         QCOMPARE(cd02->font().pointSize(), 12); // 0 keeps the template size
         QCOMPARE(EntrySurface::BackgroundOf(cd02), TColor::FromHtml("#C0DCC0"));
 

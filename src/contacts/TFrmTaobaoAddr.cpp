@@ -6,6 +6,7 @@
 #include "TaobaoAddress.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,8 @@ TFrmTaobaoAddr::TFrmTaobaoAddr(QWidget* parent) : QDialog(parent)
     pale.setColor(QPalette::Base, QColor(0xFB, 0xEF, 0xC8)); // 13168635
     Memo1->setPalette(pale);
     Memo1->setFixedHeight(70);
+    Memo1->setTabChangesFocus(true);
+    Memo1->installEventFilter(this);
     grid->addWidget(Memo1, 1, 0, 1, 4);
     const QPalette tip = [this] {
         QPalette p = palette();
@@ -35,9 +38,12 @@ TFrmTaobaoAddr::TFrmTaobaoAddr(QWidget* parent) : QDialog(parent)
         const char* caption;
         const char* field;
         bool required;
-    } boxes[] = {{"联系人", "Man", true},  {"邮编", "PostCode", false}, {"手机号码", "Mobile", true},
-                 {"固定电话", "Tel", false}, {"收件公司", "Comp", false}, {"省", "S", false},
-                 {"市/县", "X", false},      {"镇/区", "Z", false}};
+    } boxes[] = {{"联系人", "Man", true},    {"手机号码", "Mobile", true}, {"固定电话", "Tel", false},
+                 {"收件公司", "Comp", false}, {"邮编", "PostCode", false}, {"省", "S", false},
+                 {"市/县", "X", false},       {"镇/区", "Z", false}};
+    // Screen and tab order alike: name and phones, company and postcode, then the address
+    // from the province down to the street.
+    QWidget* previous = Memo1;
     int i = 0;
     for (const auto& b : boxes) {
         auto* edit = new QLineEdit(this);
@@ -47,6 +53,8 @@ TFrmTaobaoAddr::TFrmTaobaoAddr(QWidget* parent) : QDialog(parent)
         DbControls::BindLineEdit(edit, &cdsMain, QLatin1String(b.field));
         grid->addWidget(new QLabel(QString::fromUtf8(b.caption), this), 2 + i / 2, (i % 2) * 2);
         grid->addWidget(edit, 2 + i / 2, (i % 2) * 2 + 1);
+        setTabOrder(previous, edit);
+        previous = edit;
         ++i;
     }
     auto* address = new FieldEdit(this);
@@ -54,20 +62,40 @@ TFrmTaobaoAddr::TFrmTaobaoAddr(QWidget* parent) : QDialog(parent)
     address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     address->setPalette(tip);
     address->Bind(&cdsMain, QStringLiteral("A"));
-    grid->addWidget(new QLabel(QStringLiteral("寄件地址"), this), 6, 0);
+    grid->addWidget(new QLabel(QStringLiteral("收件地址"), this), 6, 0);
     grid->addWidget(address, 6, 1, 1, 3);
+    setTabOrder(previous, address);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     grid->addWidget(buttons, 7, 0, 1, 4);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        cdsMain.Post();
-        accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFrmTaobaoAddr::Confirm);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TFrmTaobaoAddr::Memo1Change);
     Memo1Change();
     Memo1->setFocus();
+}
+
+bool TFrmTaobaoAddr::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter confirms the parsed address; Ctrl+Enter or Shift+Enter start a new line.
+    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+                Memo1->insertPlainText(QStringLiteral("\n"));
+            else
+                Confirm();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmTaobaoAddr::Confirm()
+{
+    cdsMain.Post();
+    accept();
 }
 
 void TFrmTaobaoAddr::Memo1Change()

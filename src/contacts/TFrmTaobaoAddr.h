@@ -13,7 +13,12 @@ class TFrmTaobaoAddr : public QDialog {
 public:
     explicit TFrmTaobaoAddr(QWidget* parent = nullptr);
     void Memo1Change();
+    // The parsed (and corrected) address is taken.
+    void Confirm();
 
     QPlainTextEdit* Memo1 = nullptr;
     MemDataSet cdsMain; // the columns of Links, one row
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -8,13 +8,13 @@
 namespace DbControls {
 
 namespace {
-// Reloads the control whenever the field, the current record or the rows change.
+// Reloads the control whenever the field, the current record or the rows change. The
+// field is looked up when it changes, not when bound: a dataset may get its columns later.
 template <typename Load>
 void Follow(QObject* control, MemDataSet* ds, const QString& field, Load load)
 {
-    const int index = ds->FieldIndex(field);
-    QObject::connect(ds, &MemDataSet::FieldChanged, control, [index, load](int, int f) {
-        if (f == index)
+    QObject::connect(ds, &MemDataSet::FieldChanged, control, [ds, field, load](int, int f) {
+        if (f == ds->FieldIndex(field))
             load();
     });
     QObject::connect(ds, &MemDataSet::CurrentChanged, control, load);
@@ -26,7 +26,7 @@ void Follow(QObject* control, MemDataSet* ds, const QString& field, Load load)
 void BindLineEdit(QLineEdit* edit, MemDataSet* ds, const QString& field)
 {
     Follow(edit, ds, field, [edit, ds, field] {
-        const QString text = ds->RecordCount() > 0 ? ds->Text(field) : QString();
+        const QString text = ds->RecordCount() > 0 && ds->HasField(field) ? ds->Text(field) : QString();
         if (edit->text() != text)
             edit->setText(text);
     });
@@ -39,7 +39,7 @@ void BindLineEdit(QLineEdit* edit, MemDataSet* ds, const QString& field)
 void BindCheckBox(QCheckBox* box, MemDataSet* ds, const QString& field)
 {
     Follow(box, ds, field, [box, ds, field] {
-        const bool on = ds->RecordCount() > 0 && ds->Value(field).toInt() != 0;
+        const bool on = ds->RecordCount() > 0 && ds->HasField(field) && ds->Value(field).toInt() != 0;
         if (box->isChecked() != on)
             box->setChecked(on);
     });

@@ -262,11 +262,9 @@ QWidget* TFrmDesignModel::BuildFontTool()
     connect(Panel8, &QPushButton::clicked, this, [this] { Panel8Click(); });
 
     connect(cbbFontName, &QComboBox::currentTextChanged, this, [this](const QString& name) {
-        ApplyToSelection([&name](QWidget* w) {
-            QFont f = w->font();
-            f.setFamily(name);
-            w->setFont(f);
-        });
+        if (name.trimmed().isEmpty())
+            return; // an emptied box keeps the stored name
+        ApplyToSelection([&name](QWidget* w) { EntrySurface::SetFontName(w, name.trimmed()); });
     });
     connect(edtFontSizeE, &QSpinBox::valueChanged, this, [this](int size) {
         ApplyToSelection([size](QWidget* w) {

@@ -191,7 +191,13 @@ void TFrmDesignModel::LoadPanel(QWidget* control)
         SetLabelColor(lblFontColor, EntrySurface::FontColorOf(control));
         SetLabelColor(lblColor, EntrySurface::BackgroundOf(control));
         const QFont f = control->font();
-        cbbFontName->setCurrentIndex(cbbFontName->findText(f.family()));
+        // The name as stored, shown even when no such font is installed here.
+        const QString name = EntrySurface::FontNameOf(control);
+        const int index = cbbFontName->findText(name, Qt::MatchFixedString);
+        if (index >= 0)
+            cbbFontName->setCurrentIndex(index);
+        else
+            cbbFontName->setEditText(name);
         edtFontSizeE->setValue(f.pointSize());
         btnB->setChecked(f.bold());
         btnI->setChecked(f.italic());
@@ -270,8 +276,9 @@ void TFrmDesignModel::ApplyPanel()
         item->BarZoom = edtBarZoom->value();
     }
     if (!IsPicture(control)) {
+        if (!cbbFontName->currentText().trimmed().isEmpty())
+            EntrySurface::SetFontName(control, cbbFontName->currentText().trimmed());
         QFont f = control->font();
-        f.setFamily(cbbFontName->currentText());
         f.setPointSize(edtFontSizeE->value());
         f.setBold(btnB->isChecked());
         f.setItalic(btnI->isChecked());

@@ -127,6 +127,8 @@ TFrmBills::TFrmBills(QWidget* parent) : TFrmQuy(BillsQuery(), parent)
     InsertCommand(actExit, QStringLiteral("补登单号"), [this] {
         Scan->show();
         Scan->move(mapToGlobal(QPoint(width() - Scan->width() - 20, 80)));
+        Scan->raise();
+        Scan->activateWindow();
     });
     InsertCommand(actExit, QStringLiteral("标识状态"), [this] {
         BillStatus->show();

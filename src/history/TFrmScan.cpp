@@ -4,6 +4,7 @@
 #include "TFrmBills.h"
 #include "ZemUnit.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +36,21 @@ TFrmScan::TFrmScan(TFrmBills* bills) : QDialog(bills), m_bills(bills)
             ShowWarning(e.text());
         }
     });
+}
+
+void TFrmScan::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
+    edtBarCode->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TFrmScan::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        edtBarCode->setFocus(Qt::ActiveWindowFocusReason);
+    return QDialog::event(event);
 }
 
 void TFrmScan::ScanStep()

@@ -15,6 +15,12 @@ public:
 
     QLineEdit* edtBarCode = nullptr;
 
+protected:
+    // Whenever the window opens or comes to the front, the scan box has the keyboard: a
+    // scanner types at once, and its first number must not be lost.
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
 private:
     TFrmBills* m_bills;
 };

@@ -3,6 +3,7 @@
 #include "ClickPanel.h"
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
+#include "FontMap.h"
 #include "ItemImage.h"
 #include "ItemLabel.h"
 #include "ItemSettingsText.h"
@@ -26,6 +27,7 @@ namespace {
 const char* const HintProperty = "hint";
 const char* const ColorProperty = "tcolor";
 const char* const TabProperty = "tabOrder";
+const char* const FontNameProperty = "fontName"; // as the template stores it
 
 // The parent's tab sequence as the Windows rules keep it: setting a control's position
 // moves it there and shifts the others.
@@ -72,12 +74,10 @@ void SetTextColor(QWidget* w, int tcolor)
 // then what the section stores).
 void ApplyFont(QWidget* w, const TPFObj& model, const ItemSettings& s)
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font;
     font.setPointSize(model.FontSize > 0 ? model.FontSize : 12);
     if (s.color)
         SetBackground(w, *s.color);
-    if (s.fontName)
-        font.setFamily(*s.fontName);
     SetTextColor(w, s.fontColor.value_or(TColor::clBlue));
     if (s.fontSize)
         font.setPointSize(*s.fontSize);
@@ -86,6 +86,7 @@ void ApplyFont(QWidget* w, const TPFObj& model, const ItemSettings& s)
     font.setUnderline(s.underline);
     font.setStrikeOut(s.strikeOut);
     w->setFont(font);
+    SetFontName(w, s.fontName.value_or(QStringLiteral("Arial")));
 }
 
 TItemObj* NewItem(TPFObj& model, QWidget* control, const ItemSettings& s, const QString& fieldName)
@@ -99,6 +100,7 @@ TItemObj* NewItem(TPFObj& model, QWidget* control, const ItemSettings& s, const 
     item->FieldCopy = s.fieldCopy;
     item->BarShowText = s.barShowText;
     item->BarZoom = s.barZoom;
+    item->AutoShrink = s.autoShrink;
     model.Items.append(item);
     return item;
 }
@@ -156,15 +158,14 @@ void BuildEntryField(TPFObj& model, const ItemSettings& s, int mode, TabSequence
     tabs.Place(edit, s.tabOrder);
     edit->SetAlignment(ItemSettingsText::AlignmentOf(s.alignment));
     ApplyFont(edit, model, s);
+    if (entry)
+        edit->SetAutoShrink(s.autoShrink);
     bool hintShown = false;
     QString hint = s.fieldName;
     if (kind == QLatin1String("P")) {
         SetBackground(edit, TColor::FromHtml("#C0DCC0"));
-        if (entry) {
-            QFont f = edit->font();
-            f.setFamily(QStringLiteral("MS Sans Serif"));
-            edit->setFont(f);
-        }
+        if (entry)
+            SetFontName(edit, QStringLiteral("MS Sans Serif"));
     } else if (kind == QLatin1String("S") || kind == QLatin1String("R")) {
         SetBackground(edit, TColor::FromHtml(kind == QLatin1String("S") ? "#FFFFA4" : "#FFD6C1"));
         if (entry) {
@@ -236,6 +237,20 @@ void Finish(TPFObj& model, QWidget* control)
 
 QString HintOf(const QWidget* control) { return control->property(HintProperty).toString(); }
 
+QString FontNameOf(const QWidget* control)
+{
+    const QVariant stored = control->property(FontNameProperty);
+    return stored.isValid() ? stored.toString() : control->font().family();
+}
+
+void SetFontName(QWidget* control, const QString& name)
+{
+    control->setProperty(FontNameProperty, name);
+    QFont font = control->font();
+    font.setFamily(FontMap::Family(name));
+    control->setFont(font);
+}
+
 int FontColorOf(const QWidget* control)
 {
     return TColor::FromQColor(control->palette().color(qobject_cast<const FieldEdit*>(control) ? QPalette::Text : QPalette::WindowText));
@@ -304,8 +319,12 @@ void BuildItems(TPFObj& model, const QList<ItemSettings>& sections, int mode)
     model.RefreshUsedKeys();
     if (mode == Entry && model.DataSet) {
         QStringList unknown;
+        // A tick box writes its tick into its field when printed: a key that is no field
+        // of the waybill prints nothing, as an unbound entry field does.
         for (const TItemObj* item : model.Items)
             if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && !edit->IsBound())
+                unknown << item->FieldName;
+            else if (qobject_cast<QCheckBox*>(item->Control.data()) && !model.DataSet->HasField(item->FieldName))
                 unknown << item->FieldName;
         if (!unknown.isEmpty())
             ShowWarning(QStringLiteral("模板中的字段 %1 不是快递单的字段，这些项目不能填写。请在模板设计中删除或更正它们。")
@@ -418,7 +437,7 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section)
         s.width = w->width();
         s.height = w->height();
         s.tabOrder = w->property(TabProperty).toInt();
-        s.fontName = w->font().family();
+        s.fontName = FontNameOf(w);
         s.fontSize = w->font().pointSize();
         s.fontColor = FontColorOf(w);
         s.color = BackgroundOf(w);
@@ -429,6 +448,7 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section)
     }
     if (auto* edit = qobject_cast<FieldEdit*>(w)) {
         s.type = QStringLiteral("E");
+        s.fontSize = edit->ItemPointSize();
         s.fieldName = edit->IsBound() ? edit->DataField() : HintOf(edit);
         s.alignment = LetterOf(edit->Alignment());
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
@@ -448,6 +468,7 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section)
     s.fieldCopy = item.FieldCopy;
     s.barShowText = item.BarShowText;
     s.barZoom = item.BarZoom;
+    s.autoShrink = item.AutoShrink;
     return s;
 }
 

@@ -34,6 +34,10 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section);
 
 // The hint holds an entry field's key; only some hints are shown as tool tips.
 QString HintOf(const QWidget* control);
+// The font name as the template stores it ("Arial", "宋体"); the control shows the mapped
+// family (FontMap).
+QString FontNameOf(const QWidget* control);
+void SetFontName(QWidget* control, const QString& name);
 void SetHint(QWidget* control, const QString& hint, bool shown);
 // Font colour as stored (0x00BBGGRR).
 int FontColorOf(const QWidget* control);

@@ -2,6 +2,9 @@
 
 #include "MemDataSet.h"
 
+#include "TextFit.h"
+
+#include <QKeyEvent>
 #include <QTextDocument>
 
 FieldEdit::FieldEdit(QWidget* parent) : QTextEdit(parent)
@@ -14,6 +17,58 @@ FieldEdit::FieldEdit(QWidget* parent) : QTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(1);
     connect(this, &QTextEdit::textChanged, this, &FieldEdit::StoreToField);
+    connect(this, &QTextEdit::textChanged, this, &FieldEdit::Refit);
+}
+
+void FieldEdit::SetAutoShrink(bool on)
+{
+    m_autoShrink = on;
+    m_itemPointSize = font().pointSizeF();
+    Refit();
+}
+
+bool FieldEdit::HoldsOneLine() const
+{
+    QFont item = font();
+    if (m_itemPointSize > 0)
+        item.setPointSizeF(m_itemPointSize);
+    const double room = contentsRect().height() - 2 * document()->documentMargin();
+    return room < 2 * QFontMetricsF(item).lineSpacing();
+}
+
+void FieldEdit::Refit()
+{
+    if (!m_autoShrink || m_itemPointSize <= 0)
+        return;
+    QFont item = font();
+    item.setPointSizeF(m_itemPointSize);
+    // The box the printout gives the value: the item less the report's text gap.
+    const TextFit::Fit fit = TextFit::FitPointSize(Value(), item, QSizeF(width() - 4, height() - 2), true, 6);
+    if (!qFuzzyCompare(fit.pointSize, font().pointSizeF())) {
+        QFont shown = font();
+        shown.setPointSizeF(fit.pointSize);
+        setFont(shown);
+    }
+}
+
+void FieldEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && IsBound() && !isReadOnly()) {
+        if (HoldsOneLine())
+            focusNextChild();
+        else
+            insertPlainText(QStringLiteral("\n")); // Shift or Ctrl too: a plain line break
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void FieldEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    Refit();
 }
 
 void FieldEdit::Bind(MemDataSet* dataSet, const QString& field)

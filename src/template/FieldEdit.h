@@ -23,18 +23,33 @@ public:
     // The text as a field value (CR LF line breaks).
     QString Value() const;
 
+    // A value too long for the box is shown smaller (as it will be printed), down to the
+    // smallest size; the font set before this call is the item's own.
+    void SetAutoShrink(bool on);
+    double ShownPointSize() const { return font().pointSizeF(); }
+    // The item's own size, whatever the box shows now.
+    int ItemPointSize() const { return m_autoShrink && m_itemPointSize > 0 ? qRound(m_itemPointSize) : font().pointSize(); }
+    // Whether the box holds one line of its item's font: there Enter moves on to the next
+    // field instead of starting a line the box could not show.
+    bool HoldsOneLine() const;
+
 Q_SIGNALS:
     void DoubleClicked(FieldEdit* edit);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void LoadFromField();
     void StoreToField();
+    void Refit();
 
     QPointer<MemDataSet> m_dataSet;
     QString m_field;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_loading = false;
+    bool m_autoShrink = false;
+    double m_itemPointSize = 0;
 };

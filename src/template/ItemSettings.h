@@ -34,4 +34,7 @@ struct ItemSettings {
     QString fieldCopy;
     QString barShowText = QStringLiteral("N");
     double barZoom = 1.0;
+    // A value too long for the item is set smaller (down to 6 pt); stored only when off
+    // ("AutoShrink=N"), so templates without the key shrink.
+    bool autoShrink = true;
 };

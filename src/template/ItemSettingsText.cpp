@@ -81,6 +81,7 @@ ItemSettings Read(const IniDoc::Section& s)
     bool ok = false;
     const double zoom = s.Value(QStringLiteral("BarZoom")).toDouble(&ok);
     it.barZoom = ok ? zoom : 1.0;
+    it.autoShrink = s.Value(QStringLiteral("AutoShrink")).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
     return it;
 }
 
@@ -175,6 +176,8 @@ QString Write(const QList<ItemSettings>& items)
             w.Key("FieldCopy", it.fieldCopy);
             w.Key("BarShowText", it.barShowText);
             w.Key("BarZoom", QString::number(it.barZoom, 'g', 15));
+            if (!it.autoShrink)
+                w.Key("AutoShrink", QStringLiteral("N"));
         }
         out += QLatin1String("\r\n");
     }

@@ -32,6 +32,7 @@ ReportObject TextObject(const ItemSettings& s, int dx, int dy)
     o.font = FontOf(s);
     o.alignment = ItemSettingsText::AlignmentOf(s.alignment);
     o.bounds = QRect(dx + s.left, dy + s.top, s.width, s.height);
+    o.autoShrink = s.autoShrink;
     return o;
 }
 

@@ -36,6 +36,7 @@ struct ReportObject {
     Qt::Alignment alignment = Qt::AlignLeft;
     bool wordWrap = true;
     int lineSpacing = 6; // report pixels between lines
+    bool autoShrink = true; // a value too long is set smaller, down to 6 pt
 
     // Picture: stretched over the bounds, aspect ratio not kept.
     QImage picture;

@@ -1,6 +1,9 @@
 #include "ReportRenderer.h"
 
 #include "BarcodePainter.h"
+#include "FieldCatalog.h"
+#include "FontMap.h"
+#include "TextFit.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,7 +24,7 @@ constexpr double GapY = 1;
 
 QFont FontOf(const ReportFont& f)
 {
-    QFont font(f.family);
+    QFont font(FontMap::Family(f.family));
     font.setPointSizeF(f.pointSize > 0 ? f.pointSize : 12);
     font.setBold(f.bold);
     font.setItalic(f.italic);
@@ -31,13 +34,28 @@ QFont FontOf(const ReportFont& f)
     return font;
 }
 
-void PaintText(QPainter& p, const ReportObject& o, const QRectF& rect, double scale, const QString& value)
+// The font a value is set in: the item's, or smaller where the value would not fit.
+// False when even the smallest size leaves part of it outside.
+bool FittedFont(const ReportObject& o, const QString& value, QFont& font)
+{
+    font = FontOf(o.font);
+    if (!o.autoShrink)
+        return true;
+    const QSizeF inner(o.bounds.width() - 2 * GapX, o.bounds.height() - 2 * GapY);
+    const TextFit::Fit fit = TextFit::FitPointSize(value, font, inner, o.wordWrap, o.lineSpacing);
+    font.setPointSizeF(fit.pointSize);
+    return fit.fits;
+}
+
+void PaintText(QPainter& p, const ReportObject& o, const QRectF& rect, double scale, const QString& value, bool* cut)
 {
     QString text = value;
     text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(QLatin1Char('\n'), QChar::LineSeparator);
     if (text.isEmpty())
         return;
-    const QFont font(FontOf(o.font), p.device());
+    QFont fitted;
+    *cut = !FittedFont(o, value, fitted);
+    const QFont font(fitted, p.device());
     QTextLayout layout(text, font, p.device());
     QTextOption option(o.alignment);
     option.setWrapMode(o.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -86,7 +104,7 @@ QPageSize PageSizeOf(const ReportPage& page)
                      QStringLiteral("快递单 %1x%2mm").arg(page.widthMm).arg(page.heightMm), QPageSize::ExactMatch);
 }
 
-void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing)
+void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts)
 {
     const double scale = dpi / ReportPage::PixelsPerInch;
     const QSizeF pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi);
@@ -104,9 +122,13 @@ void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi
             if (!o.picture.isNull())
                 painter.drawImage(rect, o.picture);
             break;
-        case ReportObject::Kind::Text:
-            PaintText(painter, o, rect, scale, page.TextOf(o, record));
+        case ReportObject::Kind::Text: {
+            bool cut = false;
+            PaintText(painter, o, rect, scale, page.TextOf(o, record), &cut);
+            if (cut && cuts)
+                cuts->append({record, o.dataField.isEmpty() ? o.name : o.dataField});
             break;
+        }
         case ReportObject::Kind::Barcode:
             PaintBarcode(painter, o, rect, scale, page.TextOf(o, record));
             break;
@@ -126,7 +148,7 @@ QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing
     return image;
 }
 
-bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress)
+bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress, QList<Cut>* cuts)
 {
     const int total = page.PageCount();
     QPainter painter;
@@ -138,14 +160,14 @@ bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, 
             return false;
         if (record > 0 && !device.newPage())
             return false;
-        PaintPage(painter, page, record, dpi, printing);
+        PaintPage(painter, page, record, dpi, printing, cuts);
     }
     if (progress)
         progress(total, total);
     return painter.end();
 }
 
-bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress)
+bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress, QList<Cut>* cuts)
 {
     // The file takes its name only when every page was written (a full disk leaves nothing).
     QSaveFile file(fileName);
@@ -157,7 +179,7 @@ bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& p
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("Corvane"));
         pdf.setPageLayout(QPageLayout(PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-        painted = PaintAll(pdf, page, true, progress);
+        painted = PaintAll(pdf, page, true, progress, cuts);
     }
     if (!painted) {
         file.cancelWriting();
@@ -175,6 +197,22 @@ bool WriteImage(const QImage& image, const QString& fileName)
         return false;
     }
     return file.commit();
+}
+
+QString CutWarning(const QList<Cut>& cuts)
+{
+    if (cuts.isEmpty())
+        return {};
+    QStringList lines;
+    for (const Cut& c : cuts.mid(0, 20)) {
+        const QString caption = CaptionOf(c.field);
+        lines << QStringLiteral("第 %1 张：%2").arg(c.record + 1).arg(caption.isEmpty() ? c.field : caption);
+    }
+    if (cuts.size() > 20)
+        lines << QStringLiteral("……共 %1 处").arg(cuts.size());
+    return QStringLiteral("以下内容太长，缩小到 6 磅仍放不下所在的框，打印出来时末尾被截掉了：\n%1\n"
+                          "请在模板设计中加大这些框，或缩短内容。")
+        .arg(lines.join(QLatin1Char('\n')));
 }
 
 } // namespace ReportRenderer

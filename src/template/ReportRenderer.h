@@ -18,9 +18,17 @@ namespace ReportRenderer {
 // would move every value by the difference).
 QPageSize PageSizeOf(const ReportPage& page);
 
+// A value cut on paper: even at the smallest size it does not fit its item.
+struct Cut {
+    int record = 0;
+    QString field; // the field key, or the object's name for fixed texts
+};
+
 // Paints the page of one record into the painter's device, whose resolution is dpi.
-// Printing leaves out objects that are not printable.
-void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing);
+// Printing leaves out objects that are not printable. Values that had to be cut are added
+// to cuts.
+void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing,
+               QList<Cut>* cuts = nullptr);
 
 // One record's page as a picture at that resolution (preview, image export).
 QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing);
@@ -30,11 +38,14 @@ using Progress = std::function<bool(int done, int total)>;
 
 // Every record's page onto a paged device, one page at a time, so memory does not grow
 // with the number of pages. False when cancelled or the device refused a page.
-bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress = {});
+bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress = {},
+              QList<Cut>* cuts = nullptr);
 
 // A PDF file with one page per record, the size of the page, as printed. The file
 // appears only when complete; false (and no file) when cancelled or not written.
-bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress = {});
+bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress = {}, QList<Cut>* cuts = nullptr);
+// The one warning a print gives for its cut values (waybills and fields), empty for none.
+QString CutWarning(const QList<Cut>& cuts);
 // A picture file in the format its name ends with, appearing only when complete.
 bool WriteImage(const QImage& image, const QString& fileName);
 

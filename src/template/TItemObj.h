@@ -20,4 +20,5 @@ public:
     int DataType = 0;
     QString BarShowText = QStringLiteral("N");
     double BarZoom = 1.0;
+    bool AutoShrink = true;
 };

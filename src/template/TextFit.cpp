@@ -1,0 +1,58 @@
+#include "TextFit.h"
+
+#include <QImage>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace TextFit {
+
+namespace {
+
+// The report's resolution as a paint device for measuring.
+QPaintDevice* ReportDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(96 / 0.0254));
+        image.setDotsPerMeterY(qRound(96 / 0.0254));
+        return image;
+    }();
+    return &device;
+}
+
+bool Fits(const QString& text, QFont font, double pointSize, const QSizeF& box, bool wordWrap, double lineSpacing)
+{
+    font.setPointSizeF(pointSize);
+    QTextLayout layout(text, QFont(font, ReportDevice()), ReportDevice());
+    QTextOption option;
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    double height = 0;
+    double widest = 0;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, box.width()));
+        height += (lines++ > 0 ? lineSpacing : 0) + line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return height <= box.height() + 0.5 && widest <= box.width() + 0.5;
+}
+
+} // namespace
+
+Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    double size = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
+    if (lines.isEmpty() || Fits(lines, font, size, box, wordWrap, lineSpacing))
+        return {size, true};
+    for (size = std::floor(size * 2) / 2 - 0.5; size >= SmallestPointSize; size -= 0.5)
+        if (Fits(lines, font, size, box, wordWrap, lineSpacing))
+            return {size, true};
+    return {SmallestPointSize, false};
+}
+
+} // namespace TextFit
