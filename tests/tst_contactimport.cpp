@@ -136,8 +136,10 @@ private Q_SLOTS:
         const SheetData d = SpreadsheetReader::Read(data.Path(file));
         QCOMPARE(d.headers.mid(0, 4), QStringList({"默认", "联系人", "公司名称", "手机"}));
         QCOMPARE(d.rows.size(), 2);
-        QCOMPARE(d.rows[0].mid(0, 4), QStringList({"1", "张三", "", "013800138000"}));
+        // What the list shows: a tick for the default sender, not the stored 1.
+        QCOMPARE(d.rows[0].mid(0, 4), QStringList({"√", "张三", "", "013800138000"}));
         QCOMPARE(d.rows[0][d.ColumnOf("邮编")], QStringLiteral("010010"));
+        QCOMPARE(d.rows[1].value(0), QString());
         QCOMPARE(d.rows[1][1], QStringLiteral("O'Neil"));
     }
 

@@ -177,8 +177,9 @@ int Print(const Options& o)
             Say(QStringLiteral("输出 %1/%2").arg(done).arg(total));
         return true;
     };
+    QList<ReportRenderer::Cut> cuts;
     if (!pdf.isEmpty()) {
-        if (!ReportRenderer::WritePdf(page, pdf, progress))
+        if (!ReportRenderer::WritePdf(page, pdf, progress, &cuts))
             throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
     } else {
         QPrinter device(QPrinter::HighResolution);
@@ -186,9 +187,11 @@ int Print(const Options& o)
         device.setDocName(QStringLiteral("快递单"));
         device.setFullPage(true);
         device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-        if (!ReportRenderer::PaintAll(device, page, true, progress))
+        if (!ReportRenderer::PaintAll(device, page, true, progress, &cuts))
             throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
     }
+    if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())
+        Say(warning);
     int result = Done;
     if (const QString missing = doc.WithoutNumberMessage(); !missing.isEmpty()) {
         Say(missing);

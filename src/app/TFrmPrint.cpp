@@ -4,6 +4,7 @@
 #include "SurfaceReport.h"
 #include "TFrmPreview.h"
 #include "TPFObj.h"
+#include "ZemUnit.h"
 
 #include <QApplication>
 #include <QPageLayout>
@@ -55,6 +56,7 @@ bool TFrmPrint::Print(const ReportPage& page, QWidget* parent)
         progress->setWindowModality(Qt::ApplicationModal);
         progress->setMinimumDuration(300);
     }
+    QList<ReportRenderer::Cut> cuts;
     const bool done = ReportRenderer::PaintAll(printer, page, true, [&progress](int pages, int all) {
         if (!progress)
             return true;
@@ -62,11 +64,14 @@ bool TFrmPrint::Print(const ReportPage& page, QWidget* parent)
         progress->setLabelText(QStringLiteral("正在打印第 %1 页，共 %2 页…").arg(std::min(pages + 1, all)).arg(all));
         QApplication::processEvents();
         return !progress->wasCanceled();
-    });
+    }, &cuts);
     if (!done) {
         printer.abort();
         return false;
     }
+    progress.reset();
+    if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())
+        ShowWarning(warning);
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QUrl>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -190,10 +191,10 @@ void TFrmWNPrint::BuildCommands()
     design->setVisible(false);
     run(design, [this] { RunReport(TFrmPrint::DesignBill); });
     run(AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7), [this] { actBatchPrintExecute(); });
-    run(AddAction("actOperate", QStringLiteral("【操作】F3"), Qt::Key_F3), [this] { actOperateExecute(); });
+    run(AddAction("actOperate", QStringLiteral("【操作】"), Qt::Key_F3), [this] { actOperateExecute(); });
     connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this,
             &QWidget::close);
-    run(AddAction("actHelp", QStringLiteral("【操作说明】F1"), Qt::Key_F1), [this] { actHelpExecute(); });
+    run(AddAction("actHelp", QStringLiteral("【操作说明】"), Qt::Key_F1), [this] { actHelpExecute(); });
     run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
 
     ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
@@ -205,14 +206,19 @@ void TFrmWNPrint::BuildCommands()
 
 void TFrmWNPrint::BuildToolStrip()
 {
-    auto* Panel1 = new QWidget(centralWidget());
+    // A tool bar keeps every button reachable in a narrow window: what does not fit goes
+    // behind its extension button instead of being cut off.
+    auto* Panel1 = addToolBar(QStringLiteral("模板选择"));
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(40);
+    Panel1->setMovable(false);
+    Panel1->setFloatable(false);
+    Panel1->setContextMenuPolicy(Qt::PreventContextMenu);
+    Panel1->setStyleSheet(QStringLiteral("QToolBar { spacing: 6px; padding: 4px 6px; }"));
     auto* Label1 = new QLabel(QStringLiteral("模板选择"), Panel1);
-    Label1->setGeometry(13, 12, 70, 16);
     QPalette blue = Label1->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     Label1->setPalette(blue);
+    Panel1->addWidget(Label1);
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
@@ -221,44 +227,46 @@ void TFrmWNPrint::BuildToolStrip()
     QFont comboFont(QStringLiteral("Arial"));
     comboFont.setPixelSize(16);
     ComboBox1->setFont(comboFont);
-    ComboBox1->setGeometry(83, 8, 166, 26);
+    ComboBox1->setFixedSize(166, 26);
+    Panel1->addWidget(ComboBox1);
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { Guard([this] { ComboBox1Change(); }); });
 
-    auto button = [Panel1](const QString& caption, int left, int width, bool blueFont) {
+    auto button = [Panel1](const QString& caption, int width, bool blueFont) {
         auto* b = new QPushButton(caption, Panel1);
-        b->setGeometry(left, 7, width, 28);
+        b->setFixedSize(width, 28);
+        b->setAutoDefault(false);
         if (blueFont) {
             QPalette p = b->palette();
             p.setColor(QPalette::Active, QPalette::ButtonText, Qt::blue);
             p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::blue);
             b->setPalette(p);
         }
+        Panel1->addWidget(b);
         return b;
     };
-    auto* Button1 = button(QStringLiteral("载入"), 252, 56, false);
+    auto* Button1 = button(QStringLiteral("载入"), 56, false);
     Button1->setToolTip(QStringLiteral("载入模板格式"));
     connect(Button1, &QPushButton::clicked, this, [this] { Guard([this] { ComboBox1Change(); }); });
     const struct {
         const char* action;
         QString caption;
-        int left, width;
+        int width;
         bool blue;
-    } buttons[] = {{"actModelDesign", QStringLiteral("模板设计 F4"), 316, 102, false},
-                   {"actOperate", QStringLiteral("【操作】F3"), 426, 97, false},
-                   {"actNewDoc", QStringLiteral("【开单】 F2  "), 531, 120, true},
-                   {"actPriview", QStringLiteral("预览 F11"), 659, 79, false},
-                   {"actPrint", QStringLiteral("【打印】F12"), 746, 120, true},
-                   {"actHelp", QStringLiteral("【操作说明】F1"), 876, 119, false}};
+    } buttons[] = {{"actModelDesign", QStringLiteral("模板设计 F4"), 102, false},
+                   {"actOperate", QStringLiteral("【操作】F3"), 97, false},
+                   {"actNewDoc", QStringLiteral("【开单】 F2  "), 120, true},
+                   {"actPriview", QStringLiteral("预览 F11"), 79, false},
+                   {"actPrint", QStringLiteral("【打印】F12"), 120, true},
+                   {"actHelp", QStringLiteral("【操作说明】F1"), 119, false}};
     for (const auto& b : buttons) {
         QAction* a = Action(QLatin1String(b.action));
-        QPushButton* pb = button(b.caption, b.left, b.width, b.blue);
+        QPushButton* pb = button(b.caption, b.width, b.blue);
         pb->setEnabled(a->isEnabled());
         connect(a, &QAction::changed, pb, [pb, a] { pb->setEnabled(a->isEnabled()); });
         connect(pb, &QPushButton::clicked, a, &QAction::trigger);
         if (QLatin1String(b.action) == QLatin1String("actOperate"))
             btnDoc = pb;
     }
-    static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(Panel1);
 }
 
 void TFrmWNPrint::BuildMenus()

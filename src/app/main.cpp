@@ -51,9 +51,10 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Corvane快递单打印"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
-    // The platform's own dialogs (files, colours, printing) speak Chinese too.
+    // The program speaks Chinese whatever the machine's locale: the platform's own dialogs
+    // (files, colours, printing) by their translation, sizes and dates by the locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtbase;
     if (qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

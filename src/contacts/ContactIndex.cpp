@@ -2,6 +2,7 @@
 
 #include "TDM.h"
 
+#include <QSqlRecord>
 #include <numeric>
 
 namespace {
@@ -14,10 +15,13 @@ void ContactIndex::Load(QSqlDatabase db, const QString& sql, const QVariantList&
     m_texts.clear();
     m_hasLast = false;
     QSqlQuery q = TDM::Run(db, sql, binds);
+    const int columns = q.record().count();
     while (q.next()) {
         m_ids.append(q.value(0).toLongLong());
-        m_texts.append((q.value(1).toString() + Separator + q.value(2).toString() + Separator + q.value(3).toString())
-                           .toCaseFolded());
+        QString text;
+        for (int c = 1; c < columns; ++c)
+            text += q.value(c).toString() + Separator;
+        m_texts.append(text.toCaseFolded());
     }
 }
 

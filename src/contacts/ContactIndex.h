@@ -4,14 +4,14 @@
 #include <QString>
 #include <QVector>
 
-// Name, company and address of every contact of one list, held once so that a search
-// as you type filters in memory instead of scanning the table at every keystroke.
-// Matches as the list's "like '%text%'" does, ignoring case.
+// The searched columns (name, company, address, phones) of every contact of one list, held
+// once so that a search as you type filters in memory instead of scanning the table at every
+// keystroke. Matches as the list's "like '%text%'" does, ignoring case.
 class ContactIndex {
 public:
-    // sql answers ID, Man, Comp, A in list order.
+    // sql answers ID and the searched columns, in list order.
     void Load(QSqlDatabase db, const QString& sql, const QVariantList& binds);
-    // The IDs of the contacts whose name, company or address contains the text, in order.
+    // The IDs of the contacts one of whose searched columns contains the text, in order.
     QVector<qint64> Filter(const QString& text);
     int Size() const { return int(m_ids.size()); }
 

@@ -14,5 +14,6 @@ inline QStringList Titles()
     return {"公司名称", "手机", "城市", "地址", "电话", "地址(省)", "地址(市)", "地址(镇)", "邮编", "备注01", "备注02",
             "备注03", "备注04", "备注05", "创建时间"};
 }
-inline QStringList SearchColumns() { return {"man", "comp", "A"}; }
+// Found by name, company, address or phone (mobile or landline).
+inline QStringList SearchColumns() { return {"man", "comp", "A", "Mobile", "Tel"}; }
 } // namespace LinkColumns

@@ -97,6 +97,32 @@ void PagedRowsModel::SetTicked(int row, bool ticked)
         Q_EMIT dataChanged(index(row, col), index(row, col));
 }
 
+void PagedRowsModel::SetAllTicked(bool ticked)
+{
+    m_ticks.clear();
+    if (ticked)
+        for (qint64 k : std::as_const(m_keys))
+            m_ticks.insert(k);
+    const int col = ColumnOf(TickColumn);
+    if (col >= 0 && Count() > 0)
+        Q_EMIT dataChanged(index(0, col), index(Count() - 1, col));
+}
+
+void PagedRowsModel::SetRangeTicked(int first, int last, bool ticked)
+{
+    const int from = std::clamp(std::min(first, last), 0, std::max(Count() - 1, 0));
+    const int to = std::clamp(std::max(first, last), 0, std::max(Count() - 1, 0));
+    for (int row = from; row <= to && row < Count(); ++row) {
+        if (ticked)
+            m_ticks.insert(KeyAt(row));
+        else
+            m_ticks.remove(KeyAt(row));
+    }
+    const int col = ColumnOf(TickColumn);
+    if (col >= 0 && Count() > 0)
+        Q_EMIT dataChanged(index(from, col), index(to, col));
+}
+
 QVector<qint64> PagedRowsModel::TickedKeys() const
 {
     QVector<qint64> keys;
@@ -127,6 +153,15 @@ QVariant PagedRowsModel::data(const QModelIndex& index, int role) const
     if (auto show = m_display.constFind(field); show != m_display.constEnd())
         return (*show)(Value(index.row(), field));
     return Value(index.row(), field);
+}
+
+QVariant PagedRowsModel::Shown(int row, const QString& field) const
+{
+    if (m_boolFields.contains(field))
+        return Value(row, field).toInt() != 0 ? QStringLiteral("√") : QString();
+    if (auto show = m_display.constFind(field); show != m_display.constEnd())
+        return (*show)(Value(row, field));
+    return Value(row, field);
 }
 
 bool PagedRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)

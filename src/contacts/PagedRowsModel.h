@@ -27,6 +27,9 @@ public:
     void SetBooleanColumns(const QStringList& fields) { m_boolFields = fields; }
     // A column shown through a mapping of its stored value.
     void SetDisplay(const QString& field, std::function<QString(const QVariant&)> show) { m_display.insert(field, show); }
+    // A value as the list shows it: the display text where one is set, "√" or nothing for
+    // a ticked or unticked yes/no column, else the stored value.
+    QVariant Shown(int row, const QString& field) const;
     // A column title with its own background (the columns the tool windows write).
     void SetTitleColor(const QString& field, const QColor& color) { m_titleColors.insert(field, color); }
     // The row was changed in the table: it is read again when next shown.
@@ -45,6 +48,10 @@ public:
 
     bool Ticked(int row) const { return m_ticks.contains(KeyAt(row)); }
     void SetTicked(int row, bool ticked);
+    // Every row of the list ticked, or none.
+    void SetAllTicked(bool ticked);
+    // Rows first..last (either order) take the tick state.
+    void SetRangeTicked(int first, int last, bool ticked);
     // Ticked keys in list order.
     QVector<qint64> TickedKeys() const;
 

@@ -5,6 +5,8 @@
 #include "TFrmEdit.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -29,6 +31,7 @@ TFrmGetData::TFrmGetData(QWidget* parent) : TFrmRoot(parent)
     GridMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridMain->setAlternatingRowColors(true);
     GridMain->verticalHeader()->setDefaultSectionSize(20);
+    GridMain->viewport()->installEventFilter(this);
     layout->addWidget(GridMain, 1);
     auto* pnlDown = new QHBoxLayout;
     auto button = [this, pnlDown](const QString& caption, std::function<void()> run) {
@@ -40,6 +43,11 @@ TFrmGetData::TFrmGetData(QWidget* parent) : TFrmRoot(parent)
     };
     button(QStringLiteral("新增"), [this] { actAddExecute(); });
     button(QStringLiteral("编辑"), [this] { actEditExecute(); });
+    pnlDown->addSpacing(16);
+    btnAll = button(QStringLiteral("全选"), [this] { CDSMain->SetAllTicked(true); });
+    btnNone = button(QStringLiteral("全不选"), [this] { CDSMain->SetAllTicked(false); });
+    btnAll->setObjectName(QStringLiteral("btnAll"));
+    btnNone->setObjectName(QStringLiteral("btnNone"));
     pnlDown->addStretch();
     button(QStringLiteral("选择"), [this] { actOkExecute(); });
     button(QStringLiteral("退出"), [this] { actExitExecute(); })->setShortcut(Qt::Key_Escape);
@@ -54,6 +62,28 @@ void TFrmGetData::SetColumns(const QStringList& fields, const QStringList& title
     const int tick = CDSMain->ColumnOf(PagedRowsModel::TickColumn);
     if (tick >= 0)
         GridMain->setColumnHidden(tick, !MultiSelect);
+    btnAll->setVisible(MultiSelect);
+    btnNone->setVisible(MultiSelect);
+}
+
+bool TFrmGetData::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tick with Shift held ticks (or unticks) every row from the previous tick to this one.
+    if (MultiSelect && CDSMain && watched == GridMain->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = GridMain->indexAt(mouse->position().toPoint());
+        if (index.isValid() && index.column() == CDSMain->ColumnOf(PagedRowsModel::TickColumn)) {
+            const int row = index.row();
+            const int anchor = m_tickAnchor;
+            const bool shift = mouse->modifiers() & Qt::ShiftModifier;
+            QTimer::singleShot(0, this, [this, row, anchor, shift] {
+                if (shift && anchor >= 0 && anchor < CDSMain->Count() && row < CDSMain->Count())
+                    CDSMain->SetRangeTicked(anchor, row, CDSMain->Ticked(row));
+            });
+            m_tickAnchor = row;
+        }
+    }
+    return TFrmRoot::eventFilter(watched, event);
 }
 
 void TFrmGetData::SetQueryDef(const TFormObj& def)
@@ -74,7 +104,11 @@ void TFrmGetData::SetQueryDef(const TFormObj& def)
     actQueryExecute();
 }
 
-void TFrmGetData::LoadRows() { CDSMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds()); }
+void TFrmGetData::LoadRows()
+{
+    m_tickAnchor = -1;
+    CDSMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
+}
 
 void TFrmGetData::actQueryExecute()
 {

@@ -7,6 +7,7 @@
 class PagedRowsModel;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 // A picker: the user chooses one row, or ticks several (MultiSelect), and the chosen rows
@@ -33,8 +34,11 @@ public:
     QTableView* GridMain = nullptr;
     QWidget* pnlTop = nullptr;
     QHBoxLayout* TopLayout = nullptr;
+    QPushButton* btnAll = nullptr;  // 全选, with MultiSelect
+    QPushButton* btnNone = nullptr; // 全不选
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     virtual void BuildWhere() {}
     // The rows of the list; by default the keys of the composed statement.
     virtual void LoadRows();
@@ -48,4 +52,5 @@ private:
     void OpenEditor(qint64 id);
 
     QLabel* m_status = nullptr;
+    int m_tickAnchor = -1; // row of the last tick clicked
 };

@@ -32,7 +32,7 @@ TFrmGetLink::TFrmGetLink(const QString& type, QWidget* parent) : TFrmGetData(par
 void TFrmGetLink::LoadRows()
 {
     if (!m_indexLoaded) {
-        m_index.Load(DM->ADOCon(), QStringLiteral("select ID, Man, Comp, A from Links where Type=? order by ID"), {m_type});
+        m_index.Load(DM->ADOCon(), QStringLiteral("select ID, Man, Comp, A, Mobile, Tel from Links where Type=? order by ID"), {m_type});
         m_indexLoaded = true;
         const bool senders = m_type == QLatin1String("S");
         SetColumns(QStringList{PagedRowsModel::TickColumn, "Man"} + LinkColumns::Fields(),

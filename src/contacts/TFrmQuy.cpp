@@ -115,6 +115,24 @@ void TFrmQuy::actQueryExecute()
     QMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
     if (HasRows())
         GridMain->selectRow(0);
+    FitColumns();
+}
+
+void TFrmQuy::FitColumns()
+{
+    // Widened to what the first rows and the title need (a long number is never cut), never
+    // narrower than set; the rows measured are the ones loaded, so a million rows cost nothing.
+    const QFontMetrics metrics(GridMain->font());
+    const int rows = std::min(QMain->Count(), 100);
+    for (int c = 0; c < QMain->columnCount(); ++c) {
+        if (GridMain->isColumnHidden(c))
+            continue;
+        int wanted = GridMain->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < rows; ++r)
+            wanted = std::max(wanted, metrics.horizontalAdvance(QMain->index(r, c).data().toString()) + 12);
+        if (wanted > GridMain->columnWidth(c))
+            GridMain->setColumnWidth(c, std::min(wanted, 400));
+    }
 }
 
 void TFrmQuy::actAddExecute()
@@ -199,7 +217,7 @@ void TFrmQuy::actExcelOutputExecute()
         }
         QVariantList values;
         for (int c : std::as_const(columns))
-            values << QMain->Value(row, QMain->Fields().at(c));
+            values << QMain->Shown(row, QMain->Fields().at(c));
         sheet.rows.append(values);
     }
     progress.reset();

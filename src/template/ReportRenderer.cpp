@@ -39,9 +39,10 @@ QFont FontOf(const ReportFont& f)
 bool FittedFont(const ReportObject& o, const QString& value, QFont& font)
 {
     font = FontOf(o.font);
-    if (!o.autoShrink)
-        return true;
     const QSizeF inner(o.bounds.width() - 2 * GapX, o.bounds.height() - 2 * GapY);
+    // An item without room (no size stored) shows nothing whatever its value: not a cut.
+    if (!o.autoShrink || inner.width() <= 0 || inner.height() <= 0)
+        return true;
     const TextFit::Fit fit = TextFit::FitPointSize(value, font, inner, o.wordWrap, o.lineSpacing);
     font.setPointSizeF(fit.pointSize);
     return fit.fits;

@@ -88,13 +88,18 @@ QList<ItemSettings> Items()
         const char* key;
         int left, top, width, height;
     };
+    // The address box holds the whole address: province, city and district on one line
+    // (the picker, the imports and the paste parser fill them), the street below; the phone
+    // box the mobile and, beside it, a landline where the contact has one.
     const Place places[] = {
-        {"S_Man", 110, 74, 300, 26},     {"S_Comp", 110, 120, 310, 26},   {"S_A", 110, 166, 310, 62},
-        {"S_Tel", 110, 244, 310, 26},    {"R_Man", 538, 74, 300, 26},     {"R_Comp", 538, 120, 310, 26},
-        {"R_A", 538, 166, 310, 62},      {"R_Tel", 538, 244, 310, 26},    {"IT_Name", 86, 300, 200, 26},
-        {"IT_Num", 340, 300, 86, 26},    {"IT_Weight", 530, 300, 104, 26}, {"Amount", 720, 300, 132, 26},
-        {"T_Y", 110, 346, 60, 26},       {"T_M", 190, 346, 40, 26},       {"T_D", 250, 346, 40, 26},
-        {"BillNo", 110, 412, 400, 30},
+        {"S_Man", 110, 74, 300, 26},     {"S_Comp", 110, 120, 310, 26},   {"S_S", 110, 156, 100, 24},
+        {"S_X", 212, 156, 100, 24},      {"S_Z", 314, 156, 106, 24},      {"S_A", 110, 182, 310, 50},
+        {"S_Mobile", 110, 244, 150, 26}, {"S_Tel", 264, 244, 156, 26},    {"R_Man", 538, 74, 300, 26},
+        {"R_Comp", 538, 120, 310, 26},   {"R_S", 538, 156, 100, 24},      {"R_X", 640, 156, 100, 24},
+        {"R_Z", 742, 156, 106, 24},      {"R_A", 538, 182, 310, 50},      {"R_Mobile", 538, 244, 150, 26},
+        {"R_Tel", 692, 244, 156, 26},    {"IT_Name", 86, 300, 200, 26},   {"IT_Num", 340, 300, 86, 26},
+        {"IT_Weight", 530, 300, 104, 26}, {"Amount", 720, 300, 132, 26},  {"T_Y", 110, 346, 60, 26},
+        {"T_M", 190, 346, 40, 26},       {"T_D", 250, 346, 40, 26},       {"BillNo", 110, 412, 400, 30},
     };
     QList<ItemSettings> items;
     int tab = 0;
