@@ -86,7 +86,7 @@ private Q_SLOTS:
         d.edtW->setValue(300);
         QCOMPARE(man->width(), 300);
         QCOMPARE(tel->width(), 300);
-        QCOMPARE(image->width(), 50); // pictures keep their size
+        QCOMPARE(image->width(), 300); // pictures take the position boxes too
         man->setGeometry(80, 40, 20, 24);  // right edge at 100
         tel->setGeometry(90, 80, 60, 24);  // right edge at 150
         Select(d, {man, tel});

@@ -139,6 +139,17 @@ void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift
 {
     if (FDragging)
         return;
+    // The form picture is the ground the items stand on: it always fills the canvas, so the
+    // mouse never moves it; a press on it starts a band over the items, Ctrl or not.
+    if (sender->property("tag").toInt() == 99 && sender->parentWidget()) {
+        if (shift & Qt::ShiftModifier)
+            return;
+        ClearSelection();
+        FBandStart = pos;
+        FBanding = true;
+        FBandParent = sender->parentWidget();
+        return;
+    }
     const bool wasSelected = IsSelected(sender);
     if (shift & Qt::ShiftModifier) {
         if (sender == FForm)
@@ -161,6 +172,7 @@ void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift
         if (hasChildren) {
             FBandStart = pos;
             FBanding = true;
+            FBandParent = sender;
             return;
         }
         if (!wasSelected) {
@@ -211,10 +223,11 @@ void TDesignerHook::DesignMouseUp(QWidget* sender, const QPoint& pos)
         SetDragging(false);
     if (FBanding) {
         FBandEnd = pos;
-        if (IsWindowed(sender))
-            EndBand(sender);
+        if (FBandParent)
+            EndBand(FBandParent);
         else
             FBanding = false;
+        FBandParent = nullptr;
     }
 }
 

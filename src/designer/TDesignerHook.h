@@ -72,6 +72,7 @@ private:
     QPoint FBandStart;
     QPoint FBandEnd;
     QRubberBand* FBand = nullptr;
+    QPointer<QWidget> FBandParent; // whose items the band takes
     QList<QPointer<TGrabHandle>> FHandles; // the grab handle manager: all handles
     SelectCallback FOnSelect;
     bool FChanged = false; // OnBeforeChange already told for the current drag

@@ -38,6 +38,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +53,46 @@ QToolButton* ToolButton(QWidget* parent, const QString& text, bool checkable = t
     b->setCheckable(checkable);
     return b;
 }
+
+// Whole millimetres as the template stores its offset: anything else ("-1.5") stays in
+// the box, marked, until corrected or left, when the last whole value comes back and a tip
+// says why.
+class WholeMmBox : public QSpinBox {
+public:
+    explicit WholeMmBox(QWidget* parent) : QSpinBox(parent)
+    {
+        setRange(-300, 300);
+        connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+            if (!m_refused)
+                return;
+            m_refused = false;
+            QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                               QStringLiteral("位移只能填整数毫米（-300 到 300），已恢复为 %1。"
+                                              "更精细的调整请用“打印机校准”。")
+                                   .arg(value()),
+                               this);
+        });
+    }
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        bool number = false;
+        text.toDouble(&number);
+        if (state == QValidator::Invalid && (number || text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(','))))
+            return QValidator::Intermediate; // shown as typed, never taken
+        return state;
+    }
+    void fixup(QString& input) const override
+    {
+        m_refused = true;
+        input = QString::number(value());
+    }
+
+private:
+    mutable bool m_refused = false;
+};
 
 QSpinBox* SpinBox(QWidget* parent, int min, int max)
 {
@@ -169,6 +210,14 @@ void TFrmDesignModel::BuildLayout()
     layout->addWidget(splitter, 1);
     connect(chk1, &QCheckBox::toggled, pnlTool, &QWidget::setVisible);
     connect(chk2, &QCheckBox::toggled, pnlBottom, &QWidget::setVisible);
+    // Enter in a box takes its value and opens nothing: no button is the window's default.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    for (QWidget* box : std::initializer_list<QWidget*>{edtW, edtH, edtL, edtT, edtOrder, edtFontSizeE, cbbFontName, edtText,
+                                                        edtImage, edtBarZoom})
+        WatchEdit(box);
 }
 
 QWidget* TFrmDesignModel::BuildHeader()
@@ -189,8 +238,14 @@ QWidget* TFrmDesignModel::BuildHeader()
     edtWidth = cm(4, 40);
     edtHeight = cm(4, 40);
     edtFontSize = SpinBox(Panel3, 8, 32);
-    edtLeft = SpinBox(Panel3, -300, 300);
-    edtTop = SpinBox(Panel3, -300, 300);
+    edtLeft = new WholeMmBox(Panel3);
+    edtTop = new WholeMmBox(Panel3);
+    edtLeft->setObjectName(QStringLiteral("edtLeft"));
+    edtTop->setObjectName(QStringLiteral("edtTop"));
+    edtWidth->setObjectName(QStringLiteral("edtWidth"));
+    edtHeight->setObjectName(QStringLiteral("edtHeight"));
+    connect(edtWidth, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
+    connect(edtHeight, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
     const std::pair<const char*, QWidget*> boxes[] = {{"模板名称", edtMDName}, {"模板描述", edtDesc},
                                                       {"宽", edtWidth},        {"高", edtHeight},
                                                       {"默认字号", edtFontSize}, {"右位移", edtLeft},
@@ -219,6 +274,7 @@ QWidget* TFrmDesignModel::BuildHeader()
     }
     auto* picture = new QPushButton(QStringLiteral("背景图..."), Panel3);
     auto* clear = new QPushButton(QStringLiteral("清空背景"), Panel3);
+    picture->setObjectName(QStringLiteral("btnPicture"));
     connect(picture, &QPushButton::clicked, this, [this] { Guard([this] { btn11Click(); }); });
     connect(clear, &QPushButton::clicked, this, [this] { Guard([this] { btn12Click(); }); });
     offsets->addWidget(picture);
@@ -316,13 +372,13 @@ QWidget* TFrmDesignModel::BuildPositionTool()
         row->addWidget(box);
     }
     connect(edtW, &QSpinBox::valueChanged, this, [this](int v) {
-        ApplyToSelection([v](QWidget* w) { w->resize(v, w->height()); });
+        ApplyToSelection([v](QWidget* w) { w->resize(v, w->height()); }, true);
     });
     connect(edtH, &QSpinBox::valueChanged, this, [this](int v) {
-        ApplyToSelection([v](QWidget* w) { w->resize(w->width(), v); });
+        ApplyToSelection([v](QWidget* w) { w->resize(w->width(), v); }, true);
     });
-    connect(edtL, &QSpinBox::valueChanged, this, [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(v, w->y()); }); });
-    connect(edtT, &QSpinBox::valueChanged, this, [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(w->x(), v); }); });
+    connect(edtL, &QSpinBox::valueChanged, this, [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(v, w->y()); }, true); });
+    connect(edtT, &QSpinBox::valueChanged, this, [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(w->x(), v); }, true); });
     row->addWidget(new QLabel(QStringLiteral("对齐"), bar));
     const std::pair<const char*, const char*> sides[] = {
         {"left", "左对齐"}, {"right", "右对齐"}, {"down", "下对齐"}, {"top", "上对齐"}};

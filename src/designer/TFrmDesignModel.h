@@ -119,6 +119,12 @@ private:
     void Restore(const DesignHistory::Snapshot& items);
     void BeforeChange();
     void Guard(const std::function<void()>& command);
+    // The canvas takes the paper size of the header boxes at once.
+    void ResizeCanvas();
+    // A new item stands at the centre of the canvas area in view, each further one offset.
+    void PlaceNewItem(QWidget* control);
+    // Boxes of the panel: while one is being edited its changes are one undo step.
+    void WatchEdit(QWidget* box);
 
     int FCurModelID = 0;
     QPointer<TFrmModel> FCanvas;
@@ -136,4 +142,8 @@ private:
     QSortFilterProxyModel* m_filter = nullptr;
     DesignHistory m_history;
     double m_zoom = 1.0;
+    QPointer<QWidget> m_editing;  // the panel box whose edit is under way
+    QList<QWidget*> m_panelBoxes; // boxes whose edits are one step each
+    QPoint m_lastNewCentre;
+    int m_newInRow = 0;
 };

@@ -18,6 +18,7 @@
 #include "TPFObj.h"
 #include "ZemUnit.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -429,6 +430,7 @@ void TFrmDesignModel::Button7Click()
     if (!item)
         return;
     QWidget* control = qobject_cast<QWidget*>(item->Control.data());
+    PlaceNewItem(control);
     FDesigner->Design(control);
     FDesigner->ClearSelection();
     FDesigner->AddToSelection(control);
@@ -440,6 +442,7 @@ void TFrmDesignModel::Button13Click()
 {
     BeforeChange();
     TItemObj* item = EntrySurface::AddLabelItem(*FCanvas->Model());
+    PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
     FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
@@ -447,6 +450,7 @@ void TFrmDesignModel::Button14Click()
 {
     BeforeChange();
     TItemObj* item = EntrySurface::AddImageItem(*FCanvas->Model());
+    PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
     FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
@@ -471,7 +475,11 @@ void TFrmDesignModel::btn11Click(const QString& path)
     if (file.isEmpty())
         return;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || !FCanvas->Model()->SetPictureData(f.readAll()))
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    // Form pictures are JPEG, as every copy of the program reads them.
+    if (QImageReader::imageFormat(&buffer) != "jpeg" || !FCanvas->Model()->SetPictureData(bytes))
         throw AppError(QStringLiteral("%1 不是JPEG图片，未载入").arg(QFileInfo(file).fileName()));
     FCanvas->Image1->setPixmap(QPixmap::fromImage(FCanvas->Model()->Picture));
     ShowInfo(QStringLiteral("已载入"));
@@ -495,7 +503,59 @@ DesignHistory::Snapshot TFrmDesignModel::Snapshot() const
     return items;
 }
 
-void TFrmDesignModel::BeforeChange() { m_history.Push(Snapshot()); }
+void TFrmDesignModel::BeforeChange()
+{
+    // Every keystroke or arrow step in a panel box changes the items; the whole edit of one
+    // box (until it is left or Enter) is one undo step.
+    QWidget* box = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !box; w = w->parentWidget())
+        if (m_panelBoxes.contains(w))
+            box = w;
+    if (box && box == m_editing)
+        return;
+    m_history.Push(Snapshot());
+    m_editing = box;
+}
+
+void TFrmDesignModel::WatchEdit(QWidget* box)
+{
+    m_panelBoxes.append(box);
+    auto finished = [this, box] {
+        if (m_editing == box)
+            m_editing = nullptr;
+    };
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
+        connect(spin, &QAbstractSpinBox::editingFinished, this, finished);
+    else if (auto* line = qobject_cast<QLineEdit*>(box))
+        connect(line, &QLineEdit::editingFinished, this, finished);
+    else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, finished);
+}
+
+void TFrmDesignModel::ResizeCanvas()
+{
+    if (!FCanvas || !FApplyEnabled)
+        return;
+    const QSize size(TPFObj::CmToPixels(edtWidth->value()), TPFObj::CmToPixels(edtHeight->value()));
+    FCanvas->pnlPrint->resize(size);
+    FCanvas->Image1->setGeometry(FCanvas->pnlPrint->rect());
+    FCanvas->resize(size);
+    m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
+}
+
+void TFrmDesignModel::PlaceNewItem(QWidget* control)
+{
+    // The part of the canvas the view shows, in canvas pixels.
+    const QRectF shown = pnlForm->mapToScene(pnlForm->viewport()->rect()).boundingRect().intersected(m_scene->sceneRect());
+    const QPoint centre = shown.center().toPoint() - QPoint(control->width() / 2, control->height() / 2);
+    m_newInRow = centre == m_lastNewCentre ? m_newInRow + 1 : 0;
+    m_lastNewCentre = centre;
+    QPoint at = centre + QPoint(16, 16) * m_newInRow;
+    const QSize room = FCanvas->pnlPrint->size() - control->size();
+    at.setX(std::clamp(at.x(), 0, std::max(0, room.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, room.height())));
+    control->move(at);
+}
 
 void TFrmDesignModel::Restore(const DesignHistory::Snapshot& items)
 {
