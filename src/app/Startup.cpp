@@ -6,6 +6,11 @@
 #include "SampleTemplate.h"
 #include "TDM.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace Startup {
 
 void OpenDataStore(QStringList* args, Access access)
@@ -26,6 +31,15 @@ void OpenDataStore(QStringList* args, Access access)
     if (DM->CreatedNew())
         SampleTemplate::Install(DM->ADOCon());
     CodeHolds::ReleaseOrphans(DM->ADOCon(), false);
+}
+
+void InstallChineseUi()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    static QTranslator qtbase;
+    if (qtbase.isEmpty() && qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtbase);
 }
 
 void CloseDataStore()

@@ -12,4 +12,7 @@ enum class Access { ReadWrite, ReadOnlyAllowed };
 // ReadOnlyAllowed it is opened for reading (commands that only read still work).
 void OpenDataStore(QStringList* args, Access access = Access::ReadWrite);
 void CloseDataStore();
+// The program speaks Chinese whatever the machine's locale: the platform's own dialogs
+// (files, colours, printing) by their translation, sizes and dates by the locale.
+void InstallChineseUi();
 } // namespace Startup

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -526,11 +527,25 @@ void TFrmWNPrint::actOperateExecute()
     PopupMenu1->popup(btnDoc->mapToGlobal(QPoint(4, btnDoc->height())));
 }
 
+QString TFrmWNPrint::UserGuide()
+{
+    // Beside the program in the build tree, or where the package installs it.
+    const QDir exe(QApplication::applicationDirPath());
+    for (const QString& candidate : {exe.filePath(QStringLiteral("guide/index.html")),
+                                     exe.filePath(QStringLiteral("../share/doc/corvane/guide/index.html"))})
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).absoluteFilePath();
+    return {};
+}
+
 void TFrmWNPrint::actHelpExecute()
 {
-    const QString readme = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("README.md"));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(readme)))
-        ShowInfo(QStringLiteral("无法打开帮助文件：%1").arg(readme));
+    const QString guide = UserGuide();
+    if (guide.isEmpty()) {
+        ShowWarning(QStringLiteral("找不到操作说明（guide/index.html），请重新安装本程序。"));
+        return;
+    }
+    Seam::Current().OpenDocument(guide);
 }
 
 void TFrmWNPrint::actAboutExecute()

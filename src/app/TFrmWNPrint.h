@@ -77,6 +77,8 @@ private:
     void actSaveValueExecute();
     void actOperateExecute();
     void actHelpExecute();
+    // The user guide shipped with the program; empty when it is not there.
+    static QString UserGuide();
     void actAboutExecute();
 
     WaybillDoc m_doc;

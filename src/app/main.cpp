@@ -8,9 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
@@ -52,13 +49,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
-    // The program speaks Chinese whatever the machine's locale: the platform's own dialogs
-    // (files, colours, printing) by their translation, sizes and dates by the locale.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    QTranslator qtbase;
-    if (qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtbase);
+    Startup::InstallChineseUi();
     WidgetSeam seam;
     Seam::Install(&seam);
 

@@ -62,6 +62,7 @@ public:
     explicit WholeMmBox(QWidget* parent) : QSpinBox(parent)
     {
         setRange(-300, 300);
+        setKeyboardTracking(false); // taken when finished, so a refused value leaves the last one
         connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
             if (!m_refused)
                 return;

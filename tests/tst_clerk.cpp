@@ -1,0 +1,533 @@
+#include "BatchData.h"
+#include "EntrySurface.h"
+#include "FieldEdit.h"
+#include "MemDataSet.h"
+#include "PagedRowsModel.h"
+#include "PdfProbe.h"
+#include "PickService.h"
+#include "ReportComposer.h"
+#include "ReportRenderer.h"
+#include "SampleTemplate.h"
+#include "ScriptedSeam.h"
+#include "Startup.h"
+#include "TDM.h"
+#include "TDesignerHook.h"
+#include "TFrmBatchPrint.h"
+#include "TFrmBills.h"
+#include "TFrmDesignModel.h"
+#include "TFrmGetLink.h"
+#include "TFrmLinkMan.h"
+#include "TFrmModel.h"
+#include "TFrmPrint.h"
+#include "TFrmScan.h"
+#include "TFrmTaobaoAddr.h"
+#include "TFrmWNPrint.h"
+#include "TPFObj.h"
+#include "TestData.h"
+#include "ZemUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+// What a shop clerk sees and what comes out on paper, driven by keys and clicks.
+namespace {
+
+// Prints from the main window into a PDF, as the print dialog's printer.
+class PdfPrinter {
+public:
+    PdfPrinter()
+    {
+        TFrmPrint::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
+            ++jobs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        });
+    }
+    ~PdfPrinter() { TFrmPrint::SetPrinterChooser({}); }
+    QTemporaryDir dir;
+    QString path = dir.filePath("out.pdf");
+    int jobs = 0;
+};
+
+void Contact(MemDataSet& c, const QList<std::pair<QString, QString>>& values)
+{
+    c.LoadFromQuery(DM->ADOCon(), "select * from Links where 1=2", {});
+    c.Append();
+    for (const auto& [k, v] : values)
+        c.SetValue(k, v);
+    c.Post();
+}
+
+QStringList WordTexts(const QList<PdfWord>& words)
+{
+    QStringList texts;
+    for (const PdfWord& w : words)
+        texts << w.text;
+    return texts;
+}
+
+FieldEdit* Field(TFrmWNPrint& w, const char* key)
+{
+    for (FieldEdit* e : w.pnlPrint->findChildren<FieldEdit*>())
+        if (e->DataField().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return e;
+    return nullptr;
+}
+
+// Types text key by key (Chinese characters arrive as key events carrying their text, as an
+// input method commits them).
+void Type(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Selects all of a box's text and types the new one, as a user does.
+void TypeInto(QWidget* box, const QString& text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    Type(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestClerk : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The sample template prints the mobile and the landline a contact has, and the whole
+    // address from the province down.
+    void samplePrintsPhonesAndWholeAddress()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        PdfPrinter pdf;
+        TFrmWNPrint w;
+        MemDataSet receiver;
+        Contact(receiver, {{"Man", "王五"}, {"Mobile", "13800138000"}, {"Tel", "0571-88886666"}, {"S", "浙江省"},
+                           {"X", "杭州市"}, {"Z", "西湖区"}, {"A", "文三路100号"}});
+        w.Doc().FillContact(receiver, "R_");
+        w.Action("actPrint")->trigger();
+        QCOMPARE(pdf.jobs, 1);
+        const QStringList words = WordTexts(PdfProbe::Words(pdf.path));
+        for (const char* expected : {"王五", "13800138000", "0571-88886666", "浙江省", "杭州市", "西湖区", "文三路100号"})
+            QVERIFY2(words.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    // A value too long for its box is set smaller on screen and paper, not cut; only below
+    // 6 pt it is cut, and the print says so once.
+    void longValuesShrinkToFit()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddTemplate("窄框", "[S01_R_S]\r\nFieldName=R_S\r\nLeft=20\r\nTop=20\r\nWidth=84\r\nHeight=26\r\nFont.Size=12\r\n"
+                                      "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=80\r\nWidth=60\r\nHeight=20\r\nFont.Size=12\r\n",
+                              10, 5);
+        WriteIniStr("config.ini", "option", "default", "窄框");
+        WriteIniStr("config.ini", "option", "SaveBill", "N");
+        PdfPrinter pdf;
+        TFrmWNPrint w;
+        FieldEdit* province = Field(w, "R_S");
+        QVERIFY(province);
+        province->setFocus();
+        Type(province, QStringLiteral("新疆维吾尔自治区"));
+        QVERIFY(province->ShownPointSize() < 12);
+        QVERIFY(province->ShownPointSize() >= 6);
+        w.Action("actPrint")->trigger();
+        QVERIFY(WordTexts(PdfProbe::Words(pdf.path)).join(QString()).contains(QStringLiteral("新疆维吾尔自治区")));
+        QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.value(0).text));
+
+        Field(w, "R_A")->setFocus();
+        Type(Field(w, "R_A"), QStringLiteral("这是一个放不下的很长很长很长很长很长很长很长很长很长很长很长的地址"));
+        w.Action("actPrint")->trigger();
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages[0].text.contains("第 1 张") && seam.messages[0].text.contains("收件(地址)"),
+                 qPrintable(seam.messages[0].text));
+    }
+
+    // "Arial" is set in its metric-compatible face: three lines keep Arial's pitch.
+    void arialLinePitch()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const int id = TestData::AddTemplate("三行", "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=200\r\n"
+                                                    "Font.Name=Arial\r\nFont.Size=12\r\n",
+                                             12, 8);
+        TPFObj model(id, DM->ADOCon());
+        MemDataSet cds;
+        cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        cds.Append();
+        cds.SetValue("R_A", "Line1\r\nLine2\r\nLine3");
+        cds.Post();
+        const ReportPage page = ReportComposer::Compose(model, QSize(456, 304), model.ReadItemSettings(), &cds);
+        QTemporaryDir dir;
+        QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
+        const auto words = PdfProbe::Words(dir.filePath("p.pdf"));
+        const double first = PdfProbe::Find(words, "Line1").box.top();
+        const double second = PdfProbe::Find(words, "Line2").box.top();
+        const double third = PdfProbe::Find(words, "Line3").box.top();
+        // Arial: (ascent 1854 + descent 434) / 2048 em at 12 pt, plus the report's 6 px (4.5 pt).
+        const double pitch = (1854.0 + 434.0) / 2048.0 * 12 + 4.5;
+        QVERIFY2(qAbs(second - first - pitch) < 0.2, qPrintable(QString::number(second - first)));
+        QVERIFY2(qAbs(third - second - pitch) < 0.2, qPrintable(QString::number(third - second)));
+    }
+
+    void pagesHaveTheirExactSize()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const int id = TestData::AddTemplate("A4大小", "[S01_R_Man]\r\nFieldName=R_Man\r\nWidth=100\r\nHeight=20\r\n", 21.0, 29.7);
+        TPFObj model(id, DM->ADOCon());
+        const ReportPage page = ReportComposer::Compose(model, QSize(TPFObj::CmToPixels(21.0), TPFObj::CmToPixels(29.7)),
+                                                        model.ReadItemSettings(), nullptr);
+        QTemporaryDir dir;
+        QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
+        const QSizeF size = PdfProbe::PageSize(dir.filePath("p.pdf"));
+        QVERIFY2(qAbs(size.height() - 296 / 25.4 * 72) < 0.5, qPrintable(QString::number(size.height())));
+        QVERIFY2(qAbs(size.width() - 210 / 25.4 * 72) < 0.5, qPrintable(QString::number(size.width())));
+    }
+
+    void tickBoxWithUnknownKeyWarns()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddTemplate("勾选", "[S01_Zz]\r\nType=C\r\nFieldName=NoSuchKey\r\nWidth=16\r\nHeight=16\r\n");
+        WriteIniStr("config.ini", "option", "default", "勾选");
+        TFrmWNPrint w;
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY(seam.messages[0].text.contains("NoSuchKey"));
+    }
+
+    // Enter in a one-line field moves on; in an address box it starts a line; nothing prints.
+    void enterInEntryFields()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        PdfPrinter pdf;
+        TFrmWNPrint w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        FieldEdit* name = Field(w, "S_Man");
+        FieldEdit* address = Field(w, "S_A");
+        QVERIFY(name->HoldsOneLine());
+        QVERIFY(!address->HoldsOneLine());
+        name->setFocus();
+        Type(name, QStringLiteral("张三"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(name->toPlainText(), QStringLiteral("张三"));
+        QVERIFY(QApplication::focusWidget() != name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(QApplication::focusWidget() != name);
+        address->setFocus();
+        Type(address, QStringLiteral("文三路"));
+        QTest::keyClick(address, Qt::Key_Return);
+        Type(address, QStringLiteral("100号"));
+        QCOMPARE(w.Doc().CDS.Text("S_A"), QStringLiteral("文三路\r\n100号"));
+        QCOMPARE(pdf.jobs, 0);
+    }
+
+    void batchSenderBoxesShowTheSender()
+    {
+        TestData data;
+        data.OpenDatabase();
+        MemDataSet waybill;
+        waybill.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        waybill.Append();
+        waybill.SetValue("S_Man", "寄件甲");
+        waybill.SetValue("S_Mobile", "13900000000");
+        waybill.Post();
+        TFrmBatchPrint batch(nullptr, {});
+        batch.cdsMain.Assign(waybill);
+        batch.PrepareBatch();
+        batch.show();
+        QCOMPARE(batch.findChild<QLineEdit*>("edtSMan")->text(), QStringLiteral("寄件甲"));
+        QCOMPARE(batch.findChild<QLineEdit*>("edtSMobile")->text(), QStringLiteral("13900000000"));
+        batch.cdsS.Edit();
+        batch.cdsS.SetValue("Man", "寄件乙"); // as a pick of another sender does
+        batch.cdsS.Post();
+        QCOMPARE(batch.findChild<QLineEdit*>("edtSMan")->text(), QStringLiteral("寄件乙"));
+    }
+
+    // A scanner types at once: the scan box has the keys without a click.
+    void scanWithoutAClick()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        DM->Exec("insert into Bills (R_Man, PrintTime) values ('甲', ?)", {TDM::DateTimeText(QDateTime::currentDateTime())});
+        TFrmBills bills;
+        bills.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bills));
+        bills.actQueryExecute();
+        QAction* scan = nullptr;
+        for (QAction* a : bills.findChildren<QAction*>())
+            if (a->text() == QStringLiteral("补登单号"))
+                scan = a;
+        QVERIFY(scan);
+        scan->trigger();
+        auto* window = bills.findChild<TFrmScan*>();
+        QTRY_COMPARE(QApplication::focusWidget(), window->edtBarCode);
+        QTest::keyClicks(QApplication::focusWidget(), "SF1001");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(DM->Scalar("select BillBarCode from Bills").toString(), QStringLiteral("SF1001"));
+    }
+
+    void pickerTicksAllNoneAndRanges()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        for (int i = 0; i < 6; ++i)
+            DM->Exec("insert into Links (Type, Man, Mobile, Tel) values ('R', ?, ?, ?)",
+                     {QStringLiteral("收件人%1").arg(i), QStringLiteral("1390000000%1").arg(i), QStringLiteral("0571-8888%1").arg(i)});
+        TFrmGetLink picker("R");
+        picker.MultiSelect = true;
+        picker.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QTest::mouseClick(picker.btnAll, Qt::LeftButton);
+        QCOMPARE(picker.CDSMain->TickedKeys().size(), 6);
+        QTest::mouseClick(picker.btnNone, Qt::LeftButton);
+        QCOMPARE(picker.CDSMain->TickedKeys().size(), 0);
+        const int tick = picker.CDSMain->ColumnOf(PagedRowsModel::TickColumn);
+        auto tickAt = [&picker, tick](int row, Qt::KeyboardModifiers keys) {
+            const QRect cell = picker.GridMain->visualRect(picker.CDSMain->index(row, tick));
+            QTest::mouseClick(picker.GridMain->viewport(), Qt::LeftButton, keys, QPoint(cell.left() + 10, cell.center().y()));
+            QApplication::processEvents();
+        };
+        tickAt(1, {});
+        tickAt(4, Qt::ShiftModifier);
+        QTRY_COMPARE(picker.CDSMain->TickedKeys().size(), 4);
+        QVERIFY(!picker.CDSMain->Ticked(0) && picker.CDSMain->Ticked(1) && picker.CDSMain->Ticked(4) && !picker.CDSMain->Ticked(5));
+        // Found by a phone number, mobile or landline.
+        picker.edtWhere->setFocus();
+        QTest::keyClicks(picker.edtWhere, "13900000003");
+        QTRY_COMPARE(picker.CDSMain->Count(), 1);
+        picker.edtWhere->clear();
+        QTest::keyClicks(picker.edtWhere, "8888");
+        QTRY_COMPARE(picker.CDSMain->Count(), 6);
+    }
+
+    void pasteWindowKeys()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmTaobaoAddr window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Memo1->setFocus();
+        Type(window.Memo1, QStringLiteral("张三，13800138000，"));
+        QTest::keyClick(window.Memo1, Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(window.Memo1->toPlainText().contains('\n'));
+        Type(window.Memo1, QStringLiteral("浙江省 杭州市 西湖区 文三路1号，310000"));
+        auto* district = window.findChild<QLineEdit*>("edtZ");
+        district->setFocus();
+        QTest::keyClick(district, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("edtA"));
+        bool labelled = false;
+        for (QLabel* l : window.findChildren<QLabel*>())
+            labelled |= l->text() == QStringLiteral("收件地址");
+        QVERIFY(labelled);
+        window.Memo1->setFocus();
+        QTest::keyClick(window.Memo1, Qt::Key_Return);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(window.cdsMain.Text("Man"), QStringLiteral("张三"));
+        QCOMPARE(window.cdsMain.Text("Z"), QStringLiteral("西湖区"));
+    }
+
+    void mainWindowSpeaksOnce()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmWNPrint w;
+        QAction* help = w.Action("actHelp");
+        QCOMPARE(help->text(), QStringLiteral("【操作说明】"));
+        QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
+        // At 800 pixels every button stays reachable: shown, or behind the bar's extension.
+        w.resize(800, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* bar = w.findChild<QToolBar*>("Panel1");
+        QVERIFY(bar);
+        bool allShown = true;
+        for (QPushButton* b : bar->findChildren<QPushButton*>())
+            allShown &= b->isVisible() && b->geometry().right() <= bar->width();
+        QToolButton* extension = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+        QVERIFY(allShown || (extension && extension->isVisible()));
+        // F1 opens the user guide beside the program.
+        help->trigger();
+        QCOMPARE(seam.opened.size(), 1);
+        QVERIFY(seam.opened[0].endsWith("guide/index.html"));
+        // Qt's own dialogs in Chinese, whatever the machine's locale.
+        Startup::InstallChineseUi();
+        QFileDialog dialog(nullptr, "x");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QStringList buttons;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            buttons << b->text();
+        QVERIFY2(buttons.join('|').contains(QStringLiteral("取消")), qPrintable(buttons.join('|')));
+    }
+    // Enter in a designer box takes the value and opens no file dialog.
+    void designerEnterOpensNothing()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.fileNames = {"/should/not/be/asked.jpg"};
+        TFrmDesignModel d;
+        d.OpenModel(TestData::AddTemplate("设计", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        TypeInto(d.edtMDName, QStringLiteral("新名字"));
+        TypeInto(d.edtFontSize, "14");
+        QCOMPARE(seam.fileNames.size(), 1);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.edtMDName->text(), QStringLiteral("新名字"));
+    }
+
+    // A band drawn on the form picture takes the items under it; the picture stays put.
+    void bandOverThePicture()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmDesignModel d;
+        d.OpenModel(TestData::AddTemplate("框选", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
+                                                  "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=60\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
+                                                  "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QLabel* picture = d.Canvas()->Image1;
+        for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            d.Designer()->ClearSelection();
+            QTest::mousePress(picture, Qt::LeftButton, keys, QPoint(20, 20));
+            QTest::mouseMove(picture, QPoint(100, 90));
+            QTest::mouseMove(picture, QPoint(200, 140));
+            QTest::mouseRelease(picture, Qt::LeftButton, keys, QPoint(200, 140));
+            QCOMPARE(d.Designer()->SelectionCount(), 2);
+            QCOMPARE(picture->pos(), QPoint(0, 0));
+            QCOMPARE(picture->size(), d.Canvas()->pnlPrint->size());
+        }
+    }
+
+    // A font this machine lacks keeps its stored name through panel edits and saving.
+    void uninstalledFontNameKept()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        const int id = TestData::AddTemplate("字体", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
+                                                    "Font.Name=方正不存在体\r\nFont.Size=12\r\n");
+        TFrmDesignModel d;
+        d.OpenModel(id);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QWidget* item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(d.cbbFontName->currentText(), QStringLiteral("方正不存在体"));
+        TypeInto(d.edtFontSizeE, "16");
+        d.Button3Click();
+        QVERIFY(DM->Scalar("select MDSET from Model where ID=?", {id}).toString().contains(QStringLiteral("Font.Name=方正不存在体")));
+    }
+
+    void canvasAndNewItems()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmDesignModel d;
+        d.OpenModel(TestData::AddTemplate("画布", "", 20, 10));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        TypeInto(d.edtWidth, "30");
+        QCOMPARE(d.Canvas()->width(), TPFObj::CmToPixels(30));
+        QCOMPARE(d.Canvas()->Image1->width(), TPFObj::CmToPixels(30));
+        d.DBGridEh1->selectRow(0);
+        d.Button7Click();
+        d.DBGridEh1->selectRow(1);
+        d.Button7Click();
+        QList<QWidget*> added;
+        for (QObject* child : d.Canvas()->pnlPrint->children())
+            if (auto* w = qobject_cast<FieldEdit*>(child))
+                added << w;
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(added[1]->pos() - added[0]->pos(), QPoint(16, 16));
+        QVERIFY(added[0]->x() > 0 && added[0]->y() > 0); // not in the corner, under earlier ones
+    }
+
+    // The offsets are whole millimetres: "-1.5" is refused where it is typed.
+    void offsetsTakeWholeMillimetres()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmDesignModel d;
+        d.OpenModel(TestData::AddTemplate("位移", ""));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.edtLeft->setFocus();
+        QTest::keyClick(d.edtLeft, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d.edtLeft, "-1.5");
+        QCOMPARE(d.edtLeft->text(), QStringLiteral("-1.5")); // shown as typed, not turned into -15
+        QTest::keyClick(d.edtLeft, Qt::Key_Return);
+        QCOMPARE(d.edtLeft->value(), 0);
+        QCOMPARE(d.edtLeft->text(), QStringLiteral("0"));
+        TypeInto(d.edtLeft, "-2");
+        QCOMPARE(d.edtLeft->value(), -2);
+    }
+
+    // One finished edit of a box is one undo step, however many keys it took.
+    void undoPerFinishedEdit()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TFrmDesignModel d;
+        d.OpenModel(TestData::AddTemplate("撤销", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QWidget* item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
+        TypeInto(d.edtW, "123");
+        item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        QCOMPARE(item->width(), 123);
+        TypeInto(d.edtH, "40");
+        d.Undo();
+        item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        QCOMPARE(item->size(), QSize(123, 24));
+        d.Undo();
+        item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        QCOMPARE(item->size(), QSize(80, 24));
+    }
+};
+
+QTEST_MAIN(TestClerk)
+#include "tst_clerk.moc"
