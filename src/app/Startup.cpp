@@ -7,6 +7,7 @@
 #include "TDM.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -33,6 +34,34 @@ void OpenDataStore(QStringList* args, Access access)
     CodeHolds::ReleaseOrphans(DM->ADOCon(), false);
 }
 
+namespace {
+
+// Words of Qt's file dialog that its Chinese translation lacks.
+class MissingWords : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        static const QHash<QByteArray, QString> words{
+            {"Folder", QStringLiteral("文件夹")}, {"Drive", QStringLiteral("驱动器")},
+            {"File", QStringLiteral("文件")},     {"%1 File", QStringLiteral("%1 文件")},
+            {"Alias", QStringLiteral("快捷方式")}, {"Shortcut", QStringLiteral("快捷方式")},
+            {"Unknown", QStringLiteral("未知")}};
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
+            return {};
+        return words.value(QByteArray(source));
+    }
+};
+
+} // namespace
+
+void PrepareChineseLocale()
+{
+    // Qt's dialogs take sizes and dates from the system locale, which follows LC_ALL.
+    if (!qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("zh")))
+        qputenv("LC_ALL", "zh_CN.UTF-8");
+}
+
 void InstallChineseUi()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -40,6 +69,9 @@ void InstallChineseUi()
     if (qtbase.isEmpty() && qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtbase);
+    static MissingWords missing;
+    static bool installed = QCoreApplication::installTranslator(&missing);
+    Q_UNUSED(installed);
 }
 
 void CloseDataStore()

@@ -15,4 +15,6 @@ void CloseDataStore();
 // The program speaks Chinese whatever the machine's locale: the platform's own dialogs
 // (files, colours, printing) by their translation, sizes and dates by the locale.
 void InstallChineseUi();
+// Before the application object exists: the system locale Qt's dialogs use becomes Chinese.
+void PrepareChineseLocale();
 } // namespace Startup

@@ -46,6 +46,7 @@ int main(int argc, char* argv[])
     case CommandLine::Mode::Desktop:
         break;
     }
+    Startup::PrepareChineseLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));

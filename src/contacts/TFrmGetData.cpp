@@ -1,5 +1,6 @@
 #include "TFrmGetData.h"
 
+#include "GridColumns.h"
 #include "PagedRowsModel.h"
 #include "TDM.h"
 #include "TFrmEdit.h"
@@ -116,6 +117,7 @@ void TFrmGetData::actQueryExecute()
     LoadRows();
     if (CDSMain->Count() > 0)
         GridMain->selectRow(0);
+    GridColumns::Fit(GridMain);
 }
 
 int TFrmGetData::CurrentRow() const { return std::max(0, GridMain->currentIndex().row()); }

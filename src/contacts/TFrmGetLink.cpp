@@ -13,7 +13,7 @@ TFrmGetLink::TFrmGetLink(const QString& type, QWidget* parent) : TFrmGetData(par
 {
     const bool senders = type == QLatin1String("S");
     setWindowTitle(senders ? QStringLiteral("获取寄件人") : QStringLiteral("获取收件人"));
-    TopLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址"), this));
+    TopLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
     edtWhere = new QLineEdit(this);
     edtWhere->setObjectName(QStringLiteral("edtWhere"));
     TopLayout->addWidget(edtWhere, 1);

@@ -29,7 +29,7 @@ TFrmLinkMan::TFrmLinkMan(const QString& type, QWidget* parent)
 {
     const bool senders = type == QLatin1String("S");
     setWindowTitle(senders ? QStringLiteral("寄件人管理") : QStringLiteral("收件人管理"));
-    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址"), this));
+    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
     edtWhere = new QLineEdit(this);
     edtWhere->setObjectName(QStringLiteral("edtWhere"));
     WhereLayout->addWidget(edtWhere, 1);

@@ -1,6 +1,7 @@
 #include "TFrmQuy.h"
 
 #include "AppError.h"
+#include "GridColumns.h"
 #include "PagedRowsModel.h"
 #include "TDM.h"
 #include "Seam.h"
@@ -115,24 +116,7 @@ void TFrmQuy::actQueryExecute()
     QMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
     if (HasRows())
         GridMain->selectRow(0);
-    FitColumns();
-}
-
-void TFrmQuy::FitColumns()
-{
-    // Widened to what the first rows and the title need (a long number is never cut), never
-    // narrower than set; the rows measured are the ones loaded, so a million rows cost nothing.
-    const QFontMetrics metrics(GridMain->font());
-    const int rows = std::min(QMain->Count(), 100);
-    for (int c = 0; c < QMain->columnCount(); ++c) {
-        if (GridMain->isColumnHidden(c))
-            continue;
-        int wanted = GridMain->horizontalHeader()->sectionSizeHint(c);
-        for (int r = 0; r < rows; ++r)
-            wanted = std::max(wanted, metrics.horizontalAdvance(QMain->index(r, c).data().toString()) + 12);
-        if (wanted > GridMain->columnWidth(c))
-            GridMain->setColumnWidth(c, std::min(wanted, 400));
-    }
+    GridColumns::Fit(GridMain);
 }
 
 void TFrmQuy::actAddExecute()

@@ -18,8 +18,6 @@ public:
     TFrmQuy(const TFormObj& queryDef, QWidget* parent = nullptr);
 
     void actQueryExecute();
-    // Columns as wide as their content and title need.
-    void FitColumns();
     void actAddExecute();
     void actEditExecute();
     void actDeleteExecute();
