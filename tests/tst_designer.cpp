@@ -77,7 +77,7 @@ private Q_SLOTS:
         QWidget* image = Item(d, "S01_Image");
         QWidget* number = Item(d, "S01_BillNo");
         Select(d, {number});
-        QCOMPARE(d.cmbDateType->currentIndex(), -1); // a number item shows no type
+        QCOMPARE(d.cmbDateType->currentText(), QStringLiteral("编码")); // a number item shows its type
         Select(d, {man});
         QCOMPARE(d.cmbDateType->currentIndex(), 0);
         QCOMPARE(d.edtW->value(), 20);

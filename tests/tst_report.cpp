@@ -184,7 +184,7 @@ private Q_SLOTS:
         bar.name = "bar_S01_BillNo";
         bar.text = "SF1234567890";
         bar.bounds = QRect(40, 20, 300, 80);
-        bar.zoom = 1.5;
+        bar.barKind = "CODE128";
         page.objects.append(bar);
         const QString pdf = out.filePath("bar.pdf");
         QVERIFY(ReportRenderer::WritePdf(page, pdf));

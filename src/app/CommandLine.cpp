@@ -13,6 +13,7 @@
 #include "Startup.h"
 #include "SurfaceReport.h"
 #include "TDM.h"
+#include "TFrmPrint.h"
 #include "TPFObj.h"
 #include "TaobaoAddress.h"
 #include "TextEncoding.h"
@@ -187,7 +188,7 @@ int Print(const Options& o)
         device.setDocName(QStringLiteral("快递单"));
         device.setFullPage(true);
         device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-        if (!ReportRenderer::PaintAll(device, page, true, progress, &cuts))
+        if (!ReportRenderer::PaintAll(device, page, true, progress, &cuts, TFrmPrint::Bars(device)))
             throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
     }
     if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())

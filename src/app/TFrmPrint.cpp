@@ -34,6 +34,13 @@ QPageLayout LayoutOf(const ReportPage& page)
 
 } // namespace
 
+Barcode::Grid TFrmPrint::Bars(const QPrinter& printer)
+{
+    // A PDF ends up on some printer: its bars keep to a thermal printer's dots.
+    const double dpi = printer.resolution();
+    return printer.outputFormat() == QPrinter::PdfFormat ? ReportRenderer::ThermalGrid(dpi) : ReportRenderer::PrinterGrid(dpi);
+}
+
 void TFrmPrint::SetPrinterChooser(PrinterChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemDialog; }
 
 bool TFrmPrint::Print(const ReportPage& page, QWidget* parent)
@@ -64,7 +71,7 @@ bool TFrmPrint::Print(const ReportPage& page, QWidget* parent)
         progress->setLabelText(QStringLiteral("正在打印第 %1 页，共 %2 页…").arg(std::min(pages + 1, all)).arg(all));
         QApplication::processEvents();
         return !progress->wasCanceled();
-    }, &cuts);
+    }, &cuts, Bars(printer));
     if (!done) {
         printer.abort();
         return false;

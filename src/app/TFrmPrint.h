@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Barcode.h"
 #include "ReportPage.h"
 
 #include <functional>
@@ -27,4 +28,7 @@ public:
     // system print dialog through this.
     using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
     static void SetPrinterChooser(PrinterChooser chooser);
+
+    // The dot grid of barcode modules on that printer.
+    static Barcode::Grid Bars(const QPrinter& printer);
 };

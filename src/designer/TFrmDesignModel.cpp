@@ -217,7 +217,7 @@ void TFrmDesignModel::BuildLayout()
         b->setDefault(false);
     }
     for (QWidget* box : std::initializer_list<QWidget*>{edtW, edtH, edtL, edtT, edtOrder, edtFontSizeE, cbbFontName, edtText,
-                                                        edtImage, edtBarZoom})
+                                                        edtImage})
         WatchEdit(box);
 }
 
@@ -371,7 +371,11 @@ QWidget* TFrmDesignModel::BuildPositionTool()
     for (const auto& [caption, box] : boxes) {
         row->addWidget(new QLabel(QString::fromUtf8(caption), bar));
         row->addWidget(box);
+        connect(box, &QSpinBox::valueChanged, this, [this] { ShowMillimetres(); });
     }
+    lblMm = new QLabel(bar);
+    lblMm->setObjectName(QStringLiteral("lblMm"));
+    row->addWidget(lblMm);
     connect(edtW, &QSpinBox::valueChanged, this, [this](int v) {
         ApplyToSelection([v](QWidget* w) { w->resize(v, w->height()); }, true);
     });
@@ -403,7 +407,8 @@ QWidget* TFrmDesignModel::BuildTypePanel()
     auto* row = new QHBoxLayout(pnlDataType);
     row->addWidget(new QLabel(QStringLiteral("类型"), pnlDataType));
     cmbDateType = new QComboBox(pnlDataType);
-    cmbDateType->addItems({QStringLiteral("录入"), QStringLiteral("克隆"), QStringLiteral("文本"), QStringLiteral("图片")});
+    cmbDateType->addItems({QStringLiteral("录入"), QStringLiteral("克隆"), QStringLiteral("文本"), QStringLiteral("图片"),
+                           QStringLiteral("编码")});
     row->addWidget(cmbDateType);
     auto panel = [pnlDataType, row](const QString& caption, QWidget* box) {
         auto* p = new QWidget(pnlDataType);
@@ -432,14 +437,32 @@ QWidget* TFrmDesignModel::BuildTypePanel()
     pnlImage = panel(QStringLiteral("图片路径"), imageRow);
     auto* barRow = new QWidget(pnlDataType);
     auto* barLayout = new QHBoxLayout(barRow);
-    ckBarShowText = new QCheckBox(QStringLiteral("条码显示文本"), barRow);
-    edtBarZoom = new QDoubleSpinBox(barRow);
-    edtBarZoom->setRange(1.0, 10.0);
-    edtBarZoom->setDecimals(1);
+    cmbBarKind = new QComboBox(barRow);
+    cmbBarKind->setObjectName(QStringLiteral("cmbBarKind"));
+    cmbBarKind->addItem(QStringLiteral("文字"), QString());
+    for (const char* kind : {"CODE128", "QR", "PDF417"})
+        cmbBarKind->addItem(QString::fromLatin1(kind) == QLatin1String("CODE128") ? QStringLiteral("Code 128 条码")
+                            : QString::fromLatin1(kind) == QLatin1String("QR") ? QStringLiteral("二维码")
+                                                                              : QStringLiteral("PDF417"),
+                            QString::fromLatin1(kind));
+    ckBarShowText = new QCheckBox(QStringLiteral("条码下显示号码"), barRow);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(new QLabel(QStringLiteral("显示为"), barRow));
+    barLayout->addWidget(cmbBarKind);
     barLayout->addWidget(ckBarShowText);
-    barLayout->addWidget(new QLabel(QStringLiteral("放大"), barRow));
-    barLayout->addWidget(edtBarZoom);
+    lblBarFit = new QLabel(barRow);
+    lblBarFit->setObjectName(QStringLiteral("lblBarFit"));
+    QPalette red = lblBarFit->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblBarFit->setPalette(red);
+    barLayout->addWidget(lblBarFit);
     pnlType5 = panel(QString(), barRow);
+    cmbRotate = new QComboBox(pnlDataType);
+    cmbRotate->setObjectName(QStringLiteral("cmbRotate"));
+    for (int degrees : {0, 90, 180, 270})
+        cmbRotate->addItem(QStringLiteral("%1°").arg(degrees), degrees);
+    row->addWidget(new QLabel(QStringLiteral("旋转"), pnlDataType));
+    row->addWidget(cmbRotate);
     row->addStretch();
     connect(cmbDateType, &QComboBox::currentIndexChanged, this, [this] {
         SwitchTypePanels();
@@ -449,7 +472,8 @@ QWidget* TFrmDesignModel::BuildTypePanel()
     connect(edtText, &QLineEdit::textChanged, this, &TFrmDesignModel::ApplyPanel);
     connect(edtImage, &QLineEdit::textChanged, this, &TFrmDesignModel::ApplyPanel);
     connect(ckBarShowText, &QCheckBox::toggled, this, &TFrmDesignModel::ApplyPanel);
-    connect(edtBarZoom, &QDoubleSpinBox::valueChanged, this, &TFrmDesignModel::ApplyPanel);
+    connect(cmbBarKind, &QComboBox::currentIndexChanged, this, &TFrmDesignModel::ApplyPanel);
+    connect(cmbRotate, &QComboBox::currentIndexChanged, this, &TFrmDesignModel::ApplyPanel);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         QDir().mkpath(AppPaths::FilePath(QStringLiteral("Img")));
         const QString file = Seam::Current().OpenFileName(QStringLiteral("图片"), QStringLiteral("图片文件(*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp"));

@@ -91,7 +91,10 @@ public:
     QLineEdit* edtText = nullptr;
     QLineEdit* edtImage = nullptr;
     QCheckBox* ckBarShowText = nullptr;
-    QDoubleSpinBox* edtBarZoom = nullptr;
+    QComboBox* cmbBarKind = nullptr; // 文字, or the barcode the item is drawn as
+    QComboBox* cmbRotate = nullptr;
+    QLabel* lblBarFit = nullptr;     // says when the code cannot fit the item's width
+    QLabel* lblMm = nullptr;         // the item's place and size in millimetres
     QComboBox* cmbKind = nullptr;
     QTableView* DBGridEh1 = nullptr;
     QCheckBox* chk1 = nullptr;
@@ -112,6 +115,9 @@ private:
     void RefreshShowFlags();
     void LoadPanel(QWidget* control);
     void SwitchTypePanels();
+    // The red note when the item's barcode cannot fit its width.
+    void ShowBarFit(QWidget* control);
+    void ShowMillimetres();
     // One toolbar setting applied to every selected control.
     void ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures = false);
     void ChooseColor(bool font);

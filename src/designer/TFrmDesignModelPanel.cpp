@@ -3,6 +3,7 @@
 #include "TFrmDesignModel.h"
 
 #include "AppError.h"
+#include "Barcode.h"
 #include "EntrySurface.h"
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
@@ -38,11 +39,11 @@
 #include <QToolButton>
 
 namespace {
-const int TypeOfIndex[] = {0, 1, 3, 4};
+const int TypeOfIndex[] = {0, 1, 3, 4, 2};
 
 int IndexOfType(int dataType)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         if (TypeOfIndex[i] == dataType)
             return i;
     return -1;
@@ -150,7 +151,6 @@ void TFrmDesignModel::RefreshShowFlags()
 void TFrmDesignModel::ItemSelected(QWidget* control)
 {
     FCurItem = control;
-    pnlType5->hide();
     if (qobject_cast<ItemLabel*>(control) || IsPicture(control) || control->property("tag").toInt() == 99) {
         pnlFld->clear();
     } else {
@@ -218,7 +218,9 @@ void TFrmDesignModel::LoadPanel(QWidget* control)
     edtImage->setText(item->DataType == 4 ? item->Text : QString());
     cmbDataFrom->setCurrentIndex(item->DataType == 1 ? cmbDataFrom->findText(CaptionOf(item->FieldCopy)) : -1);
     ckBarShowText->setChecked(item->BarShowText == QLatin1String("Y"));
-    edtBarZoom->setValue(item->BarZoom);
+    cmbBarKind->setCurrentIndex(std::max(0, cmbBarKind->findData(item->BarKind)));
+    cmbRotate->setCurrentIndex(std::max(0, cmbRotate->findData(item->Rotate)));
+    ShowBarFit(control);
 }
 
 void TFrmDesignModel::SwitchTypePanels()
@@ -229,6 +231,36 @@ void TFrmDesignModel::SwitchTypePanels()
     pnlImage->setVisible(type == 4);
     edtText->setEnabled(type == 3);
     edtImage->setEnabled(type == 4);
+    // Entry, copy and number items may be drawn as a barcode.
+    pnlType5->setVisible(qobject_cast<FieldEdit*>(FCurItem.data()) && (type == 0 || type == 1 || type == 2));
+}
+
+void TFrmDesignModel::ShowBarFit(QWidget* control)
+{
+    lblBarFit->clear();
+    const TItemObj* item = FCanvas ? FCanvas->Model()->FindItem(control) : nullptr;
+    const auto kind = item ? Barcode::KindOf(item->BarKind) : std::nullopt;
+    if (!kind)
+        return;
+    // Measured with a 20-character number on a thermal printer's dots (203 per inch).
+    const QString sample = QStringLiteral("12345678901234567890");
+    const Barcode::Symbol symbol = Barcode::Encode(*kind, sample);
+    const double dots = 203 / 2.54 / 38.0; // per surface pixel
+    QSizeF room(control->width() * dots, control->height() * dots);
+    if (item->BarShowText == QLatin1String("Y") && symbol.linear)
+        room.setHeight(room.height() - QFontMetricsF(control->font()).height() * dots);
+    if (Barcode::ModuleSize(symbol, room, {1, 1}) > 0)
+        return;
+    const int neededMm = int(std::ceil(symbol.columns * 25.4 / 203.0));
+    lblBarFit->setText(QStringLiteral("放不下：20 位单号的条码至少要 %1 毫米%2")
+                           .arg(neededMm)
+                           .arg(symbol.linear ? QStringLiteral("宽") : QStringLiteral("见方")));
+}
+
+void TFrmDesignModel::ShowMillimetres()
+{
+    auto mm = [](int px) { return QString::number(px * 10.0 / 38.0, 'f', 1); };
+    lblMm->setText(QStringLiteral("= %1 × %2 毫米，左 %3 上 %4 毫米").arg(mm(edtW->value()), mm(edtH->value()), mm(edtL->value()), mm(edtT->value())));
 }
 
 void TFrmDesignModel::ApplyPanel()
@@ -258,7 +290,7 @@ void TFrmDesignModel::ApplyPanel()
     }
     if (TItemObj* item = FCanvas->Model()->FindItem(control)) {
         const int index = cmbDateType->currentIndex();
-        // No entry for a number item: it keeps its type.
+        const int wasType = item->DataType;
         if (index >= 0)
             item->DataType = TypeOfIndex[index];
         item->AutoTypeID = 0;
@@ -273,8 +305,19 @@ void TFrmDesignModel::ApplyPanel()
         if (item->DataType == 4 && !item->Text.isEmpty() && QFileInfo::exists(item->Text))
             if (auto* image = qobject_cast<ItemImage*>(control))
                 image->setPixmap(QPixmap(item->Text));
+        // A new number item is a Code 128 barcode unless told otherwise.
+        if (item->DataType == 2 && wasType != 2 && item->BarKind.isEmpty() && cmbBarKind->currentIndex() == 0) {
+            const QSignalBlocker block(cmbBarKind);
+            cmbBarKind->setCurrentIndex(cmbBarKind->findData(QStringLiteral("CODE128")));
+            ckBarShowText->setChecked(true);
+        }
         item->BarShowText = ckBarShowText->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-        item->BarZoom = edtBarZoom->value();
+        const bool textual = item->DataType == 0 || item->DataType == 1 || item->DataType == 2;
+        item->BarKind = textual ? cmbBarKind->currentData().toString() : QString();
+        item->Rotate = cmbRotate->currentData().toInt();
+        if (auto* e = qobject_cast<FieldEdit*>(control))
+            e->SetBarcode(item->BarKind, item->BarShowText == QLatin1String("Y"), item->Rotate);
+        ShowBarFit(control);
     }
     if (!IsPicture(control)) {
         if (!cbbFontName->currentText().trimmed().isEmpty())

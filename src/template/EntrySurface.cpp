@@ -101,6 +101,8 @@ TItemObj* NewItem(TPFObj& model, QWidget* control, const ItemSettings& s, const 
     item->BarShowText = s.barShowText;
     item->BarZoom = s.barZoom;
     item->AutoShrink = s.autoShrink;
+    item->BarKind = s.barKind;
+    item->Rotate = s.rotate;
     model.Items.append(item);
     return item;
 }
@@ -159,7 +161,8 @@ void BuildEntryField(TPFObj& model, const ItemSettings& s, int mode, TabSequence
     edit->SetAlignment(ItemSettingsText::AlignmentOf(s.alignment));
     ApplyFont(edit, model, s);
     if (entry)
-        edit->SetAutoShrink(s.autoShrink);
+        edit->SetAutoShrink(s.autoShrink && s.barKind.isEmpty());
+    edit->SetBarcode(s.barKind, s.barShowText == QLatin1String("Y"), s.rotate);
     bool hintShown = false;
     QString hint = s.fieldName;
     if (kind == QLatin1String("P")) {
@@ -469,6 +472,8 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section)
     s.barShowText = item.BarShowText;
     s.barZoom = item.BarZoom;
     s.autoShrink = item.AutoShrink;
+    s.barKind = item.BarKind;
+    s.rotate = item.Rotate;
     return s;
 }
 

@@ -2,9 +2,11 @@
 
 #include "MemDataSet.h"
 
+#include "Barcode.h"
 #include "TextFit.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTextDocument>
 
 FieldEdit::FieldEdit(QWidget* parent) : QTextEdit(parent)
@@ -49,6 +51,59 @@ void FieldEdit::Refit()
         shown.setPointSizeF(fit.pointSize);
         setFont(shown);
     }
+}
+
+void FieldEdit::SetBarcode(const QString& kind, bool showText, int rotate)
+{
+    m_barKind = kind;
+    m_barText = showText;
+    m_rotate = rotate;
+    viewport()->update();
+}
+
+void FieldEdit::paintEvent(QPaintEvent* event)
+{
+    const auto kind = Barcode::KindOf(m_barKind);
+    if (!kind || hasFocus()) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    // Bound: the value; in design mode a sample, as the code will look.
+    const QString value = IsBound() ? Value() : (*kind == Barcode::Kind::QR ? toPlainText() : QStringLiteral("1234567890"));
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), viewport()->palette().color(QPalette::Base));
+    QRectF room = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
+    if (m_rotate != 0) {
+        p.translate(room.center());
+        p.rotate(m_rotate);
+        const QSizeF size = m_rotate == 90 || m_rotate == 270 ? room.size().transposed() : room.size();
+        room = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
+    }
+    const Barcode::Symbol symbol = Barcode::Encode(*kind, value);
+    const double textHeight = m_barText && symbol.linear ? QFontMetricsF(font()).height() : 0;
+    QRectF bars = room;
+    bars.setBottom(room.bottom() - textHeight);
+    if (!symbol.IsValid() || !Barcode::Paint(p, bars, symbol, {1, 1})) {
+        p.setPen(Qt::red);
+        p.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, value.isEmpty() ? QString() : QStringLiteral("条码放不下"));
+        return;
+    }
+    if (textHeight > 0) {
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(QRectF(room.left(), bars.bottom(), room.width(), textHeight), Qt::AlignHCenter | Qt::AlignTop, value);
+    }
+}
+
+void FieldEdit::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    viewport()->update();
+}
+
+void FieldEdit::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    viewport()->update();
 }
 
 void FieldEdit::keyPressEvent(QKeyEvent* event)

@@ -33,6 +33,11 @@ public:
     // field instead of starting a line the box could not show.
     bool HoldsOneLine() const;
 
+    // An item printed as a barcode shows the barcode while it is not being typed into (in
+    // design mode a sample of the code); empty kind: text.
+    void SetBarcode(const QString& kind, bool showText, int rotate);
+    QString BarKind() const { return m_barKind; }
+
 Q_SIGNALS:
     void DoubleClicked(FieldEdit* edit);
 
@@ -40,6 +45,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void LoadFromField();
@@ -52,4 +60,7 @@ private:
     bool m_loading = false;
     bool m_autoShrink = false;
     double m_itemPointSize = 0;
+    QString m_barKind;
+    bool m_barText = false;
+    int m_rotate = 0;
 };

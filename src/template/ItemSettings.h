@@ -37,4 +37,7 @@ struct ItemSettings {
     // A value too long for the item is set smaller (down to 6 pt); stored only when off
     // ("AutoShrink=N"), so templates without the key shrink.
     bool autoShrink = true;
+    // Drawn as this barcode ("CODE128", "QR", "PDF417") instead of text; empty: text.
+    QString barKind;
+    int rotate = 0; // 0, 90, 180 or 270 degrees
 };

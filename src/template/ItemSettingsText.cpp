@@ -1,5 +1,6 @@
 #include "ItemSettingsText.h"
 
+#include "Barcode.h"
 #include "IniDoc.h"
 
 #include <algorithm>
@@ -82,6 +83,10 @@ ItemSettings Read(const IniDoc::Section& s)
     const double zoom = s.Value(QStringLiteral("BarZoom")).toDouble(&ok);
     it.barZoom = ok ? zoom : 1.0;
     it.autoShrink = s.Value(QStringLiteral("AutoShrink")).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+    if (const auto kind = Barcode::KindOf(s.Value(QStringLiteral("BarKind"))))
+        it.barKind = Barcode::StoredName(*kind);
+    const int rotate = ToInt(s.Value(QStringLiteral("Rotate")), 0);
+    it.rotate = rotate == 90 || rotate == 180 || rotate == 270 ? rotate : 0;
     return it;
 }
 
@@ -178,6 +183,10 @@ QString Write(const QList<ItemSettings>& items)
             w.Key("BarZoom", QString::number(it.barZoom, 'g', 15));
             if (!it.autoShrink)
                 w.Key("AutoShrink", QStringLiteral("N"));
+            if (!it.barKind.isEmpty())
+                w.Key("BarKind", it.barKind);
+            if (it.rotate != 0)
+                w.Key("Rotate", it.rotate);
         }
         out += QLatin1String("\r\n");
     }

@@ -33,6 +33,12 @@ ReportObject TextObject(const ItemSettings& s, int dx, int dy)
     o.alignment = ItemSettingsText::AlignmentOf(s.alignment);
     o.bounds = QRect(dx + s.left, dy + s.top, s.width, s.height);
     o.autoShrink = s.autoShrink;
+    o.rotate = s.rotate;
+    if (!s.barKind.isEmpty()) {
+        o.kind = ReportObject::Kind::Barcode;
+        o.barKind = s.barKind;
+        o.showText = s.barShowText == QLatin1String("Y");
+    }
     return o;
 }
 
@@ -61,6 +67,7 @@ ReportPage Compose(const TPFObj& model, QSize surfacePixels, const QList<ItemSet
     for (const ItemSettings& s : items) {
         if (s.type == QLatin1String("C")) {
             ReportObject o = TextObject(s, dx, dy);
+            o.kind = ReportObject::Kind::Text; // a tick, never a barcode
             o.dataField = s.fieldName;
             o.font.pointSize = 16;
             o.alignment = Qt::AlignLeft;
@@ -75,6 +82,7 @@ ReportPage Compose(const TPFObj& model, QSize surfacePixels, const QList<ItemSet
             o.kind = ReportObject::Kind::Picture;
             o.name = QStringLiteral("Img_") + s.section;
             o.bounds = QRect(dx + s.left, dy + s.top, s.width, s.height);
+            o.rotate = s.rotate;
             if (!s.text.isEmpty() && QFileInfo::exists(s.text))
                 o.picture = QImage(s.text);
             page.objects.append(o);

@@ -41,10 +41,10 @@ struct ReportObject {
     // Picture: stretched over the bounds, aspect ratio not kept.
     QImage picture;
 
-    // Barcode (Code 128, set B): its text below the bars when showText; modules of zoom
-    // report pixels.
+    // Barcode: the code (CODE128, QR, PDF417), its text below the bars when showText.
+    QString barKind;
     bool showText = true;
-    double zoom = 1.0;
+    int rotate = 0; // 0, 90, 180, 270 degrees clockwise about the bounds' centre
 };
 
 struct ReportPage {

@@ -1,6 +1,6 @@
 #include "ReportRenderer.h"
 
-#include "BarcodePainter.h"
+#include "Barcode.h"
 #include "FieldCatalog.h"
 #include "FontMap.h"
 #include "TextFit.h"
@@ -34,12 +34,13 @@ QFont FontOf(const ReportFont& f)
     return font;
 }
 
-// The font a value is set in: the item's, or smaller where the value would not fit.
-// False when even the smallest size leaves part of it outside.
-bool FittedFont(const ReportObject& o, const QString& value, QFont& font)
+// The font a value is set in: the item's, or smaller where the value would not fit its
+// box (report pixels, the item's bounds as its content is turned). False when even the
+// smallest size leaves part of it outside.
+bool FittedFont(const ReportObject& o, const QString& value, const QSizeF& box, QFont& font)
 {
     font = FontOf(o.font);
-    const QSizeF inner(o.bounds.width() - 2 * GapX, o.bounds.height() - 2 * GapY);
+    const QSizeF inner(box.width() - 2 * GapX, box.height() - 2 * GapY);
     // An item without room (no size stored) shows nothing whatever its value: not a cut.
     if (!o.autoShrink || inner.width() <= 0 || inner.height() <= 0)
         return true;
@@ -48,14 +49,15 @@ bool FittedFont(const ReportObject& o, const QString& value, QFont& font)
     return fit.fits;
 }
 
-void PaintText(QPainter& p, const ReportObject& o, const QRectF& rect, double scale, const QString& value, bool* cut)
+// False when the value had to be cut.
+bool PaintText(QPainter& p, const ReportObject& o, const QRectF& rect, double scale, const QString& value)
 {
     QString text = value;
     text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(QLatin1Char('\n'), QChar::LineSeparator);
     if (text.isEmpty())
-        return;
+        return true;
     QFont fitted;
-    *cut = !FittedFont(o, value, fitted);
+    const bool fits = FittedFont(o, value, rect.size() / scale, fitted);
     const QFont font(fitted, p.device());
     QTextLayout layout(text, font, p.device());
     QTextOption option(o.alignment);
@@ -75,26 +77,43 @@ void PaintText(QPainter& p, const ReportObject& o, const QRectF& rect, double sc
     p.setPen(o.font.color);
     layout.draw(&p, inner.topLeft());
     p.restore();
+    return fits;
 }
 
-void PaintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, double scale, const QString& value)
+// False when the value cannot be drawn as that code in the room it has.
+bool PaintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, const QString& value, const Barcode::Grid& grid)
 {
+    if (value.isEmpty())
+        return true;
+    const Barcode::Symbol symbol = Barcode::Encode(Barcode::KindOf(o.barKind).value_or(Barcode::Kind::Code128), value);
+    if (!symbol.IsValid())
+        return false;
     QRectF bars = rect;
-    if (o.showText) {
-        const QFont font(FontOf(o.font), p.device());
-        const double textHeight = QFontMetricsF(font).height();
-        bars.setBottom(rect.bottom() - textHeight);
-        if (!BarcodePainter::Paint(p, bars, o.zoom * scale, value))
-            return;
+    const QFont font(FontOf(o.font), p.device());
+    const double textHeight = o.showText && symbol.linear ? QFontMetricsF(font).height() : 0;
+    bars.setBottom(rect.bottom() - textHeight);
+    if (!Barcode::Paint(p, bars, symbol, grid))
+        return false;
+    if (textHeight > 0) {
         p.save();
         p.setFont(font);
         p.setPen(o.font.color);
-        p.drawText(QRectF(rect.left(), bars.bottom(), std::max(rect.width(), bars.width()), textHeight),
-                   Qt::AlignLeft | Qt::AlignTop, value);
+        p.drawText(QRectF(rect.left(), bars.bottom(), rect.width(), textHeight), Qt::AlignHCenter | Qt::AlignTop, value);
         p.restore();
-        return;
     }
-    BarcodePainter::Paint(p, bars, o.zoom * scale, value);
+    return true;
+}
+
+// The room an object's content takes, turned by its rotation about the bounds' centre:
+// the painter is left turned, and the room is in the turned coordinates.
+QRectF Turn(QPainter& p, const QRectF& rect, int rotate)
+{
+    if (rotate == 0)
+        return rect;
+    p.translate(rect.center());
+    p.rotate(rotate);
+    const QSizeF size = rotate == 90 || rotate == 270 ? rect.size().transposed() : rect.size();
+    return QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
 }
 
 } // namespace
@@ -105,8 +124,18 @@ QPageSize PageSizeOf(const ReportPage& page)
                      QStringLiteral("快递单 %1x%2mm").arg(page.widthMm).arg(page.heightMm), QPageSize::ExactMatch);
 }
 
-void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts)
+Barcode::Grid ThermalGrid(double dpi)
 {
+    const double dot = dpi > 203 ? dpi / 203 : 1;
+    return {dot, dot};
+}
+
+Barcode::Grid PrinterGrid(double dpi) { return {1, std::max(1.0, std::ceil(dpi * 0.125 / 25.4 - 1e-6))}; }
+
+void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts,
+               std::optional<Barcode::Grid> bars)
+{
+    const Barcode::Grid grid = bars.value_or(ThermalGrid(dpi));
     const double scale = dpi / ReportPage::PixelsPerInch;
     const QSizeF pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -118,22 +147,24 @@ void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi
         const QRectF rect = o.alignClient ? QRectF(QPointF(0, 0), pageSize)
                                           : QRectF(o.bounds.x() * scale, o.bounds.y() * scale,
                                                    o.bounds.width() * scale, o.bounds.height() * scale);
+        painter.save();
+        const QRectF room = o.alignClient ? rect : Turn(painter, rect, o.rotate);
+        bool whole = true;
         switch (o.kind) {
         case ReportObject::Kind::Picture:
             if (!o.picture.isNull())
-                painter.drawImage(rect, o.picture);
+                painter.drawImage(room, o.picture);
             break;
-        case ReportObject::Kind::Text: {
-            bool cut = false;
-            PaintText(painter, o, rect, scale, page.TextOf(o, record), &cut);
-            if (cut && cuts)
-                cuts->append({record, o.dataField.isEmpty() ? o.name : o.dataField});
+        case ReportObject::Kind::Text:
+            whole = PaintText(painter, o, room, scale, page.TextOf(o, record));
             break;
-        }
         case ReportObject::Kind::Barcode:
-            PaintBarcode(painter, o, rect, scale, page.TextOf(o, record));
+            whole = PaintBarcode(painter, o, room, page.TextOf(o, record), grid);
             break;
         }
+        painter.restore();
+        if (!whole && cuts)
+            cuts->append({record, o.dataField.isEmpty() ? o.name : o.dataField});
     }
 }
 
@@ -149,7 +180,8 @@ QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing
     return image;
 }
 
-bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress, QList<Cut>* cuts)
+bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress, QList<Cut>* cuts,
+              std::optional<Barcode::Grid> bars)
 {
     const int total = page.PageCount();
     QPainter painter;
@@ -161,7 +193,7 @@ bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, 
             return false;
         if (record > 0 && !device.newPage())
             return false;
-        PaintPage(painter, page, record, dpi, printing, cuts);
+        PaintPage(painter, page, record, dpi, printing, cuts, bars);
     }
     if (progress)
         progress(total, total);
@@ -211,8 +243,8 @@ QString CutWarning(const QList<Cut>& cuts)
     }
     if (cuts.size() > 20)
         lines << QStringLiteral("……共 %1 处").arg(cuts.size());
-    return QStringLiteral("以下内容太长，缩小到 6 磅仍放不下所在的框，打印出来时末尾被截掉了：\n%1\n"
-                          "请在模板设计中加大这些框，或缩短内容。")
+    return QStringLiteral("以下内容放不下所在的框（文字缩小到 6 磅仍放不下，或条码的线条不能再窄），"
+                          "打印出来不完整：\n%1\n请在模板设计中加大这些框，或缩短内容。")
         .arg(lines.join(QLatin1Char('\n')));
 }
 

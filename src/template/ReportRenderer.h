@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Barcode.h"
 #include "ReportPage.h"
 
 #include <QImage>
@@ -18,7 +19,8 @@ namespace ReportRenderer {
 // would move every value by the difference).
 QPageSize PageSizeOf(const ReportPage& page);
 
-// A value cut on paper: even at the smallest size it does not fit its item.
+// A value cut on paper: even at the smallest size it does not fit its item (or a barcode
+// cannot be drawn in its room).
 struct Cut {
     int record = 0;
     QString field; // the field key, or the object's name for fixed texts
@@ -27,8 +29,14 @@ struct Cut {
 // Paints the page of one record into the painter's device, whose resolution is dpi.
 // Printing leaves out objects that are not printable. Values that had to be cut are added
 // to cuts.
+// Barcodes for a thermal printer's dots (203 per inch; also used for PDFs and pictures,
+// which end up on one), or for the device's own pixels with modules never thinner than
+// 0.125 mm (a printer the program prints on).
+Barcode::Grid ThermalGrid(double dpi);
+Barcode::Grid PrinterGrid(double dpi);
+
 void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing,
-               QList<Cut>* cuts = nullptr);
+               QList<Cut>* cuts = nullptr, std::optional<Barcode::Grid> bars = {});
 
 // One record's page as a picture at that resolution (preview, image export).
 QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing);
@@ -39,7 +47,7 @@ using Progress = std::function<bool(int done, int total)>;
 // Every record's page onto a paged device, one page at a time, so memory does not grow
 // with the number of pages. False when cancelled or the device refused a page.
 bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress = {},
-              QList<Cut>* cuts = nullptr);
+              QList<Cut>* cuts = nullptr, std::optional<Barcode::Grid> bars = {});
 
 // A PDF file with one page per record, the size of the page, as printed. The file
 // appears only when complete; false (and no file) when cancelled or not written.

@@ -21,4 +21,6 @@ public:
     QString BarShowText = QStringLiteral("N");
     double BarZoom = 1.0;
     bool AutoShrink = true;
+    QString BarKind; // empty: text
+    int Rotate = 0;
 };
