@@ -187,7 +187,10 @@ void TDesignerHook::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift
     }
     SetDragging(true);
     FLastPos = Confined(sender, pos);
+    FRawLead = sender->pos();
 }
+
+int TDesignerHook::SnapMm(int px) { return qRound(qRound(px / 3.8) * 3.8); }
 
 void TDesignerHook::DesignMouseMove(QWidget* sender, const QPoint& pos)
 {
@@ -200,10 +203,14 @@ void TDesignerHook::DesignMouseMove(QWidget* sender, const QPoint& pos)
             FChanged = true;
             OnBeforeChange();
         }
+        // With the grid, the pressed control lands on whole millimetres and the others keep
+        // their places relative to it.
+        FRawLead += delta;
+        const QPoint step = SnapToMm ? QPoint(SnapMm(FRawLead.x()), SnapMm(FRawLead.y())) - sender->pos() : delta;
         for (int i = SelectionCount() - 1; i >= 0; --i) {
             QWidget* c = FSelection[i];
             if (c && c->parentWidget() == sender->parentWidget())
-                c->move(c->pos() + delta);
+                c->move(c->pos() + step);
             else
                 RemoveFromSelection(i);
         }
@@ -320,6 +327,19 @@ void TDesignerHook::HandleMove(TGrabHandle* handle, const QPoint& p)
     if ((pos == 4 || pos == 5 || pos == 6) && r.height() - dy >= 2) {
         r.setHeight(r.height() - dy);
         FLastPos.setY(p.y());
+    }
+    if (SnapToMm) {
+        // Only the edges the handle moves land on the grid.
+        if (pos == 0 || pos == 6 || pos == 7)
+            r.setLeft(SnapMm(r.left()));
+        if (pos == 2 || pos == 3 || pos == 4)
+            r.setRight(SnapMm(r.right() + 1) - 1);
+        if (pos == 0 || pos == 1 || pos == 2)
+            r.setTop(SnapMm(r.top()));
+        if (pos == 4 || pos == 5 || pos == 6)
+            r.setBottom(SnapMm(r.bottom() + 1) - 1);
+        if (r.width() < 2 || r.height() < 2)
+            return;
     }
     c->setGeometry(r);
 }

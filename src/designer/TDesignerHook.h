@@ -41,6 +41,9 @@ public:
     // Called before a move, a resize or a key step changes bounds (the designer window
     // keeps its undo steps this way).
     std::function<void()> OnBeforeChange;
+    // Moves and resizes by the mouse land on whole millimetres of the canvas.
+    bool SnapToMm = false;
+    static int SnapMm(int px);
 
     // Handle resizing, from TGrabHandle. Points are in the canvas form's own pixels.
     void HandlePress(TGrabHandle* handle, const QPoint& pos);
@@ -76,4 +79,5 @@ private:
     QList<QPointer<TGrabHandle>> FHandles; // the grab handle manager: all handles
     SelectCallback FOnSelect;
     bool FChanged = false; // OnBeforeChange already told for the current drag
+    QPoint FRawLead;       // where the pressed control would be without snapping
 };

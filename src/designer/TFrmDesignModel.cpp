@@ -131,6 +131,7 @@ TFrmDesignModel::TFrmDesignModel(QWidget* parent) : QDialog(parent)
     BuildLayout();
     chk1->setChecked(ReadIniStr(Ini, Option, QStringLiteral("ShowFontTool"), QStringLiteral("Y")) == QLatin1String("Y"));
     chk2->setChecked(ReadIniStr(Ini, Option, QStringLiteral("ShowAlignTool"), QStringLiteral("Y")) == QLatin1String("Y"));
+    chkGrid->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SnapGrid"), QStringLiteral("N")) == QLatin1String("Y"));
     pnlTool->setVisible(chk1->isChecked());
     pnlBottom->setVisible(chk2->isChecked());
 }
@@ -141,6 +142,7 @@ TFrmDesignModel::~TFrmDesignModel()
         IniDoc doc = ReadIniFile(Ini);
         doc.SetValue(Option, QStringLiteral("ShowFontTool"), IIF(chk1->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
         doc.SetValue(Option, QStringLiteral("ShowAlignTool"), IIF(chk2->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
+        doc.SetValue(Option, QStringLiteral("SnapGrid"), IIF(chkGrid->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
         WriteIniFile(Ini, doc);
     } catch (const AppError&) {
         // The toolbar choice is a convenience: a read-only directory must not stop closing.
@@ -186,6 +188,11 @@ void TFrmDesignModel::BuildLayout()
     connect(zoom, &QComboBox::currentIndexChanged, this, [this, zoom] { SetZoom(zoom->currentData().toDouble()); });
     Panel1->addWidget(new QLabel(QStringLiteral("缩放"), this));
     Panel1->addWidget(zoom);
+    chkGrid = new QCheckBox(QStringLiteral("1毫米网格"), this);
+    chkGrid->setObjectName(QStringLiteral("chkGrid"));
+    chkGrid->setToolTip(QStringLiteral("显示毫米网格，用鼠标移动或改变大小时对齐到整毫米"));
+    Panel1->addWidget(chkGrid);
+    connect(chkGrid, &QCheckBox::toggled, this, [this] { ApplyGrid(); });
     chk1 = new QCheckBox(QStringLiteral("字体工具栏"), this);
     chk2 = new QCheckBox(QStringLiteral("位置对齐工具栏"), this);
     Panel1->addWidget(chk1);

@@ -98,6 +98,7 @@ public:
     QComboBox* cmbKind = nullptr;
     QTableView* DBGridEh1 = nullptr;
     QCheckBox* chk1 = nullptr;
+    QCheckBox* chkGrid = nullptr; // 1毫米网格, remembered
     QCheckBox* chk2 = nullptr;
     QWidget* pnlTool = nullptr;
     QWidget* pnlBottom = nullptr;
@@ -118,6 +119,8 @@ private:
     // The red note when the item's barcode cannot fit its width.
     void ShowBarFit(QWidget* control);
     void ShowMillimetres();
+    // The millimetre grid shown and snapped to, or neither, as its box says.
+    void ApplyGrid();
     // One toolbar setting applied to every selected control.
     void ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures = false);
     void ChooseColor(bool font);

@@ -9,6 +9,7 @@
 #include "FieldEdit.h"
 #include "ItemImage.h"
 #include "ItemLabel.h"
+#include "MmGrid.h"
 #include "Seam.h"
 #include "TColor.h"
 #include "TDesignerHook.h"
@@ -75,7 +76,24 @@ void TFrmDesignModel::OpenModel(int modelId)
     FDesigner = new TDesignerHook(FCanvas, [this](QWidget* control) { ItemSelected(control); });
     FDesigner->OnBeforeChange = [this] { BeforeChange(); };
     LoadItemGrid();
+    ApplyGrid();
     FApplyEnabled = true;
+}
+
+void TFrmDesignModel::ApplyGrid()
+{
+    if (!FCanvas || !FDesigner)
+        return;
+    auto* grid = FCanvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly);
+    if (chkGrid->isChecked() && !grid) {
+        grid = new MmGrid(FCanvas->pnlPrint);
+        grid->lower();
+        FCanvas->Image1->lower();
+        grid->show();
+    } else if (!chkGrid->isChecked() && grid) {
+        delete grid;
+    }
+    FDesigner->SnapToMm = chkGrid->isChecked();
 }
 
 void TFrmDesignModel::LoadHeader()
@@ -582,6 +600,8 @@ void TFrmDesignModel::ResizeCanvas()
     const QSize size(TPFObj::CmToPixels(edtWidth->value()), TPFObj::CmToPixels(edtHeight->value()));
     FCanvas->pnlPrint->resize(size);
     FCanvas->Image1->setGeometry(FCanvas->pnlPrint->rect());
+    if (auto* grid = FCanvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
+        grid->setGeometry(FCanvas->pnlPrint->rect());
     FCanvas->resize(size);
     m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
 }
