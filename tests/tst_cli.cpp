@@ -1,5 +1,6 @@
 #include "PdfProbe.h"
 #include "SampleTemplate.h"
+#include "StockLabels.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(Count(dir.path(), "select count(*) from Model where MDName='副本'"), 1);
         QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("b.db")}).code, 0);
         QCOMPARE(Corvane(dir.path(), {"restore", dir.filePath("b.db")}).code, 0);
-        QCOMPARE(Count(dir.path(), "select count(*) from Model"), 2);
+        QCOMPARE(Count(dir.path(), "select count(*) from Model"), 2 + int(StockLabels::Names().size()));
     }
 
     void asPrintedWritesHistory()

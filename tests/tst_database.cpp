@@ -3,6 +3,7 @@
 #include "FieldCatalog.h"
 #include "MemDataSet.h"
 #include "SampleTemplate.h"
+#include "StockLabels.h"
 #include "Schema.h"
 #include "TDM.h"
 #include "TableInserter.h"
@@ -62,7 +63,8 @@ private Q_SLOTS:
         QVERIFY(plan.next());
         QVERIFY(plan.value(3).toString().contains("IX_Bills_PrintTime"));
 
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 1);
+        // The sample form and the stock labels.
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 1 + int(StockLabels::Names().size()));
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), SampleTemplate::Name);
     }
 
@@ -74,7 +76,7 @@ private Q_SLOTS:
         DM->CloseDB();
         DM->OpenDB();
         QVERIFY(!DM->CreatedNew());
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 1);
+        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 1 + int(StockLabels::Names().size()));
         QCOMPARE(DM->Scalar("select CODE from CODES").toString(), QStringLiteral("A1"));
     }
 

@@ -1,3 +1,4 @@
+#include "StockLabels.h"
 #include "AppError.h"
 #include "ModelPacket.h"
 #include "ScriptedSeam.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         TPFObj any(0, DM->ADOCon());
         QVERIFY(any.ImportModel(file, {}));
         const int newId = DM->Scalar("select ID from Model where MDName=?", {"韵达快递"}).toInt();
-        QCOMPARE(newId, 2); // a new ID: the sample has 1
+        QCOMPARE(newId, 2 + int(StockLabels::Names().size())); // a new ID after the sample and the stock labels
         QCOMPARE(Row(newId), original);
     }
 

@@ -5,6 +5,7 @@
 #include "TFrmRcvEdit.h"
 #include "TFrmTaobaoAddr.h"
 #include "SampleTemplate.h"
+#include "StockLabels.h"
 #include "ScriptedSeam.h"
 #include "TFrmWNPrint.h"
 #include "TPFObj.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QFile::remove(data.Path("config.ini"));
         TFrmWNPrint w;
         QCOMPARE(w.ComboBox1->currentText(), QString());
-        QCOMPARE(w.ComboBox1->count(), 1);
+        QCOMPARE(w.ComboBox1->count(), 1 + int(StockLabels::Names().size()));
         QCOMPARE(w.Doc().FModelID, 0);
         QCOMPARE(w.pnlPrint->size(), QSize(760, 570));
     }
@@ -79,7 +80,7 @@ private Q_SLOTS:
         {
             TFrmWNPrint w;
             QVERIFY(!w.ckPrintSave->isChecked()); // only "Y" turns it on
-            QCOMPARE(w.ComboBox1->itemText(0), SampleTemplate::Name);
+            QCOMPARE(w.ComboBox1->currentText(), SampleTemplate::Name);
             w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("Ａ韵达"));
             QCOMPARE(w.Doc().FModelName, QStringLiteral("Ａ韵达"));
             QCOMPARE(w.CurPFObj()->Items.size(), 1);

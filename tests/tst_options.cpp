@@ -1,3 +1,4 @@
+#include "StockLabels.h"
 #include "AppError.h"
 #include "DataMaintenance.h"
 #include "ScriptedSeam.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
         dialog.Initialize();
         QCOMPARE(seam.messages.last().text, QStringLiteral("初始化成功"));
         QCOMPARE(Count("select count(*) from Bills") + Count("select count(*) from Links"), 0);
-        QCOMPARE(Count("select count(*) from Model"), 1);
+        QCOMPARE(Count("select count(*) from Model"), 1 + int(StockLabels::Names().size()));
         QCOMPARE(Count("select count(*) from CODES"), 1);
     }
 
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
         QVERIFY(dialog.Restored());
         QVERIFY(DM->IsOpen());
-        QCOMPARE(Count("select count(*) from Model"), 1);
+        QCOMPARE(Count("select count(*) from Model"), 1 + int(StockLabels::Names().size()));
         QCOMPARE(Count("select count(*) from CODES"), 1);
         QCOMPARE(Count("select count(*) from Bills"), 3);
         // The database it replaced was kept.
@@ -258,7 +259,7 @@ private Q_SLOTS:
         DataMaintenance::Backup(data.Path("good.db"));
         TestData::AddTemplate("后来的模板", "");
         w.LoadModelList();
-        QCOMPARE(w.ComboBox1->count(), 2);
+        const int before = w.ComboBox1->count();
         seam.fileNames = {data.Path("good.db")};
         seam.answers = {true};
         QTimer::singleShot(0, [] {
@@ -269,7 +270,7 @@ private Q_SLOTS:
         });
         w.Action("actSysData")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
-        QCOMPARE(w.ComboBox1->count(), 1);
+        QCOMPARE(w.ComboBox1->count(), before - 1);
         QVERIFY(w.CurPFObj());
         QCOMPARE(w.Doc().CDS.RecordCount(), 1);
     }

@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "CodeHolds.h"
 #include "SampleTemplate.h"
+#include "StockLabels.h"
 #include "TDM.h"
 
 #include <QCoreApplication>
@@ -29,8 +30,10 @@ void OpenDataStore(QStringList* args, Access access)
         }
         return;
     }
-    if (DM->CreatedNew())
+    if (DM->CreatedNew()) {
         SampleTemplate::Install(DM->ADOCon());
+        StockLabels::InstallAll(DM->ADOCon());
+    }
     CodeHolds::ReleaseOrphans(DM->ADOCon(), false);
 }
 

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "AppPaths.h"
 #include "EntrySurface.h"
+#include "StockLabels.h"
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
 #include "ItemImage.h"
@@ -30,6 +31,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -174,7 +176,14 @@ void TFrmDesignModel::BuildLayout()
     command(QStringLiteral("保存模板"), [this] { Button3Click(); });
     command(QStringLiteral("退出"), [this] { reject(); });
     command(QStringLiteral("刷新"), [this] { Button6Click(); });
-    command(QStringLiteral("新增模板"), [this] { Button9Click(); });
+    QPushButton* add = command(QStringLiteral("新增模板"), [] {}); // the menu does the work
+    add->setObjectName(QStringLiteral("btnNew"));
+    auto* addMenu = new QMenu(add);
+    addMenu->addAction(QStringLiteral("空白模板"), this, [this] { Guard([this] { Button9Click(); }); });
+    QMenu* stock = addMenu->addMenu(QStringLiteral("从标准标签"));
+    for (const QString& name : StockLabels::Names())
+        stock->addAction(name, this, [this, name] { Guard([this, name] { OpenStock(name); }); });
+    add->setMenu(addMenu);
     command(QStringLiteral("删除当前模板"), [this] { Button10Click(); });
     command(QStringLiteral("导出模板"), [this] { Button11Click(); });
     command(QStringLiteral("导入模板"), [this] { Button12Click(); });

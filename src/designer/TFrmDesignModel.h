@@ -39,7 +39,9 @@ public:
     // The commands.
     void Button3Click();  // 保存模板
     void Button6Click();  // 刷新
-    void Button9Click();  // 新增模板
+    void Button9Click();  // 新增模板 → 空白模板
+    // 新增模板 → 从标准标签: a new template laid out as that stock label.
+    void OpenStock(const QString& name);
     void Button10Click(); // 删除当前模板
     void Button11Click(); // 导出模板
     void Button12Click(); // 导入模板

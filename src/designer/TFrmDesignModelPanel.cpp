@@ -17,6 +17,7 @@
 #include "TFrmModel.h"
 #include "TFrmRename.h"
 #include "TItemObj.h"
+#include "StockLabels.h"
 #include "TPFObj.h"
 #include "ZemUnit.h"
 
@@ -447,6 +448,23 @@ void TFrmDesignModel::Button6Click()
 }
 
 void TFrmDesignModel::Button9Click() { OpenModel(-1); }
+
+void TFrmDesignModel::OpenStock(const QString& name)
+{
+    const StockLabels::Layout layout = StockLabels::LayoutOf(name);
+    OpenModel(-1);
+    QString free = name;
+    for (int n = 2; lstName.contains(free, Qt::CaseInsensitive); ++n)
+        free = QStringLiteral("%1(%2)").arg(name).arg(n);
+    edtMDName->setText(free);
+    edtWidth->setValue(layout.widthCm);
+    edtHeight->setValue(layout.heightCm);
+    edtFontSize->setValue(10);
+    FCanvas->Model()->ClearPicture();
+    FCanvas->Image1->clear();
+    Restore(layout.items);
+    m_history.Clear();
+}
 
 void TFrmDesignModel::Button10Click()
 {
