@@ -3,6 +3,7 @@
 #include "TFldNameMan.h"
 #include "TPFObj.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace StockLabels {
@@ -79,47 +80,53 @@ Layout Label(double widthMm, double heightMm)
     Builder b(widthMm);
     const double full = widthMm - 4;
     const double half = full / 2;
+    // The stub takes the bottom; the main part is laid out for 112 mm and pressed together
+    // on shorter labels (long labels give the receiver's address more room instead).
+    const double stubHeight = heightMm >= 140 ? 36 : 30;
+    const double stub = heightMm - stubHeight;
+    const double k = std::min(1.0, (stub - 2) / 112.0);
+    auto y = [k](double mm) { return mm * k; };
     // Destination line, in the large bold type of the hand-written "大头笔".
-    b.Field("R_X", 2, 2, half, 10, 22, true);
-    b.Field("R_Z", 2 + half, 2, half, 10, 22, true);
-    b.Number("CODE128", 4, 13, full - 4, 20, true);
+    b.Field("R_X", 2, y(2), half, y(10), 22, true);
+    b.Field("R_Z", 2 + half, y(2), half, y(10), 22, true);
+    b.Number("CODE128", 4, y(13), full - 4, y(20), true);
     // Receiver: name and phones large, the whole address below.
-    b.Text(QStringLiteral("收"), 2, 35, 7, 7, 16);
-    b.Field("R_Man", 10, 35, half - 8, 7, 14, true);
-    b.Field("R_Mobile", 2 + half, 35, half, 7, 14, true);
-    b.Field("R_Tel", 10, 42, b.Right(10), 5, 10);
+    b.Text(QStringLiteral("收"), 2, y(35), 7, y(7), 16);
+    b.Field("R_Man", 10, y(35), half - 8, y(7), 14, true);
+    b.Field("R_Mobile", 2 + half, y(35), half, y(7), 14, true);
+    b.Field("R_Tel", 10, y(42), b.Right(10), y(5), 10);
     const double third = (full - 8) / 3;
-    b.Field("R_S", 10, 47.5, third, 5.5, 11);
-    b.Field("R_X", 10 + third, 47.5, third, 5.5, 11);
-    b.Field("R_Z", 10 + 2 * third, 47.5, third, 5.5, 11);
-    const double addressHeight = heightMm >= 170 ? 20 : 12;
-    b.Field("R_A", 10, 53, b.Right(10), addressHeight, 11);
-    double y = 54 + addressHeight;
+    b.Field("R_S", 10, y(47.5), third, y(5.5), 11);
+    b.Field("R_X", 10 + third, y(47.5), third, y(5.5), 11);
+    b.Field("R_Z", 10 + 2 * third, y(47.5), third, y(5.5), 11);
+    const double extra = stub - 2 - 112; // room a long label gives the address
+    b.Field("R_A", 10, y(53), b.Right(10), y(12) + std::max(0.0, extra), 11);
+    double top = y(66) + std::max(0.0, extra);
     // Sender, smaller.
-    b.Text(QStringLiteral("寄"), 2, y, 7, 7, 12);
-    b.Field("S_Man", 10, y, half - 8, 5, 9);
-    b.Field("S_Mobile", 2 + half, y, half, 5, 9);
-    b.Field("S_S", 10, y + 5, third, 4.5, 8);
-    b.Field("S_X", 10 + third, y + 5, third, 4.5, 8);
-    b.Field("S_Z", 10 + 2 * third, y + 5, third, 4.5, 8);
-    b.Field("S_A", 10, y + 9.5, b.Right(10), 6, 8);
-    y += 17;
-    // Goods and remark beside the QR code of the number.
-    const double qr = std::min(22.0, widthMm * 0.25);
-    b.Text(QStringLiteral("物品"), 2, y, 8, 6, 9);
-    b.Field("IT_Name", 10, y, full - qr - 20, 6, 10);
-    b.Field("IT_Num", widthMm - qr - 12, y, 8, 6, 10);
-    b.Text(QStringLiteral("备注"), 2, y + 7, 8, 6, 9);
-    b.Field("OT11", 10, y + 7, full - qr - 10, qr - 7, 9);
-    b.Number("QR", widthMm - 2 - qr, y, qr, qr, false);
+    b.Text(QStringLiteral("寄"), 2, top, 7, y(7), 12);
+    b.Field("S_Man", 10, top, half - 8, y(5), 9);
+    b.Field("S_Mobile", 2 + half, top, half, y(5), 9);
+    b.Field("S_S", 10, top + y(5), third, y(4.5), 8);
+    b.Field("S_X", 10 + third, top + y(5), third, y(4.5), 8);
+    b.Field("S_Z", 10 + 2 * third, top + y(5), third, y(4.5), 8);
+    b.Field("S_A", 10, top + y(9.5), b.Right(10), y(6), 8);
+    top += y(17);
+    // Goods and remark beside the QR code of the number, which ends above the cut line.
+    const double qr = std::min({22.0, widthMm * 0.25, stub - 5 - top});
+    b.Text(QStringLiteral("物品"), 2, top, 8, y(6), 9);
+    b.Field("IT_Name", 10, top, full - qr - 20, y(6), 10);
+    b.Field("IT_Num", widthMm - qr - 12, top, 8, y(6), 10);
+    b.Text(QStringLiteral("备注"), 2, top + y(7), 8, y(6), 9);
+    b.Field("OT11", 10, top + y(7), full - qr - 10, std::max(y(6), qr - y(7)), 9);
+    b.Number("QR", widthMm - 2 - qr, top, qr, qr, false);
     // The stub the receiver keeps: the number again, receiver and goods.
-    const double stub = heightMm - 36;
+    const double row = (stubHeight - 18) / 3;
     b.Text(QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -"), 2, stub - 4, full, 4, 8);
     b.Number("CODE128", 4, stub, full - 4, 14, true);
-    b.Field("R_Man", 2, stub + 16, half, 6, 10, true);
-    b.Field("R_Mobile", 2 + half, stub + 16, half, 6, 10, true);
-    b.Field("R_A", 2, stub + 22, full, 6, 9);
-    b.Field("IT_Name", 2, stub + 28, full, 6, 9);
+    b.Field("R_Man", 2, stub + 16, half, row, 10, true);
+    b.Field("R_Mobile", 2 + half, stub + 16, half, row, 10, true);
+    b.Field("R_A", 2, stub + 16 + row, full, row, 9);
+    b.Field("IT_Name", 2, stub + 16 + 2 * row, full, row, 9);
     return {widthMm / 10, heightMm / 10, b.Items()};
 }
 

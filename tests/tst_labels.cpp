@@ -1,0 +1,298 @@
+#include "EntrySurface.h"
+#include "FieldEdit.h"
+#include "ItemSettingsText.h"
+#include "PdfProbe.h"
+#include "ReportComposer.h"
+#include "ReportRenderer.h"
+#include "ScriptedSeam.h"
+#include "StockLabels.h"
+#include "TDM.h"
+#include "TFrmDesignModel.h"
+#include "TFrmModel.h"
+#include "TFrmPrint.h"
+#include "TFrmWNPrint.h"
+#include "TPFObj.h"
+#include "TestData.h"
+#include "ZemUnit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QImage>
+#include <QProcess>
+#include <QPrinter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Waybill numbers on labels: barcodes that scan, number items made in the designer, stock
+// label templates, rotation.
+namespace {
+
+// What zbarimg reads on page `page` of a PDF rasterised at a thermal printer's 203 dpi:
+// "CODE-128:…", "QR-Code:…".
+// zbarimg reports equal symbols of one image once: `part` (fractions of the page) scans
+// one part of it alone.
+QStringList Scan(const QString& pdf, int page, const QString& dir, const QRectF& part = QRectF(0, 0, 1, 1))
+{
+    QString png = PdfProbe::RenderPng(pdf, page, 203, dir + QStringLiteral("/scan%1").arg(page));
+    if (part != QRectF(0, 0, 1, 1)) {
+        const QImage whole(png);
+        png = dir + QStringLiteral("/part%1.png").arg(page);
+        whole.copy(QRectF(part.x() * whole.width(), part.y() * whole.height(), part.width() * whole.width(),
+                          part.height() * whole.height())
+                       .toRect())
+            .save(png);
+    }
+    QProcess zbar;
+    zbar.start("zbarimg", {"--quiet", png});
+    zbar.waitForFinished(30000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+QString Settings(const QString& key, int left, int top, int width, int height, const QString& extra)
+{
+    return QStringLiteral("[S01_%1]\r\nFieldName=%1\r\nLeft=%2\r\nTop=%3\r\nWidth=%4\r\nHeight=%5\r\n%6")
+        .arg(key)
+        .arg(left)
+        .arg(top)
+        .arg(width)
+        .arg(height)
+        .arg(extra);
+}
+
+// One record with those values, composed on the template and written as a PDF.
+QString PrintRecord(int modelId, const QList<std::pair<QString, QString>>& values, const QString& dir)
+{
+    TPFObj model(modelId, DM->ADOCon());
+    MemDataSet cds;
+    cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+    cds.Append();
+    for (const auto& [k, v] : values)
+        cds.SetValue(k, v);
+    cds.Post();
+    const QSize surface(TPFObj::CmToPixels(model.PageWidthCm), TPFObj::CmToPixels(model.PageHeightCm));
+    const ReportPage page = ReportComposer::Compose(model, surface, model.ReadItemSettings(), &cds);
+    const QString pdf = dir + "/record.pdf";
+    if (!ReportRenderer::WritePdf(page, pdf))
+        return {};
+    return pdf;
+}
+
+} // namespace
+
+class TestLabels : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void barcodesScanAt203Dpi_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("Code 128, 20 characters") << "CODE128" << "YT7530000123456789AB" << 300 << 60;
+        QTest::newRow("Code 128, digits") << "CODE128" << "75300001234567" << 200 << 50;
+        QTest::newRow("QR with Chinese") << "QR" << "收件人：张三，浙江省杭州市西湖区文三路1号" << 120 << 120;
+        QTest::newRow("QR with a number") << "QR" << "YT7530000123456789AB" << 90 << 90;
+    }
+    void barcodesScanAt203Dpi()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        TestData data;
+        data.OpenDatabase();
+        const int id = TestData::AddTemplate("条码", Settings("BillNo", 30, 30, width, height, "BarKind=" + kind + "\r\nBarShowText=Y\r\n"), 12, 8);
+        const QString pdf = PrintRecord(id, {{"BillNo", value}}, data.Dir());
+        QVERIFY(!pdf.isEmpty());
+        const QStringList read = Scan(pdf, 0, data.Dir());
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read[0].section(':', 1), value);
+    }
+
+    // Turned by 90°, the content stays inside the item's box as the designer shows it, and
+    // still scans.
+    void rotatedItemStaysInItsBox()
+    {
+        TestData data;
+        data.OpenDatabase();
+        const QRect box(100, 40, 80, 300); // surface pixels: tall, for a sideways barcode
+        const int id = TestData::AddTemplate(
+            "侧转", Settings("BillNo", box.left(), box.top(), box.width(), box.height(), "BarKind=CODE128\r\nRotate=90\r\n"), 10, 10);
+        const QString pdf = PrintRecord(id, {{"BillNo", "SF1234567890"}}, data.Dir());
+        const QStringList read = Scan(pdf, 0, data.Dir());
+        QCOMPARE(read.value(0), QStringLiteral("CODE-128:SF1234567890"));
+        const QImage page(data.Dir() + "/scan0.png");
+        QRect ink;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    ink = ink.united(QRect(x, y, 1, 1));
+        const double dots = 203.0 / 96.0; // report pixels are surface pixels
+        const QRectF expected(box.left() * dots, box.top() * dots, box.width() * dots, box.height() * dots);
+        QVERIFY2(expected.adjusted(-2, -2, 2, 2).contains(QRectF(ink)), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+        QVERIFY(ink.height() > ink.width()); // the bars run across the tall box
+    }
+
+    // A template saved before barcodes loads and saves the same settings text.
+    void oldTemplatesSaveUnchanged()
+    {
+        TestData data;
+        data.OpenDatabase();
+        // As the designer wrote it: an entry field, a number item, a fixed text, a picture.
+        const QString before =
+            "[S01_IT_Name]\r\nWidth=200\r\nHeight=26\r\nTop=300\r\nLeft=86\r\nFieldName=IT_Name\r\nType=E\r\nTabOrder=0\r\n"
+            "Font.Alignment=L\r\nFont.Name=Arial\r\nFont.Size=12\r\nFont.Color =16711680\r\nColor=-16777211\r\nFont.IsB=N\r\n"
+            "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=0\r\nAutoTypeID=0\r\nText=\r\nFieldCopy=\r\nBarShowText=N\r\n"
+            "BarZoom=1\r\n\r\n"
+            "[S01_BillNo]\r\nWidth=300\r\nHeight=30\r\nTop=400\r\nLeft=110\r\nFieldName=BillNo\r\nType=E\r\nTabOrder=1\r\n"
+            "Font.Alignment=C\r\nFont.Name=宋体\r\nFont.Size=14\r\nFont.Color =255\r\nColor=-16777211\r\nFont.IsB=Y\r\n"
+            "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=2\r\nAutoTypeID=0\r\nText=\r\nFieldCopy=\r\nBarShowText=Y\r\n"
+            "BarZoom=1.5\r\n\r\n";
+        const int id = TestData::AddTemplate("旧模板", before);
+        {
+            QWidget surface;
+            TPFObj model(id, DM->ADOCon());
+            EntrySurface::BuildEntrySurface(model, &surface, &surface, EntrySurface::Design);
+            EntrySurface::SaveToModel(model);
+        }
+        QCOMPARE(DM->Scalar("select MDSET from Model where ID=?", {id}).toString(), before);
+        QVERIFY(!before.contains("BarKind") && !before.contains("Rotate") && !before.contains("AutoShrink"));
+    }
+
+    // A number item made in the designer draws from the pool, is used when printed and
+    // given back when the waybill is abandoned.
+    void numberItemFromTheDesigner()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"N0001", "N0002"});
+        {
+            TFrmDesignModel d;
+            d.OpenModel(-1);
+            d.edtMDName->setText("带编码");
+            d.DBGridEh1->selectRow(0);
+            int row = 0;
+            for (; row < d.CDS.RecordCount(); ++row)
+                if (d.CDS.ValueAt(row, d.CDS.FieldIndex("FieldName")).toString() == "BillNo")
+                    break;
+            d.DBGridEh1->selectRow(row);
+            d.Button7Click();
+            d.cmbDateType->setCurrentIndex(d.cmbDateType->findText("编码"));
+            QCOMPARE(d.cmbBarKind->currentData().toString(), QStringLiteral("CODE128"));
+            d.edtW->setValue(300);
+            d.edtH->setValue(70);
+            d.Button3Click();
+        }
+        const QString settings = DM->Scalar("select MDSET from Model where MDName='带编码'").toString();
+        QVERIFY2(settings.contains("DataType=2") && settings.contains("BarKind=CODE128"), qPrintable(settings));
+        WriteIniStr("config.ini", "option", "default", "带编码");
+        WriteIniStr("config.ini", "option", "SaveBill", "N");
+        QTemporaryDir out;
+        TFrmPrint::SetPrinterChooser([&out](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.filePath("n.pdf"));
+            return true;
+        });
+        {
+            TFrmWNPrint w;
+            QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N0001"));
+            QCOMPARE(TestData::FlagOf("N0001"), QStringLiteral("A"));
+            w.Action("actPrint")->trigger();
+            QCOMPARE(TestData::FlagOf("N0001"), QStringLiteral("Y"));
+            QCOMPARE(Scan(out.filePath("n.pdf"), 0, out.path()).value(0), QStringLiteral("CODE-128:N0001"));
+            w.Action("actNewDoc")->trigger();
+            QCOMPARE(TestData::FlagOf("N0002"), QStringLiteral("A"));
+        }
+        QCOMPARE(TestData::FlagOf("N0002"), QStringLiteral("N")); // abandoned when the window closed
+        TFrmPrint::SetPrinterChooser({});
+    }
+
+    void stockLabelsScan_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : StockLabels::Names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void stockLabelsScan()
+    {
+        QFETCH(QString, name);
+        TestData data;
+        data.OpenDatabase();
+        const int id = DM->Scalar("select ID from Model where MDName=?", {name}).toInt();
+        QVERIFY(id > 0);
+        TPFObj model(id, DM->ADOCon());
+        QVERIFY(model.Picture.isNull());
+        const QString number = QStringLiteral("YT7530000123456789AB");
+        const QString pdf = PrintRecord(id, {{"BillNo", number}, {"R_Man", "张三"}, {"R_Mobile", "13800138000"},
+                                             {"R_S", "浙江省"}, {"R_X", "杭州市"}, {"R_Z", "西湖区"}, {"R_A", "文三路1号"}},
+                                        data.Dir());
+        // The stub starts a little above its barcode, the lowest of the number's barcodes.
+        int stubTop = 0;
+        for (const ItemSettings& it : StockLabels::LayoutOf(name).items)
+            if (it.barKind == "CODE128")
+                stubTop = std::max(stubTop, it.top);
+        const double stub = (stubTop - 4) / (model.PageHeightCm * 38);
+        const QStringList top = Scan(pdf, 0, data.Dir(), QRectF(0, 0, 1, stub));
+        QCOMPARE(top.count("CODE-128:" + number), 1);
+        QCOMPARE(top.count("QR-Code:" + number), 1);
+        QCOMPARE(Scan(pdf, 0, data.Dir(), QRectF(0, stub, 1, 1 - stub)), QStringList("CODE-128:" + number));
+        const auto words = PdfProbe::Words(pdf);
+        QStringList texts;
+        for (const PdfWord& w : words)
+            texts << w.text;
+        for (const char* expected : {"张三", "13800138000", "浙江省", "杭州市", "西湖区", "文三路1号"})
+            QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    // From the command line: numbers imported, one label per receiver, each with its own
+    // number as a scannable Code 128, used and in the history.
+    void labelsFromTheCommandLine()
+    {
+        QTemporaryDir dir;
+        auto run = [&dir](const QStringList& args) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("DISPLAY");
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", dir.path()} + args);
+            p.waitForFinished(60000);
+            return p.exitCode();
+        };
+        QFile codes(dir.filePath("codes.csv"));
+        QVERIFY(codes.open(QIODevice::WriteOnly));
+        codes.write("编码\nYT0000000000000001\nYT0000000000000002\nYT0000000000000003\n");
+        codes.close();
+        QFile receivers(dir.filePath("r.csv"));
+        QVERIFY(receivers.open(QIODevice::WriteOnly));
+        receivers.write("联系人,手机,地址\n甲,13800000001,路1号\n乙,13800000002,路2号\n丙,13800000003,路3号\n");
+        receivers.close();
+        QCOMPARE(run({"import-codes", dir.filePath("codes.csv")}), 0);
+        QCOMPARE(run({"print", "--template", "标签100x150", "--receivers", dir.filePath("r.csv"), "--set", "S_Man=寄",
+                      "--set", "S_Mobile=1", "--set", "S_A=a", "--pdf", dir.filePath("labels.pdf"), "--as-printed"}),
+                 0);
+        QCOMPARE(PdfProbe::PageCount(dir.filePath("labels.pdf")), 3);
+        for (int page = 0; page < 3; ++page)
+            QVERIFY(Scan(dir.filePath("labels.pdf"), page, dir.path()).contains(QStringLiteral("CODE-128:YT000000000000000%1").arg(page + 1)));
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
+        db.setDatabaseName(dir.filePath("DB.db"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("select (select count(*) from CODES where FLAG='Y'), (select count(*) from Bills where BillNo like 'YT%')"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+        QCOMPARE(q.value(1).toInt(), 3);
+        q.finish();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("probe");
+    }
+};
+
+QTEST_MAIN(TestLabels)
+#include "tst_labels.moc"
