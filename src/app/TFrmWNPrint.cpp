@@ -74,6 +74,7 @@ TFrmWNPrint::TFrmWNPrint(QWidget* parent) : QMainWindow(parent), m_call(this)
     m_canvas->setPalette(grey);
     pnlMain->setWidget(m_canvas);
     pnlPrint = new QWidget(m_canvas);
+    EntrySurface::ShowAsPaper(pnlPrint);
     pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
     Image1 = new QLabel(pnlPrint);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -9,6 +9,7 @@
 TFrmModel::TFrmModel(QWidget* parent) : QWidget(parent)
 {
     pnlPrint = new QWidget(this);
+    EntrySurface::ShowAsPaper(pnlPrint);
     pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
     Image1 = new QLabel(pnlPrint);
     Image1->setObjectName(QStringLiteral("Image1"));

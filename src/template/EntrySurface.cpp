@@ -240,6 +240,14 @@ void Finish(TPFObj& model, QWidget* control)
 
 QString HintOf(const QWidget* control) { return control->property(HintProperty).toString(); }
 
+void ShowAsPaper(QWidget* surface)
+{
+    QPalette paper = surface->palette();
+    paper.setColor(QPalette::Window, Qt::white);
+    surface->setPalette(paper);
+    surface->setAutoFillBackground(true);
+}
+
 QString FontNameOf(const QWidget* control)
 {
     const QVariant stored = control->property(FontNameProperty);

@@ -34,6 +34,8 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section);
 
 // The hint holds an entry field's key; only some hints are shown as tool tips.
 QString HintOf(const QWidget* control);
+// The surface is white paper where no form picture covers it (thermal labels have none).
+void ShowAsPaper(QWidget* surface);
 // The font name as the template stores it ("Arial", "宋体"); the control shows the mapped
 // family (FontMap).
 QString FontNameOf(const QWidget* control);
