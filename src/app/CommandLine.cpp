@@ -2,11 +2,13 @@
 
 #include "AppError.h"
 #include "BatchData.h"
+#include "Calibration.h"
 #include "CodePool.h"
 #include "ContactImport.h"
 #include "DataMaintenance.h"
 #include "EntrySurface.h"
 #include "ReportRenderer.h"
+#include "Reprint.h"
 #include "Seam.h"
 #include "SheetPreview.h"
 #include "SpreadsheetReader.h"
@@ -43,7 +45,10 @@ struct CommandSpec {
 const QList<CommandSpec>& Commands()
 {
     static const QList<CommandSpec> commands{
-        {"print", {"template", "receivers", "sender", "set", "pdf", "printer"}, {"sender-default", "as-printed", "no-history"}, true},
+        {"print", {"template", "receivers", "sender", "set", "pdf", "printer", "copies", "as-printer"},
+         {"sender-default", "as-printed", "no-history"}, true},
+        {"calibrate", {"printer", "template", "dx", "dy", "sx", "sy"}, {}, false},
+        {"reprint", {"bill", "printer", "pdf"}, {}, false},
         {"import-contacts", {"type"}, {}, false},
         {"import-codes", {}, {}, false},
         {"export-template", {}, {}, true},
@@ -107,6 +112,29 @@ int TemplateId(const QString& name)
     return id.toInt();
 }
 
+int Copies(const Options& o)
+{
+    if (!o.Has(QStringLiteral("copies")))
+        return 1;
+    bool ok = false;
+    const int copies = o.Value(QStringLiteral("copies")).toInt(&ok);
+    if (!ok || copies < 1 || copies > 99)
+        throw UsageError{QStringLiteral("--copies 需要 1 到 99 之间的整数")};
+    return copies;
+}
+
+// Every sheet of the page onto an installed printer, on paper of the page's size.
+bool PrintTo(const QString& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
+             QList<ReportRenderer::Cut>* cuts = nullptr)
+{
+    QPrinter device(QPrinter::HighResolution);
+    device.setPrinterName(printer);
+    device.setDocName(QStringLiteral("快递单"));
+    device.setFullPage(true);
+    device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
+    return ReportRenderer::PaintAll(device, page, true, progress, cuts, TFrmPrint::Bars(device));
+}
+
 // One waybill per receiver row (or one from the --set values), rendered by the one renderer.
 int Print(const Options& o)
 {
@@ -122,6 +150,10 @@ int Print(const Options& o)
     // to its default printer.
     if (!printer.isEmpty() && QPrinterInfo::printerInfo(printer).isNull())
         throw AppError(QStringLiteral("没有名为“%1”的打印机").arg(printer));
+    const int copies = Copies(o);
+    const QString asPrinter = o.Value(QStringLiteral("as-printer"));
+    if (!asPrinter.isEmpty() && pdf.isEmpty())
+        throw UsageError{QStringLiteral("--as-printer 只用于 --pdf")};
     const int id = TemplateId(name);
     SheetData receivers;
     if (o.Has(QStringLiteral("receivers")))
@@ -172,7 +204,12 @@ int Print(const Options& o)
             Say(QStringLiteral("准备 %1/%2").arg(done).arg(total));
         return true;
     });
-    const ReportPage page = SurfaceReport::ComposeReport(model, &surface, &doc.CDS);
+    ReportPage page = SurfaceReport::ComposeReport(model, &surface, &doc.CDS);
+    page.copies = copies;
+    // The printer's calibration for this template: the one printed to, or the one named.
+    const QString calibratedFor = printer.isEmpty() ? asPrinter : printer;
+    if (!calibratedFor.isEmpty())
+        page.calibration = Calibration::Load(DM->ADOCon(), calibratedFor, id);
     auto progress = [](int done, int total) {
         if (total >= 200 && done % 200 == 0)
             Say(QStringLiteral("输出 %1/%2").arg(done).arg(total));
@@ -182,14 +219,8 @@ int Print(const Options& o)
     if (!pdf.isEmpty()) {
         if (!ReportRenderer::WritePdf(page, pdf, progress, &cuts))
             throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
-    } else {
-        QPrinter device(QPrinter::HighResolution);
-        device.setPrinterName(printer);
-        device.setDocName(QStringLiteral("快递单"));
-        device.setFullPage(true);
-        device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-        if (!ReportRenderer::PaintAll(device, page, true, progress, &cuts, TFrmPrint::Bars(device)))
-            throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
+    } else if (!PrintTo(printer, page, progress, &cuts)) {
+        throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
     }
     if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())
         Say(warning);
@@ -211,6 +242,61 @@ int Print(const Options& o)
         result = Incomplete;
     }
     return result;
+}
+
+// --dx/--dy/--sx/--sy as stored for the printer and template; without them the stored values.
+int Calibrate(const Options& o)
+{
+    const QString printer = o.Value(QStringLiteral("printer")).trimmed();
+    const QString name = o.Value(QStringLiteral("template"));
+    if (printer.isEmpty() || name.isEmpty())
+        throw UsageError{QStringLiteral("用法：calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]")};
+    const int id = TemplateId(name);
+    Calibration c = Calibration::Load(DM->ADOCon(), printer, id);
+    const std::pair<const char*, double*> values[] = {{"dx", &c.dxMm}, {"dy", &c.dyMm}, {"sx", &c.sxPercent}, {"sy", &c.syPercent}};
+    bool changed = false;
+    for (const auto& [key, target] : values) {
+        if (!o.Has(QLatin1String(key)))
+            continue;
+        bool ok = false;
+        *target = o.Value(QLatin1String(key)).toDouble(&ok);
+        if (!ok)
+            throw UsageError{QStringLiteral("--%1 需要一个数").arg(QLatin1String(key))};
+        changed = true;
+    }
+    if (changed)
+        Calibration::Save(DM->ADOCon(), printer, id, c);
+    c = Calibration::Load(DM->ADOCon(), printer, id);
+    std::printf("printer=%s\ntemplate=%s\ndx=%.1f\ndy=%.1f\nsx=%.1f\nsy=%.1f\n", printer.toUtf8().constData(),
+                name.toUtf8().constData(), c.dxMm, c.dyMm, c.sxPercent, c.syPercent);
+    return Done;
+}
+
+// Waybills of the history again, with their stored values; counted when printed.
+int ReprintBills(const Options& o)
+{
+    const QString pdf = o.Value(QStringLiteral("pdf"));
+    const QString printer = o.Value(QStringLiteral("printer"));
+    const QStringList numbers = o.values.values(QStringLiteral("bill"));
+    if (numbers.isEmpty() || pdf.isEmpty() == printer.isEmpty())
+        throw UsageError{QStringLiteral("用法：reprint --bill NUMBER... (--printer NAME | --pdf FILE)")};
+    if (!printer.isEmpty() && QPrinterInfo::printerInfo(printer).isNull())
+        throw AppError(QStringLiteral("没有名为“%1”的打印机").arg(printer));
+    std::vector<Reprint::Job> jobs = Reprint::Prepare(Reprint::RowsOfNumbers(numbers));
+    if (!pdf.isEmpty() && jobs.size() > 1)
+        throw AppError(QStringLiteral("这些快递单用了不同的模板，请分别输出 PDF"));
+    for (Reprint::Job& job : jobs) {
+        if (!pdf.isEmpty()) {
+            if (!ReportRenderer::WritePdf(job.page, pdf))
+                throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限）。").arg(pdf));
+            continue;
+        }
+        job.page.calibration = Calibration::Load(DM->ADOCon(), printer, job.page.modelId);
+        if (!PrintTo(printer, job.page, {}))
+            throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
+        Reprint::Count(job.billIds);
+    }
+    return Done;
 }
 
 int ImportSheet(const Options& o, bool codes)
@@ -296,6 +382,10 @@ int Dispatch(const CommandSpec& spec, const Options& o)
         return ImportSheet(o, true);
     if (command == QLatin1String("import-template"))
         return ImportTemplate(o);
+    if (command == QLatin1String("calibrate"))
+        return Calibrate(o);
+    if (command == QLatin1String("reprint"))
+        return ReprintBills(o);
     if (command == QLatin1String("export-template")) {
         if (o.positional.size() != 2)
             throw UsageError{QStringLiteral("用法：export-template NAME FILE")};
@@ -347,7 +437,9 @@ QString Usage()
         "corvane [--data-dir DIR]                 启动桌面程序\n"
         "corvane [--data-dir DIR] COMMAND ...     不开窗口，执行命令：\n"
         "  print --template NAME [--receivers FILE] [--sender-default | --sender NAME] [--set KEY=VALUE]...\n"
-        "        (--pdf FILE | --printer NAME) [--as-printed] [--no-history]\n"
+        "        (--pdf FILE [--as-printer NAME] | --printer NAME) [--copies N] [--as-printed] [--no-history]\n"
+        "  reprint --bill NUMBER... (--printer NAME | --pdf FILE)   按历史中的内容重新打印（不取新单号，不记新历史）\n"
+        "  calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]\n"
         "  import-contacts FILE --type S|R\n"
         "  import-codes FILE\n"
         "  export-template NAME FILE\n"

@@ -1,6 +1,8 @@
 #include "TFrmPrint.h"
 
+#include "PrinterMemory.h"
 #include "ReportRenderer.h"
+#include "TDM.h"
 #include "SurfaceReport.h"
 #include "TFrmPreview.h"
 #include "TPFObj.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QPageLayout>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPrinter>
 #include <QProgressDialog>
 
@@ -43,19 +46,29 @@ Barcode::Grid TFrmPrint::Bars(const QPrinter& printer)
 
 void TFrmPrint::SetPrinterChooser(PrinterChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemDialog; }
 
-bool TFrmPrint::Print(const ReportPage& page, QWidget* parent)
+bool TFrmPrint::Print(const ReportPage& composed, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("快递单"));
     printer.setFullPage(true);
-    printer.setPageLayout(LayoutOf(page));
-    if (!Chooser()(printer, parent))
+    printer.setPageLayout(LayoutOf(composed));
+    // The template's own printer, preselected; straight to it when the template says so.
+    const QString remembered = PrinterMemory::PrinterFor(composed.modelId);
+    const bool known = !remembered.isEmpty() && !QPrinterInfo::printerInfo(remembered).isNull();
+    if (known)
+        printer.setPrinterName(remembered);
+    if (!(known && PrinterMemory::Direct(composed.modelId)) && !Chooser()(printer, parent))
         return false;
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        PrinterMemory::Remember(composed.modelId, printer.printerName());
     // The waybill's paper, whatever the dialog proposed: the values must land in the boxes.
     printer.setFullPage(true);
-    printer.setPageLayout(LayoutOf(page));
+    printer.setPageLayout(LayoutOf(composed));
+    ReportPage page = composed;
+    if (composed.calibrated)
+        page.calibration = Calibration::Load(DM->ADOCon(), printer.printerName(), composed.modelId);
 
-    const int total = page.PageCount();
+    const int total = page.PageCount() * std::max(1, page.copies);
     std::unique_ptr<QProgressDialog> progress;
     if (total > 1) {
         progress = std::make_unique<QProgressDialog>(QStringLiteral("正在打印…"), QStringLiteral("取消"), 0, total, parent);
@@ -82,19 +95,28 @@ bool TFrmPrint::Print(const ReportPage& page, QWidget* parent)
     return true;
 }
 
-bool TFrmPrint::PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent)
+bool TFrmPrint::PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
 {
-    return Print(SurfaceReport::ComposeReport(model, pnlPrint, &data), parent);
+    ReportPage page = SurfaceReport::ComposeReport(model, pnlPrint, &data);
+    page.copies = copies;
+    return Print(page, parent);
 }
 
-bool TFrmPrint::PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent)
+bool TFrmPrint::PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
 {
-    TFrmPreview preview(SurfaceReport::ComposeReport(model, pnlPrint, &data), parent);
+    ReportPage page = SurfaceReport::ComposeReport(model, pnlPrint, &data);
+    page.copies = copies;
+    return Preview(page, parent);
+}
+
+bool TFrmPrint::Preview(const ReportPage& page, QWidget* parent)
+{
+    TFrmPreview preview(page, parent);
     preview.exec();
     return preview.Printed();
 }
 
-bool TFrmPrint::DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent)
+bool TFrmPrint::DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
 {
-    return PreviewBill(data, pnlPrint, model, parent);
+    return PreviewBill(data, pnlPrint, model, parent, copies);
 }

@@ -15,13 +15,16 @@ class TPFObj;
 // to a printer (an export is not a print).
 class TFrmPrint {
 public:
-    static bool PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent);
-    static bool PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent);
+    static bool PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
+    static bool PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
     // There is no report designer: the composed page opens in the preview.
-    static bool DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent);
+    static bool DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
+    static bool Preview(const ReportPage& page, QWidget* parent);
 
-    // The print dialog, then every page at the printer's resolution on paper the size of
-    // the page, with no margins; progress and cancel for more than one page.
+    // The template's printer preselected (or printed to directly when its template says
+    // so), else the print dialog; then every sheet at the printer's resolution on paper
+    // the size of the page, with no margins and the printer's calibration for the
+    // template; progress and cancel for more than one sheet.
     static bool Print(const ReportPage& page, QWidget* parent);
 
     // Chooses and sets up the printer; false when the user cancelled. Tests replace the

@@ -8,6 +8,7 @@
 #include "TDM.h"
 #include "TFrmBatchPrint.h"
 #include "TFrmDesignModel.h"
+#include "TFrmCalibrate.h"
 #include "TFrmPrint.h"
 #include "TFrmRcvEdit.h"
 #include "TFrmSendEdit.h"
@@ -33,6 +34,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QUrl>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -184,6 +186,10 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理")), [this] { m_call.ShowBills(); });
     run(AddAction("actOption", QStringLiteral("系统设置")), [this] { actOptionExecute(); });
     run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { actSysDataExecute(); });
+    run(AddAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
+        TFrmCalibrate window(GetModelID(ComboBox1->currentText()), this);
+        window.exec();
+    });
     run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11), [this] { RunReport(TFrmPrint::PreviewBill); });
     QAction* print = AddAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
     run(print, [this] { RunReport(TFrmPrint::PrintBill); });
@@ -268,6 +274,15 @@ void TFrmWNPrint::BuildToolStrip()
         connect(pb, &QPushButton::clicked, a, &QAction::trigger);
         if (QLatin1String(b.action) == QLatin1String("actOperate"))
             btnDoc = pb;
+        if (QLatin1String(b.action) == QLatin1String("actPrint")) {
+            // Sheets per waybill, each waybill's together.
+            Panel1->addWidget(new QLabel(QStringLiteral("份数"), Panel1));
+            edtCopies = new QSpinBox(Panel1);
+            edtCopies->setObjectName(QStringLiteral("edtCopies"));
+            edtCopies->setRange(1, 99);
+            edtCopies->setToolTip(QStringLiteral("每张快递单打印几份"));
+            Panel1->addWidget(edtCopies);
+        }
     }
 }
 
@@ -283,7 +298,7 @@ void TFrmWNPrint::BuildMenus()
                 menu->addAction(Action(n));
         }
     };
-    fill(menuBar()->addMenu(QStringLiteral("系统(&S)")), {"actOption", "-", "actSysData", "-", "actExit"});
+    fill(menuBar()->addMenu(QStringLiteral("系统(&S)")), {"actOption", "actCalibrate", "-", "actSysData", "-", "actExit"});
     fill(menuBar()->addMenu(QStringLiteral("功能(&F)")),
          {"actModelDesign", "-", "actImportModel", "actExportModel", "-", "actRcvMan", "actSendMan", "-", "actCodes",
           "-", "actBatchPrint", "-", "actDocHistory", "-", "actPriview", "actPrint"});
@@ -411,7 +426,7 @@ void TFrmWNPrint::RunReport(const ReportRoutine& routine)
 {
     if (!m_model)
         return;
-    if (routine(m_doc.CDS, pnlPrint, *m_model, this))
+    if (routine(m_doc.CDS, pnlPrint, *m_model, this, edtCopies->value()))
         AfterPrinted();
 }
 

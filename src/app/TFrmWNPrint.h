@@ -8,6 +8,7 @@
 
 class QAction;
 class QComboBox;
+class QSpinBox;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -25,6 +26,7 @@ public:
     TZemCallForm& ZemCallForm() { return m_call; }
     TPFObj* CurPFObj() const { return m_model.get(); }
     QComboBox* ComboBox1 = nullptr;
+    QSpinBox* edtCopies = nullptr; // 份数
     QAction* ckPrintSave = nullptr;
     QWidget* pnlPrint = nullptr;
     QScrollArea* pnlMain = nullptr;
@@ -69,7 +71,7 @@ private:
                        const QString& hint = {});
     // Runs a command; an error ends it with its message, as the default handler would.
     void Guard(const std::function<void()>& command);
-    using ReportRoutine = std::function<bool(const MemDataSet&, QWidget*, TPFObj&, QWidget*)>;
+    using ReportRoutine = std::function<bool(const MemDataSet&, QWidget*, TPFObj&, QWidget*, int copies)>;
     // Print, preview or design the open waybill; a finished print runs AfterPrinted once.
     void RunReport(const ReportRoutine& routine);
     // The waybill's sender ("S") or receiver ("R") into the address book, through its editor.

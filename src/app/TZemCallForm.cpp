@@ -1,5 +1,11 @@
 #include "TZemCallForm.h"
 
+#include "AppError.h"
+#include "Reprint.h"
+#include "TFrmPrint.h"
+#include "TPFObj.h"
+#include "ZemUnit.h"
+
 #include "TFrmBills.h"
 #include "TFrmCode.h"
 #include "TFrmGetLink.h"
@@ -33,6 +39,16 @@ void TZemCallForm::ShowCodes()
 void TZemCallForm::ShowBills()
 {
     TFrmBills window(m_owner);
+    window.OnReprint = [&window](const QList<qint64>& ids) {
+        try {
+            // Previewed first, like the main print; counted once printed.
+            for (Reprint::Job& job : Reprint::Prepare(ids))
+                if (TFrmPrint::Preview(job.page, &window))
+                    Reprint::Count(job.billIds);
+        } catch (const AppError& e) {
+            ShowWarning(e.text());
+        }
+    };
     window.exec();
 }
 

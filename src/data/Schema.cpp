@@ -131,6 +131,11 @@ void CreateExtensions(QSqlDatabase db)
     Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS CodeHolds (CODE TEXT PRIMARY KEY, Holder TEXT NOT NULL, "
                            "HeldAt TEXT)"));
     Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CodeHolds_Holder ON CodeHolds(Holder)"));
+    // How each printer puts each template on paper.
+    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS PrinterCalibrations (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "Printer TEXT NOT NULL, ModelID INTEGER NOT NULL, DX REAL NOT NULL DEFAULT 0, "
+                           "DY REAL NOT NULL DEFAULT 0, SX REAL NOT NULL DEFAULT 100, SY REAL NOT NULL DEFAULT 100, "
+                           "UNIQUE (Printer, ModelID))"));
 }
 
 QStringList PresentTables(QSqlDatabase db)

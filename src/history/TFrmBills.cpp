@@ -130,6 +130,12 @@ TFrmBills::TFrmBills(QWidget* parent) : TFrmQuy(BillsQuery(), parent)
         Scan->raise();
         Scan->activateWindow();
     });
+    GridMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    InsertCommand(actExit, QStringLiteral("重新打印"), [this] {
+        if (OnReprint)
+            OnReprint(SelectedIds());
+        actQueryExecute();
+    });
     InsertCommand(actExit, QStringLiteral("标识状态"), [this] {
         BillStatus->show();
         BillStatus->move(mapToGlobal(QPoint(width() - BillStatus->width() - 20, 100 + Scan->height())));
@@ -187,4 +193,18 @@ void TFrmBills::Advance()
     }
     GridMain->selectRow(row + 1);
     m_atEnd = false;
+}
+
+QList<qint64> TFrmBills::SelectedIds() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : GridMain->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty() && QMain->Count() > 0)
+        rows << CurrentRow();
+    std::sort(rows.begin(), rows.end());
+    QList<qint64> ids;
+    for (int row : std::as_const(rows))
+        ids << QMain->KeyAt(row);
+    return ids;
 }

@@ -31,6 +31,9 @@ public:
     QMenu* PopupMenu1 = nullptr;
     TFrmScan* Scan = nullptr;
     TFrmBillStatus* BillStatus = nullptr;
+    // 重新打印: the selected rows' IDs, in list order, to whoever prints them again.
+    std::function<void(const QList<qint64>& billIds)> OnReprint;
+    QList<qint64> SelectedIds() const;
 
 protected:
     void BuildWhere() override;

@@ -52,6 +52,7 @@ ReportPage Compose(const TPFObj& model, QSize surfacePixels, const QList<ItemSet
     TPFObj::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     ReportPage page;
     page.dataSet = dataSet;
+    page.modelId = model.ModelID;
     ReportObject back;
     back.kind = ReportObject::Kind::Picture;
     back.name = QStringLiteral("BackPicture");

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include "Calibration.h"
+
 class MemDataSet;
 
 // A report page as the print, the preview and the exports share it: a page in
@@ -55,6 +57,10 @@ struct ReportPage {
     int heightMm = 100;
     const MemDataSet* dataSet = nullptr; // one page per record; none: one page
     QList<ReportObject> objects;
+    int modelId = 0;          // the template the page was composed from
+    int copies = 1;           // sheets per record when printed, each record's together
+    Calibration calibration;  // of the printer it goes to
+    bool calibrated = true;   // false: printed as it is (the calibration sheet measures the raw printer)
 
     int PageCount() const;
     const ReportObject* Find(const QString& objectName) const;

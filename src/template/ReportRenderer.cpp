@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -136,6 +137,11 @@ void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi
                std::optional<Barcode::Grid> bars)
 {
     const Barcode::Grid grid = bars.value_or(ThermalGrid(dpi));
+    painter.save();
+    const auto restore = qScopeGuard([&painter] { painter.restore(); });
+    // The printer's calibration moves and scales everything on the sheet about its corner.
+    if (!page.calibration.IsIdentity())
+        painter.setTransform(page.calibration.Transform(dpi), true);
     const double scale = dpi / ReportPage::PixelsPerInch;
     const QSizeF pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -183,17 +189,19 @@ QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing
 bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress, QList<Cut>* cuts,
               std::optional<Barcode::Grid> bars)
 {
-    const int total = page.PageCount();
+    const int copies = std::max(1, page.copies);
+    const int total = page.PageCount() * copies;
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     const double dpi = device.logicalDpiX();
-    for (int record = 0; record < total; ++record) {
-        if (progress && !progress(record, total))
+    for (int sheet = 0; sheet < total; ++sheet) {
+        if (progress && !progress(sheet, total))
             return false;
-        if (record > 0 && !device.newPage())
+        if (sheet > 0 && !device.newPage())
             return false;
-        PaintPage(painter, page, record, dpi, printing, cuts, bars);
+        // Each record's copies together; a value cut is told once per record.
+        PaintPage(painter, page, sheet / copies, dpi, printing, sheet % copies == 0 ? cuts : nullptr, bars);
     }
     if (progress)
         progress(total, total);

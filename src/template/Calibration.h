@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTransform>
+
+// How one printer puts one template on paper: an offset in tenths of a millimetre (on top
+// of the template's own offset) and a scale in tenths of a percent, about the page's top
+// left corner. Kept per printer name and template in table PrinterCalibrations, so a
+// station can calibrate a printer that is offline or installed elsewhere.
+struct Calibration {
+    double dxMm = 0;
+    double dyMm = 0;
+    double sxPercent = 100;
+    double syPercent = 100;
+
+    bool IsIdentity() const { return dxMm == 0 && dyMm == 0 && sxPercent == 100 && syPercent == 100; }
+    // Report pixels to device pixels of a device at that resolution.
+    QTransform Transform(double dpi) const;
+    // Values outside what a printer can be off (offsets beyond ±50 mm, scales beyond
+    // 90-110 %): the message; else empty.
+    QString Problem() const;
+    // Rounded to the steps the program keeps (0.1 mm, 0.1 %).
+    Calibration Rounded() const;
+
+    static Calibration Load(QSqlDatabase db, const QString& printer, int modelId);
+    // One transaction; throws AppError with Problem() when out of range.
+    static void Save(QSqlDatabase db, const QString& printer, int modelId, const Calibration& calibration);
+    // From two crosshairs printed at nominal positions a and b (mm from the page's corner)
+    // and measured on paper at ma and mb.
+    static Calibration FromMeasured(QPointF a, QPointF b, QPointF ma, QPointF mb);
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ReportPage.h"
+
+#include <QPointF>
+
+class TPFObj;
+
+// The page a printer is calibrated with: the template's paper with a millimetre grid, 10 mm
+// marks along the edges, two labelled crosshairs at known places, and the template's items
+// as outlines. Printed like any page, so the printer's calibration moves it too.
+namespace CalibrationSheet {
+// The crosshairs, in millimetres from the paper's top left corner.
+QPointF CrossA();
+QPointF CrossB(const TPFObj& model);
+ReportPage Compose(const TPFObj& model);
+} // namespace CalibrationSheet
