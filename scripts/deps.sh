@@ -9,6 +9,8 @@ packages=(
   fonts-wqy-microhei fonts-liberation2 fonts-arphic-uming
   # tests: PDF text positions and page images, screenshots under a virtual display
   poppler-utils zbar-tools xvfb xauth
+  # tests: a private CUPS scheduler prints a calibrated page for real
+  cups-daemon cups-client
 )
 
 missing=()

@@ -24,6 +24,7 @@
 #include "TFrmWNPrint.h"
 #include "TPFObj.h"
 #include "TestData.h"
+#include "UserTyping.h"
 #include "ZemUnit.h"
 
 #include <QAction>
@@ -89,18 +90,6 @@ FieldEdit* Field(TFrmWNPrint& w, const char* key)
         if (e->DataField().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
             return e;
     return nullptr;
-}
-
-// Types text key by key (Chinese characters arrive as key events carrying their text, as an
-// input method commits them).
-void Type(QWidget* target, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(target, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 // Selects all of a box's text and types the new one, as a user does.

@@ -1,4 +1,5 @@
 #include "Calibration.h"
+#include "CupsQueue.h"
 #include "PdfProbe.h"
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
@@ -9,10 +10,20 @@
 #include "TFrmPrint.h"
 #include "TFrmWNPrint.h"
 #include "TPFObj.h"
+#include "TFrmCalibrate.h"
 #include "TestData.h"
+#include "UserTyping.h"
+#include "CalibrationSheet.h"
+#include "PrinterMemory.h"
 #include "ZemUnit.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 // Per-printer calibration, copies and reprints.
 namespace {
@@ -79,6 +91,42 @@ QPointF Where(const QString& pdf, const QString& word, int page = 0)
     return PdfProbe::Find(PdfProbe::Words(pdf), word, page).box.topLeft();
 }
 
+// Replaces what a field shows, as a user does: click, select all, type.
+void TypeInto(QWidget* box, const QString& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box) : box->findChild<QLineEdit*>();
+    QVERIFY(edit);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    Type(edit, text);
+}
+
+void Click(QWidget* window, const QString& caption)
+{
+    for (auto* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return QTest::mouseClick(b, Qt::LeftButton);
+    QFAIL(qPrintable("no button " + caption));
+}
+
+// Centre of the red crosshair near `mm` on a page rendered at 10 dots per millimetre:
+// the column and the row holding the most red within 7 mm of it.
+QPointF RedCross(const QImage& page, QPointF mm)
+{
+    const QRect around = QRect(int(mm.x() * 10) - 70, int(mm.y() * 10) - 70, 141, 141).intersected(page.rect());
+    QList<int> columns(around.width()), rows(around.height());
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) {
+                ++columns[x - around.left()];
+                ++rows[y - around.top()];
+            }
+        }
+    const auto most = [](const QList<int>& counts) { return int(std::max_element(counts.begin(), counts.end()) - counts.begin()); };
+    return QPointF((around.left() + most(columns)) / 10.0, (around.top() + most(rows)) / 10.0);
+}
+
 template <typename Window>
 void WhenModal(std::function<void(Window*)> steps, int tries = 500)
 {
@@ -94,7 +142,26 @@ void WhenModal(std::function<void(Window*)> steps, int tries = 500)
 
 class TestPrinters : public QObject {
     Q_OBJECT
+    // One private CUPS scheduler for the whole run: the print system reads where its
+    // server is once, before the first printer is looked up.
+    std::unique_ptr<CupsQueue> m_cups;
+
+    void RequireCups()
+    {
+        if (!m_cups->failure().isEmpty())
+            QSKIP(qPrintable("no CUPS queue here: " + m_cups->failure()));
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_cups = std::make_unique<CupsQueue>("CorvaneTest");
+        if (m_cups->failure().isEmpty())
+            qputenv("CUPS_SERVER", m_cups->server().toLocal8Bit());
+    }
+
+    void cleanupTestCase() { m_cups.reset(); }
+
     // The calibration of a printer moves every value by exactly its offset and scales
     // positions about the page's corner; another printer's prints are untouched.
     void calibrationMovesValuesExactly()
@@ -131,6 +198,98 @@ private Q_SLOTS:
         r = Corvane(dir.path(), {"calibrate", "--printer", "热敏A", "--template", "校准", "--sx", "130"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("90% 到 110%"));
+    }
+
+    // A calibrated print sent for real through a CUPS queue reaches it with the
+    // calibration applied, exactly as the same print rendered "as that printer".
+    void calibratedPrintThroughCups()
+    {
+        RequireCups();
+        QTemporaryDir dir;
+        CalibrationStore(dir.path());
+        const int before = m_cups->jobs().size();
+        QCOMPARE(Corvane(dir.path(), {"calibrate", "--printer", "CorvaneTest", "--template", "校准", "--dx", "1.5", "--dy", "-2.0"}).code, 0);
+        const QStringList print{"print", "--template", "校准", "--set", "R_Man=ALPHA", "--set", "R_A=BRAVO"};
+        const Result r = Corvane(dir.path(), print + QStringList{"--printer", "CorvaneTest", "--copies", "2", "--set", "S_Man=x", "--set", "S_Tel=1", "--set", "S_A=a", "--set", "R_Tel=2"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(m_cups->waitForJobs(before + 1), "the queue produced no output");
+        const QString job = m_cups->jobs().constLast();
+        QCOMPARE(PdfProbe::PageCount(job), 2);
+        QCOMPARE(Corvane(dir.path(), print + QStringList{"--pdf", dir.filePath("plain.pdf")}).code, 0);
+        QCOMPARE(Corvane(dir.path(), print + QStringList{"--pdf", dir.filePath("as.pdf"), "--as-printer", "CorvaneTest"}).code, 0);
+        const double pt = 72 / 25.4;
+        for (const char* word : {"ALPHA", "BRAVO"}) {
+            const QPointF plain = Where(dir.filePath("plain.pdf"), word);
+            const QPointF printed = Where(job, word, 1);
+            QVERIFY2(qAbs(printed.x() - plain.x() - 1.5 * pt) < 0.1, qPrintable(QString::number(printed.x() - plain.x())));
+            QVERIFY2(qAbs(printed.y() - plain.y() + 2.0 * pt) < 0.1, qPrintable(QString::number(printed.y() - plain.y())));
+            QVERIFY(qAbs(printed.x() - Where(dir.filePath("as.pdf"), word).x()) < 0.1);
+        }
+    }
+
+    // 打印机校准 worked by hand: the printer typed in, the sheet printed as it is, the
+    // ruler's readings turned into the values that undo the printer's error, saved with
+    // "print straight to it".
+    void calibrationWindowByHand()
+    {
+        RequireCups();
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        const int id = TestData::AddTemplate("校准窗", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=50\r\nWidth=200\r\nHeight=30\r\n");
+        Calibration::Save(DM->ADOCon(), "CorvaneTest", id, {-3.0, 2.0, 100.0, 100.0}); // must not move the sheet
+        PrinterMemory::Remember(id, "另一台"); // the window's printer, not the template's, is offered
+        QString offered;
+        TFrmPrint::SetPrinterChooser([&offered](QPrinter& printer, QWidget*) {
+            offered = printer.printerName();
+            return true;
+        });
+        const int before = m_cups->jobs().size();
+        TFrmWNPrint w;
+        w.ComboBox1->setCurrentText("校准窗");
+        QPointF a, b;
+        bool worked = false;
+        WhenModal<TFrmCalibrate>([&](TFrmCalibrate* c) {
+            TypeInto(c->cmbPrinter, "CorvaneTest");
+            QCOMPARE(c->edtDX->value(), -3.0); // the stored values come up with the name
+            Click(c, "打印校准页");
+            const TPFObj model(id, DM->ADOCon());
+            a = CalibrationSheet::CrossA();
+            b = CalibrationSheet::CrossB(model);
+            // This printer puts everything 1 mm right, 0.5 mm up, and 1 % wider.
+            TypeInto(c->edtAX, QString::number(a.x() + 1.0, 'f', 1));
+            TypeInto(c->edtAY, QString::number(a.y() - 0.5, 'f', 1));
+            TypeInto(c->edtBX, QString::number(b.x() + 1.0 + (b.x() - a.x()) * 0.01, 'f', 1));
+            TypeInto(c->edtBY, QString::number(b.y() - 0.5, 'f', 1));
+            Click(c, "按实测计算");
+            QTest::mouseClick(c->ckDirect, Qt::LeftButton, {}, QPoint(4, c->ckDirect->height() / 2));
+            Click(c, "保存");
+            Click(c, "退出");
+            worked = true;
+        });
+        w.Action("actCalibrate")->trigger();
+        TFrmPrint::SetPrinterChooser({});
+        QVERIFY(worked);
+        QCOMPARE(seam.messages.last().text, QStringLiteral("保存成功"));
+        const Calibration saved = Calibration::Load(DM->ADOCon(), "CorvaneTest", id);
+        // q = (p - d) / s undone: 100/101 % and the offset shrunk with it.
+        QCOMPARE(saved.sxPercent, 99.0);
+        QCOMPARE(saved.syPercent, 100.0);
+        QCOMPARE(saved.dxMm, -0.8);
+        QCOMPARE(saved.dyMm, 0.5);
+        QVERIFY(PrinterMemory::Direct(id));
+        QCOMPARE(PrinterMemory::PrinterFor(id), QStringLiteral("CorvaneTest"));
+        // The sheet came out where it was drawn, not moved by the stored calibration.
+        QCOMPARE(offered, QStringLiteral("CorvaneTest"));
+        QVERIFY2(m_cups->waitForJobs(before + 1), "the queue produced no output");
+        QTemporaryDir out;
+        const QImage sheet(PdfProbe::RenderPng(m_cups->jobs().constLast(), 0, 254, out.filePath("sheet")));
+        QVERIFY(!sheet.isNull());
+        for (const QPointF& cross : {a, b}) {
+            const QPointF found = RedCross(sheet, cross);
+            QVERIFY2(qAbs(found.x() - cross.x()) <= 0.3 && qAbs(found.y() - cross.y()) <= 0.3,
+                     qPrintable(QString("%1,%2 for %3,%4").arg(found.x()).arg(found.y()).arg(cross.x()).arg(cross.y())));
+        }
     }
 
     void copiesComeTogether()

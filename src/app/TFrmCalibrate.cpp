@@ -188,7 +188,7 @@ void TFrmCalibrate::UpdatePreview()
 void TFrmCalibrate::PrintSheet()
 {
     const TPFObj model(ModelId(), DM->ADOCon());
-    TFrmPrint::Print(CalibrationSheet::Compose(model), this);
+    TFrmPrint::Print(CalibrationSheet::Compose(model), this, cmbPrinter->currentText().trimmed());
 }
 
 void TFrmCalibrate::Save()

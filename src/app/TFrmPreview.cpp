@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "ReportRenderer.h"
 #include "Seam.h"
+#include "TFrmCalibrate.h"
 #include "TFrmPrint.h"
 #include "ZemUnit.h"
 
@@ -38,6 +39,12 @@ TFrmPreview::TFrmPreview(ReportPage page, QWidget* parent) : QDialog(parent), m_
     layout->addWidget(m_status);
 
     bar->addAction(AddButton(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintPages(); }));
+    // Where a test print came out off, the calibration is one click away.
+    if (m_page.calibrated && m_page.modelId > 0)
+        bar->addAction(AddButton(QStringLiteral("打印机校准"), {}, [this] {
+            TFrmCalibrate window(m_page.modelId, this);
+            window.exec();
+        }));
     bar->addSeparator();
     bar->addAction(AddButton(QStringLiteral("导出PDF"), {}, [this] { ExportPdf(); }));
     bar->addAction(AddButton(QStringLiteral("导出图片"), {}, [this] { ExportImages(); }));

@@ -46,18 +46,22 @@ Barcode::Grid TFrmPrint::Bars(const QPrinter& printer)
 
 void TFrmPrint::SetPrinterChooser(PrinterChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemDialog; }
 
-bool TFrmPrint::Print(const ReportPage& composed, QWidget* parent)
+bool TFrmPrint::Print(const ReportPage& composed, QWidget* parent, const QString& preselect)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("快递单"));
     printer.setFullPage(true);
     printer.setPageLayout(LayoutOf(composed));
+    // As previewed: a queue without colour information would otherwise get everything in
+    // grey, the calibration sheet's red crosshairs too. The dialog may still choose grey.
+    printer.setColorMode(QPrinter::Color);
     // The template's own printer, preselected; straight to it when the template says so.
-    const QString remembered = PrinterMemory::PrinterFor(composed.modelId);
+    const QString remembered = preselect.isEmpty() ? PrinterMemory::PrinterFor(composed.modelId) : preselect;
     const bool known = !remembered.isEmpty() && !QPrinterInfo::printerInfo(remembered).isNull();
     if (known)
         printer.setPrinterName(remembered);
-    if (!(known && PrinterMemory::Direct(composed.modelId)) && !Chooser()(printer, parent))
+    const bool direct = known && preselect.isEmpty() && PrinterMemory::Direct(composed.modelId);
+    if (!direct && !Chooser()(printer, parent))
         return false;
     if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
         PrinterMemory::Remember(composed.modelId, printer.printerName());

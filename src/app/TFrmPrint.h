@@ -3,6 +3,8 @@
 #include "Barcode.h"
 #include "ReportPage.h"
 
+#include <QString>
+
 #include <functional>
 
 class MemDataSet;
@@ -24,8 +26,9 @@ public:
     // The template's printer preselected (or printed to directly when its template says
     // so), else the print dialog; then every sheet at the printer's resolution on paper
     // the size of the page, with no margins and the printer's calibration for the
-    // template; progress and cancel for more than one sheet.
-    static bool Print(const ReportPage& page, QWidget* parent);
+    // template; progress and cancel for more than one sheet. A printer named in
+    // `preselect` is offered in the dialog instead of the template's own.
+    static bool Print(const ReportPage& page, QWidget* parent, const QString& preselect = {});
 
     // Chooses and sets up the printer; false when the user cancelled. Tests replace the
     // system print dialog through this.

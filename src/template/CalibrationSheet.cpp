@@ -71,8 +71,12 @@ ReportPage Compose(const TPFObj& model)
         p.drawLine(c - QPointF(Px(6), 0), c + QPointF(Px(6), 0));
         p.drawLine(c - QPointF(0, Px(6)), c + QPointF(0, Px(6)));
         p.drawEllipse(c, Px(2), Px(2));
-        p.drawText(c + QPointF(Px(2.5), -Px(2.5)),
-                   QStringLiteral("%1 (%2, %3) mm").arg(QLatin1String(names[i])).arg(crosses[i].x()).arg(crosses[i].y()));
+        const QString label =
+            QStringLiteral("%1 (%2, %3) mm").arg(QLatin1String(names[i])).arg(crosses[i].x()).arg(crosses[i].y());
+        // Labels near the right edge go to the cross's left so they stay on the paper.
+        const double width = p.fontMetrics().horizontalAdvance(label);
+        const double x = c.x() + Px(2.5) + width <= sheet.width() ? c.x() + Px(2.5) : c.x() - Px(2.5) - width;
+        p.drawText(QPointF(x, c.y() - Px(2.5)), label);
     }
     p.end();
     ReportObject o;

@@ -8,7 +8,8 @@ class TPFObj;
 
 // The page a printer is calibrated with: the template's paper with a millimetre grid, 10 mm
 // marks along the edges, two labelled crosshairs at known places, and the template's items
-// as outlines. Printed like any page, so the printer's calibration moves it too.
+// as outlines. Printed without the printer's calibration, so what the ruler shows is the
+// printer's own error.
 namespace CalibrationSheet {
 // The crosshairs, in millimetres from the paper's top left corner.
 QPointF CrossA();
