@@ -99,7 +99,8 @@ TFrmCalibrate::TFrmCalibrate(int modelId, QWidget* parent) : QDialog(parent)
         ++row;
     }
     left->addWidget(values);
-    ckDirect = new QCheckBox(QStringLiteral("打印本模板时不显示打印对话框，直接用这台打印机"), this);
+    ckDirect = new QCheckBox(QStringLiteral("打印时不显示打印对话框"), this);
+    ckDirect->setToolTip(QStringLiteral("勾选后，打印这个模板时直接送到上面选的打印机"));
     left->addWidget(ckDirect);
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton(QStringLiteral("保存"), this);
