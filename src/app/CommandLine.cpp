@@ -35,16 +35,16 @@ namespace {
 
 // A command, the options it takes (with a value / alone), and whether it may work on a
 // store that cannot be written.
-struct CommandSpec {
+struct CommandSyntax {
     QString name;
     QStringList valueOptions;
     QStringList flagOptions;
     bool readOnlyAllowed = false;
 };
 
-const QList<CommandSpec>& Commands()
+const QList<CommandSyntax>& Commands()
 {
-    static const QList<CommandSpec> commands{
+    static const QList<CommandSyntax> commands{
         {"print", {"template", "receivers", "sender", "set", "pdf", "printer", "copies", "as-printer"},
          {"sender-default", "as-printed", "no-history"}, true},
         {"calibrate", {"printer", "template", "dx", "dy", "sx", "sy"}, {}, false},
@@ -60,9 +60,9 @@ const QList<CommandSpec>& Commands()
     return commands;
 }
 
-const CommandSpec* Find(const QString& name)
+const CommandSyntax* Find(const QString& name)
 {
-    for (const CommandSpec& c : Commands())
+    for (const CommandSyntax& c : Commands())
         if (c.name == name)
             return &c;
     return nullptr;
@@ -82,21 +82,21 @@ struct Options {
     bool Has(const QString& name) const { return flags.contains(name) || values.contains(name); }
 };
 
-Options Parse(const QStringList& args, const CommandSpec& spec)
+Options Parse(const QStringList& args, const CommandSyntax& syntax)
 {
     Options o;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QLatin1String("--"))) {
             o.positional << a;
-        } else if (spec.valueOptions.contains(a.mid(2))) {
+        } else if (syntax.valueOptions.contains(a.mid(2))) {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("%1 需要一个值").arg(a)};
             o.values.insert(a.mid(2), args[++i]);
-        } else if (spec.flagOptions.contains(a.mid(2))) {
+        } else if (syntax.flagOptions.contains(a.mid(2))) {
             o.flags.insert(a.mid(2));
         } else {
-            throw UsageError{QStringLiteral("%1 没有选项 %2").arg(spec.name, a)};
+            throw UsageError{QStringLiteral("%1 没有选项 %2").arg(syntax.name, a)};
         }
     }
     return o;
@@ -371,9 +371,9 @@ int ParseAddress(const Options& o)
     return Done;
 }
 
-int Dispatch(const CommandSpec& spec, const Options& o)
+int Dispatch(const CommandSyntax& syntax, const Options& o)
 {
-    const QString& command = spec.name;
+    const QString& command = syntax.name;
     if (command == QLatin1String("print"))
         return Print(o);
     if (command == QLatin1String("import-contacts"))
@@ -456,7 +456,7 @@ QString Usage()
 int Run(const QStringList& args)
 {
     QStringList rest = args;
-    const CommandSpec* spec = nullptr;
+    const CommandSyntax* syntax = nullptr;
     try {
         const qsizetype at = rest.indexOf(QStringLiteral("--data-dir"));
         if (at >= 0 && at + 1 >= rest.size())
@@ -464,14 +464,14 @@ int Run(const QStringList& args)
         QStringList withoutDataDir = rest;
         if (at >= 0)
             withoutDataDir.remove(at, 2);
-        spec = Find(withoutDataDir.value(1));
-        if (!spec)
+        syntax = Find(withoutDataDir.value(1));
+        if (!syntax)
             throw UsageError{QStringLiteral("未知的命令：%1").arg(withoutDataDir.value(1))};
-        const Options options = Parse(withoutDataDir.mid(2), *spec);
-        if (spec->name == QLatin1String("parse-address"))
+        const Options options = Parse(withoutDataDir.mid(2), *syntax);
+        if (syntax->name == QLatin1String("parse-address"))
             return ParseAddress(options);
-        Startup::OpenDataStore(&rest, spec->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed : Startup::Access::ReadWrite);
-        const int rc = Dispatch(*spec, options);
+        Startup::OpenDataStore(&rest, syntax->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed : Startup::Access::ReadWrite);
+        const int rc = Dispatch(*syntax, options);
         Startup::CloseDataStore();
         return rc;
     } catch (const UsageError& e) {
