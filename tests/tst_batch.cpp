@@ -67,6 +67,26 @@ void WhenModal(std::function<void(Window*)> steps, int tries = 500)
     });
 }
 
+// 批量打印 with these receivers picked, printed from the preview; the preview's status.
+QString PrintBatch(TFrmWNPrint& w, Receivers& pick)
+{
+    QString previewStatus;
+    WhenModal<TFrmBatchPrint>([&pick, &previewStatus](TFrmBatchPrint* batch) {
+        MemDataSet picked;
+        pick.PickRcvMans(picked);
+        for (picked.First(); !picked.Eof(); picked.Next())
+            BatchData::AppendContact(picked, batch->cdsR);
+        WhenModal<TFrmPreview>([&previewStatus](TFrmPreview* preview) {
+            previewStatus = preview->StatusText();
+            preview->PrintPages();
+            preview->reject();
+        });
+        batch->Button4Click();
+    });
+    w.Action("actBatchPrint")->trigger();
+    return previewStatus;
+}
+
 } // namespace
 
 class TestBatch : public QObject {
@@ -205,20 +225,7 @@ private Q_SLOTS:
         for (const char* f : {"S_Man", "S_Tel", "S_A", "R_Mobile", "R_A"}) // the history checks look at this record
             w.Doc().CDS.SetValue(QLatin1String(f), "x");
         Receivers pick({"甲", "乙"});
-        QString previewStatus;
-        WhenModal<TFrmBatchPrint>([&pick, &previewStatus](TFrmBatchPrint* batch) {
-            MemDataSet picked;
-            pick.PickRcvMans(picked);
-            for (picked.First(); !picked.Eof(); picked.Next())
-                BatchData::AppendContact(picked, batch->cdsR);
-            WhenModal<TFrmPreview>([&previewStatus](TFrmPreview* preview) {
-                previewStatus = preview->StatusText();
-                preview->PrintPages();
-                preview->reject();
-            });
-            batch->Button4Click();
-        });
-        w.Action("actBatchPrint")->trigger();
+        const QString previewStatus = PrintBatch(w, pick);
         QCOMPARE(previewStatus, QStringLiteral("第 1 页 共 3 页"));
         QCOMPARE(jobs, 1);
         QStringList history;
@@ -265,20 +272,7 @@ private Q_SLOTS:
         TFrmWNPrint w;
         w.activateWindow();
         Receivers pick({"甲", "乙", "丙"});
-        QString previewStatus;
-        WhenModal<TFrmBatchPrint>([&pick, &previewStatus](TFrmBatchPrint* batch) {
-            MemDataSet picked;
-            pick.PickRcvMans(picked);
-            for (picked.First(); !picked.Eof(); picked.Next())
-                BatchData::AppendContact(picked, batch->cdsR);
-            WhenModal<TFrmPreview>([&previewStatus](TFrmPreview* preview) {
-                previewStatus = preview->StatusText();
-                preview->PrintPages();
-                preview->reject();
-            });
-            batch->Button4Click();
-        });
-        w.Action("actBatchPrint")->trigger();
+        const QString previewStatus = PrintBatch(w, pick);
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY(seam.messages[0].text.startsWith("自动获取编码失败"));
         QVERIFY(seam.messages[0].text.contains("2 张快递单"));
