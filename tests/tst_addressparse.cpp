@@ -1,45 +1,207 @@
 #include "PostCode.h"
-#include "TaobaoAddress.h"
+#include "PastedAddress.h"
 
 #include <QTest>
 
 class TestAddressParse : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Forms as buyers and order pages give them. Columns: man, mobile, tel, S, X, Z, A, postcode.
     void parse_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("fields"); // man, mobile, tel, A, postcode, S, X, Z
-        const QStringList none(8, QString());
-        QTest::newRow("five parts") << "张三，13800138000，010-12345678，北京市 北京市 朝阳区 建国路88号，100022"
-                                    << QStringList{"张三", "13800138000", "010-12345678", "建国路88号", "100022",
-                                                   "北京市", "北京市", "朝阳区"};
-        QTest::newRow("four parts") << "李四，13900000000，浙江省 杭州市 西湖区 文三路1号 2幢，310000"
-                                    << QStringList{"李四", "13900000000", "", "文三路1号 2幢", "310000", "浙江省",
-                                                   "杭州市", "西湖区"};
-        QTest::newRow("address without blanks") << "王五，139，上海市浦东新区世纪大道1号，200120"
-                                                << QStringList{"王五", "139", "", "上海市浦东新区世纪大道1号",
-                                                               "200120", "", "", ""};
-        QTest::newRow("double blank") << "赵六，137，广东省  深圳市 南山路，518000"
-                                      << QStringList{"赵六", "137", "", "南山路", "518000", "广东省", "", "深圳市"};
-        QTest::newRow("trimmed address, other parts as they stand")
-            << " 孙七 ，136，  江苏省 南京市 \t，210000"
-            << QStringList{" 孙七 ", "136", "", "南京市", "210000", "江苏省", "", ""};
-        QTest::newRow("line breaks joined") << "周八，135，\r\n四川省 成都市 武侯区 一环路，610000"
-                                            << QStringList{"周八", "135", "", "一环路", "610000", "四川省", "成都市",
-                                                           "武侯区"};
-        QTest::newRow("trailing full-width comma") << "张三，138，北京 东城，100000，" << none;
-        QTest::newRow("ordinary commas") << "张三,138,010,北京 东城,100000" << none;
-        QTest::newRow("two commas") << "张三，138，北京" << none;
-        QTest::newRow("empty") << "" << none;
+        QTest::addColumn<QStringList>("fields");
+        const auto row = [](const char* name, const QString& text, const QStringList& fields) {
+            QTest::newRow(name) << text << fields;
+        };
+        const QString hz = QStringLiteral("浙江省"), hzc = QStringLiteral("杭州市");
+        // The marketplace's comma form: the address split at its blanks, as it always was.
+        row("comma form, five parts", "张三，13800138000，010-12345678，北京市 北京市 朝阳区 建国路88号，100022",
+            {"张三", "13800138000", "010-12345678", "北京市", "北京市", "朝阳区", "建国路88号", "100022"});
+        row("comma form, four parts", "李四，13900000000，浙江省 杭州市 西湖区 文三路1号 2幢，310000",
+            {"李四", "13900000000", "", hz, hzc, "西湖区", "文三路1号 2幢", "310000"});
+        row("comma form, address without blanks", "王五，139，上海市浦东新区世纪大道1号，200120",
+            {"王五", "139", "", "", "", "", "上海市浦东新区世纪大道1号", "200120"});
+        row("comma form, double blank", "赵六，137，广东省  深圳市 南山路，518000",
+            {"赵六", "137", "", "广东省", "", "深圳市", "南山路", "518000"});
+        row("comma form, only the address trimmed", " 孙七 ，136，  江苏省 南京市 \t，210000",
+            {" 孙七 ", "136", "", "江苏省", "", "", "南京市", "210000"});
+        row("comma form over two lines", "周八，135，\r\n四川省 成都市 武侯区 一环路，610000",
+            {"周八", "135", "", "四川省", "成都市", "武侯区", "一环路", "610000"});
+        row("comma form, country prefix", "张三，86-13800138000，浙江省 杭州市 西湖区 文三路100号，000000",
+            {"张三", "13800138000", "", hz, hzc, "西湖区", "文三路100号", "000000"});
+        row("comma form, +86 on both phones", "张三，+86 138 0013 8000，+86 0571-88886666，浙江省 杭州市 西湖区 文三路1号，310012",
+            {"张三", "13800138000", "0571-88886666", hz, hzc, "西湖区", "文三路1号", "310012"});
+        row("comma form, extension", "李四，13800138000转1234，广东省 深圳市 南山区 科技园，518000",
+            {"李四", "13800138000-1234", "", "广东省", "深圳市", "南山区", "科技园", "518000"});
+        row("comma form, extension after the name", "李四[4321]，17012345678，广东省 深圳市 南山区 科技园，518000",
+            {"李四", "17012345678-4321", "", "广东省", "深圳市", "南山区", "科技园", "518000"});
+        // Labelled forms of order pages, on several lines or one.
+        row("labelled, lines", "收货人：张三\n手机号码：13800138000\n所在地区：浙江省杭州市西湖区\n详细地址：文三路100号",
+            {"张三", "13800138000", "", hz, hzc, "西湖区", "文三路100号", ""});
+        row("labelled, one line, blanks in the phone",
+            "收货人：李四 手机号码：139 0013 9000 所在地区：江苏省 南京市 鼓楼区 详细地址：中山路1号",
+            {"李四", "13900139000", "", "江苏省", "南京市", "鼓楼区", "中山路1号", ""});
+        row("labelled without colons", "收件人 王五 联系电话 15800001111 收货地址 广东省广州市天河区体育西路1号",
+            {"王五", "15800001111", "", "广东省", "广州市", "天河区", "体育西路1号", ""});
+        row("labelled, masked phone, municipality abbreviated", "收货人: 赵六\n联系电话: 186****1234\n收货地址: 北京朝阳区三里屯路19号",
+            {"赵六", "186****1234", "", "北京市", "北京市", "朝阳区", "三里屯路19号", ""});
+        row("labelled landline", "收件人：孙七\n固定电话：(0571)88886666\n地址：浙江省杭州市余杭区五常街道文一西路969号",
+            {"孙七", "", "0571-88886666", hz, hzc, "余杭区", "五常街道文一西路969号", ""});
+        row("labelled, ASCII colons and commas", "姓名:周八,电话:+86 13512345678,地址:四川省成都市武侯区一环路南一段24号",
+            {"周八", "13512345678", "", "四川省", "成都市", "武侯区", "一环路南一段24号", ""});
+        row("labelled, full-width commas", "收货人：吴九，手机：13711112222，地址：湖北省武汉市洪山区珞喻路1037号，邮编：430074",
+            {"吴九", "13711112222", "", "湖北省", "武汉市", "洪山区", "珞喻路1037号", "430074"});
+        row("labelled, extension after the name",
+            "收货人：郑十[5678]\n手机号码：17000001111\n所在地区：浙江省 杭州市 西湖区\n详细地址：古荡街道学院路1号",
+            {"郑十", "17000001111-5678", "", hz, hzc, "西湖区", "古荡街道学院路1号", ""});
+        row("labelled, phone on the name line", "收货人：钱二 13600001111\n收货地址：上海市徐汇区漕溪北路1号",
+            {"钱二", "13600001111", "", "上海市", "上海市", "徐汇区", "漕溪北路1号", ""});
+        row("labelled, order number before", "订单编号：3712345678901234567\n收货人：陈三\n手机：13800001234\n地址：浙江省宁波市海曙区中山西路1号",
+            {"陈三", "13800001234", "", hz, "宁波市", "海曙区", "中山西路1号", ""});
+        // Unlabelled: name, phone and address in any order.
+        row("name phone address", "张三 13800138000 浙江省杭州市西湖区文三路100号",
+            {"张三", "13800138000", "", hz, hzc, "西湖区", "文三路100号", ""});
+        row("address name phone", "浙江省杭州市西湖区文三路100号 张三 13800138000",
+            {"张三", "13800138000", "", hz, hzc, "西湖区", "文三路100号", ""});
+        row("three lines", "张三\n13800138000\n浙江省杭州市西湖区文三路100号",
+            {"张三", "13800138000", "", hz, hzc, "西湖区", "文三路100号", ""});
+        row("address first, name and phone on lines", "浙江省杭州市西湖区文三路1号\n施十\n13800138000",
+            {"施十", "13800138000", "", hz, hzc, "西湖区", "文三路1号", ""});
+        row("ASCII commas", "何八,13800138000,江苏省南京市玄武区中山路1号",
+            {"何八", "13800138000", "", "江苏省", "南京市", "玄武区", "中山路1号", ""});
+        row("two full-width commas", "李四，13900139000，杭州市余杭区仓前街道文一西路1号",
+            {"李四", "13900139000", "", hz, hzc, "余杭区", "仓前街道文一西路1号", ""});
+        row("non-breaking and full-width spaces", QStringLiteral("尤六\u00a013800138000\u3000浙江省杭州市西湖区文三路1号"),
+            {"尤六", "13800138000", "", hz, hzc, "西湖区", "文三路1号", ""});
+        row("full-width digits", "许七 １３８００１３８０００ 浙江省杭州市西湖区文三路1号",
+            {"许七", "13800138000", "", hz, hzc, "西湖区", "文三路1号", ""});
+        row("country name before the address", "吕九 13800138000 中国 浙江省 杭州市 西湖区 文三路1号",
+            {"吕九", "13800138000", "", hz, hzc, "西湖区", "文三路1号", ""});
+        // Division names.
+        row("abbreviated province and city", "张三 13800138000 浙江杭州西湖区文三路100号",
+            {"张三", "13800138000", "", hz, hzc, "西湖区", "文三路100号", ""});
+        row("abbreviated, blanks between", "王一 13800138000 浙江 杭州 西湖区 文三路1号",
+            {"王一", "13800138000", "", hz, hzc, "西湖区", "文三路1号", ""});
+        row("municipality", "王五 13600000000 上海市浦东新区世纪大道100号",
+            {"王五", "13600000000", "", "上海市", "上海市", "浦东新区", "世纪大道100号", ""});
+        row("municipality written twice", "北京市 北京市 海淀区 中关村大街1号 赵六 13512345678",
+            {"赵六", "13512345678", "", "北京市", "北京市", "海淀区", "中关村大街1号", ""});
+        row("municipality county", "重庆 重庆市 巫山县 广东路1号 冉二 13996000000",
+            {"冉二", "13996000000", "", "重庆市", "重庆市", "巫山县", "广东路1号", ""});
+        row("autonomous region", "马七 13912345678 新疆维吾尔自治区乌鲁木齐市天山区解放北路1号",
+            {"马七", "13912345678", "", "新疆维吾尔自治区", "乌鲁木齐市", "天山区", "解放北路1号", ""});
+        row("autonomous region abbreviated", "广西南宁市青秀区民族大道100号 陈八 13812345678",
+            {"陈八", "13812345678", "", "广西壮族自治区", "南宁市", "青秀区", "民族大道100号", ""});
+        row("Inner Mongolia abbreviated", "内蒙古呼和浩特市新城区新华大街1号 巴特尔 13947100000",
+            {"巴特尔", "13947100000", "", "内蒙古自治区", "呼和浩特市", "新城区", "新华大街1号", ""});
+        row("autonomous prefecture, county-level city", "吉林省延边朝鲜族自治州延吉市人民路1号 金九 13500001234",
+            {"金九", "13500001234", "", "吉林省", "延边朝鲜族自治州", "延吉市", "人民路1号", ""});
+        row("prefecture", "黑龙江省大兴安岭地区漠河市北极村 李十 13300001111",
+            {"李十", "13300001111", "", "黑龙江省", "大兴安岭地区", "漠河市", "北极村", ""});
+        row("county-level city as the district", "江苏省苏州市昆山市玉山镇前进路1号 钱一 13800001111",
+            {"钱一", "13800001111", "", "江苏省", "苏州市", "昆山市", "玉山镇前进路1号", ""});
+        row("county-level city under the province", "湖北省仙桃市仙桃大道1号 孙二 13900002222",
+            {"孙二", "13900002222", "", "湖北省", "仙桃市", "", "仙桃大道1号", ""});
+        row("city without districts", "广东省东莞市南城街道鸿福路1号 周三 13700003333",
+            {"周三", "13700003333", "", "广东省", "东莞市", "", "南城街道鸿福路1号", ""});
+        row("province left out", "杭州市余杭区仓前街道文一西路1号 陈四 13800004444",
+            {"陈四", "13800004444", "", hz, hzc, "余杭区", "仓前街道文一西路1号", ""});
+        row("road named like a district", "张一 13800138000 北京市朝阳路1号",
+            {"张一", "13800138000", "", "北京市", "北京市", "", "朝阳路1号", ""});
+        // Phones.
+        row("+86 and blanks", "吴四 +86 138 0013 8000 浙江省宁波市鄞州区天童南路1号",
+            {"吴四", "13800138000", "", hz, "宁波市", "鄞州区", "天童南路1号", ""});
+        row("dashes inside", "郑五 138-0013-8000 浙江省温州市鹿城区车站大道1号",
+            {"郑五", "13800138000", "", hz, "温州市", "鹿城区", "车站大道1号", ""});
+        row("landline in brackets", "冯六 (0571)88886666 浙江省杭州市拱墅区湖墅南路1号",
+            {"冯六", "", "0571-88886666", hz, hzc, "拱墅区", "湖墅南路1号", ""});
+        row("landline without dash", "卫一 057188886666 浙江省杭州市拱墅区湖墅南路1号",
+            {"卫一", "", "0571-88886666", hz, hzc, "拱墅区", "湖墅南路1号", ""});
+        row("mobile and landline", "陈七 13800138000 010-12345678 北京市东城区王府井大街1号",
+            {"陈七", "13800138000", "010-12345678", "北京市", "北京市", "东城区", "王府井大街1号", ""});
+        row("masked mobile", "褚八 138****8000 上海市徐汇区漕溪北路1号",
+            {"褚八", "138****8000", "", "上海市", "上海市", "徐汇区", "漕溪北路1号", ""});
+        row("extension after a dash", "卫九 13800138000-1234 广东省深圳市福田区深南大道1号",
+            {"卫九", "13800138000-1234", "", "广东省", "深圳市", "福田区", "深南大道1号", ""});
+        row("extension after 转", "蒋十 13800138000转1234 广东省深圳市福田区深南大道1号",
+            {"蒋十", "13800138000-1234", "", "广东省", "深圳市", "福田区", "深南大道1号", ""});
+        row("extension in brackets after the number", "沈一 13800138000[1234] 广东省深圳市福田区深南大道1号",
+            {"沈一", "13800138000-1234", "", "广东省", "深圳市", "福田区", "深南大道1号", ""});
+        row("extension in brackets after the name", "韩二[1234] 13800138000 广东省深圳市福田区深南大道1号",
+            {"韩二", "13800138000-1234", "", "广东省", "深圳市", "福田区", "深南大道1号", ""});
+        // Text around the fields.
+        row("labelled order number", "订单号：3712345678901234567 杨三 13800138000 浙江省杭州市滨江区江南大道1号",
+            {"杨三", "13800138000", "", hz, hzc, "滨江区", "江南大道1号", ""});
+        row("bare order number", "3712345678901234567\n杨三 13800138000\n浙江省杭州市滨江区江南大道1号",
+            {"杨三", "13800138000", "", hz, hzc, "滨江区", "江南大道1号", ""});
+        row("labelled postcode", "朱四 13800138000 浙江省杭州市上城区解放路1号 邮编：310002",
+            {"朱四", "13800138000", "", hz, hzc, "上城区", "解放路1号", "310002"});
+        row("bare postcode", "秦五 13800138000 浙江省杭州市上城区解放路1号 310002",
+            {"秦五", "13800138000", "", hz, hzc, "上城区", "解放路1号", "310002"});
+        row("house numbers stay in the address", "严六 13800138000 浙江省杭州市西湖区文三路100号 3幢 1201室",
+            {"严六", "13800138000", "", hz, hzc, "西湖区", "文三路100号 3幢 1201室", ""});
+        row("empty", "", QStringList(8, QString()));
     }
     void parse()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, fields);
-        const TaobaoAddress a = TaobaoAddress::Parse(text);
-        QCOMPARE(QStringList({a.man, a.mobile, a.tel, a.address, a.postCode, a.province, a.city, a.town}), fields);
-        QCOMPARE(a.parsed, !fields[0].isEmpty());
+        const PastedAddress a = PastedAddress::Parse(text);
+        QCOMPARE(QStringList({a.man, a.mobile, a.tel, a.province, a.city, a.town, a.address, a.postCode}), fields);
+        QCOMPARE(a.parsed, !text.isEmpty());
+    }
+
+    // What the text did not give is named, in the order of the boxes.
+    void missing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("missing");
+        QTest::newRow("complete") << "张三 13800138000 浙江省杭州市西湖区文三路1号" << QStringList{};
+        QTest::newRow("no name") << "13800138000 浙江省杭州市西湖区文三路1号" << QStringList{"联系人"};
+        QTest::newRow("no phone") << "张三 浙江省杭州市西湖区文三路1号" << QStringList{"手机号码"};
+        QTest::newRow("no district") << "张三 13800138000 浙江省杭州市文三路1号" << QStringList{"镇/区"};
+        QTest::newRow("city without districts") << "张三 13800138000 广东省东莞市鸿福路1号" << QStringList{};
+        QTest::newRow("no division known") << "张三 13800138000 火星基地1号" << QStringList{"省", "市/县"};
+        QTest::newRow("name and phone only") << "张三 13800138000" << QStringList{"省", "市/县", "收件地址"};
+        QTest::newRow("nothing") << "" << QStringList{"联系人", "手机号码", "省", "市/县", "收件地址"};
+    }
+    void missing()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, missing);
+        QCOMPARE(PastedAddress::Parse(text).Missing(), missing);
+    }
+
+    // Several orders pasted at once.
+    void splitOrders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("orders");
+        QTest::newRow("blank lines") << "张三 13800138000\n浙江省杭州市西湖区文三路1号\n\n李四 13900139000\n江苏省南京市鼓楼区中山路1号"
+                                     << QStringList{"张三 13800138000\n浙江省杭州市西湖区文三路1号",
+                                                    "李四 13900139000\n江苏省南京市鼓楼区中山路1号"};
+        QTest::newRow("name-phone lines") << "张三 13800138000\n浙江省杭州市西湖区文三路1号\n李四 13900139000\n江苏省南京市鼓楼区中山路1号"
+                                          << QStringList{"张三 13800138000\n浙江省杭州市西湖区文三路1号",
+                                                         "李四 13900139000\n江苏省南京市鼓楼区中山路1号"};
+        QTest::newRow("one order per line") << "张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000\r\n"
+                                               "李四，13900139000，江苏省 南京市 鼓楼区 中山路1号，210000"
+                                            << QStringList{"张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000",
+                                                           "李四，13900139000，江苏省 南京市 鼓楼区 中山路1号，210000"};
+        QTest::newRow("name on its own line") << "张三\n13800138000\n浙江省杭州市西湖区文三路1号\n李四\n13900139000\n江苏省南京市鼓楼区中山路1号"
+                                              << QStringList{"张三\n13800138000\n浙江省杭州市西湖区文三路1号",
+                                                             "李四\n13900139000\n江苏省南京市鼓楼区中山路1号"};
+        QTest::newRow("labelled orders") << "收货人：张三\n手机：13800138000\n固定电话：0571-88886666\n地址：浙江省杭州市西湖区文三路1号\n"
+                                            "收货人：李四\n手机：13900139000\n地址：江苏省南京市鼓楼区中山路1号"
+                                         << QStringList{"收货人：张三\n手机：13800138000\n固定电话：0571-88886666\n地址：浙江省杭州市西湖区文三路1号",
+                                                        "收货人：李四\n手机：13900139000\n地址：江苏省南京市鼓楼区中山路1号"};
+        QTest::newRow("blank only") << " \n\n" << QStringList{};
+    }
+    void splitOrders()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, orders);
+        QCOMPARE(SplitOrders(text), orders);
     }
 
     void spacing_data()

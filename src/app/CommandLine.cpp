@@ -17,7 +17,7 @@
 #include "TDM.h"
 #include "TFrmPrint.h"
 #include "TPFObj.h"
-#include "TaobaoAddress.h"
+#include "PastedAddress.h"
 #include "TextEncoding.h"
 #include "WaybillDoc.h"
 #include "ZemUnit.h"
@@ -345,7 +345,8 @@ int ImportTemplate(const Options& o)
     return Done;
 }
 
-// The paste window's parser on one pasted text: the receiver fields it found.
+// The paste parser on pasted text: the receiver fields of each order it holds, orders
+// separated by a blank line; what an order lacks goes to stderr.
 int ParseAddress(const Options& o)
 {
     if (o.positional.size() > 1)
@@ -359,15 +360,26 @@ int ParseAddress(const Options& o)
         if (!in.open(QIODevice::ReadOnly))
             throw AppError(QStringLiteral("无法打开文件 %1").arg(o.positional.first()));
     }
-    const QString text = TextEncoding::DecodeLegacy(in.readAll());
-    const TaobaoAddress address = TaobaoAddress::Parse(text);
-    QString out;
-    for (const auto& [suffix, value] : address.Fields())
-        if (!value.isEmpty())
-            out += QStringLiteral("R_%1=%2\n").arg(suffix, value);
-    if (!address.parsed || out.isEmpty())
-        throw AppError(QStringLiteral("没有识别出收件人信息：请粘贴“姓名，手机，[电话，]地址，邮编”形式的地址。"));
-    std::fputs(out.toUtf8().constData(), stdout);
+    QStringList blocks;
+    int order = 0;
+    for (const QString& text : SplitOrders(TextEncoding::DecodeLegacy(in.readAll()))) {
+        ++order;
+        const PastedAddress address = PastedAddress::Parse(text);
+        if (!address.parsed) {
+            Say(QStringLiteral("第%1单没有识别出收件人信息：%2").arg(order).arg(text.simplified()));
+            continue;
+        }
+        QString out;
+        for (const auto& [suffix, value] : address.Fields())
+            if (!value.isEmpty())
+                out += QStringLiteral("R_%1=%2\n").arg(suffix, value);
+        blocks << out;
+        if (const QStringList missing = address.Missing(); !missing.isEmpty())
+            Say(QStringLiteral("第%1单未能识别：%2").arg(order).arg(missing.join(QStringLiteral("、"))));
+    }
+    if (blocks.isEmpty())
+        throw AppError(QStringLiteral("没有识别出收件人信息：请粘贴含姓名、电话和地址的文字。"));
+    std::fputs(blocks.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
     return Done;
 }
 

@@ -3,7 +3,7 @@
 #include "DbControls.h"
 #include "FieldEdit.h"
 #include "TDM.h"
-#include "TaobaoAddress.h"
+#include "PastedAddress.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -100,7 +100,7 @@ void TFrmTaobaoAddr::Confirm()
 
 void TFrmTaobaoAddr::Memo1Change()
 {
-    const TaobaoAddress a = TaobaoAddress::Parse(Memo1->toPlainText());
+    const PastedAddress a = PastedAddress::Parse(Memo1->toPlainText());
     cdsMain.Edit();
     for (const auto& [field, value] : a.Fields())
         cdsMain.SetValue(field, value);

@@ -1,0 +1,258 @@
+#include "Divisions.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+QStringList ReadRows(const QString& resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList rows = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!rows.isEmpty())
+        rows.removeFirst(); // titles
+    return rows;
+}
+
+// "110101,\"东城区\",1101,11" -> {110101, 东城区, 1101, 11}
+QStringList Cells(const QString& row)
+{
+    QStringList cells = row.trimmed().split(QLatin1Char(','));
+    for (QString& c : cells)
+        c = c.remove(QLatin1Char('"')).trimmed();
+    return cells;
+}
+
+const QString& Ethnic()
+{
+    static const QString groups = QStringLiteral(
+        "(?:(?:朝鲜|土家|苗|侗|布依|彝|哈尼|傣|景颇|傈僳|白|藏|壮|羌|回|蒙古|哈萨克|柯尔克孜|满|畲|瑶|黎|仡佬|水|"
+        "纳西|拉祜|佤|独龙|怒|普米|达斡尔|鄂温克|鄂伦春|锡伯|撒拉|保安|东乡|裕固|塔吉克|土|毛南|仫佬|各|维吾尔)族?)+");
+    return groups;
+}
+
+// The name without its kind ("浙江省" -> "浙江"); empty when less than two characters
+// would remain or nothing is to be taken off.
+QString Brief(const QString& full, const QRegularExpression& suffix)
+{
+    const QRegularExpressionMatch m = suffix.match(full);
+    if (!m.hasMatch())
+        return {};
+    const QString brief = m.captured(1);
+    return brief.size() >= 2 && brief != full ? brief : QString();
+}
+
+QString ProvinceBrief(const QString& full)
+{
+    static const QRegularExpression suffix(QStringLiteral("^(.+?)(?:省|市|特别行政区|(?:壮族|回族|维吾尔)?自治区)$"));
+    return Brief(full, suffix);
+}
+
+QString CityBrief(const QString& full)
+{
+    static const QRegularExpression suffix(QStringLiteral("^(.{2,}?)(?:市|地区|盟|%1自治州)$").arg(Ethnic()));
+    return Brief(full, suffix);
+}
+
+QString DistrictBrief(const QString& full)
+{
+    static const QRegularExpression suffix(
+        QStringLiteral("^(.{2,}?)(?:新区|林区|区|县|市|旗|%1自治[县旗])$").arg(Ethnic()));
+    return Brief(full, suffix);
+}
+
+bool IsBlank(QChar c) { return c.isSpace() || c == QChar(0x3000) || c == QLatin1Char(',') || c == QChar(0xFF0C); }
+
+qsizetype SkipBlanks(QStringView text, qsizetype pos)
+{
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    return pos;
+}
+
+// A brief name is a word of its own only when what follows does not make it part of a
+// longer name: "朝阳路" is a road, not 朝阳.
+bool EndsWord(QStringView text, qsizetype end)
+{
+    static const QString joined = QStringLiteral("区县市州盟旗镇乡村路街道巷弄号里大桥湖山");
+    return end >= text.size() || !joined.contains(text[end]);
+}
+
+bool EndsField(QStringView text, qsizetype end) { return end >= text.size() || IsBlank(text[end]); }
+
+} // namespace
+
+const Divisions& Divisions::Instance()
+{
+    static const Divisions divisions;
+    return divisions;
+}
+
+Divisions::Divisions() { Load(); }
+
+void Divisions::Load()
+{
+    QHash<QString, int> provinceOf;
+    for (const QString& row : ReadRows(QStringLiteral(":/divisions/provinces.csv"))) {
+        const QStringList c = Cells(row);
+        if (c.size() < 2)
+            continue;
+        provinceOf.insert(c[0], int(m_provinces.size()));
+        m_allProvinces << int(m_provinces.size());
+        m_provinces.append(Province{{c[1], ProvinceBrief(c[1])}, false, {}});
+    }
+    // City codes whose areas belong to the municipality's one city, or stand for
+    // themselves as cities under the province.
+    QHash<QString, int> cityOf;
+    QHash<QString, int> directProvince;
+    for (const QString& row : ReadRows(QStringLiteral(":/divisions/cities.csv"))) {
+        const QStringList c = Cells(row);
+        if (c.size() < 3 || !provinceOf.contains(c[2]))
+            continue;
+        const int p = provinceOf.value(c[2]);
+        Province& province = m_provinces[p];
+        if (c[1] == QStringLiteral("市辖区") || c[1] == QStringLiteral("县")) {
+            if (!province.municipality) {
+                province.municipality = true;
+                province.cities << int(m_cities.size());
+                m_cities.append(City{province.name, p, {}});
+            }
+            cityOf.insert(c[0], province.cities.first());
+            continue;
+        }
+        if (c[1] == QStringLiteral("省直辖县级行政区划")) {
+            directProvince.insert(c[0], p);
+            continue;
+        }
+        cityOf.insert(c[0], int(m_cities.size()));
+        province.cities << int(m_cities.size());
+        m_cities.append(City{{c[1], CityBrief(c[1])}, p, {}});
+    }
+    for (const QString& row : ReadRows(QStringLiteral(":/divisions/areas.csv"))) {
+        const QStringList c = Cells(row);
+        if (c.size() < 3)
+            continue;
+        if (directProvince.contains(c[2])) {
+            const int p = directProvince.value(c[2]);
+            m_provinces[p].cities << int(m_cities.size());
+            m_cities.append(City{{c[1], DistrictBrief(c[1])}, p, {}});
+            continue;
+        }
+        if (!cityOf.contains(c[2]))
+            continue;
+        const int city = cityOf.value(c[2]);
+        if (c[1] == m_cities[city].name.full) // cities without districts list themselves
+            continue;
+        m_cities[city].districts << int(m_districts.size());
+        m_districts.append(District{{c[1], DistrictBrief(c[1])}, city});
+    }
+    for (int i = 0; i < m_cities.size(); ++i)
+        m_allCities << i;
+}
+
+template <typename T>
+Divisions::Hit Divisions::Match(QStringView text, const QList<T>& all, const QList<int>& candidates) const
+{
+    Hit best;
+    for (int i : candidates) {
+        const QString& full = all[i].name.full;
+        if (full.size() > best.length && text.startsWith(full))
+            best = {i, full.size()};
+    }
+    if (best.index >= 0)
+        return best;
+    for (int i : candidates) {
+        const QString& brief = all[i].name.brief;
+        if (!brief.isEmpty() && brief.size() > best.length && text.startsWith(brief) && EndsWord(text, brief.size()))
+            best = {i, brief.size()};
+    }
+    return best;
+}
+
+Divisions::Hit Divisions::UniqueDistrict(QStringView text, const QList<int>& cities) const
+{
+    Hit found;
+    int count = 0;
+    auto look = [&](const QList<int>& districts) {
+        for (int d : districts) {
+            const QString& full = m_districts[d].name.full;
+            if (text.startsWith(full) && full.size() >= found.length) {
+                count = full.size() > found.length ? 1 : count + 1;
+                found = {d, full.size()};
+            }
+        }
+    };
+    if (cities.isEmpty()) {
+        for (const City& c : m_cities)
+            look(c.districts);
+    } else {
+        for (int c : cities)
+            look(m_cities[c].districts);
+    }
+    return count == 1 ? found : Hit{};
+}
+
+Divisions::Region Divisions::Recognise(QStringView text) const
+{
+    Region r;
+    qsizetype pos = SkipBlanks(text, 0);
+    int province = -1;
+    int city = -1;
+    int district = -1;
+    qsizetype end = 0;
+    auto take = [&](const Hit& hit) {
+        pos += hit.length;
+        end = pos;
+        pos = SkipBlanks(text, pos);
+    };
+    if (const Hit p = Match(text.mid(pos), m_provinces, m_allProvinces); p.index >= 0) {
+        province = p.index;
+        take(p);
+        if (m_provinces[province].municipality) {
+            city = m_provinces[province].cities.first();
+            // "北京市北京市朝阳区", "上海 上海市 浦东新区", "重庆市市辖区": the city said again.
+            for (const QString& again : {m_cities[city].name.full, QStringLiteral("市辖区"), m_provinces[province].name.brief})
+                if (!again.isEmpty() && text.mid(pos).startsWith(again) && EndsWord(text.mid(pos), again.size())) {
+                    take({city, again.size()});
+                    break;
+                }
+        } else if (const Hit c = Match(text.mid(pos), m_cities, m_provinces[province].cities); c.index >= 0) {
+            city = c.index;
+            take(c);
+        }
+    } else if (const Hit c = Match(text.mid(pos), m_cities, m_allCities); c.index >= 0) {
+        city = c.index;
+        province = m_cities[city].province;
+        take(c);
+    }
+    if (city < 0) {
+        const Hit d = UniqueDistrict(text.mid(pos), province >= 0 ? m_provinces[province].cities : QList<int>{});
+        if (d.index >= 0) {
+            district = d.index;
+            city = m_districts[district].city;
+            province = m_cities[city].province;
+            take(d);
+        }
+    } else if (const Hit d = Match(text.mid(pos), m_districts, m_cities[city].districts); d.index >= 0) {
+        // A brief district name only as a field of its own ("北京 朝阳 …"), never the
+        // start of a street name.
+        const bool full = text.mid(pos).startsWith(m_districts[d.index].name.full);
+        if (full || EndsField(text.mid(pos), d.length)) {
+            district = d.index;
+            take(d);
+        }
+    }
+    if (province < 0)
+        return {};
+    r.province = m_provinces[province].name.full;
+    r.city = city >= 0 ? m_cities[city].name.full : QString();
+    r.district = district >= 0 ? m_districts[district].name.full : QString();
+    r.districtExpected = city >= 0 && !m_cities[city].districts.isEmpty();
+    r.consumed = end;
+    return r;
+}
+
+bool Divisions::StartsWithName(QStringView text) const { return Recognise(text).consumed > 0; }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// Province, city and district names of mainland China from the bundled division data,
+// and their recognition at the start of an address as people write it: full or
+// abbreviated names ("浙江杭州西湖区"), with blanks between them or not, the province
+// left out when the city tells it ("杭州市余杭区"). Municipalities are province and city
+// both ("北京市"); county-level cities under a city are districts ("昆山市"), those
+// directly under a province are cities ("仙桃市").
+class Divisions {
+public:
+    struct Region {
+        QString province;
+        QString city;
+        QString district;
+        bool districtExpected = false; // the city has districts
+        qsizetype consumed = 0; // characters of the text the names took, blanks included
+    };
+
+    static const Divisions& Instance();
+
+    // The names found at the start of the text (after leading blanks); the rest of the
+    // text begins at `consumed`. Nothing found: every name empty, consumed 0.
+    Region Recognise(QStringView text) const;
+    // Whether the text begins with a province, city or district name.
+    bool StartsWithName(QStringView text) const;
+
+private:
+    struct Name {
+        QString full;
+        QString brief; // empty when the full name has no shorter usual form
+    };
+    struct District {
+        Name name;
+        int city = -1;
+    };
+    struct City {
+        Name name;
+        int province = -1;
+        QList<int> districts;
+    };
+    struct Province {
+        Name name;
+        bool municipality = false;
+        QList<int> cities;
+    };
+    struct Hit {
+        int index = -1;
+        qsizetype length = 0;
+    };
+
+    Divisions();
+    void Load();
+    // The longest name of the candidates at the start of the text: full names first,
+    // then brief ones not followed by a character that makes them part of another word.
+    template <typename T>
+    Hit Match(QStringView text, const QList<T>& all, const QList<int>& candidates) const;
+    // A district of the given cities (-1: any) named at the start of the text, but only
+    // when one district of that name exists there.
+    Hit UniqueDistrict(QStringView text, const QList<int>& cities) const;
+
+    QList<Province> m_provinces;
+    QList<City> m_cities;
+    QList<District> m_districts;
+    QList<int> m_allProvinces;
+    QList<int> m_allCities;
+};

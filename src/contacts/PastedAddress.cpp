@@ -1,0 +1,433 @@
+#include "PastedAddress.h"
+
+#include "Divisions.h"
+#include "PhoneNumbers.h"
+#include "TextTrim.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+enum class Kind { Name, Phone, Landline, Region, Address, PostCode, OrderNo };
+
+struct LabelWord {
+    const char* text;
+    Kind kind;
+};
+
+// Longest first, so "收货人姓名" is not read as "收货人" followed by "姓名".
+const LabelWord Labels[] = {
+    {"收货人姓名", Kind::Name},     {"收件人姓名", Kind::Name},     {"收货人手机", Kind::Phone},
+    {"收件人手机", Kind::Phone},    {"客户姓名", Kind::Name},       {"买家姓名", Kind::Name},
+    {"手机号码", Kind::Phone},      {"联系手机", Kind::Phone},      {"联系电话", Kind::Phone},
+    {"电话号码", Kind::Phone},      {"联系方式", Kind::Phone},      {"固定电话", Kind::Landline},
+    {"所在地区", Kind::Region},     {"收货地区", Kind::Region},     {"详细地址", Kind::Address},
+    {"收货地址", Kind::Address},    {"收件地址", Kind::Address},    {"街道地址", Kind::Address},
+    {"邮政编码", Kind::PostCode},   {"订单编号", Kind::OrderNo},    {"收货人", Kind::Name},
+    {"收件人", Kind::Name},         {"联系人", Kind::Name},         {"手机号", Kind::Phone},
+    {"省市区", Kind::Region},       {"所在地", Kind::Region},       {"订单号", Kind::OrderNo},
+    {"姓名", Kind::Name},           {"手机", Kind::Phone},          {"电话", Kind::Phone},
+    {"座机", Kind::Landline},       {"地区", Kind::Region},         {"地址", Kind::Address},
+    {"邮编", Kind::PostCode},
+};
+
+const QChar PhoneMark(0xE000);
+
+// Full-width letters, digits and punctuation as their ASCII forms, every kind of blank
+// as a plain blank, line ends as "\n".
+QString Fold(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            out += QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3000 || u == 0x00A0 || u == 0x2002 || u == 0x2003 || u == 0x2009 || u == u'\t')
+            out += QLatin1Char(' ');
+        else if (u == u'\r')
+            out += (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ? QString() : QStringLiteral("\n");
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+const QRegularExpression& LabelPattern()
+{
+    static const QRegularExpression pattern = [] {
+        QStringList words;
+        for (const LabelWord& l : Labels)
+            words << QString::fromUtf8(l.text);
+        return QRegularExpression(QStringLiteral("(?:^|(?<=[\\s,;|/、]))(%1)(?:\\s*(:)\\s*|\\s+|$)").arg(words.join(QLatin1Char('|'))),
+                                  QRegularExpression::MultilineOption);
+    }();
+    return pattern;
+}
+
+Kind KindOf(const QString& word)
+{
+    for (const LabelWord& l : Labels)
+        if (word == QString::fromUtf8(l.text))
+            return l.kind;
+    return Kind::Address;
+}
+
+struct LabelAt {
+    Kind kind;
+    qsizetype start;
+    qsizetype valueStart;
+    bool colon;
+};
+
+QList<LabelAt> FindLabels(const QString& text)
+{
+    QList<LabelAt> labels;
+    for (auto it = LabelPattern().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        labels.append({KindOf(m.captured(1)), m.capturedStart(), m.capturedEnd(), m.capturedLength(2) > 0});
+    }
+    return labels;
+}
+
+// Labels mean a labelled form when one has a colon, two or more stand in the text, or
+// the one there begins the text.
+bool IsLabelled(const QList<LabelAt>& labels)
+{
+    QList<LabelAt> fields = labels;
+    fields.removeIf([](const LabelAt& l) { return l.kind == Kind::OrderNo || l.kind == Kind::PostCode; });
+    if (fields.size() >= 2)
+        return true;
+    return fields.size() == 1 && (fields.first().colon || fields.first().start == 0);
+}
+
+QString TrimSeparators(const QString& text)
+{
+    static const QRegularExpression ends(QStringLiteral("^[\\s,;|/、:]+|[\\s,;|/、:]+$"));
+    return QString(text).remove(ends);
+}
+
+bool NameLike(const QString& token)
+{
+    if (token.isEmpty() || token.size() > 12 || token.contains(PhoneMark))
+        return false;
+    for (QChar c : token)
+        if (c.isDigit() || (c.isPunct() && c != QLatin1Char('*') && c != QChar(0x00B7) && c != QLatin1Char('.')))
+            return false;
+    static const QRegularExpression place(
+        QStringLiteral("[省市区县镇乡村路街巷弄号楼栋幢室]|小区|大厦|花园|公寓|广场|中心|大道|社区|工业|学校|大学|公司|附近"));
+    if (place.match(token).hasMatch() || Divisions::Instance().StartsWithName(token))
+        return false;
+    return !LabelPattern().match(token).hasMatch();
+}
+
+struct Found {
+    QString man;
+    QString mobile;
+    QString tel;
+    QString postCode;
+    QString address; // province to street, as written
+};
+
+void TakePhone(Found& f, const QString& number, bool mobile)
+{
+    if (mobile && f.mobile.isEmpty())
+        f.mobile = number;
+    else if (f.tel.isEmpty())
+        f.tel = number;
+}
+
+// Phones out of the text, each replaced by a mark that keeps its place among the words.
+QString TakePhones(Found& f, QString text)
+{
+    const QList<PhoneNumbers::Hit> hits = PhoneNumbers::Find(text);
+    for (const PhoneNumbers::Hit& h : hits)
+        TakePhone(f, h.number, h.mobile);
+    for (qsizetype i = hits.size() - 1; i >= 0; --i)
+        text.replace(hits[i].start, hits[i].end - hits[i].start, QStringLiteral(" %1 ").arg(PhoneMark));
+    return text;
+}
+
+// "张三[1234]": the extension of a virtual number written after the name.
+QString TakeNameExtension(Found& f, QString text)
+{
+    static const QRegularExpression bracket(QStringLiteral("[\\[【(（]\\s*(\\d{3,6})\\s*[\\]】)）]"));
+    const QRegularExpressionMatch m = bracket.match(text);
+    if (m.hasMatch() && !f.mobile.isEmpty() && !f.mobile.contains(QLatin1Char('-'))) {
+        f.mobile = PhoneNumbers::WithExtension(f.mobile, m.captured(1));
+        text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(" "));
+    }
+    return text;
+}
+
+QString TakeOrderAndPostCode(Found& f, QString text)
+{
+    static const QRegularExpression order(QStringLiteral("(?:订单编号|订单号)\\s*:?\\s*[0-9A-Za-z-]+"));
+    static const QRegularExpression post(QStringLiteral("(?:邮政编码|邮编)\\s*:?\\s*(\\d{6})?"));
+    text.replace(order, QStringLiteral("\n"));
+    if (const QRegularExpressionMatch m = post.match(text); m.hasMatch()) {
+        if (f.postCode.isEmpty())
+            f.postCode = m.captured(1);
+        text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("\n"));
+    }
+    return text;
+}
+
+struct Token {
+    QString text;
+    bool phone = false;
+};
+
+// Name, phones, postcode and address in any order.
+void ReadFree(Found& f, const QString& folded)
+{
+    QString text = TakeOrderAndPostCode(f, folded);
+    text = TakePhones(f, text);
+    text = TakeNameExtension(f, text);
+    QList<Token> tokens;
+    static const QRegularExpression separators(QStringLiteral("[\\n,;|]+"));
+    for (const QString& segment : text.split(separators, Qt::SkipEmptyParts))
+        for (const QString& word : segment.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            tokens.append({word, word == PhoneMark});
+    // A long run of digits alone is an order or tracking number, no part of the address.
+    static const QRegularExpression orderNumber(QStringLiteral("^[A-Za-z]{0,4}\\d{12,}$"));
+    tokens.removeIf([](const Token& t) { return orderNumber.match(t.text).hasMatch(); });
+    static const QRegularExpression postcode(QStringLiteral("^\\d{6}$"));
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i)
+        if (postcode.match(tokens[i].text).hasMatch()) {
+            if (f.postCode.isEmpty())
+                f.postCode = tokens[i].text;
+            tokens.removeAt(i);
+            break;
+        }
+    // The name: a word that is no place, preferably first or last, next to a phone.
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (!tokens[i].phone) {
+            last = i;
+            if (first < 0)
+                first = i;
+        }
+    qsizetype name = -1;
+    int best = 0;
+    for (qsizetype i = 0; f.man.isEmpty() && i < tokens.size(); ++i) {
+        if (tokens[i].phone || !NameLike(tokens[i].text))
+            continue;
+        const bool nextToPhone = (i > 0 && tokens[i - 1].phone) || (i + 1 < tokens.size() && tokens[i + 1].phone);
+        const int score = 1 + ((i == first || i == last) ? 2 : 0) + (nextToPhone ? 1 : 0);
+        if (score > best) {
+            best = score;
+            name = i;
+        }
+    }
+    if (name >= 0)
+        f.man = tokens[name].text;
+    QStringList rest;
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (i != name && !tokens[i].phone)
+            rest << tokens[i].text;
+    if (!rest.isEmpty())
+        f.address = TrimSeparators(f.address + QLatin1Char(' ') + rest.join(QLatin1Char(' ')));
+}
+
+void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels)
+{
+    QString region;
+    QString address;
+    QString free = text.left(labels.first().start);
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const qsizetype end = i + 1 < labels.size() ? labels[i + 1].start : text.size();
+        const QString value = TrimSeparators(text.mid(labels[i].valueStart, end - labels[i].valueStart));
+        switch (labels[i].kind) {
+        case Kind::Name: {
+            // "收货人：张三 13800138000": a phone given on the name's line.
+            const QString rest = TrimSeparators(TakeNameExtension(f, TakePhones(f, value)).remove(PhoneMark));
+            if (f.man.isEmpty())
+                f.man = rest.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+            const QString after = TrimSeparators(rest.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty));
+            if (!after.isEmpty())
+                free += QLatin1Char('\n') + after;
+            break;
+        }
+        case Kind::Phone:
+        case Kind::Landline: {
+            const QList<PhoneNumbers::Hit> hits = PhoneNumbers::Find(value);
+            for (const PhoneNumbers::Hit& h : hits)
+                TakePhone(f, h.number, h.mobile && labels[i].kind == Kind::Phone);
+            if (hits.isEmpty() && !value.isEmpty())
+                TakePhone(f, value, labels[i].kind == Kind::Phone);
+            break;
+        }
+        case Kind::Region:
+            region += QLatin1Char(' ') + value;
+            break;
+        case Kind::Address:
+            address += QLatin1Char(' ') + value;
+            break;
+        case Kind::PostCode:
+        case Kind::OrderNo: {
+            // One word is the value; what follows on the line is no part of it.
+            const QString word = value.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+            if (labels[i].kind == Kind::PostCode && f.postCode.isEmpty())
+                f.postCode = word;
+            free += QLatin1Char('\n') + value.mid(value.indexOf(word) + word.size());
+            break;
+        }
+        }
+    }
+    f.address = TrimSeparators(region + QLatin1Char(' ') + address);
+    if (!TrimSeparators(free).isEmpty())
+        ReadFree(f, free);
+    f.man = TakeNameExtension(f, f.man).trimmed();
+}
+
+// The marketplace's comma form; false when the text is not of it.
+bool ReadCommaForm(PastedAddress& r, const QString& pasted)
+{
+    QString text = pasted;
+    text.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    const QChar comma(0xFF0C);
+    const qsizetype commas = text.count(comma);
+    QStringList parts = text.split(comma);
+    if (!parts.isEmpty() && parts.constLast().isEmpty())
+        parts.removeLast();
+    QString address;
+    if (commas == 3 && parts.size() == 4) {
+        r.man = parts[0];
+        r.mobile = PhoneNumbers::Normalise(parts[1]);
+        address = parts[2];
+        r.postCode = parts[3];
+    } else if (commas == 4 && parts.size() == 5) {
+        r.man = parts[0];
+        r.mobile = PhoneNumbers::Normalise(parts[1]);
+        r.tel = PhoneNumbers::Normalise(parts[2]);
+        address = parts[3];
+        r.postCode = parts[4];
+    } else {
+        return false;
+    }
+    r.parsed = true;
+    Found f{{}, r.mobile, {}, {}, {}};
+    if (const QString man = TakeNameExtension(f, r.man); man != r.man) {
+        r.man = man.trimmed();
+        r.mobile = f.mobile;
+    }
+    QString rest = TrimBlanks(address);
+    QString* pieces[] = {&r.province, &r.city, &r.town};
+    for (QString* piece : pieces) {
+        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            break;
+        *piece = rest.left(blank);
+        rest = rest.mid(blank + 1);
+    }
+    r.address = rest;
+    return true;
+}
+
+void SplitAddress(PastedAddress& r, QString address)
+{
+    static const QRegularExpression country(QStringLiteral("^\\s*中国(?:大陆)?\\s*"));
+    address.remove(country);
+    const Divisions::Region region = Divisions::Instance().Recognise(address);
+    r.province = region.province;
+    r.city = region.city;
+    r.town = region.district;
+    r.townExpected = region.districtExpected;
+    r.address = TrimSeparators(address.mid(region.consumed));
+}
+
+} // namespace
+
+PastedAddress PastedAddress::Parse(const QString& text)
+{
+    PastedAddress r;
+    const QString folded = Fold(text);
+    const QList<LabelAt> labels = FindLabels(folded);
+    if (!IsLabelled(labels) && ReadCommaForm(r, text))
+        return r;
+    Found f;
+    if (IsLabelled(labels))
+        ReadLabelled(f, folded, labels);
+    else
+        ReadFree(f, folded);
+    r.man = f.man;
+    r.mobile = f.mobile;
+    r.tel = f.tel;
+    r.postCode = f.postCode;
+    SplitAddress(r, f.address);
+    r.parsed = !(r.man.isEmpty() && r.mobile.isEmpty() && r.tel.isEmpty() && r.address.isEmpty() && r.province.isEmpty());
+    return r;
+}
+
+QList<std::pair<QString, QString>> PastedAddress::Fields() const
+{
+    return {{QStringLiteral("Man"), man},       {QStringLiteral("Mobile"), mobile},     {QStringLiteral("Tel"), tel},
+            {QStringLiteral("A"), address},     {QStringLiteral("PostCode"), postCode}, {QStringLiteral("S"), province},
+            {QStringLiteral("X"), city},        {QStringLiteral("Z"), town}};
+}
+
+QStringList PastedAddress::Missing() const
+{
+    QStringList missing;
+    if (man.trimmed().isEmpty())
+        missing << QStringLiteral("联系人");
+    if (mobile.trimmed().isEmpty() && tel.trimmed().isEmpty())
+        missing << QStringLiteral("手机号码");
+    if (province.isEmpty())
+        missing << QStringLiteral("省");
+    if (city.isEmpty())
+        missing << QStringLiteral("市/县");
+    if (town.isEmpty() && townExpected)
+        missing << QStringLiteral("镇/区");
+    if (address.trimmed().isEmpty())
+        missing << QStringLiteral("收件地址");
+    return missing;
+}
+
+QStringList SplitOrders(const QString& text)
+{
+    QStringList orders;
+    QStringList current;
+    bool hasPhone = false;
+    bool hasNameLabel = false;
+    auto flush = [&] {
+        const QString order = current.join(QLatin1Char('\n')).trimmed();
+        if (!order.isEmpty())
+            orders << order;
+        current.clear();
+        hasPhone = hasNameLabel = false;
+    };
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& original : lines.split(QLatin1Char('\n'))) {
+        const QString line = Fold(original);
+        if (line.trimmed().isEmpty()) {
+            flush();
+            continue;
+        }
+        const QList<LabelAt> labels = FindLabels(line);
+        const bool nameLabel = !labels.isEmpty() && labels.first().kind == Kind::Name && TrimSeparators(line.left(labels.first().start)).isEmpty();
+        const bool phone = !PhoneNumbers::Find(line).isEmpty();
+        bool named = false;
+        if (phone && labels.isEmpty()) {
+            Found f;
+            for (const QString& word : TakePhones(f, line).split(QRegularExpression(QStringLiteral("[\\s,;|]+")), Qt::SkipEmptyParts))
+                named = named || NameLike(word);
+        }
+        if ((nameLabel && hasNameLabel) || (phone && hasPhone && named)) {
+            flush();
+        } else if (phone && hasPhone && labels.isEmpty() && current.size() >= 2 && NameLike(Fold(current.constLast()).trimmed())) {
+            // "李四" on a line of its own, then the phone: the name begins the next order.
+            const QString name = current.takeLast();
+            flush();
+            current << name;
+        }
+        current << original;
+        hasPhone = hasPhone || phone;
+        hasNameLabel = hasNameLabel || nameLabel;
+    }
+    flush();
+    return orders;
+}
