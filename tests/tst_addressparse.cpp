@@ -152,6 +152,13 @@ private Q_SLOTS:
         QCOMPARE(a.parsed, !text.isEmpty());
     }
 
+    void wordsAloneAreNoAddress()
+    {
+        const PastedAddress a = PastedAddress::Parse(QStringLiteral("nothing to see here"));
+        QVERIFY(!a.parsed);
+        QCOMPARE(a.address, QStringLiteral("to see here")); // still shown in the boxes, not dropped
+    }
+
     // What the text did not give is named, in the order of the boxes.
     void missing_data()
     {

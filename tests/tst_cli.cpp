@@ -285,6 +285,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         Write(dir.filePath("paste.txt"), paste);
         QCOMPARE(Corvane({}, {"parse-address", dir.filePath("paste.txt")}).out, r.out);
+        // Two orders at once, the second missing its district: both given, the lack said.
+        r = Corvane({}, {"parse-address"}, {"收货人：李四\n手机：+86 139 0013 9000\n地址：江苏南京鼓楼区中山路1号\n\n"
+                                             "王五 13700137000 浙江省杭州市文三路1号\n"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.split("\n\n").size(), 2);
+        for (const char* expected : {"R_Man=李四", "R_Mobile=13900139000", "R_S=江苏省", "R_X=南京市", "R_Z=鼓楼区",
+                                     "R_Man=王五", "R_A=文三路1号"})
+            QVERIFY2(r.out.contains(QString::fromUtf8(expected)), qPrintable(r.out));
+        QVERIFY2(r.err.contains("第2单未能识别：镇/区"), qPrintable(r.err));
         r = Corvane({}, {"parse-address"}, {"nothing to see here"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.out.isEmpty() && r.err.contains("没有识别出"));

@@ -10,10 +10,14 @@
 #include "TFrmSendMan.h"
 #include "TFrmTaobaoAddr.h"
 #include "TestData.h"
+#include "UserTyping.h"
 #include "ZemUnit.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -323,20 +327,55 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr("config.ini", "option", "spacenum", ""), QStringLiteral("1"));
     }
 
-    void taobaoWindowParsesAsYouType()
+    // The user pastes (Ctrl+V) and types into the paste box; the boxes follow every change
+    // and the window names what it could not find.
+    void pasteWindowParsesAsYouType()
     {
         TestData data;
         data.OpenDatabase();
         TFrmTaobaoAddr window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.cdsMain.RecordCount(), 1);
-        window.Memo1->setPlainText("张三，138，010，北京市 北京市 朝阳区 建国路，100022");
-        QCOMPARE(window.cdsMain.Text("Tel"), QStringLiteral("010"));
-        QCOMPARE(window.findChild<QLineEdit*>("edtS")->text(), QStringLiteral("北京市"));
-        window.Memo1->setPlainText("张三，138，北京市 北京市 朝阳区 建国路，100022");
-        QCOMPARE(window.cdsMain.Text("Tel"), QString());
+        auto* missing = window.findChild<QLabel*>("lblMissing");
+        QVERIFY(missing->text().isEmpty());
+        QGuiApplication::clipboard()->setText(QStringLiteral("收货人：张三\n手机号码：+86 138 0013 8000\n详细地址：浙江杭州西湖区文三路1号"));
+        QTest::keyClick(window.Memo1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window.findChild<QLineEdit*>("edtMan")->text(), QStringLiteral("张三"));
+        QCOMPARE(window.findChild<QLineEdit*>("edtMobile")->text(), QStringLiteral("13800138000"));
+        QCOMPARE(window.findChild<QLineEdit*>("edtS")->text(), QStringLiteral("浙江省"));
+        QCOMPARE(window.findChild<QLineEdit*>("edtX")->text(), QStringLiteral("杭州市"));
+        QCOMPARE(window.findChild<QLineEdit*>("edtZ")->text(), QStringLiteral("西湖区"));
+        QCOMPARE(window.cdsMain.Text("A"), QStringLiteral("文三路1号"));
+        QVERIFY(missing->text().isEmpty());
+
+        window.Memo1->selectAll();
+        QTest::keyClick(window.Memo1, Qt::Key_Delete);
+        Type(window.Memo1, QStringLiteral("李四 江苏省南京市鼓楼区中山路1号"));
+        QCOMPARE(window.cdsMain.Text("Man"), QStringLiteral("李四"));
+        QCOMPARE(window.cdsMain.Text("Mobile"), QString());
+        QCOMPARE(missing->text(), QStringLiteral("未能识别：手机号码，请在下面的框中填写。"));
+        // The user fills the phone in its box and confirms: the row carries it.
+        auto* mobile = window.findChild<QLineEdit*>("edtMobile");
+        mobile->setFocus();
+        QTest::keyClicks(mobile, "13900139000");
+        QTest::mouseClick(window.findChild<QDialogButtonBox*>()->buttons().constFirst(), Qt::LeftButton);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(window.cdsMain.Text("Mobile"), QStringLiteral("13900139000"));
+        QCOMPARE(window.cdsMain.Text("S"), QStringLiteral("江苏省"));
+    }
+
+    // The marketplace's comma form keeps its fields, the phone without its country prefix.
+    void pasteWindowReadsTheCommaForm()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TFrmTaobaoAddr window;
+        Type(window.Memo1, QStringLiteral("张三，86-13800138000，010-12345678，北京市 北京市 朝阳区 建国路，100022"));
+        QCOMPARE(window.cdsMain.Text("Mobile"), QStringLiteral("13800138000"));
+        QCOMPARE(window.cdsMain.Text("Tel"), QStringLiteral("010-12345678"));
         QCOMPARE(window.cdsMain.Text("A"), QStringLiteral("建国路"));
-        window.Memo1->setPlainText("张三，138北京市 北京市 朝阳区 建国路，100022");
-        QCOMPARE(window.cdsMain.Text("Man"), QString());
+        QCOMPARE(window.cdsMain.Text("PostCode"), QStringLiteral("100022"));
     }
 };
 

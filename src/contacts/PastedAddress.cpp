@@ -348,7 +348,8 @@ PastedAddress PastedAddress::Parse(const QString& text)
     if (!IsLabelled(labels) && ReadCommaForm(r, text))
         return r;
     Found f;
-    if (IsLabelled(labels))
+    const bool labelled = IsLabelled(labels);
+    if (labelled)
         ReadLabelled(f, folded, labels);
     else
         ReadFree(f, folded);
@@ -357,7 +358,8 @@ PastedAddress PastedAddress::Parse(const QString& text)
     r.tel = f.tel;
     r.postCode = f.postCode;
     SplitAddress(r, f.address);
-    r.parsed = !(r.man.isEmpty() && r.mobile.isEmpty() && r.tel.isEmpty() && r.address.isEmpty() && r.province.isEmpty());
+    // Words alone are no address: a phone, a known place or labels make one.
+    r.parsed = labelled || !r.mobile.isEmpty() || !r.tel.isEmpty() || !r.province.isEmpty();
     return r;
 }
 

@@ -16,7 +16,7 @@
 // Phones are written as PhoneNumbers gives them; province, city and district are told
 // by the division data and given in full, the rest of the address is the street.
 struct PastedAddress {
-    bool parsed = false; // something was found
+    bool parsed = false; // a phone, a known place or labels were found
     QString man;
     QString mobile;
     QString tel;

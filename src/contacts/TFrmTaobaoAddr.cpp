@@ -25,7 +25,7 @@ TFrmTaobaoAddr::TFrmTaobaoAddr(QWidget* parent) : QDialog(parent)
     QPalette pale = Memo1->palette();
     pale.setColor(QPalette::Base, QColor(0xFB, 0xEF, 0xC8)); // 13168635
     Memo1->setPalette(pale);
-    Memo1->setFixedHeight(70);
+    Memo1->setFixedHeight(96);
     Memo1->setTabChangesFocus(true);
     Memo1->installEventFilter(this);
     grid->addWidget(Memo1, 1, 0, 1, 4);
@@ -68,7 +68,11 @@ TFrmTaobaoAddr::TFrmTaobaoAddr(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    grid->addWidget(buttons, 7, 0, 1, 4);
+    lblMissing = new QLabel(this);
+    lblMissing->setObjectName(QStringLiteral("lblMissing"));
+    lblMissing->setStyleSheet(QStringLiteral("color: #b00000"));
+    grid->addWidget(lblMissing, 7, 0, 1, 4);
+    grid->addWidget(buttons, 8, 0, 1, 4);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFrmTaobaoAddr::Confirm);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TFrmTaobaoAddr::Memo1Change);
@@ -100,8 +104,13 @@ void TFrmTaobaoAddr::Confirm()
 
 void TFrmTaobaoAddr::Memo1Change()
 {
-    const PastedAddress a = PastedAddress::Parse(Memo1->toPlainText());
+    const QString text = Memo1->toPlainText();
+    const PastedAddress a = PastedAddress::Parse(text);
     cdsMain.Edit();
     for (const auto& [field, value] : a.Fields())
         cdsMain.SetValue(field, value);
+    const QStringList missing = a.Missing();
+    lblMissing->setText(text.trimmed().isEmpty() || missing.isEmpty()
+                            ? QString()
+                            : QStringLiteral("未能识别：%1，请在下面的框中填写。").arg(missing.join(QStringLiteral("、"))));
 }

@@ -4,9 +4,10 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPlainTextEdit;
 
-// "淘宝地址解析": a pasted marketplace address is split into the contact fields at every
+// "淘宝地址解析": a pasted address is split into the contact fields at every
 // change of the text; the user corrects the result and confirms.
 class TFrmTaobaoAddr : public QDialog {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
     void Confirm();
 
     QPlainTextEdit* Memo1 = nullptr;
+    QLabel* lblMissing = nullptr; // what the text did not give
     MemDataSet cdsMain; // the columns of Links, one row
 
 protected:
