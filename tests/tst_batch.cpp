@@ -4,6 +4,7 @@
 #include "SpreadsheetWriter.h"
 #include "TDM.h"
 #include "TFrmBatchPrint.h"
+#include "TFrmImportOrders.h"
 #include "TFrmPreview.h"
 #include "TFrmPrint.h"
 #include "TFrmWNPrint.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -187,11 +189,16 @@ private Q_SLOTS:
                       {QString(), QString(), QStringLiteral("139"), QString()},
                       {QString(), QStringLiteral("某公司"), QString(), QString()}};
         SpreadsheetWriter::Write(data.Path("r.xlsx"), sheet);
+        ScriptedSeam seam;
         TFrmBatchPrint batch(&pick, {});
         Waybill(batch.cdsMain, "", "", "");
         batch.PrepareBatch();
+        WhenModal<TFrmImportOrders>([](TFrmImportOrders* mapping) {
+            QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+        });
         batch.Button2Click(data.Path("r.xlsx"));
-        QCOMPARE(batch.cdsR.RecordCount(), 2); // the phone-only row is gone
+        QCOMPARE(batch.cdsR.RecordCount(), 2); // the phone-only row is gone, and said
+        QCOMPARE(seam.messages.last().text, QStringLiteral("1 单没有收件人姓名和公司，未加入列表。"));
         batch.cdsR.First();
         QCOMPARE(batch.cdsR.Text("Man") + "|" + batch.cdsR.Text("Mobile") + "|" + batch.cdsR.Text("Oth01"),
                  QStringLiteral("张三|138|"));

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "ColumnMapView.h"
 #include "ImportWorkbooks.h"
 #include "PagedRowsModel.h"
 #include "ScriptedSeam.h"
@@ -81,17 +82,39 @@ private Q_SLOTS:
         QCOMPARE(window.Preview->CDS.RecordCount(), 2); // a row without any value is no row
         QVERIFY(window.ConfirmImport());
         QCOMPARE(Count("R"), 2);
-        // No title the import knows: refused with the titles it expects, nothing added.
-        WriteCsv(data.Path("unknown.csv"), "姓名,号码\n张三,1\n");
+        // No title the import knows: shown, but refused with the titles it expects until
+        // the user chooses a field; nothing added.
+        WriteCsv(data.Path("unknown.csv"), "客户,号码\n张三,1\n");
         TFrmImportExcel other;
+        QVERIFY(other.LoadWorkbook(data.Path("unknown.csv")));
+        QCOMPARE(other.Map->Keys(), QStringList({"", ""}));
         try {
-            other.LoadWorkbook(data.Path("unknown.csv"));
-            QFAIL("loaded");
+            other.ConfirmImport();
+            QFAIL("imported");
         } catch (const AppError& e) {
-            QVERIFY(e.text().contains("联系人、公司名称、手机"));
+            QVERIFY(e.text().contains("收货人姓名、收件人、联系人"));
         }
-        QVERIFY(!other.ConfirmImport());
         QCOMPARE(Count("R"), 2);
+    }
+
+    // A marketplace order export as contacts: its titles mapped, the full address split,
+    // phones exact, goods lines under an order skipped and said.
+    void orderExportAsContacts()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.answers = {true};
+        WriteCsv(data.Path("export.csv"), "订单编号,收货人姓名 ,联系手机,收货地址 ,宝贝标题\n"
+                                          "1,张三,=\"13800138000\",浙江省 杭州市 西湖区 文三路1号,杯子\n"
+                                          "1,,,,碟子\n");
+        TFrmImportExcel window;
+        QVERIFY(window.LoadWorkbook(data.Path("export.csv")));
+        QCOMPARE(window.Map->Keys(), QStringList({"", "R_Man", "R_Mobile", "R_A", ""}));
+        QVERIFY(window.ConfirmImport());
+        QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功。1 行没有联系人信息，已跳过。"));
+        QCOMPARE(DM->Scalar("select group_concat(Man||'|'||Mobile||'|'||S||'|'||X||'|'||Z||'|'||A) from Links").toString(),
+                 QStringLiteral("张三|13800138000|浙江省|杭州市|西湖区|文三路1号"));
     }
 
     void declinedOrBadFileAddsNothing()

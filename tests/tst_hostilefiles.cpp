@@ -1,6 +1,7 @@
 #include "AppError.h"
 #include "BatchData.h"
 #include "CodePool.h"
+#include "ColumnMapping.h"
 #include "ContactImport.h"
 #include "DataMaintenance.h"
 #include "ItemSettingsText.h"
@@ -226,7 +227,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        WriteAll(data.Path("odd.csv"), "姓名,号码\n张三,1\n");
+        WriteAll(data.Path("odd.csv"), "客户编码,号码\n张三,1\n");
         const SheetData sheet = SpreadsheetReader::Read(data.Path("odd.csv"));
         MemDataSet cdsMain;
         cdsMain.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
@@ -244,7 +245,7 @@ private Q_SLOTS:
         MemDataSet preview;
         SheetPreview::ToDataSet(sheet, preview);
         QVERIFY_THROWS_EXCEPTION(AppError, CodePool::Import(preview));
-        QVERIFY_THROWS_EXCEPTION(AppError, ContactImport::Import(preview, "R"));
+        QVERIFY_THROWS_EXCEPTION(AppError, ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview))));
         QCOMPARE(DM->Scalar("select count(*) from Links").toInt() + DM->Scalar("select count(*) from CODES").toInt(), 0);
     }
 
@@ -385,7 +386,7 @@ private Q_SLOTS:
                     MemDataSet preview;
                     SheetPreview::ToDataSet(SpreadsheetReader::Read(path), preview);
                     ContactImport::DropBlankRows(preview);
-                    ContactImport::Import(preview, "R");
+                    ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview)));
                 }
                 ++read;
             } catch (const AppError& e) {

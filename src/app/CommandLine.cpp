@@ -4,9 +4,11 @@
 #include "BatchData.h"
 #include "Calibration.h"
 #include "CodePool.h"
+#include "ColumnMapping.h"
 #include "ContactImport.h"
 #include "DataMaintenance.h"
 #include "EntrySurface.h"
+#include "OrderRecords.h"
 #include "ReportRenderer.h"
 #include "Reprint.h"
 #include "Seam.h"
@@ -16,8 +18,8 @@
 #include "SurfaceReport.h"
 #include "TDM.h"
 #include "TFrmPrint.h"
-#include "TPFObj.h"
 #include "PastedAddress.h"
+#include "TPFObj.h"
 #include "TextEncoding.h"
 #include "WaybillDoc.h"
 #include "ZemUnit.h"
@@ -45,11 +47,11 @@ struct CommandSyntax {
 const QList<CommandSyntax>& Commands()
 {
     static const QList<CommandSyntax> commands{
-        {"print", {"template", "receivers", "sender", "set", "pdf", "printer", "copies", "as-printer"},
+        {"print", {"template", "receivers", "records", "map", "sender", "set", "pdf", "printer", "copies", "as-printer"},
          {"sender-default", "as-printed", "no-history"}, true},
         {"calibrate", {"printer", "template", "dx", "dy", "sx", "sy"}, {}, false},
         {"reprint", {"bill", "printer", "pdf"}, {}, false},
-        {"import-contacts", {"type"}, {}, false},
+        {"import-contacts", {"type", "map"}, {}, false},
         {"import-codes", {}, {}, false},
         {"export-template", {}, {}, true},
         {"import-template", {"rename"}, {}, false},
@@ -155,9 +157,26 @@ int Print(const Options& o)
     if (!asPrinter.isEmpty() && pdf.isEmpty())
         throw UsageError{QStringLiteral("--as-printer 只用于 --pdf")};
     const int id = TemplateId(name);
+    if (o.Has(QStringLiteral("receivers")) && o.Has(QStringLiteral("records")))
+        throw UsageError{QStringLiteral("--receivers 和 --records 只能用一个")};
+    if (o.Has(QStringLiteral("map")) && !o.Has(QStringLiteral("records")))
+        throw UsageError{QStringLiteral("--map 只用于 --records")};
     SheetData receivers;
     if (o.Has(QStringLiteral("receivers")))
         receivers = SpreadsheetReader::Read(o.Value(QStringLiteral("receivers")));
+    // An order export: every mapped field of each order, by the mapping file or the
+    // titles the program knows.
+    OrderRecords::Table orders;
+    if (o.Has(QStringLiteral("records"))) {
+        const SheetData sheet = SpreadsheetReader::Read(o.Value(QStringLiteral("records")));
+        const QStringList keys = o.Has(QStringLiteral("map"))
+                                     ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), sheet.headers)
+                                     : ColumnMapping::Propose(sheet.headers);
+        ColumnMapping::RequireReceiver(keys);
+        orders = OrderRecords::Build(sheet, keys);
+        if (orders.skipped > 0)
+            Say(QStringLiteral("%1 行既没有收件人也没有商品，已跳过。").arg(orders.skipped));
+    }
 
     WaybillDoc doc;
     doc.PrepareDataSet();
@@ -191,11 +210,17 @@ int Print(const Options& o)
 
     MemDataSet records;
     records.Assign(doc.CDS);
-    if (o.Has(QStringLiteral("receivers"))) {
+    if (o.Has(QStringLiteral("receivers")) || o.Has(QStringLiteral("records"))) {
         MemDataSet cdsS;
         MemDataSet cdsR;
         BatchData::PrepareBatch(records, cdsS, cdsR);
-        BatchData::AppendWorkbook(receivers, cdsR);
+        if (o.Has(QStringLiteral("receivers"))) {
+            BatchData::AppendWorkbook(receivers, cdsR);
+        } else {
+            cdsR.EmptyDataSet(); // one waybill per order: a receiver given by --set is no order
+            if (const int dropped = BatchData::AppendRecords(orders, cdsR); dropped > 0)
+                Say(QStringLiteral("%1 单没有收件人姓名和公司，未打印。").arg(dropped));
+        }
         if (const QString message = BatchData::Confirm(records, cdsS, cdsR); !message.isEmpty())
             throw AppError(message);
     }
@@ -316,7 +341,13 @@ int ImportSheet(const Options& o, bool codes)
         note = CodePool::SkippedNote(result.skipped);
     } else {
         ContactImport::DropBlankRows(preview);
-        added = ContactImport::Import(preview, type);
+        const QStringList titles = ContactImport::Titles(preview);
+        const QStringList keys = o.Has(QStringLiteral("map")) ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), titles)
+                                                              : ColumnMapping::Propose(titles);
+        const ContactImport::Outcome done = ContactImport::Import(preview, type, keys);
+        added = done.added;
+        if (done.skipped > 0)
+            note = QStringLiteral("%1 行没有联系人信息，已跳过。").arg(done.skipped);
     }
     if (added == 0)
         throw AppError(QStringLiteral("没有导入任何数据。") + note);
@@ -448,17 +479,21 @@ QString Usage()
         "用法：\n"
         "corvane [--data-dir DIR]                 启动桌面程序\n"
         "corvane [--data-dir DIR] COMMAND ...     不开窗口，执行命令：\n"
-        "  print --template NAME [--receivers FILE] [--sender-default | --sender NAME] [--set KEY=VALUE]...\n"
+        "  print --template NAME [--receivers FILE | --records FILE [--map MAPFILE]]\n"
+        "        [--sender-default | --sender NAME] [--set KEY=VALUE]...\n"
         "        (--pdf FILE [--as-printer NAME] | --printer NAME) [--copies N] [--as-printed] [--no-history]\n"
         "  reprint --bill NUMBER... (--printer NAME | --pdf FILE)   按历史中的内容重新打印（不取新单号，不记新历史）\n"
         "  calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]\n"
-        "  import-contacts FILE --type S|R\n"
+        "  import-contacts FILE --type S|R [--map MAPFILE]\n"
         "  import-codes FILE\n"
         "  export-template NAME FILE\n"
         "  import-template FILE [--rename NEWNAME]\n"
         "  backup [FILE]\n"
         "  restore FILE\n"
-        "  parse-address [FILE]                   解析粘贴的收件人地址（默认读标准输入），输出 KEY=VALUE\n"
+        "  parse-address [FILE]                   解析粘贴的收件人地址（默认读标准输入），输出 KEY=VALUE，\n"
+        "                                         多个订单之间空一行\n"
+        "--records：订单表格，每个订单一张快递单，映射到的字段都填入；MAPFILE 为 INI 文件，\n"
+        "  [map] 节中每行“列标题=字段名”（如 宝贝标题=IT_Name），空字段名表示不导入。\n"
         "corvane --help                           显示本说明\n"
         "\n"
         "退出码：0 完成；1 出错，未做任何改动；2 命令或选项有误；\n"

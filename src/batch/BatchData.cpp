@@ -2,7 +2,9 @@
 
 #include "AppError.h"
 #include "ContactFill.h"
+#include "ColumnMapping.h"
 #include "MemDataSet.h"
+#include "OrderRecords.h"
 #include "SheetData.h"
 #include "TDM.h"
 #include "TextTrim.h"
@@ -25,6 +27,49 @@ void AppendFromWaybill(const MemDataSet& waybill, MemDataSet& target, const QStr
     for (const QString& c : ContactFill::Columns())
         target.SetValue(c, waybill.Text(prefix + c));
     target.Post();
+}
+
+bool IsContactColumn(const QString& name)
+{
+    for (const QString& c : ContactFill::Columns())
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The list's column for a field: "R_Mobile" is the contact column "Mobile".
+QString ColumnOf(const QString& key)
+{
+    if (key.startsWith(QLatin1String("R_")) && IsContactColumn(key.mid(2)))
+        return key.mid(2);
+    return key;
+}
+
+void AddColumns(MemDataSet& ds, const QStringList& names)
+{
+    QStringList missing;
+    for (const QString& n : names)
+        if (!ds.HasField(n) && !missing.contains(n))
+            missing << n;
+    if (missing.isEmpty())
+        return;
+    MemDataSet grown;
+    for (int f = 0; f < ds.FieldCount(); ++f)
+        grown.AddField(ds.FieldAt(f).name, ds.FieldAt(f).type, ds.FieldAt(f).readOnly);
+    for (const QString& n : missing)
+        grown.AddField(n);
+    grown.Open();
+    QList<QList<QVariant>> rows;
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        QList<QVariant> row;
+        for (int f = 0; f < ds.FieldCount(); ++f)
+            row << ds.ValueAt(r, f);
+        row.resize(grown.FieldCount());
+        rows << row;
+    }
+    if (!rows.isEmpty())
+        grown.AppendRows(rows);
+    ds.Assign(grown);
 }
 
 } // namespace
@@ -89,6 +134,36 @@ void DropNameless(MemDataSet& cdsR)
         cdsR.First();
 }
 
+int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR)
+{
+    QStringList columns;
+    for (const QString& key : orders.keys)
+        columns << ColumnOf(key);
+    AddColumns(cdsR, columns);
+    for (const QStringList& order : orders.rows) {
+        cdsR.Append();
+        for (int k = 0; k < columns.size(); ++k)
+            cdsR.SetValue(columns[k], order.value(k));
+        cdsR.Post();
+    }
+    const int before = cdsR.RecordCount();
+    DropNameless(cdsR);
+    return before - cdsR.RecordCount();
+}
+
+QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR)
+{
+    QList<std::pair<QString, QString>> columns;
+    for (const auto& [title, field] : ExcelHeaders())
+        columns.append({field, title});
+    for (int f = 0; f < cdsR.FieldCount(); ++f) {
+        const QString name = cdsR.FieldAt(f).name;
+        if (!IsContactColumn(name))
+            columns.append({name, ColumnMapping::CaptionOf(name).isEmpty() ? name : ColumnMapping::CaptionOf(name)});
+    }
+    return columns;
+}
+
 QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
 {
     cdsS.Post();
@@ -104,6 +179,15 @@ QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
         for (int f = 0; f < cdsMain.FieldCount(); ++f)
             open.append(cdsMain.FieldAt(f).readOnly ? QVariant() : cdsMain.ValueAt(0, f));
     cdsS.First();
+    // Fields of the list beyond the contact columns that the waybill has (the order
+    // number has no place on it).
+    QList<std::pair<int, int>> extras;
+    for (int f = 0; f < cdsR.FieldCount(); ++f) {
+        const QString name = cdsR.FieldAt(f).name;
+        const int to = cdsMain.FieldIndex(name);
+        if (!IsContactColumn(name) && to >= 0 && !cdsMain.FieldAt(to).readOnly)
+            extras.append({f, to});
+    }
     QList<QList<QVariant>> records;
     records.reserve(cdsR.RecordCount());
     for (int r = 0; r < cdsR.RecordCount(); ++r) {
@@ -111,6 +195,11 @@ QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
         for (const QString& c : ContactFill::Columns()) {
             record[cdsMain.FieldIndex(QStringLiteral("S_") + c)] = cdsS.Text(c);
             record[cdsMain.FieldIndex(QStringLiteral("R_") + c)] = cdsR.ValueAt(r, cdsR.FieldIndex(c)).toString();
+        }
+        for (const auto& [from, to] : extras) {
+            const QString value = cdsR.ValueAt(r, from).toString();
+            if (!value.isEmpty())
+                record[to] = value;
         }
         records.append(record);
     }

@@ -5,6 +5,9 @@
 
 class MemDataSet;
 struct SheetData;
+namespace OrderRecords {
+struct Table;
+}
 
 // The data work of batch printing, free of widgets: the sender, the receiver list and
 // the records built from them (one waybill per receiver).
@@ -20,7 +23,14 @@ void AppendContact(const MemDataSet& contact, MemDataSet& target);
 // every row without name and company is dropped, whatever its origin.
 void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR);
 void DropNameless(MemDataSet& cdsR);
+// Orders of a mapped workbook appended, one row each: receiver fields into the contact
+// columns, every other mapped field into a column named by its key (added when
+// missing); then DropNameless. Answers how many rows that dropped.
+int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR);
+// The grid's columns: the 15 contact columns, then the other fields the list holds.
+QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR);
 // One record per receiver, each starting as the open waybill, with the sender and that
-// receiver. Empty answer: done; else the message to show (nothing changed).
+// receiver; the other fields of a row (goods, remark, ...) replace the open waybill's
+// where the row has a value. Empty answer: done; else the message to show (nothing changed).
 QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR);
 } // namespace BatchData

@@ -5,9 +5,12 @@
 #include "DbControls.h"
 #include "ImportWorkbooks.h"
 #include "MemDataSetModel.h"
+#include "OrderRecords.h"
 #include "PickService.h"
 #include "Seam.h"
 #include "SpreadsheetReader.h"
+#include "TFrmImportOrders.h"
+#include "TFrmPasteOrders.h"
 #include "ZemUnit.h"
 
 #include <QGridLayout>
@@ -57,8 +60,10 @@ TFrmBatchPrint::TFrmBatchPrint(PickService* pickers, TaobaoParser taobao, QWidge
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(button(QStringLiteral("选取收件人"), [this] { Button1Click(); }));
     buttons->addWidget(button(QStringLiteral("淘宝地址"), [this] { Button9Click(); }));
+    buttons->addWidget(button(QStringLiteral("粘贴地址"), [this] { PasteOrders(); }));
     buttons->addWidget(button(QStringLiteral("删除收件人"), [this] { Button3Click(); }));
     buttons->addWidget(button(QStringLiteral("清空收件人"), [this] { Button8Click(); }));
+    buttons->addWidget(button(QStringLiteral("导入订单"), [this] { Button2Click(); }));
     buttons->addWidget(button(QStringLiteral("Excel导入收件人"), [this] { Button2Click(); }));
     buttons->addWidget(button(QStringLiteral("获取Excel导入格式"), [] { SaveLinkExcel(); }));
     buttons->addStretch();
@@ -93,20 +98,24 @@ void TFrmBatchPrint::Guard(const std::function<void()>& command)
 void TFrmBatchPrint::PrepareBatch()
 {
     BatchData::PrepareBatch(cdsMain, cdsS, cdsR);
-    auto* model = new MemDataSetModel(&cdsR, this);
-    QStringList fields;
-    QStringList titles;
-    for (const auto& [title, field] : BatchData::ExcelHeaders()) {
-        fields << field;
-        titles << title;
-    }
-    model->SetColumns(fields, titles);
-    GridMain->setModel(model);
+    GridMain->setModel(new MemDataSetModel(&cdsR, this));
+    ShowColumns();
     connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
         if (i.isValid() && i.row() != cdsR.CurrentRow())
             cdsR.SetCurrentRow(i.row());
     });
     UpdateStatus();
+}
+
+void TFrmBatchPrint::ShowColumns()
+{
+    QStringList fields;
+    QStringList titles;
+    for (const auto& [field, title] : BatchData::GridColumns(cdsR)) {
+        fields << field;
+        titles << title;
+    }
+    static_cast<MemDataSetModel*>(GridMain->model())->SetColumns(fields, titles);
 }
 
 void TFrmBatchPrint::Button6Click()
@@ -154,7 +163,36 @@ void TFrmBatchPrint::Button2Click(const QString& path)
         path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter()) : path;
     if (file.isEmpty())
         return;
-    BatchData::AppendWorkbook(SpreadsheetReader::Read(file), cdsR);
+    const SheetData sheet = SpreadsheetReader::Read(file);
+    TFrmImportOrders mapping(sheet, file, this);
+    if (mapping.exec() != QDialog::Accepted)
+        return;
+    const OrderRecords::Table orders = OrderRecords::Build(sheet, mapping.Keys());
+    const int dropped = BatchData::AppendRecords(orders, cdsR);
+    ShowColumns();
+    // Said only when the list differs from the rows of the sheet.
+    QStringList notes;
+    if (orders.rows.size() + orders.skipped < orders.linesRead)
+        notes << QStringLiteral("表格的 %1 行商品合并为 %2 张快递单。").arg(orders.linesRead - orders.skipped).arg(orders.rows.size());
+    if (orders.skipped > 0)
+        notes << QStringLiteral("%1 行既没有收件人也没有商品，已跳过。").arg(orders.skipped);
+    if (dropped > 0)
+        notes << QStringLiteral("%1 单没有收件人姓名和公司，未加入列表。").arg(dropped);
+    if (!notes.isEmpty())
+        ShowInfo(notes.join(QLatin1Char('\n')));
+}
+
+void TFrmBatchPrint::PasteOrders()
+{
+    TFrmPasteOrders paste(this);
+    if (paste.exec() != QDialog::Accepted)
+        return;
+    for (const PastedAddress& a : paste.Orders()) {
+        cdsR.Append();
+        for (const auto& [field, value] : a.Fields())
+            cdsR.SetValue(field, value);
+        cdsR.Post();
+    }
 }
 
 void TFrmBatchPrint::Button4Click()

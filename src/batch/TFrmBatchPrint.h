@@ -22,8 +22,10 @@ public:
     void Button9Click(); // 淘宝地址
     void Button3Click(); // 删除收件人
     void Button8Click(); // 清空收件人
-    // Excel导入收件人; empty path: asks for the file.
+    // Excel导入收件人 and 导入订单: the workbook's columns mapped to fields (the user
+    // confirms the mapping), one row per order. Empty path: asks for the file.
     void Button2Click(const QString& path = {});
+    void PasteOrders(); // 粘贴地址
     void Button4Click(); // 批量打印
     QString StatusText() const;
 
@@ -36,6 +38,7 @@ public:
 private:
     void Guard(const std::function<void()>& command);
     void UpdateStatus();
+    void ShowColumns();
 
     PickService* m_pickers;
     TaobaoParser m_taobao;

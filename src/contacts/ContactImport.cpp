@@ -1,34 +1,22 @@
 #include "ContactImport.h"
 
-#include "AppError.h"
+#include "ColumnMapping.h"
 #include "DbTransaction.h"
 #include "MemDataSet.h"
+#include "OrderRecords.h"
+#include "SheetData.h"
 #include "TDM.h"
 #include "TableInserter.h"
 #include "TextTrim.h"
 
 namespace ContactImport {
 
-const QList<std::pair<QString, QString>>& Mapping()
-{
-    static const QList<std::pair<QString, QString>> mapping{
-        {"联系人", "man"},     {"公司名称", "comp"},   {"手机", "mobile"},     {"城市", "city"},
-        {"地址", "A"},         {"电话", "Tel"},        {"地址(省)", "S"},      {"地址(市)", "X"},
-        {"地址(镇)", "Z"},     {"邮编", "PostCode"},   {"备注01", "Oth01"},    {"备注02", "Oth02"},
-        {"备注03", "Oth03"},   {"备注04", "Oth04"},    {"备注05", "Oth05"}};
-    return mapping;
-}
-
-void RequireKnownTitles(const MemDataSet& preview)
+QStringList Titles(const MemDataSet& preview)
 {
     QStringList titles;
-    for (const auto& [title, column] : Mapping()) {
-        if (preview.FieldIndex(title) >= 0)
-            return;
-        titles << title;
-    }
-    throw AppError(QStringLiteral("表格的第一行没有可识别的列标题，未导入任何联系人。\n应有这些标题中的一个或几个：%1")
-                       .arg(titles.join(QStringLiteral("、"))));
+    for (int f = 0; f < preview.FieldCount(); ++f)
+        titles << preview.FieldAt(f).name;
+    return titles;
 }
 
 void DropBlankRows(MemDataSet& preview)
@@ -48,33 +36,45 @@ void DropBlankRows(MemDataSet& preview)
         preview.First();
 }
 
-int Import(MemDataSet& preview, const QString& type, const std::function<bool(int, int)>& progress)
+Outcome Import(MemDataSet& preview, const QString& type, const QStringList& keys,
+               const std::function<bool(int, int)>& progress)
 {
-    RequireKnownTitles(preview);
-    QStringList columns{QStringLiteral("Type")};
-    QList<int> sources; // preview column per Links column after Type
-    for (const auto& [title, column] : Mapping()) {
-        const int source = preview.FieldIndex(title);
-        if (source >= 0) {
-            columns << column;
-            sources << source;
-        }
+    ColumnMapping::RequireReceiver(keys);
+    // Only the contact's own fields; the rest of an order export stays out.
+    QStringList contactKeys;
+    for (const QString& k : keys) {
+        bool contact = false;
+        for (const ColumnMapping::Target& t : ColumnMapping::ContactTargets())
+            contact = contact || t.key == k;
+        contactKeys << (contact ? k : QString());
     }
+    SheetData sheet;
+    sheet.headers = Titles(preview);
+    for (int row = 0; row < preview.RecordCount(); ++row) {
+        QStringList cells;
+        for (int f = 0; f < preview.FieldCount(); ++f)
+            cells << preview.ValueAt(row, f).toString();
+        sheet.rows << cells;
+    }
+    const OrderRecords::Table contacts = OrderRecords::Build(sheet, contactKeys);
+    QStringList columns{QStringLiteral("Type")};
+    for (const QString& k : contacts.keys)
+        columns << k.mid(2); // "R_Mobile" -> "Mobile"
     DbTransaction tx(DM->ADOCon());
     TableInserter links(DM->ADOCon(), QStringLiteral("Links"), columns);
-    const int total = preview.RecordCount();
+    const int total = int(contacts.rows.size());
     QVariantList values;
     for (int row = 0; row < total; ++row) {
         if (progress && row % 200 == 0 && !progress(row, total))
-            return 0;
+            return {};
         values.clear();
         values << type;
-        for (int source : std::as_const(sources))
-            values << preview.ValueAt(row, source).toString();
+        for (const QString& v : contacts.rows[row])
+            values << v;
         links.Insert(values);
     }
     tx.Commit();
-    return total;
+    return {total, preview.RecordCount() - total};
 }
 
 } // namespace ContactImport

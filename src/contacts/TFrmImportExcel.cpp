@@ -1,6 +1,7 @@
 #include "TFrmImportExcel.h"
 
 #include "AppError.h"
+#include "ColumnMapView.h"
 #include "ContactImport.h"
 #include "ImportWorkbooks.h"
 #include "SheetPreview.h"
@@ -14,7 +15,7 @@
 TFrmImportExcel::TFrmImportExcel(QWidget* parent) : TFrmRoot(parent)
 {
     setWindowTitle(QStringLiteral("从Excel导入联系人"));
-    resize(820, 560);
+    resize(900, 640);
     auto* grid = new QGridLayout(this);
     auto* getFormat = new QPushButton(QStringLiteral("获取Excel格式"), this);
     grid->addWidget(new QLabel(QStringLiteral("第一步： 获取Excel格式"), this), 0, 0);
@@ -32,10 +33,14 @@ TFrmImportExcel::TFrmImportExcel(QWidget* parent) : TFrmRoot(parent)
     grid->addWidget(new QLabel(QStringLiteral("选择整理好的Excel格式文件，导入到系统"), this), 2, 2);
     Preview = new SheetPreview(this);
     grid->addWidget(Preview, 3, 0, 1, 4);
+    Map = new ColumnMapView(ColumnMapping::ContactTargets(), this);
+    grid->addWidget(Map, 4, 0, 1, 4);
+    grid->setRowStretch(3, 3);
+    grid->setRowStretch(4, 2);
     auto* confirm = new QPushButton(QStringLiteral("确认导入"), this);
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
-    grid->addWidget(confirm, 4, 2);
-    grid->addWidget(exit, 4, 3);
+    grid->addWidget(confirm, 5, 2);
+    grid->addWidget(exit, 5, 3);
     grid->setColumnStretch(2, 1);
     for (QPushButton* b : {getFormat, load, confirm, exit})
         b->setAutoDefault(false);
@@ -53,23 +58,32 @@ bool TFrmImportExcel::LoadWorkbook(const QString& path)
     } else {
         Preview->Load(path);
     }
-    try {
-        ContactImport::RequireKnownTitles(Preview->CDS);
-    } catch (const AppError&) {
-        Preview->CDS.ClearFields(); // nothing to import: the preview does not offer it
-        throw;
-    }
     ContactImport::DropBlankRows(Preview->CDS);
+    const QStringList titles = ContactImport::Titles(Preview->CDS);
+    QList<QStringList> firstRows;
+    for (int row = 0; row < Preview->CDS.RecordCount() && row < 50; ++row) {
+        QStringList cells;
+        for (int f = 0; f < Preview->CDS.FieldCount(); ++f)
+            cells << Preview->CDS.ValueAt(row, f).toString();
+        firstRows << cells;
+    }
+    Map->SetColumns(titles, firstRows, ColumnMapping::Propose(titles));
     return true;
 }
 
 bool TFrmImportExcel::ConfirmImport()
 {
     const QString type = rbSender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
-    if (!Preview->ConfirmAndImport([this, &type](const SheetPreview::Progress& progress) {
-            return SheetPreview::Outcome{ContactImport::Import(Preview->CDS, type, progress), {}};
+    const QStringList keys = Map->Keys();
+    if (Preview->CDS.RecordCount() > 0)
+        ColumnMapping::RequireReceiver(keys);
+    if (!Preview->ConfirmAndImport([this, &type, &keys](const SheetPreview::Progress& progress) {
+            const ContactImport::Outcome done = ContactImport::Import(Preview->CDS, type, keys, progress);
+            return SheetPreview::Outcome{
+                done.added, done.skipped > 0 ? QStringLiteral("%1 行没有联系人信息，已跳过。").arg(done.skipped) : QString()};
         }))
         return false;
+    ColumnMapping::Remember(Map->Titles(), keys);
     accept();
     return true;
 }

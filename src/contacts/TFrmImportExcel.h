@@ -2,6 +2,7 @@
 
 #include "TFrmRoot.h"
 
+class ColumnMapView;
 class QRadioButton;
 class SheetPreview;
 
@@ -12,12 +13,15 @@ class TFrmImportExcel : public TFrmRoot {
 public:
     explicit TFrmImportExcel(QWidget* parent = nullptr);
 
-    // Load and preview, then the blank-row rule. Empty path: asks for the file.
+    // Load and preview, then the blank-row rule; the mapping proposes a field for each
+    // column. Empty path: asks for the file.
     bool LoadWorkbook(const QString& path = {});
-    // Asks "确定导入数据吗? 共N条", imports everything in one transaction, "导入成功".
+    // Refuses a mapping without receiver column; asks "确定导入数据吗? 共N条", imports
+    // everything in one transaction, "导入成功"; remembers the mapping.
     bool ConfirmImport();
 
     QRadioButton* rbReceiver = nullptr;
     QRadioButton* rbSender = nullptr;
     SheetPreview* Preview = nullptr;
+    ColumnMapView* Map = nullptr;
 };

@@ -1,0 +1,61 @@
+#include "ColumnMapView.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+
+namespace {
+constexpr int SampleRows = 3;
+}
+
+ColumnMapView::ColumnMapView(QList<ColumnMapping::Target> targets, QWidget* parent)
+    : QTableWidget(parent), m_targets(std::move(targets))
+{
+    setColumnCount(3);
+    setHorizontalHeaderLabels({QStringLiteral("列标题"), QStringLiteral("前几行的内容"), QStringLiteral("填入字段")});
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    horizontalHeader()->resizeSection(2, 150);
+    verticalHeader()->setVisible(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setObjectName(QStringLiteral("ColumnMap"));
+}
+
+void ColumnMapView::SetColumns(const QStringList& titles, const QList<QStringList>& rows, const QStringList& keys)
+{
+    m_titles = titles;
+    setRowCount(int(titles.size()));
+    for (int c = 0; c < titles.size(); ++c) {
+        setItem(c, 0, new QTableWidgetItem(titles[c]));
+        QStringList samples;
+        for (const QStringList& row : rows) {
+            if (samples.size() == SampleRows)
+                break;
+            if (!row.value(c).trimmed().isEmpty())
+                samples << row.value(c).trimmed();
+        }
+        auto* sample = new QTableWidgetItem(samples.join(QStringLiteral(" | ")));
+        sample->setToolTip(samples.join(QLatin1Char('\n')));
+        setItem(c, 1, sample);
+        auto* box = new QComboBox(this);
+        box->setObjectName(QStringLiteral("Field%1").arg(c));
+        box->addItem(QStringLiteral("（不导入）"), QString());
+        for (const ColumnMapping::Target& t : std::as_const(m_targets))
+            box->addItem(t.caption, t.key);
+        const int at = box->findData(keys.value(c));
+        box->setCurrentIndex(at < 0 ? 0 : at);
+        connect(box, &QComboBox::currentIndexChanged, this, &ColumnMapView::KeysChanged);
+        setCellWidget(c, 2, box);
+    }
+}
+
+QStringList ColumnMapView::Keys() const
+{
+    QStringList keys;
+    for (int c = 0; c < m_titles.size(); ++c)
+        keys << FieldBox(c)->currentData().toString();
+    return keys;
+}
+
+QComboBox* ColumnMapView::FieldBox(int column) const { return qobject_cast<QComboBox*>(cellWidget(column, 2)); }

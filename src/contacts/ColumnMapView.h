@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ColumnMapping.h"
+
+#include <QTableWidget>
+
+class QComboBox;
+
+// The column mapping as the import windows show it: one row per workbook column with
+// its title, its first values and a box choosing the field it fills ("（不导入）" leaves
+// it out).
+class ColumnMapView : public QTableWidget {
+    Q_OBJECT
+public:
+    ColumnMapView(QList<ColumnMapping::Target> targets, QWidget* parent = nullptr);
+
+    // The columns and a few of their values; the boxes start at the given keys.
+    void SetColumns(const QStringList& titles, const QList<QStringList>& rows, const QStringList& keys);
+    QStringList Titles() const { return m_titles; }
+    QStringList Keys() const;
+    QComboBox* FieldBox(int column) const;
+
+Q_SIGNALS:
+    void KeysChanged();
+
+private:
+    QList<ColumnMapping::Target> m_targets;
+    QStringList m_titles;
+};
