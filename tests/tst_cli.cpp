@@ -150,6 +150,46 @@ private Q_SLOTS:
         QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0); // an export is not a print
     }
 
+    // An order export with a mapping file: one page per order, each with its own goods and
+    // quantity at their items; the goods lines of an order joined.
+    void printRecordsToPdf()
+    {
+        QTemporaryDir dir;
+        Write(dir.filePath("orders.csv"), "Order,Buyer,Phone,Addr,SKU,Qty\n"
+                                          "A1,ALPHA,13800138000,Road 1,CUP,2\n"
+                                          "A1,,,,MUG,1\n"
+                                          "A2,BRAVO,13900139000,Road 2,PEN,5\n");
+        Write(dir.filePath("map.ini"), "[map]\nOrder=OrderNo\nBuyer=R_Man\nPhone=R_Mobile\nAddr=R_A\nSKU=IT_Name\nQty=IT_Num\n");
+        const Result r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records", dir.filePath("orders.csv"),
+                                              "--map", dir.filePath("map.ini"), "--set", "IT_Name=DOCS", "--pdf",
+                                              dir.filePath("out.pdf")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(PdfProbe::PageCount(dir.filePath("out.pdf")), 2);
+        const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
+        const struct {
+            const char* man;
+            const char* goods;
+            const char* quantity;
+        } pages[] = {{"ALPHA", "CUP、MUG", "3"}, {"BRAVO", "PEN", "5"}};
+        for (int page = 0; page < 2; ++page) {
+            QCOMPARE(PdfProbe::Find(words, pages[page].man, page).page, page);
+            const PdfWord goods = PdfProbe::Find(words, QString::fromUtf8(pages[page].goods), page);
+            QVERIFY2(goods.page == page && qAbs(goods.box.left() - (86 * 0.75 + 1.5)) < 1, pages[page].goods);
+            bool quantity = false;
+            for (const PdfWord& w : words)
+                quantity = quantity || (w.page == page && w.text == QLatin1String(pages[page].quantity) &&
+                                        qAbs(w.box.left() - (340 * 0.75 + 1.5)) < 1 && qAbs(w.box.top() - goods.box.top()) < 2);
+            QVERIFY2(quantity, pages[page].quantity);
+            QCOMPARE(PdfProbe::Find(words, "DOCS", page).page, -1); // the order's goods, not the --set ones
+        }
+        // Without a mapping file the titles must name a receiver: refused, nothing written.
+        const Result refused = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records",
+                                                    dir.filePath("orders.csv"), "--pdf", dir.filePath("none.pdf")});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains("没有可识别的收件人列"), qPrintable(refused.err));
+        QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
+    }
+
     void errorsLeaveTheDatabaseAlone_data()
     {
         QTest::addColumn<QStringList>("args");
