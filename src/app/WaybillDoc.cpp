@@ -14,6 +14,7 @@
 #include "ZemUnit.h"
 
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QSet>
 
 WaybillDoc::WaybillDoc()
@@ -166,23 +167,30 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
     CDS.EmptyDataSet();
     FDocMan.ReturnCodes();
     const int columns = std::min(CDS.FieldCount(), records.FieldCount());
-    for (int row = 0; row < records.RecordCount(); ++row) {
-        if (progress && !progress(row)) {
-            NewDoc();
-            return false;
+    {
+        // The boxes bound to the set would redraw at every value of every record; they
+        // show the first record once, when the batch is complete.
+        const QSignalBlocker quiet(&CDS);
+        for (int row = 0; row < records.RecordCount(); ++row) {
+            if (progress && !progress(row)) {
+                CDS.Refresh();
+                NewDoc();
+                return false;
+            }
+            CDS.Append();
+            for (int f = 0; f < columns; ++f) {
+                const MemDataSet::Field& field = CDS.FieldAt(f);
+                if (!field.readOnly && !excluded.contains(records.FieldAt(f).name.toLower()))
+                    CDS.SetValue(field.name, records.ValueAt(row, f));
+            }
+            if (!StartBatchDoc())
+                ++m_withoutNumber;
+            CDS.Post();
         }
-        CDS.Append();
-        for (int f = 0; f < columns; ++f) {
-            const MemDataSet::Field& field = CDS.FieldAt(f);
-            if (!field.readOnly && !excluded.contains(records.FieldAt(f).name.toLower()))
-                CDS.SetValue(field.name, records.ValueAt(row, f));
-        }
-        if (!StartBatchDoc())
-            ++m_withoutNumber;
-        CDS.Post();
+        if (CDS.RecordCount() > 0)
+            CDS.First();
     }
-    if (CDS.RecordCount() > 0)
-        CDS.First();
+    CDS.Refresh();
     return true;
 }
 

@@ -295,3 +295,9 @@ void MemDataSet::EmptyDataSet()
     Q_EMIT RowsChanged();
     Scrolled();
 }
+
+void MemDataSet::Refresh()
+{
+    Q_EMIT RowsChanged();
+    Q_EMIT CurrentChanged(m_current);
+}

@@ -71,6 +71,9 @@ public:
     void Cancel();
     void Delete();
     void EmptyDataSet();
+    // Views and bound controls reload everything: after changes made with the set's
+    // signals blocked (a batch filled at once).
+    void Refresh();
 
     Hook OnNewRecord;
     Hook BeforePost;
