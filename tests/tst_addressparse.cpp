@@ -211,6 +211,28 @@ private Q_SLOTS:
         QCOMPARE(SplitOrders(text), orders);
     }
 
+    // A chat as shops copy it: talk before a labelled order, name and phone written in
+    // the address, then a labelled order, the comma form and two orders on two lines.
+    void chatOfFiveOrders()
+    {
+        const QString chat = QStringLiteral(
+            "[微信聊天]\n老板 我要两个杯子，地址：张小明 13800138000 浙江省杭州市西湖区文三路100号华星大厦5楼\n"
+            "收货人：李红\n手机号码：+86 139 0013 9000\n所在地区：江苏省 南京市 鼓楼区\n详细地址：中山北路30号\n\n"
+            "王刚，86-13700001234，广东省 深圳市 南山区 科技园南区A座，518057\n\n"
+            "刘洋 186****4321 北京朝阳区三里屯路19号院3号楼\n"
+            "赵丽[5678] 17012345678 四川成都武侯区一环路南一段24号 邮编610041");
+        QStringList got;
+        for (const QString& order : SplitOrders(chat)) {
+            const PastedAddress a = PastedAddress::Parse(order);
+            got << QStringList{a.man, a.mobile, a.province, a.town, a.address, a.postCode}.join('|');
+        }
+        QCOMPARE(got, QStringList({"张小明|13800138000|浙江省|西湖区|文三路100号华星大厦5楼|",
+                                   "李红|13900139000|江苏省|鼓楼区|中山北路30号|",
+                                   "王刚|13700001234|广东省|南山区|科技园南区A座|518057",
+                                   "刘洋|186****4321|北京市|朝阳区|三里屯路19号院3号楼|",
+                                   "赵丽|17012345678-5678|四川省|武侯区|一环路南一段24号|610041"}));
+    }
+
     void spacing_data()
     {
         QTest::addColumn<QString>("code");

@@ -263,7 +263,7 @@ private Q_SLOTS:
         QStringList titles;
         for (int c = 15; c < grid->columnCount(); ++c)
             titles << grid->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, QStringList({"订单编号", "物品名称", "物品数量", "备注02"}));
+        QCOMPARE(titles, QStringList({"订单编号", "物品名称", "物品数量", "备注02(OT12)"}));
         QTest::mouseClick(ButtonOf(&batch, "批量打印"), Qt::LeftButton);
         QVERIFY(batch.FBatchOK);
         QStringList records;

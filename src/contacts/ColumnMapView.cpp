@@ -1,5 +1,7 @@
 #include "ColumnMapView.h"
 
+#include "OrderRecords.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 
@@ -32,8 +34,9 @@ void ColumnMapView::SetColumns(const QStringList& titles, const QList<QStringLis
         for (const QStringList& row : rows) {
             if (samples.size() == SampleRows)
                 break;
-            if (!row.value(c).trimmed().isEmpty())
-                samples << row.value(c).trimmed();
+            // As the import will read them: ="…" and apostrophes already off.
+            if (const QString value = OrderRecords::Clean(row.value(c)); !value.isEmpty())
+                samples << value;
         }
         auto* sample = new QTableWidgetItem(samples.join(QStringLiteral(" | ")));
         sample->setToolTip(samples.join(QLatin1Char('\n')));

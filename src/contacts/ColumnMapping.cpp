@@ -60,7 +60,9 @@ QList<Target> Build(bool contactsOnly)
             continue;
         if (e.key == QLatin1String("OT01"))
             list.append({OrderNo, QStringLiteral("订单编号")});
-        list.append({e.key, e.caption});
+        // "备注01" names a receiver column too: the free fields carry their key.
+        const bool free = e.key.startsWith(QLatin1String("OT"));
+        list.append({e.key, free ? QStringLiteral("%1(%2)").arg(e.caption, e.key) : e.caption});
     }
     return list;
 }
@@ -71,6 +73,9 @@ const QHash<QString, QString>& TitleIndex()
         QHash<QString, QString> h;
         // Captions and keys of the fields first, so the marketplace titles win a clash
         // ("收件人" is the receiver's name in both).
+        for (const FieldCatalog::Entry& e : FieldCatalog::Entries())
+            if (!ColumnMapping::CaptionOf(e.key).isEmpty()) // the designer's captions of the fields a column may fill
+                h.insert(NormalTitle(e.caption), e.key);
         for (const Target& t : Targets()) {
             h.insert(NormalTitle(t.caption), t.key);
             h.insert(NormalTitle(t.key), t.key);

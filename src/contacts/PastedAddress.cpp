@@ -5,6 +5,7 @@
 #include "TextTrim.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace {
 
@@ -149,10 +150,15 @@ QString TakePhones(Found& f, QString text)
 }
 
 // "张三[1234]": the extension of a virtual number written after the name.
-QString TakeNameExtension(Found& f, QString text)
+const QRegularExpression& NameExtension()
 {
     static const QRegularExpression bracket(QStringLiteral("[\\[【(（]\\s*(\\d{3,6})\\s*[\\]】)）]"));
-    const QRegularExpressionMatch m = bracket.match(text);
+    return bracket;
+}
+
+QString TakeNameExtension(Found& f, QString text)
+{
+    const QRegularExpressionMatch m = NameExtension().match(text);
     if (m.hasMatch() && !f.mobile.isEmpty() && !f.mobile.contains(QLatin1Char('-'))) {
         f.mobile = PhoneNumbers::WithExtension(f.mobile, m.captured(1));
         text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(" "));
@@ -178,8 +184,9 @@ struct Token {
     bool phone = false;
 };
 
-// Name, phones, postcode and address in any order.
-void ReadFree(Found& f, const QString& folded)
+// Name, phones, postcode and address in any order; the words that are none of the
+// others join the address only when asked (chatter before a labelled form does not).
+void ReadFree(Found& f, const QString& folded, bool takeAddress = true)
 {
     QString text = TakeOrderAndPostCode(f, folded);
     text = TakePhones(f, text);
@@ -227,7 +234,7 @@ void ReadFree(Found& f, const QString& folded)
     for (qsizetype i = 0; i < tokens.size(); ++i)
         if (i != name && !tokens[i].phone)
             rest << tokens[i].text;
-    if (!rest.isEmpty())
+    if (takeAddress && !rest.isEmpty())
         f.address = TrimSeparators(f.address + QLatin1Char(' ') + rest.join(QLatin1Char(' ')));
 }
 
@@ -235,8 +242,13 @@ void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels)
 {
     QString region;
     QString address;
-    QString free = text.left(labels.first().start);
+    const QString before = text.left(labels.first().start);
+    QString free; // what follows a value on its line
+    bool named = false;
+    bool phoned = false;
     for (qsizetype i = 0; i < labels.size(); ++i) {
+        named = named || labels[i].kind == Kind::Name;
+        phoned = phoned || labels[i].kind == Kind::Phone || labels[i].kind == Kind::Landline;
         const qsizetype end = i + 1 < labels.size() ? labels[i + 1].start : text.size();
         const QString value = TrimSeparators(text.mid(labels[i].valueStart, end - labels[i].valueStart));
         switch (labels[i].kind) {
@@ -277,8 +289,13 @@ void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels)
         }
     }
     f.address = TrimSeparators(region + QLatin1Char(' ') + address);
+    // "地址：张三 138… 浙江省…": name and phone written inside the address.
+    if (!named && !phoned && !f.address.isEmpty())
+        ReadFree(f, std::exchange(f.address, QString()));
     if (!TrimSeparators(free).isEmpty())
         ReadFree(f, free);
+    if (!TrimSeparators(before).isEmpty())
+        ReadFree(f, before, f.address.isEmpty());
     f.man = TakeNameExtension(f, f.man).trimmed();
 }
 
@@ -415,10 +432,11 @@ QStringList SplitOrders(const QString& text)
         bool named = false;
         if (phone && labels.isEmpty()) {
             Found f;
-            for (const QString& word : TakePhones(f, line).split(QRegularExpression(QStringLiteral("[\\s,;|]+")), Qt::SkipEmptyParts))
+            const QString words = TakePhones(f, line).replace(NameExtension(), QStringLiteral(" "));
+            for (const QString& word : words.split(QRegularExpression(QStringLiteral("[\\s,;|]+")), Qt::SkipEmptyParts))
                 named = named || NameLike(word);
         }
-        if ((nameLabel && hasNameLabel) || (phone && hasPhone && named)) {
+        if ((nameLabel && (hasNameLabel || hasPhone)) || (phone && hasPhone && named)) {
             flush();
         } else if (phone && hasPhone && labels.isEmpty() && current.size() >= 2 && NameLike(Fold(current.constLast()).trimmed())) {
             // "李四" on a line of its own, then the phone: the name begins the next order.
