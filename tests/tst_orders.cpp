@@ -95,6 +95,7 @@ private Q_SLOTS:
         QTest::newRow("exponent beyond 15 digits kept") << "3.71234567890123E+18" << "3.71234567890123E+18";
         QTest::newRow(".0") << "13800138000.0" << "13800138000";
         QTest::newRow("decimals kept") << "1.50" << "1.50";
+        QTest::newRow("a price keeps its cents") << "117.00" << "117.00";
         QTest::newRow("blanks") << QStringLiteral("\u3000 张三 \t") << "张三";
         QTest::newRow("blanks inside the formula") << " =\" 0571-88886666\" " << "0571-88886666";
     }

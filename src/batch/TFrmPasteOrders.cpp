@@ -27,6 +27,7 @@ TFrmPasteOrders::TFrmPasteOrders(QWidget* parent) : QDialog(parent)
                                      QStringLiteral("省"), QStringLiteral("市/县"), QStringLiteral("镇/区"),
                                      QStringLiteral("地址"), QStringLiteral("邮编"), QStringLiteral("未能识别")});
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Grid->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Stretch);
     layout->addWidget(Grid, 3);
     m_status = new QLabel(this);

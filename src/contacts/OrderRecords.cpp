@@ -183,7 +183,7 @@ QString Clean(const QString& cell)
     if (v.startsWith(QLatin1Char('\'')))
         v = TrimAll(v.mid(1));
     static const QRegularExpression exponent(QStringLiteral("^[+-]?\\d+(?:\\.\\d+)?[eE]\\+?\\d+$"));
-    static const QRegularExpression pointZero(QStringLiteral("^(\\d{1,15})\\.0+$"));
+    static const QRegularExpression pointZero(QStringLiteral("^(\\d{1,15})\\.0$")); // a price keeps "117.00"
     if (exponent.match(v).hasMatch()) {
         const double d = v.toDouble();
         const QString digits = CellText::FromNumber(d);
