@@ -8,6 +8,7 @@
 #include "ZemUnit.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,7 +16,7 @@
 TFrmImportExcel::TFrmImportExcel(QWidget* parent) : TFrmRoot(parent)
 {
     setWindowTitle(QStringLiteral("从Excel导入联系人"));
-    resize(900, 640);
+    resize(980, 760);
     auto* grid = new QGridLayout(this);
     auto* getFormat = new QPushButton(QStringLiteral("获取Excel格式"), this);
     grid->addWidget(new QLabel(QStringLiteral("第一步： 获取Excel格式"), this), 0, 0);
@@ -33,14 +34,18 @@ TFrmImportExcel::TFrmImportExcel(QWidget* parent) : TFrmRoot(parent)
     grid->addWidget(new QLabel(QStringLiteral("选择整理好的Excel格式文件，导入到系统"), this), 2, 2);
     Preview = new SheetPreview(this);
     grid->addWidget(Preview, 3, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("各列填入的字段（可以改选；列名相同的表格下次沿用）："), this), 4, 0, 1, 4);
     Map = new ColumnMapView(ColumnMapping::ContactTargets(), this);
-    grid->addWidget(Map, 4, 0, 1, 4);
+    grid->addWidget(Map, 5, 0, 1, 4);
     grid->setRowStretch(3, 3);
-    grid->setRowStretch(4, 2);
+    grid->setRowStretch(5, 2);
     auto* confirm = new QPushButton(QStringLiteral("确认导入"), this);
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
-    grid->addWidget(confirm, 5, 2);
-    grid->addWidget(exit, 5, 3);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(confirm);
+    bottom->addWidget(exit);
+    grid->addLayout(bottom, 6, 0, 1, 4);
     grid->setColumnStretch(2, 1);
     for (QPushButton* b : {getFormat, load, confirm, exit})
         b->setAutoDefault(false);
