@@ -211,6 +211,39 @@ private Q_SLOTS:
         QCOMPARE(SplitOrders(text), orders);
     }
 
+    // Whatever is pasted, every line lands in exactly one order, in order, and parsing any
+    // piece of it never fails: random lines cut from real forms and noise.
+    void splitKeepsEveryLine()
+    {
+        const QStringList pieces{"收货人：张三", "手机号码：+86 138 0013 8000", "所在地区：浙江省 杭州市 西湖区",
+                                 "详细地址：文三路1号", "李四 13900139000", "江苏南京鼓楼区中山路1号", "王五，13700137000，广东省 深圳市 南山区 科技园，518000",
+                                 "订单号：3712345678901234567", "邮编：310012", "[1234]", "，，，", "：", "138****", "收件人",
+                                 QStringLiteral("\u00a0\u3000"), "0571-", "转", "北京", "(", "【"};
+        quint32 seed = 20261213;
+        for (int round = 0; round < 300; ++round) {
+            QStringList lines;
+            const int count = 1 + int(seed % 9);
+            for (int i = 0; i < count; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                lines << ((seed >> 8) % 7 == 0 ? QString() : pieces[(seed >> 12) % pieces.size()] + pieces[(seed >> 20) % pieces.size()]);
+            }
+            QStringList kept;
+            for (const QString& order : SplitOrders(lines.join('\n'))) {
+                PastedAddress::Parse(order).Missing();
+                kept << order.split('\n');
+            }
+            QStringList expected;
+            for (const QString& l : lines)
+                if (!l.trimmed().isEmpty())
+                    expected << l;
+            for (QString& k : kept)
+                k = k.trimmed();
+            for (QString& e : expected)
+                e = e.trimmed();
+            QCOMPARE(kept, expected);
+        }
+    }
+
     // A chat as shops copy it: talk before a labelled order, name and phone written in
     // the address, then a labelled order, the comma form and two orders on two lines.
     void chatOfFiveOrders()
