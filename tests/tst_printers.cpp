@@ -28,12 +28,14 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -290,6 +292,130 @@ private Q_SLOTS:
             QVERIFY2(qAbs(found.x() - cross.x()) <= 0.3 && qAbs(found.y() - cross.y()) <= 0.3,
                      qPrintable(QString("%1,%2 for %3,%4").arg(found.x()).arg(found.y()).arg(cross.x()).arg(cross.y())));
         }
+    }
+
+    // 450 waybills to a printer: three jobs of 200, 200 and 50 pages, in order, the
+    // printer busy with the first while the others are drawn; every waybill recorded.
+    void bigBatchGoesOutInJobs()
+    {
+        RequireCups();
+        QTemporaryDir dir;
+        CalibrationStore(dir.path());
+        QByteArray csv = "联系人,手机,地址\n";
+        for (int i = 0; i < 450; ++i)
+            csv += QStringLiteral("R%1,1,a\n").arg(i).toUtf8();
+        Write(dir.filePath("r.csv"), csv);
+        const int before = int(m_cups->jobs().size());
+        const Result r = Corvane(dir.path(), {"print", "--template", "校准", "--receivers", dir.filePath("r.csv"), "--printer",
+                                              "CorvaneTest", "--set", "S_Man=x", "--set", "S_Tel=1", "--set", "S_A=a"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(m_cups->waitForJobs(before + 3), "the queue did not get three jobs");
+        const QStringList jobs = m_cups->jobs().mid(before);
+        QCOMPARE(jobs.size(), 3);
+        const int pages[] = {200, 200, 50};
+        for (int j = 0; j < 3; ++j) {
+            QCOMPARE(PdfProbe::PageCount(jobs[j]), pages[j]);
+            const auto words = PdfProbe::Words(jobs[j]);
+            QCOMPARE(PdfProbe::Find(words, QStringLiteral("R%1").arg(j * 200), 0).page, 0);
+            QCOMPARE(PdfProbe::Find(words, QStringLiteral("R%1").arg(j * 200 + pages[j] - 1), pages[j] - 1).page, pages[j] - 1);
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "jobs");
+        db.setDatabaseName(dir.filePath("DB.db"));
+        QVERIFY(db.open());
+        QSqlQuery q("select count(*) from Bills", db);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 450);
+        q.finish();
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase("jobs");
+    }
+
+    // The user cancels in the progress window while the second job is drawn. The job
+    // under way ends at the last whole waybill (a queued job cannot be withdrawn), no
+    // further job goes out, and exactly the waybills the printer got are recorded
+    // (numbers used, history); the others stay in the batch with their numbers.
+    void cancelAfterTheFirstJob()
+    {
+        RequireCups();
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        QStringList codes;
+        for (int i = 1; i <= 460; ++i)
+            codes << QStringLiteral("J%1").arg(i, 3, 10, QLatin1Char('0'));
+        TestData::AddCodes(codes);
+        TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=150\r\nHeight=30\r\n"
+                                        "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=150\r\nHeight=30\r\n",
+                              10, 5);
+        WriteIniStr("config.ini", "option", "default", "带单号");
+        WriteIniStr("config.ini", "option", "AfterPrint", "OP1");
+        TFrmPrint::SetPrinterChooser([](QPrinter& printer, QWidget*) {
+            printer.setPrinterName("CorvaneTest");
+            return true;
+        });
+        TFrmWNPrint w;
+        MemDataSet records;
+        records.Assign(w.Doc().CDS);
+        QList<QVariant> first;
+        for (int f = 0; f < records.FieldCount(); ++f)
+            first << records.ValueAt(0, f);
+        for (const char* f : {"S_Man", "S_Tel", "S_A", "R_Mobile", "R_A"})
+            first[records.FieldIndex(QLatin1String(f))] = "x";
+        QList<QList<QVariant>> rows;
+        for (int i = 0; i < 450; ++i) {
+            rows << first;
+            rows.last()[records.FieldIndex("R_Man")] = QStringLiteral("R%1").arg(i);
+        }
+        records.EmptyDataSet();
+        records.AppendRows(rows);
+        QVERIFY(w.Doc().FillBatch(records));
+        const int before = int(m_cups->jobs().size());
+        // The user's click on 取消 once the progress shows the second job under way.
+        std::function<void()> watch = [&watch] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress && progress->isVisible() && progress->value() > 230) {
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                    return;
+                }
+            QTimer::singleShot(5, watch);
+        };
+        QTimer::singleShot(5, watch);
+        std::function<void()> print = [&print] {
+            auto* preview = qobject_cast<TFrmPreview*>(QApplication::activeModalWidget());
+            if (!preview) {
+                QTimer::singleShot(10, print);
+                return;
+            }
+            for (QToolButton* button : preview->findChildren<QToolButton*>())
+                if (button->text() == QStringLiteral("打印"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            if (preview->isVisible()) // the whole batch printed: no cancel came; the checks below say so
+                preview->reject();
+        };
+        QTimer::singleShot(10, print);
+        w.Action("actPriview")->trigger();
+        QVERIFY2(m_cups->waitForJobs(before + 1), "the first job did not come out");
+        QVERIFY2(m_cups->waitForJobs(before + 2), "the job under way did not come out");
+        QTest::qWait(2000); // nothing after it
+        const QStringList jobs = m_cups->jobs().mid(before);
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(PdfProbe::PageCount(jobs[0]), 200);
+        const int printed = 200 + PdfProbe::PageCount(jobs[1]);
+        QVERIFY(printed > 230 && printed < 450);
+        const auto words = PdfProbe::Words(jobs[1]);
+        QCOMPARE(PdfProbe::Find(words, QStringLiteral("R%1").arg(printed - 1), printed - 201).page, printed - 201);
+        QVERIFY2(seam.messages.last().text.startsWith(QStringLiteral("打印已停止：前 %1 张快递单（共 450 张）").arg(printed)),
+                 qPrintable(seam.messages.last().text));
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), printed);
+        QCOMPARE(DM->Scalar("select max(BillNo) from Bills").toString(), QStringLiteral("J%1").arg(printed, 3, 10, QLatin1Char('0')));
+        QCOMPARE(DM->Scalar("select count(*) from CODES where Flag='Y'").toInt(), printed);
+        QCOMPARE(DM->Scalar("select count(*) from CODES where Flag='A'").toInt(), 450 - printed); // held by the open batch
+        QCOMPARE(w.Doc().CDS.RecordCount(), 450 - printed);
+        w.Doc().CDS.First();
+        QCOMPARE(w.Doc().CDS.Text("R_Man") + "|" + w.Doc().CDS.Text("BillNo"),
+                 QStringLiteral("R%1|J%2").arg(printed).arg(printed + 1, 3, 10, QLatin1Char('0')));
+        TFrmPrint::SetPrinterChooser({});
     }
 
     void copiesComeTogether()

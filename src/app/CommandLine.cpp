@@ -19,6 +19,7 @@
 #include "TDM.h"
 #include "TFrmPrint.h"
 #include "PastedAddress.h"
+#include "PrintJobs.h"
 #include "TPFObj.h"
 #include "TextEncoding.h"
 #include "WaybillDoc.h"
@@ -126,15 +127,16 @@ int Copies(const Options& o)
 }
 
 // Every sheet of the page onto an installed printer, on paper of the page's size.
-bool PrintTo(const QString& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
-             QList<ReportRenderer::Cut>* cuts = nullptr)
+// The records, from the first, that went out (a big batch goes in jobs).
+int PrintTo(const QString& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
+            QList<ReportRenderer::Cut>* cuts = nullptr)
 {
     QPrinter device(QPrinter::HighResolution);
     device.setPrinterName(printer);
     device.setDocName(QStringLiteral("快递单"));
     device.setFullPage(true);
     device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-    return ReportRenderer::PaintAll(device, page, true, progress, cuts, TFrmPrint::Bars(device));
+    return PrintJobs::Send(device, page, progress, cuts, TFrmPrint::Bars(device));
 }
 
 // One waybill per receiver row (or one from the --set values), rendered by the one renderer.
@@ -241,11 +243,18 @@ int Print(const Options& o)
         return true;
     };
     QList<ReportRenderer::Cut> cuts;
+    int printed = -1; // all
     if (!pdf.isEmpty()) {
         if (!ReportRenderer::WritePdf(page, pdf, progress, &cuts))
             throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
-    } else if (!PrintTo(printer, page, progress, &cuts)) {
+    } else if (const int sent = PrintTo(printer, page, progress, &cuts); sent == 0) {
         throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
+    } else if (sent < page.PageCount()) {
+        printed = sent;
+        Say(QStringLiteral("打印机“%1”在第 %2 张之后不再接受打印任务：前 %2 张（共 %3 张）已打印并记录，其余没有打印，单号已退回。")
+                .arg(printer)
+                .arg(sent)
+                .arg(page.PageCount()));
     }
     if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())
         Say(warning);
@@ -262,8 +271,12 @@ int Print(const Options& o)
     const bool saveBill = !o.Has(QStringLiteral("no-history")) &&
                           ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("SaveBill"),
                                      QStringLiteral("Y")) == QLatin1String("Y");
-    if (!doc.SaveToHistory(saveBill) && saveBill) {
+    if (!doc.SaveToHistory(saveBill, printed) && saveBill) {
         Say(QStringLiteral("已打印，但打印历史没有保存（原因见上）。"));
+        result = Incomplete;
+    }
+    if (printed >= 0) {
+        doc.FDocMan.ReturnCodes(); // the rest is not printed by a command
         result = Incomplete;
     }
     return result;
@@ -317,7 +330,7 @@ int ReprintBills(const Options& o)
             continue;
         }
         job.page.calibration = Calibration::Load(DM->ADOCon(), printer, job.page.modelId);
-        if (!PrintTo(printer, job.page, {}))
+        if (PrintTo(printer, job.page, {}) < job.page.PageCount())
             throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
         Reprint::Count(job.billIds);
     }

@@ -39,6 +39,18 @@ void TDocMan::MarkUsed()
             doc->UseCode();
 }
 
+void TDocMan::MarkUsed(const QSet<QString>& codes)
+{
+    for (auto& doc : FDocs)
+        if (!doc->Code.isEmpty() && codes.contains(doc->Code))
+            doc->UseCode();
+}
+
+void TDocMan::Forget(const QSet<QString>& codes)
+{
+    std::erase_if(FDocs, [&codes](const std::unique_ptr<TComDoc>& doc) { return doc->Code.isEmpty() || codes.contains(doc->Code); });
+}
+
 void TDocMan::ReturnCodes()
 {
     QSet<QString> returned;

@@ -2,6 +2,8 @@
 
 #include "TComDoc.h"
 
+#include <QSet>
+
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,9 @@ public:
     // is emptied only once the caller's transaction committed (Forget).
     void MarkUsed();
     void Forget() { FDocs.clear(); }
+    // Only these numbers were printed (the first jobs of a batch); the others stay held.
+    void MarkUsed(const QSet<QString>& codes);
+    void Forget(const QSet<QString>& codes);
     // The waybill was abandoned: "N", and the number leaves the waybill's number field, so
     // a number back in the pool is never shown (and printed) again; then looks the number
     // item up again.

@@ -106,8 +106,10 @@ void TFrmPreview::Refresh()
 
 void TFrmPreview::PrintPages()
 {
-    if (TFrmPrint::Print(m_page, this))
-        m_printed = true;
+    m_printedRecords = std::max(m_printedRecords, TFrmPrint::PrintRecords(m_page, this));
+    // Part of a batch went out: what remains is printed from the main window again.
+    if (m_printedRecords > 0 && m_printedRecords < m_page.PageCount())
+        reject();
 }
 
 bool TFrmPreview::ExportPdf(QString fileName)

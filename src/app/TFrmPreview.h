@@ -15,7 +15,9 @@ class TFrmPreview : public QDialog {
 public:
     TFrmPreview(ReportPage page, QWidget* parent = nullptr);
 
-    bool Printed() const { return m_printed; }
+    bool Printed() const { return m_printedRecords > 0; }
+    // Records sent to the printer, from the first (all, or those of the jobs before a cancel).
+    int PrintedRecords() const { return m_printedRecords; }
     int CurrentPage() const { return m_current; }
     double Zoom() const { return m_zoom; }
     QString StatusText() const;
@@ -34,7 +36,7 @@ private:
     ReportPage m_page;
     int m_current = 0;
     double m_zoom = 1.0;
-    bool m_printed = false;
+    int m_printedRecords = 0;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_view = nullptr;
     QLabel* m_status = nullptr;

@@ -1,5 +1,6 @@
 #include "TFrmPrint.h"
 
+#include "PrintJobs.h"
 #include "PrinterMemory.h"
 #include "ReportRenderer.h"
 #include "TDM.h"
@@ -46,7 +47,12 @@ Barcode::Grid TFrmPrint::Bars(const QPrinter& printer)
 
 void TFrmPrint::SetPrinterChooser(PrinterChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemDialog; }
 
-bool TFrmPrint::Print(const ReportPage& composed, QWidget* parent, const QString& preselect)
+bool TFrmPrint::Print(const ReportPage& page, QWidget* parent, const QString& preselect)
+{
+    return PrintRecords(page, parent, preselect) == page.PageCount();
+}
+
+int TFrmPrint::PrintRecords(const ReportPage& composed, QWidget* parent, const QString& preselect)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("快递单"));
@@ -62,7 +68,7 @@ bool TFrmPrint::Print(const ReportPage& composed, QWidget* parent, const QString
         printer.setPrinterName(remembered);
     const bool direct = known && preselect.isEmpty() && PrinterMemory::Direct(composed.modelId);
     if (!direct && !Chooser()(printer, parent))
-        return false;
+        return 0;
     if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
         PrinterMemory::Remember(composed.modelId, printer.printerName());
     // The waybill's paper, whatever the dialog proposed: the values must land in the boxes.
@@ -78,10 +84,11 @@ bool TFrmPrint::Print(const ReportPage& composed, QWidget* parent, const QString
         progress = std::make_unique<QProgressDialog>(QStringLiteral("正在打印…"), QStringLiteral("取消"), 0, total, parent);
         progress->setWindowTitle(QStringLiteral("打印"));
         progress->setWindowModality(Qt::ApplicationModal);
-        progress->setMinimumDuration(300);
+        // A batch that goes out in jobs shows its progress at once: the cancel button is there from the start.
+        progress->setMinimumDuration(total > PrintJobs::MaxPages ? 0 : 300);
     }
     QList<ReportRenderer::Cut> cuts;
-    const bool done = ReportRenderer::PaintAll(printer, page, true, [&progress](int pages, int all) {
+    const int sent = PrintJobs::Send(printer, page, [&progress](int pages, int all) {
         if (!progress)
             return true;
         progress->setValue(pages);
@@ -89,38 +96,36 @@ bool TFrmPrint::Print(const ReportPage& composed, QWidget* parent, const QString
         QApplication::processEvents();
         return !progress->wasCanceled();
     }, &cuts, Bars(printer));
-    if (!done) {
-        printer.abort();
-        return false;
-    }
     progress.reset();
+    if (sent == 0)
+        return 0;
     if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())
         ShowWarning(warning);
-    return true;
+    return sent;
 }
 
-bool TFrmPrint::PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
+int TFrmPrint::PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
 {
     ReportPage page = SurfaceReport::ComposeReport(model, pnlPrint, &data);
     page.copies = copies;
-    return Print(page, parent);
+    return PrintRecords(page, parent);
 }
 
-bool TFrmPrint::PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
+int TFrmPrint::PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
 {
     ReportPage page = SurfaceReport::ComposeReport(model, pnlPrint, &data);
     page.copies = copies;
     return Preview(page, parent);
 }
 
-bool TFrmPrint::Preview(const ReportPage& page, QWidget* parent)
+int TFrmPrint::Preview(const ReportPage& page, QWidget* parent)
 {
     TFrmPreview preview(page, parent);
     preview.exec();
-    return preview.Printed();
+    return preview.PrintedRecords();
 }
 
-bool TFrmPrint::DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
+int TFrmPrint::DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
 {
     return PreviewBill(data, pnlPrint, model, parent, copies);
 }

@@ -17,11 +17,12 @@ class TPFObj;
 // to a printer (an export is not a print).
 class TFrmPrint {
 public:
-    static bool PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
-    static bool PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
+    // Each answers how many records, from the first, were printed (0: none).
+    static int PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
+    static int PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
     // There is no report designer: the composed page opens in the preview.
-    static bool DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
-    static bool Preview(const ReportPage& page, QWidget* parent);
+    static int DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
+    static int Preview(const ReportPage& page, QWidget* parent);
 
     // The template's printer preselected (or printed to directly when its template says
     // so), else the print dialog; then every sheet at the printer's resolution on paper
@@ -29,6 +30,9 @@ public:
     // template; progress and cancel for more than one sheet. A printer named in
     // `preselect` is offered in the dialog instead of the template's own.
     static bool Print(const ReportPage& page, QWidget* parent, const QString& preselect = {});
+    // The same for a batch, which goes out in jobs (PrintJobs): answers how many records,
+    // from the first, were sent: all, none, or those of the jobs before a cancel.
+    static int PrintRecords(const ReportPage& page, QWidget* parent, const QString& preselect = {});
 
     // Chooses and sets up the printer; false when the user cancelled. Tests replace the
     // system print dialog through this.

@@ -426,8 +426,8 @@ void TFrmWNPrint::RunReport(const ReportRoutine& routine)
 {
     if (!m_model)
         return;
-    if (routine(m_doc.CDS, pnlPrint, *m_model, this, edtCopies->value()))
-        AfterPrinted();
+    if (const int printed = routine(m_doc.CDS, pnlPrint, *m_model, this, edtCopies->value()); printed > 0)
+        AfterPrinted(printed);
 }
 
 void TFrmWNPrint::actBatchPrintExecute()
@@ -523,8 +523,18 @@ void TFrmWNPrint::actSysDataExecute()
     m_doc.NewDoc();
 }
 
-void TFrmWNPrint::AfterPrinted()
+void TFrmWNPrint::AfterPrinted(int printed)
 {
+    const int total = m_doc.CDS.RecordCount();
+    if (printed < total) {
+        m_doc.SaveToHistory(ckPrintSave->isChecked(), printed);
+        ShowInfo(QStringLiteral("打印已停止：前 %1 张快递单（共 %2 张）已送到打印机，已记为已打印；"
+                                "其余 %3 张没有打印，仍保留在当前批次中（单号不变），可以按 F11 预览后再打印。")
+                     .arg(printed)
+                     .arg(total)
+                     .arg(total - printed));
+        return;
+    }
     m_doc.SaveToHistory(ckPrintSave->isChecked());
     if (m_doc.FAfterPrint.compare(QLatin1String("OP1"), Qt::CaseInsensitive) == 0)
         m_doc.NewDoc();

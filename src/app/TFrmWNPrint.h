@@ -44,7 +44,9 @@ public:
     // Re-centres the waybill in the scroll box (never at a negative position).
     void pnlMainResize();
     // After pages went to a printer: numbers used, history written, maybe a new waybill.
-    void AfterPrinted();
+    // `printed` records from the first went out; fewer than all (a batch stopped after
+    // some of its jobs): those are recorded and the rest stays open to be printed again.
+    void AfterPrinted(int printed);
     // F7: the batch window, then one record per receiver with its own number, previewed.
     void actBatchPrintExecute();
     // Options, then PrintMan, NewDocType, AfterPrint (and the history item) read again.
@@ -71,7 +73,7 @@ private:
                        const QString& hint = {});
     // Runs a command; an error ends it with its message, as the default handler would.
     void Guard(const std::function<void()>& command);
-    using ReportRoutine = std::function<bool(const MemDataSet&, QWidget*, TPFObj&, QWidget*, int copies)>;
+    using ReportRoutine = std::function<int(const MemDataSet&, QWidget*, TPFObj&, QWidget*, int copies)>;
     // Print, preview or design the open waybill; a finished print runs AfterPrinted once.
     void RunReport(const ReportRoutine& routine);
     // The waybill's sender ("S") or receiver ("R") into the address book, through its editor.

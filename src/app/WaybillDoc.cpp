@@ -224,29 +224,49 @@ void WaybillDoc::CopyFieldChange(const QString& field)
     }
 }
 
-bool WaybillDoc::SaveToHistory(bool saveBill)
+bool WaybillDoc::SaveToHistory(bool saveBill, int printed)
 {
+    CDS.Post();
+    const bool part = printed >= 0 && printed < CDS.RecordCount();
+    const int rows = part ? printed : CDS.RecordCount();
     const QString warning = saveBill ? WaybillChecks::CheckHistory(CDS) : QString();
     const bool write = saveBill && warning.isEmpty();
+    // The numbers on the waybills that went out; those of the rest stay held.
+    QSet<QString> used;
+    const int codeField = CDS.FieldIndex(FDocMan.FCodeField);
+    for (int row = 0; part && codeField >= 0 && row < rows; ++row)
+        used.insert(CDS.ValueAt(row, codeField).toString());
     {
         // The used marks and the history rows commit together: a program killed in between
         // leaves neither, never a used number without its history.
         DbTransaction tx(DM->ADOCon());
-        FDocMan.MarkUsed();
+        if (part)
+            FDocMan.MarkUsed(used);
+        else
+            FDocMan.MarkUsed();
         if (write)
-            WriteHistory();
+            WriteHistory(rows);
         tx.Commit();
     }
-    FDocMan.Forget();
-    FDocMan.ReturnCodes();
+    if (part) {
+        FDocMan.Forget(used);
+        for (int row = 0; row < rows; ++row) {
+            CDS.First();
+            CDS.Delete();
+        }
+        if (CDS.RecordCount() > 0)
+            CDS.First();
+    } else {
+        FDocMan.Forget();
+        FDocMan.ReturnCodes();
+    }
     if (!warning.isEmpty())
         ShowWarning(warning);
     return write;
 }
 
-void WaybillDoc::WriteHistory()
+void WaybillDoc::WriteHistory(int rows)
 {
-    CDS.Post();
     QStringList columns;
     for (int f = 0; f < CDS.FieldCount(); ++f)
         columns << CDS.FieldAt(f).name;
@@ -254,7 +274,7 @@ void WaybillDoc::WriteHistory()
     const QString printTime = TDM::DateTimeText(Seam::Current().Now());
     TableInserter bills(DM->ADOCon(), QStringLiteral("Bills"), columns);
     QVariantList values;
-    for (int row = 0; row < CDS.RecordCount(); ++row) {
+    for (int row = 0; row < rows; ++row) {
         values.clear();
         for (const QString& c : bills.Columns()) {
             if (c == QLatin1String("PrintTime"))

@@ -55,7 +55,10 @@ public:
     // After a finished print: numbers used; then, when saveBill and the checks pass, every
     // record written to Bills in one transaction. False when a check stopped the write
     // (its warning was shown) or saveBill is off.
-    bool SaveToHistory(bool saveBill);
+    // `printed` records from the first went out (a batch stopped after some of its jobs):
+    // only they are used and written, and they leave the set; the rest keep their
+    // numbers, to be printed again. Negative: all of them.
+    bool SaveToHistory(bool saveBill, int printed = -1);
 
     MemDataSet CDS;
     TDocMan FDocMan;
@@ -71,7 +74,7 @@ private:
     void BindCopyFields();
     void CopyFieldChange(const QString& field);
     bool Allocate(bool returnFirst, bool quiet);
-    void WriteHistory();
+    void WriteHistory(int rows);
 
     QSet<QString> m_copying; // fields of the copy chain being followed
     int m_withoutNumber = 0;

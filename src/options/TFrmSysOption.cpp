@@ -57,6 +57,10 @@ TFrmSysOption::TFrmSysOption(QWidget* parent) : QDialog(parent)
     ckPrintSave = new QCheckBox(QStringLiteral("打印时保存快递单历史 "), this);
     ckPrintSave->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
     layout->addWidget(ckPrintSave);
+    ckSplitJobs = new QCheckBox(QStringLiteral("超过200张时分批送到打印机（每批最多200张）"), this);
+    ckSplitJobs->setObjectName(QStringLiteral("ckSplitJobs"));
+    ckSplitJobs->setToolTip(QStringLiteral("打印机收到第一批就开始打印；中途取消时，只有已送出的批次记为已打印"));
+    layout->addWidget(ckSplitJobs);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("确认"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("退出"), QDialogButtonBox::RejectRole);
@@ -69,6 +73,7 @@ TFrmSysOption::TFrmSysOption(QWidget* parent) : QDialog(parent)
     Select(NewDocType, ReadIniStr(Ini, Option, QStringLiteral("NewDocType"), QStringLiteral("OP2")));
     Select(AfterPrint, ReadIniStr(Ini, Option, QStringLiteral("AfterPrint"), QStringLiteral("OP2")));
     ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
+    ckSplitJobs->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SplitJobs"), QStringLiteral("Y")) != QLatin1String("N"));
 }
 
 void TFrmSysOption::Button1Click()
@@ -78,6 +83,9 @@ void TFrmSysOption::Button1Click()
     doc.SetValue(Option, QStringLiteral("NewDocType"), QStringLiteral("OP%1").arg(std::max(1, NewDocType->checkedId())));
     doc.SetValue(Option, QStringLiteral("AfterPrint"), QStringLiteral("OP%1").arg(std::max(1, AfterPrint->checkedId())));
     doc.SetValue(Option, QStringLiteral("SaveBill"), IIF(ckPrintSave->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
+    // Written once it differs from the default, so the four settings of a fresh file stay as they were.
+    if (!ckSplitJobs->isChecked() || !doc.Value(Option, QStringLiteral("SplitJobs")).isEmpty())
+        doc.SetValue(Option, QStringLiteral("SplitJobs"), IIF(ckSplitJobs->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
     WriteIniFile(Ini, doc);
     accept();
 }

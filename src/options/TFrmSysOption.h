@@ -18,4 +18,5 @@ public:
     QButtonGroup* NewDocType = nullptr; // ids 1..4 for "OP1".."OP4"
     QButtonGroup* AfterPrint = nullptr; // ids 1..2
     QCheckBox* ckPrintSave = nullptr;
+    QCheckBox* ckSplitJobs = nullptr; // big batches to the printer in jobs of 200
 };
