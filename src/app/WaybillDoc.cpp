@@ -167,6 +167,11 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
     CDS.EmptyDataSet();
     FDocMan.ReturnCodes();
     const int columns = std::min(CDS.FieldCount(), records.FieldCount());
+    // The columns a record gives, told once for the whole batch.
+    QList<int> copied;
+    for (int f = 0; f < columns; ++f)
+        if (!CDS.FieldAt(f).readOnly && !excluded.contains(records.FieldAt(f).name.toLower()))
+            copied << f;
     {
         // The boxes bound to the set would redraw at every value of every record; they
         // show the first record once, when the batch is complete.
@@ -178,11 +183,8 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
                 return false;
             }
             CDS.Append();
-            for (int f = 0; f < columns; ++f) {
-                const MemDataSet::Field& field = CDS.FieldAt(f);
-                if (!field.readOnly && !excluded.contains(records.FieldAt(f).name.toLower()))
-                    CDS.SetValue(field.name, records.ValueAt(row, f));
-            }
+            for (int f : std::as_const(copied))
+                CDS.SetFieldValue(f, records.ValueAt(row, f));
             if (!StartBatchDoc())
                 ++m_withoutNumber;
             CDS.Post();

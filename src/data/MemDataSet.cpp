@@ -136,9 +136,11 @@ QVariant MemDataSet::Value(const QString& name) const
 
 QVariant MemDataSet::ValueAt(int row, int field) const { return m_rows.at(row).at(field); }
 
-void MemDataSet::SetValue(const QString& name, const QVariant& value)
+void MemDataSet::SetValue(const QString& name, const QVariant& value) { SetFieldValue(RequireField(name), value); }
+
+void MemDataSet::SetFieldValue(int f, const QVariant& value)
 {
-    const int f = RequireField(name);
+    Require(f >= 0 && f < m_fields.size(), "no such field");
     Require(m_state == State::Edit || m_state == State::Insert, "dataset not in edit or insert mode");
     if (m_fields[f].readOnly)
         throw AppError(QStringLiteral("字段 %1 不能修改").arg(m_fields[f].name));

@@ -55,6 +55,8 @@ public:
     QString Text(const QString& name) const { return Value(name).toString(); }
     bool IsNull(const QString& name) const { return Value(name).isNull(); }
     void SetValue(const QString& name, const QVariant& value);
+    // The same by column position (a batch filling every column of many records).
+    void SetFieldValue(int field, const QVariant& value);
     // Any record, without moving (for views).
     QVariant ValueAt(int row, int field) const;
 
