@@ -8,9 +8,11 @@
 #include "SurfaceReport.h"
 #include "TDM.h"
 #include "TFrmPreview.h"
+#include "TFrmWNPrint.h"
 #include "TPFObj.h"
 #include "WaybillDoc.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -216,11 +218,48 @@ std::optional<PreviewFigures>& Preview10000()
     return figures;
 }
 
+// Choosing a template of 100 items in the main window's chooser until its surface is
+// built and the waybill filled (the sample template and back, alternately); ms.
+double TemplateSwitch()
+{
+    BenchStore store;
+    QString settings;
+    for (int i = 0; i < 100; ++i) {
+        const QString key = i < 20 ? QStringLiteral("OT%1").arg(i + 1, 2, 10, QLatin1Char('0'))
+                                   : QStringLiteral("CK%1").arg(i % 20 + 1, 2, 10, QLatin1Char('0'));
+        const bool tick = i >= 20 && i < 40;
+        settings += QStringLiteral("[S%1_%2]\r\nFieldName=%2\r\nType=%3\r\nLeft=%4\r\nTop=%5\r\nWidth=%6\r\nHeight=24\r\n%7")
+                        .arg(i, 2, 10, QLatin1Char('0'))
+                        .arg(i < 40 ? key : QStringLiteral("L%1").arg(i))
+                        .arg(tick ? QStringLiteral("C") : i < 20 ? QStringLiteral("E") : QStringLiteral("L"))
+                        .arg(20 + (i % 5) * 170)
+                        .arg(20 + (i / 5) * 22)
+                        .arg(tick ? 16 : 160)
+                        .arg(i >= 40 ? QStringLiteral("Text=固定文字%1\r\n").arg(i) : QString());
+    }
+    DM->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('一百项', 23, 13, 0, 0, 10, ?)",
+             {settings});
+    TFrmWNPrint w;
+    w.LoadModelList();
+    std::vector<double> times;
+    for (int i = 0; i < 10; ++i) {
+        const QString target = i % 2 == 0 ? QStringLiteral("一百项") : SampleTemplate::Name;
+        const double ms = Bench::TimeMs([&] {
+            w.ComboBox1->setCurrentText(target); // as a pick in the chooser does
+            w.ComboBox1Change();
+        });
+        if (i % 2 == 0)
+            times.push_back(ms);
+    }
+    return Bench::Median(times);
+}
+
 const bool registered =
     Bench::Register("print_31_fields_1000", "s", [] { return PrintAndFloor()->first; }) &&
     Bench::Register("pdf_floor_31_fields_1000", "s", [] { return PrintAndFloor()->second; }) &&
     Bench::Register("print_31_fields_ratio", "x", [] { return PrintAndFloor()->first / PrintAndFloor()->second; }) &&
     Bench::Register("preview_open_10000", "ms", [] { return Preview10000()->open; }) &&
-    Bench::Register("preview_page_flip", "ms", [] { return Preview10000()->flip; });
+    Bench::Register("preview_page_flip", "ms", [] { return Preview10000()->flip; }) &&
+    Bench::Register("template_switch_100_items", "ms", TemplateSwitch);
 
 } // namespace

@@ -58,9 +58,11 @@ private Q_SLOTS:
         QTest::newRow("utf-8") << text.toUtf8();
         QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
         QTest::newRow("gbk") << TextEncoding::EncodeGb18030(text);
-        QTest::newRow("semicolons") << QString(text).replace(QLatin1String(",手机,"), QLatin1String(";手机;"))
-                                           .replace(QLatin1String("张三,13912345678,"), QLatin1String("张三;13912345678;"))
-                                           .toUtf8();
+        const QString semicolons = QString(text)
+                                       .replace(QStringLiteral(",手机,"), QStringLiteral(";手机;"))
+                                       .replace(QStringLiteral("张三,13912345678,"), QStringLiteral("张三;13912345678;"));
+        QVERIFY(semicolons.count(QLatin1Char(';')) == 4);
+        QTest::newRow("semicolons") << semicolons.toUtf8();
     }
     void readsCsv()
     {
