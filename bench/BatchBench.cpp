@@ -1,18 +1,13 @@
 #include "Bench.h"
 #include "BenchStore.h"
-#include "EntrySurface.h"
 #include "ReportRenderer.h"
-#include "SampleTemplate.h"
+#include "SampleWaybill.h"
 #include "Startup.h"
 #include "SurfaceReport.h"
-#include "TDM.h"
-#include "TPFObj.h"
-#include "WaybillDoc.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -24,38 +19,26 @@ double BatchPdf(int count)
     BenchStore store;
     double seconds = 0;
     {
-        WaybillDoc doc;
-        doc.PrepareDataSet();
-        const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
-        TPFObj model(id, DM->ADOCon());
-        model.DataSet = &doc.CDS;
-        QWidget panel;
-        EntrySurface::BuildEntrySurface(model, &panel, &panel, EntrySurface::Entry);
-        doc.TemplateLoaded(&model, id, SampleTemplate::Name);
-        doc.NewEmpty();
+        SampleWaybill sample;
+        WaybillDoc& doc = sample.Doc();
         const QStringList values{"S_Man", "张店主", "S_Tel", "0571-88886666", "S_A", "浙江省杭州市西湖区文三路100号",
                                  "IT_Name", "文件", "IT_Num", "1", "Amount", "12"};
         for (int i = 0; i + 1 < values.size(); i += 2)
             doc.CDS.SetValue(values[i], values[i + 1]);
         doc.CDS.Post();
-        QList<QVariant> first;
-        for (int f = 0; f < doc.CDS.FieldCount(); ++f)
-            first.append(doc.CDS.ValueAt(0, f));
-        QList<QList<QVariant>> records;
-        for (int i = 0; i < count; ++i) {
-            QList<QVariant> r = first;
-            r[doc.CDS.FieldIndex("R_Man")] = QStringLiteral("收件人%1").arg(i);
-            r[doc.CDS.FieldIndex("R_A")] = QStringLiteral("北京市朝阳区建国路%1号\r\n某某大厦%2室").arg(i).arg(i % 900 + 100);
-            r[doc.CDS.FieldIndex("R_Tel")] = QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'));
-            r[doc.CDS.FieldIndex("BillNo")] = QStringLiteral("SF%1").arg(1000000000LL + i);
-            records.append(r);
-        }
+        const MemDataSet& cds = doc.CDS;
+        QList<QList<QVariant>> records = sample.Records(count, [&cds](QList<QVariant>& r, int i) {
+            r[cds.FieldIndex("R_Man")] = QStringLiteral("收件人%1").arg(i);
+            r[cds.FieldIndex("R_A")] = QStringLiteral("北京市朝阳区建国路%1号\r\n某某大厦%2室").arg(i).arg(i % 900 + 100);
+            r[cds.FieldIndex("R_Tel")] = QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'));
+            r[cds.FieldIndex("BillNo")] = QStringLiteral("SF%1").arg(1000000000LL + i);
+        });
         doc.CDS.EmptyDataSet();
         doc.CDS.AppendRows(records);
         records.clear();
         const QString pdf = store.Path("batch.pdf");
         seconds = Bench::TimeMs([&] {
-            const ReportPage page = SurfaceReport::ComposeReport(model, &panel, &doc.CDS);
+            const ReportPage page = SurfaceReport::ComposeReport(sample.Model(), sample.Panel(), &doc.CDS);
             ReportRenderer::WritePdf(page, pdf);
         }) / 1000.0;
     }

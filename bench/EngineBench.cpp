@@ -1,16 +1,12 @@
 #include "Bench.h"
 #include "BenchStore.h"
-#include "DbTransaction.h"
-#include "EntrySurface.h"
 #include "FontMap.h"
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
+#include "SampleWaybill.h"
 #include "SurfaceReport.h"
-#include "TDM.h"
 #include "TFrmPreview.h"
 #include "TFrmWNPrint.h"
-#include "TPFObj.h"
-#include "WaybillDoc.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,7 +17,6 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <optional>
 
 namespace {
@@ -173,34 +168,21 @@ PreviewFigures Preview(int count)
 {
     BenchStore store;
     PreviewFigures figures;
-    WaybillDoc doc;
-    doc.PrepareDataSet();
-    const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
-    TPFObj model(id, DM->ADOCon());
-    model.DataSet = &doc.CDS;
-    QWidget panel;
-    EntrySurface::BuildEntrySurface(model, &panel, &panel, EntrySurface::Entry);
-    doc.TemplateLoaded(&model, id, SampleTemplate::Name);
-    doc.NewEmpty();
+    SampleWaybill sample;
+    WaybillDoc& doc = sample.Doc();
     doc.CDS.Post();
     MemDataSet records;
     records.Assign(doc.CDS);
-    QList<QVariant> first;
-    for (int f = 0; f < records.FieldCount(); ++f)
-        first << records.ValueAt(0, f);
-    QList<QList<QVariant>> rows;
-    for (int i = 0; i < count; ++i) {
-        QList<QVariant> r = first;
+    const QList<QList<QVariant>> rows = sample.Records(count, [&records](QList<QVariant>& r, int i) {
         for (const char* key : {"R_Man", "R_A", "R_Mobile", "S_Man", "S_A", "IT_Name"})
             r[records.FieldIndex(QLatin1String(key))] = ValueOf(QLatin1String(key), i);
-        rows << r;
-    }
+    });
     records.EmptyDataSet();
     records.AppendRows(rows);
     std::unique_ptr<TFrmPreview> preview;
     figures.open = Bench::TimeMs([&] {
         doc.FillBatch(records);
-        preview = std::make_unique<TFrmPreview>(SurfaceReport::ComposeReport(model, &panel, &doc.CDS));
+        preview = std::make_unique<TFrmPreview>(SurfaceReport::ComposeReport(sample.Model(), sample.Panel(), &doc.CDS));
         preview->show();
     });
     std::vector<double> flips;

@@ -1,4 +1,5 @@
 #include "BatchData.h"
+#include "ModalSteps.h"
 #include "PickService.h"
 #include "ScriptedSeam.h"
 #include "SpreadsheetWriter.h"
@@ -55,18 +56,6 @@ void Waybill(MemDataSet& cds, const QString& sender, const QString& receiver, co
     cds.SetValue("R_Man", receiver);
     cds.SetValue("IT_Name", goods);
     cds.Post();
-}
-
-// Runs the steps once a modal window of that class is up (other dialogs may come first).
-template <typename Window>
-void WhenModal(std::function<void(Window*)> steps, int tries = 500)
-{
-    QTimer::singleShot(10, [steps, tries] {
-        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget()))
-            steps(window);
-        else if (tries > 0)
-            WhenModal<Window>(steps, tries - 1);
-    });
 }
 
 // 批量打印 with these receivers picked, printed from the preview; the preview's status.

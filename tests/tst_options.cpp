@@ -1,6 +1,8 @@
 #include "StockLabels.h"
 #include "AppError.h"
 #include "DataMaintenance.h"
+#include "MemDataSet.h"
+#include "PrintJobs.h"
 #include "ScriptedSeam.h"
 #include "TDM.h"
 #include "TFrmSysData.h"
@@ -17,6 +19,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -52,6 +55,36 @@ private Q_SLOTS:
         dialog.Button1Click();
         QCOMPARE(QString::fromUtf8(data.ReadFile("config.ini")),
                  QStringLiteral("[option]\r\nPrintMan=\r\nNewDocType=OP2\r\nAfterPrint=OP2\r\nSaveBill=Y\r\n"));
+    }
+
+    // The user clicks the job-splitting box off and confirms: big batches then go out as
+    // one job; clicked on again, the key follows.
+    void splittingBigBatchesIsAnOption()
+    {
+        TestData data;
+        ReportPage big;
+        MemDataSet records;
+        records.AddField("R_Man");
+        records.Open();
+        records.AppendRows(QList<QList<QVariant>>(450, QList<QVariant>{QStringLiteral("x")}));
+        big.dataSet = &records;
+        QVERIFY(PrintJobs::SplitEnabled());
+        QCOMPARE(PrintJobs::RecordsPerJob(big, true, PrintJobs::SplitEnabled()), 200);
+        QCOMPARE(PrintJobs::RecordsPerJob(big, false, true), 450); // a file is never split
+        for (const bool on : {false, true}) {
+            TFrmSysOption dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            auto* box = dialog.findChild<QCheckBox*>("ckSplitJobs");
+            QCOMPARE(box->isChecked(), !on);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            for (QAbstractButton* b : dialog.findChild<QDialogButtonBox*>()->buttons())
+                if (b->text() == QStringLiteral("确认"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(ReadIniStr("config.ini", "option", "SplitJobs", ""), on ? QStringLiteral("Y") : QStringLiteral("N"));
+            QCOMPARE(PrintJobs::RecordsPerJob(big, true, PrintJobs::SplitEnabled()), on ? 200 : 450);
+        }
     }
 
     void optionsCaseRules()

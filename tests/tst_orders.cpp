@@ -2,6 +2,7 @@
 #include "BatchData.h"
 #include "ColumnMapView.h"
 #include "ColumnMapping.h"
+#include "ModalSteps.h"
 #include "OrderRecords.h"
 #include "PickService.h"
 #include "ScriptedSeam.h"
@@ -26,18 +27,6 @@
 #include <QTimer>
 
 namespace {
-
-// Runs the steps once a modal window of that class is up.
-template <typename Window>
-void WhenModal(std::function<void(Window*)> steps, int tries = 500)
-{
-    QTimer::singleShot(10, [steps, tries] {
-        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget()))
-            steps(window);
-        else if (tries > 0)
-            WhenModal<Window>(steps, tries - 1);
-    });
-}
 
 QPushButton* ButtonOf(QWidget* window, const QString& caption)
 {
@@ -215,6 +204,12 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, ColumnMapping::FromMapFile(data.Path("bad.ini"), {"货号"}));
         data.WriteFile("none.ini", "[other]\n货号=IT_Name\n");
         QVERIFY_THROWS_EXCEPTION(AppError, ColumnMapping::FromMapFile(data.Path("none.ini"), {"货号"}));
+        // Files that are no mapping: empty, a picture's bytes, something huge.
+        data.WriteFile("empty.ini", "");
+        data.WriteFile("picture.ini", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00[map\x00=\xFF", 18));
+        data.WriteFile("huge.ini", "[map]\n" + QByteArray(2 * 1024 * 1024, 'x'));
+        for (const char* name : {"empty.ini", "picture.ini", "huge.ini", "missing.ini"})
+            QVERIFY_THROWS_EXCEPTION(AppError, ColumnMapping::FromMapFile(data.Path(QLatin1String(name)), {"货号"}));
     }
 
     // 导入订单 in the batch window: the user sees the mapping, changes one field box with
@@ -244,14 +239,14 @@ private Q_SLOTS:
             QCOMPARE(map->FieldBox(4)->currentData().toString(), QStringLiteral("IT_Name"));
             QCOMPARE(map->FieldBox(6)->currentData().toString(), QString()); // 规格: unknown
             // The user opens 规格's box and picks 备注02 from its list.
-            QComboBox* spec = map->FieldBox(6);
-            spec->setFocus();
-            spec->showPopup();
-            const int at = spec->findData(QStringLiteral("OT12"));
-            auto* view = spec->view();
+            QComboBox* variant = map->FieldBox(6);
+            variant->setFocus();
+            variant->showPopup();
+            const int at = variant->findData(QStringLiteral("OT12"));
+            auto* view = variant->view();
             view->setCurrentIndex(view->model()->index(at, 0));
             QTest::keyClick(view, Qt::Key_Return);
-            QCOMPARE(spec->currentData().toString(), QStringLiteral("OT12"));
+            QCOMPARE(variant->currentData().toString(), QStringLiteral("OT12"));
             mapped = true;
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });

@@ -1,5 +1,6 @@
 #include "Calibration.h"
 #include "CupsQueue.h"
+#include "ModalSteps.h"
 #include "PdfProbe.h"
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
@@ -127,17 +128,6 @@ QPointF RedCross(const QImage& page, QPointF mm)
         }
     const auto most = [](const QList<int>& counts) { return int(std::max_element(counts.begin(), counts.end()) - counts.begin()); };
     return QPointF((around.left() + most(columns)) / 10.0, (around.top() + most(rows)) / 10.0);
-}
-
-template <typename Window>
-void WhenModal(std::function<void(Window*)> steps, int tries = 500)
-{
-    QTimer::singleShot(10, [steps, tries] {
-        if (auto* w = qobject_cast<Window*>(QApplication::activeModalWidget()))
-            steps(w);
-        else if (tries > 0)
-            WhenModal<Window>(steps, tries - 1);
-    });
 }
 
 } // namespace
@@ -381,19 +371,13 @@ private Q_SLOTS:
             QTimer::singleShot(5, watch);
         };
         QTimer::singleShot(5, watch);
-        std::function<void()> print = [&print] {
-            auto* preview = qobject_cast<TFrmPreview*>(QApplication::activeModalWidget());
-            if (!preview) {
-                QTimer::singleShot(10, print);
-                return;
-            }
+        WhenModal<TFrmPreview>([](TFrmPreview* preview) {
             for (QToolButton* button : preview->findChildren<QToolButton*>())
                 if (button->text() == QStringLiteral("打印"))
                     QTest::mouseClick(button, Qt::LeftButton);
             if (preview->isVisible()) // the whole batch printed: no cancel came; the checks below say so
                 preview->reject();
-        };
-        QTimer::singleShot(10, print);
+        });
         w.Action("actPriview")->trigger();
         QVERIFY2(m_cups->waitForJobs(before + 1), "the first job did not come out");
         QVERIFY2(m_cups->waitForJobs(before + 2), "the job under way did not come out");

@@ -252,12 +252,17 @@ bool WaybillDoc::SaveToHistory(bool saveBill, int printed)
     }
     if (part) {
         FDocMan.Forget(used);
-        for (int row = 0; row < rows; ++row) {
-            CDS.First();
-            CDS.Delete();
+        {
+            // The bound boxes show the first unprinted waybill once, not every step between.
+            const QSignalBlocker quiet(&CDS);
+            for (int row = 0; row < rows; ++row) {
+                CDS.First();
+                CDS.Delete();
+            }
+            if (CDS.RecordCount() > 0)
+                CDS.First();
         }
-        if (CDS.RecordCount() > 0)
-            CDS.First();
+        CDS.Refresh();
     } else {
         FDocMan.Forget();
         FDocMan.ReturnCodes();

@@ -73,12 +73,11 @@ const QHash<QString, QString>& TitleIndex()
         QHash<QString, QString> h;
         // Captions and keys of the fields first, so the marketplace titles win a clash
         // ("收件人" is the receiver's name in both).
-        for (const FieldCatalog::Entry& e : FieldCatalog::Entries())
-            if (!ColumnMapping::CaptionOf(e.key).isEmpty()) // the designer's captions of the fields a column may fill
-                h.insert(NormalTitle(e.caption), e.key);
         for (const Target& t : Targets()) {
             h.insert(NormalTitle(t.caption), t.key);
             h.insert(NormalTitle(t.key), t.key);
+            if (const QString designer = ::CaptionOf(t.key); !designer.isEmpty())
+                h.insert(NormalTitle(designer), t.key); // the designer's caption ("备注01" of OT11)
         }
         for (const auto& b : BuiltIn)
             for (const QString& title : QString::fromUtf8(b.titles).split(QLatin1Char('|')))
@@ -105,14 +104,7 @@ QString SetKey(const QStringList& sorted)
     return QStringLiteral("T") + QString::fromLatin1(digest);
 }
 
-bool IsTarget(const QString& key)
-{
-    for (const Target& t : Targets())
-        if (t.key.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
+// The field key as the list spells it; empty when no column may fill that key.
 QString CanonicalKey(const QString& key)
 {
     for (const Target& t : Targets())
@@ -173,7 +165,7 @@ QStringList Propose(const QStringList& titles)
     // The same title twice takes the remembered keys in column order.
     QHash<QString, QStringList> byTitle;
     for (int i = 0; i < sorted.size(); ++i)
-        byTitle[sorted[i]] << (remembered[i].isEmpty() || IsTarget(remembered[i]) ? CanonicalKey(remembered[i]) : QString());
+        byTitle[sorted[i]] << CanonicalKey(remembered[i]);
     for (int i = 0; i < titles.size(); ++i)
         keys[i] = byTitle[NormalTitle(titles[i])].takeFirst();
     return keys;
@@ -196,6 +188,9 @@ QStringList FromMapFile(const QString& path, const QStringList& titles)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法打开列映射文件 %1").arg(path));
+    // A few lines of titles; anything this large was chosen by mistake.
+    if (f.size() > 1024 * 1024)
+        throw AppError(QStringLiteral("%1 过大，不是列映射文件").arg(path));
     const IniDoc doc = IniDoc::FromText(TextEncoding::DecodeLegacy(f.readAll()));
     QHash<QString, QString> given;
     bool found = false;
@@ -204,7 +199,7 @@ QStringList FromMapFile(const QString& path, const QStringList& titles)
             continue;
         found = true;
         for (const IniDoc::Entry& e : s.entries) {
-            if (!e.value.isEmpty() && !IsTarget(e.value))
+            if (!e.value.isEmpty() && CanonicalKey(e.value).isEmpty())
                 throw AppError(QStringLiteral("列映射文件中“%1=%2”的字段名无效").arg(e.key, e.value));
             given.insert(NormalTitle(e.key), CanonicalKey(e.value));
         }

@@ -19,6 +19,20 @@ QStringList Titles(const MemDataSet& preview)
     return titles;
 }
 
+QList<QStringList> Rows(const MemDataSet& preview, int limit)
+{
+    const int count = limit < 0 ? preview.RecordCount() : std::min(limit, preview.RecordCount());
+    QList<QStringList> rows;
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        QStringList cells;
+        for (int f = 0; f < preview.FieldCount(); ++f)
+            cells << preview.ValueAt(row, f).toString();
+        rows << cells;
+    }
+    return rows;
+}
+
 void DropBlankRows(MemDataSet& preview)
 {
     const int man = preview.FieldIndex(QStringLiteral("联系人"));
@@ -50,12 +64,7 @@ Outcome Import(MemDataSet& preview, const QString& type, const QStringList& keys
     }
     SheetData sheet;
     sheet.headers = Titles(preview);
-    for (int row = 0; row < preview.RecordCount(); ++row) {
-        QStringList cells;
-        for (int f = 0; f < preview.FieldCount(); ++f)
-            cells << preview.ValueAt(row, f).toString();
-        sheet.rows << cells;
-    }
+    sheet.rows = Rows(preview);
     const OrderRecords::Table contacts = OrderRecords::Build(sheet, contactKeys);
     QStringList columns{QStringLiteral("Type")};
     for (const QString& k : contacts.keys)

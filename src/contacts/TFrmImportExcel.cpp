@@ -65,14 +65,7 @@ bool TFrmImportExcel::LoadWorkbook(const QString& path)
     }
     ContactImport::DropBlankRows(Preview->CDS);
     const QStringList titles = ContactImport::Titles(Preview->CDS);
-    QList<QStringList> firstRows;
-    for (int row = 0; row < Preview->CDS.RecordCount() && row < 50; ++row) {
-        QStringList cells;
-        for (int f = 0; f < Preview->CDS.FieldCount(); ++f)
-            cells << Preview->CDS.ValueAt(row, f).toString();
-        firstRows << cells;
-    }
-    Map->SetColumns(titles, firstRows, ColumnMapping::Propose(titles));
+    Map->SetColumns(titles, ContactImport::Rows(Preview->CDS, 50), ColumnMapping::Propose(titles));
     return true;
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "EntrySurface.h"
+#include "SampleTemplate.h"
+#include "TDM.h"
+#include "TPFObj.h"
+#include "WaybillDoc.h"
+
+#include <QWidget>
+
+// The sample template loaded as the main window loads it (model, entry surface, one empty
+// waybill), for the figures that fill and print batches of it. Needs an open data store.
+class SampleWaybill {
+public:
+    SampleWaybill()
+        : m_id(DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt()), m_model(m_id, DM->ADOCon())
+    {
+        m_doc.PrepareDataSet();
+        m_model.DataSet = &m_doc.CDS;
+        EntrySurface::BuildEntrySurface(m_model, &m_panel, &m_panel, EntrySurface::Entry);
+        m_doc.TemplateLoaded(&m_model, m_id, SampleTemplate::Name);
+        m_doc.NewEmpty();
+    }
+    SampleWaybill(const SampleWaybill&) = delete;
+    SampleWaybill& operator=(const SampleWaybill&) = delete;
+
+    WaybillDoc& Doc() { return m_doc; }
+    TPFObj& Model() { return m_model; }
+    QWidget* Panel() { return &m_panel; }
+
+    // `count` copies of the open waybill's first record, each changed by `vary`.
+    QList<QList<QVariant>> Records(int count, const std::function<void(QList<QVariant>&, int)>& vary) const
+    {
+        QList<QVariant> first;
+        for (int f = 0; f < m_doc.CDS.FieldCount(); ++f)
+            first.append(m_doc.CDS.ValueAt(0, f));
+        QList<QList<QVariant>> records;
+        records.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            records.append(first);
+            vary(records.last(), i);
+        }
+        return records;
+    }
+
+private:
+    // Declared so that the waybill goes before the template and the surface it points to.
+    int m_id;
+    QWidget m_panel;
+    TPFObj m_model;
+    WaybillDoc m_doc;
+};
