@@ -3,7 +3,6 @@
 #include "ReportRenderer.h"
 #include "SampleWaybill.h"
 #include "Startup.h"
-#include "SurfaceReport.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -38,7 +37,7 @@ double BatchPdf(int count)
         records.clear();
         const QString pdf = store.Path("batch.pdf");
         seconds = Bench::TimeMs([&] {
-            const ReportPage page = SurfaceReport::ComposeReport(sample.Model(), sample.Panel(), &doc.CDS);
+            const ReportPage page = doc.Compose();
             ReportRenderer::WritePdf(page, pdf);
         }) / 1000.0;
     }

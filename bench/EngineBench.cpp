@@ -4,7 +4,6 @@
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
 #include "SampleWaybill.h"
-#include "SurfaceReport.h"
 #include "TFrmPreview.h"
 #include "TFrmWNPrint.h"
 
@@ -182,7 +181,7 @@ PreviewFigures Preview(int count)
     std::unique_ptr<TFrmPreview> preview;
     figures.open = Bench::TimeMs([&] {
         doc.FillBatch(records);
-        preview = std::make_unique<TFrmPreview>(SurfaceReport::ComposeReport(sample.Model(), sample.Panel(), &doc.CDS));
+        preview = std::make_unique<TFrmPreview>(doc.Compose());
         preview->show();
     });
     std::vector<double> flips;

@@ -150,6 +150,34 @@ private Q_SLOTS:
         QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0); // an export is not a print
     }
 
+    // Printed without a window, a batch still gives each waybill its own number and copied
+    // value in fixed-text items, and the fixed text of an entry field.
+    void printsCopyAndNumberItemsPerRecord()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
+        Exec(dir.path(), "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+                         "('标签', 20, 10, 0, 0, 12, ?)",
+             {"[S01_Label]\r\nType=L\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
+              "[S02_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n"
+              "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=FIXED\r\nLeft=20\r\nTop=140\r\nWidth=300\r\nHeight=30\r\n"});
+        for (const char* c : {"NUM-1", "NUM-2"})
+            Exec(dir.path(), "insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
+        Write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,138,Road 1\nBRAVO,139,Road 2\n");
+        const Result r = Corvane(dir.path(), {"print", "--template", "标签", "--receivers", dir.filePath("r.csv"),
+                                              "--pdf", dir.filePath("out.pdf")});
+        QCOMPARE(r.code, 0);
+        const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
+        const QStringList pages[] = {{"NUM-1", "ALPHA", "FIXED"}, {"NUM-2", "BRAVO", "FIXED"}};
+        for (int page = 0; page < 2; ++page)
+            for (int i = 0; i < 3; ++i) {
+                const PdfWord w = PdfProbe::Find(words, pages[page][i], page);
+                QVERIFY2(w.page == page, qPrintable(pages[page][i]));
+                QVERIFY2(qAbs(w.box.top() - (20 + 60 * i) * 0.75) < 8, qPrintable(pages[page][i]));
+            }
+        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 2); // an export gives them back
+    }
+
     // An order export with a mapping file: one page per order, each with its own goods and
     // quantity at their items; the goods lines of an order joined.
     void printRecordsToPdf()

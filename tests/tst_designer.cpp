@@ -4,7 +4,6 @@
 #include "PdfProbe.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
-#include "SurfaceReport.h"
 #include "TDM.h"
 #include "TFrmDesignModel.h"
 #include "TItemObj.h"
@@ -194,7 +193,7 @@ private Q_SLOTS:
         w.doc.NewEmpty();
         w.doc.CDS.SetValue("R_Man", "PLACED");
         const QString pdf = out.filePath("new.pdf");
-        QVERIFY(ReportRenderer::WritePdf(SurfaceReport::ComposeReport(*w.model, &w.panel, &w.doc.CDS), pdf));
+        QVERIFY(ReportRenderer::WritePdf(w.Compose(), pdf));
         const PdfWord word = PdfProbe::Find(PdfProbe::Words(pdf), "PLACED");
         QCOMPARE(word.page, 0);
         QVERIFY(qAbs(word.box.left() - (150 * 0.75 + 1.5)) < 1.0);

@@ -1,9 +1,12 @@
+#include "EntrySurface.h"
 #include "FieldEdit.h"
+#include "ItemLabel.h"
 #include "PdfProbe.h"
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
-#include "SurfaceReport.h"
+#include "ScriptedSeam.h"
+#include "TItemObj.h"
 #include "TestData.h"
 #include "WaybillFixture.h"
 
@@ -17,17 +20,20 @@ namespace {
 constexpr double PtPerPx = 72.0 / 96.0;
 
 // Each word of a value must start at its object's left edge (plus the text gap) and lie
-// within its object vertically.
+// within its object vertically (where a value is on the page more than once, one of them).
 void ExpectAt(const QList<PdfWord>& words, const QString& text, QPoint reportPx, int page = 0)
 {
-    const PdfWord w = PdfProbe::Find(words, text, page);
-    QVERIFY2(w.page == page, qPrintable("missing on the page: " + text));
     const double left = reportPx.x() * PtPerPx;
     const double top = reportPx.y() * PtPerPx;
-    QVERIFY2(w.box.left() >= left && w.box.left() <= left + 3,
-             qPrintable(QString("%1 at x %2 pt, object at %3 pt").arg(text).arg(w.box.left()).arg(left)));
-    QVERIFY2(w.box.top() >= top && w.box.top() <= top + 8,
-             qPrintable(QString("%1 at y %2 pt, object at %3 pt").arg(text).arg(w.box.top()).arg(top)));
+    QStringList seen;
+    for (const PdfWord& w : words) {
+        if (w.page != page || w.text != text)
+            continue;
+        if (w.box.left() >= left && w.box.left() <= left + 3 && w.box.top() >= top && w.box.top() <= top + 8)
+            return;
+        seen << QString("(%1, %2)").arg(w.box.left()).arg(w.box.top());
+    }
+    QFAIL(qPrintable(QString("%1 not at (%2, %3) pt on page %4; seen at %5").arg(text).arg(left).arg(top).arg(page).arg(seen.join(' '))));
 }
 
 QString SettingsWithLabel(int left, int top)
@@ -55,7 +61,7 @@ private Q_SLOTS:
         w.Load(id, "t");
         w.doc.NewEmpty();
         w.Control<QCheckBox>("S01_CK02")->setChecked(true);
-        const ReportPage page = SurfaceReport::ComposeReport(*w.model, &w.panel, &w.doc.CDS);
+        const ReportPage page = w.Compose();
         QCOMPARE(page.name, QStringLiteral("DefaultPage"));
         QCOMPARE(QSize(page.widthMm, page.heightMm), QSize(200, 150));
         QStringList names;
@@ -73,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(page.Find("memo_S01_R_Man")->lineSpacing, 6);
 
         w.Control<QCheckBox>("S01_CK02")->setChecked(false);
-        SurfaceReport::ComposeReport(*w.model, &w.panel, &w.doc.CDS);
+        w.Compose();
         QCOMPARE(w.doc.CDS.Text("CK02"), QString());
     }
 
@@ -107,7 +113,7 @@ private Q_SLOTS:
         w.doc.CDS.SetValue("R_Man", values[1]);
         w.doc.CDS.SetValue("IT_Name", values[2]);
         w.doc.CDS.SetValue("BillNo", values[3]);
-        const ReportPage page = SurfaceReport::ComposeReport(*w.model, &w.panel, &w.doc.CDS);
+        const ReportPage page = w.Compose();
         const QString pdf = out.filePath("sample.pdf");
         QVERIFY(ReportRenderer::WritePdf(page, pdf));
         if (!qEnvironmentVariableIsEmpty("CORVANE_KEEP_PDF"))
@@ -140,7 +146,7 @@ private Q_SLOTS:
         w.Load(TestData::AddTemplate("t", SettingsWithLabel(100, 50)), "t");
         w.doc.NewEmpty();
         const QString pdf = out.filePath("label.pdf");
-        QVERIFY(ReportRenderer::WritePdf(SurfaceReport::ComposeReport(*w.model, &w.panel, &w.doc.CDS), pdf));
+        QVERIFY(ReportRenderer::WritePdf(w.Compose(), pdf));
         ExpectAt(PdfProbe::Words(pdf), "LABEL", QPoint(100, 50)); // 75 pt from the left edge
         QSizeF size = PdfProbe::PageSize(pdf);
         QVERIFY(qAbs(size.width() - 200 / 25.4 * 72) < 0.5 && qAbs(size.height() - 150 / 25.4 * 72) < 0.5);
@@ -160,7 +166,7 @@ private Q_SLOTS:
         }
         w.doc.CDS.Post();
         const QString pdf = out.filePath("three.pdf");
-        QVERIFY(ReportRenderer::WritePdf(SurfaceReport::ComposeReport(*w.model, &w.panel, &w.doc.CDS), pdf));
+        QVERIFY(ReportRenderer::WritePdf(w.Compose(), pdf));
         QCOMPARE(PdfProbe::PageCount(pdf), 3);
         const auto words = PdfProbe::Words(pdf);
         const QStringList names{"ALPHA", "BRAVO", "CHARLIE"};
@@ -170,6 +176,120 @@ private Q_SLOTS:
             for (int other = 0; other < 3; ++other)
                 if (other != page)
                     QCOMPARE(PdfProbe::Find(words, names[other], page).page, -1);
+        }
+    }
+
+    // The template alone composes the page the entry surface would: every object placed,
+    // set and sized as its control shows it, over templates that store few or many keys.
+    void templateComposesAsTheSurfaceShows_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("sample") << QString();
+        QTest::newRow("stored keys") << QStringLiteral(
+            "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=20\r\nWidth=200\r\nHeight=40\r\nFont.Name=宋体\r\nFont.Size=14\r\n"
+            "Font.Color=255\r\nFont.IsB=Y\r\nFont.IsI=Y\r\nFont.Alignment=R\r\nAutoShrink=N\r\nRotate=90\r\n"
+            "[S01_Label]\r\nType=L\r\nText=固定\r\nLeft=300\r\nTop=20\r\nWidth=100\r\nHeight=30\r\nFont.IsU=Y\r\nFont.Alignment=C\r\n"
+            "[S01_CK03]\r\nType=C\r\nFieldName=CK03\r\nLeft=50\r\nTop=200\r\nWidth=13\r\nHeight=13\r\nFont.Size=30\r\n"
+            "[S01_NOPE]\r\nFieldName=NOPE\r\nLeft=5\r\nTop=5\r\nWidth=50\r\nHeight=20\r\n"
+            "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nBarKind=CODE128\r\nBarShowText=Y\r\nLeft=10\r\nTop=300\r\nWidth=300\r\nHeight=60\r\n"
+            "[S01_Image]\r\nType=I\r\nLeft=400\r\nTop=300\r\nWidth=40\r\nHeight=40\r\n"
+            "[S01_Odd]\r\nType=X\r\nLeft=1\r\nTop=1\r\n");
+    }
+    void templateComposesAsTheSurfaceShows()
+    {
+        QFETCH(QString, settings);
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam; // the warning about the unknown field
+        const int id = settings.isEmpty() ? DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt()
+                                          : TestData::AddTemplate("t", settings);
+        DM->Exec("update Model set FontSize=11 where ID=?", {id});
+        WaybillFixture w;
+        w.Load(id, "t");
+        w.doc.NewEmpty();
+        QList<ItemSettings> shown;
+        for (const TItemObj* item : std::as_const(w.model->Items)) {
+            auto* control = qobject_cast<QWidget*>(item->Control.data());
+            ItemSettings s = EntrySurface::SettingsOf(*item, control->objectName());
+            if (auto* edit = qobject_cast<FieldEdit*>(control); edit && !edit->IsBound())
+                s.fieldName.clear();
+            shown << s;
+        }
+        const ReportPage surface = ReportComposer::Compose(*w.model, w.panel.size(), shown, &w.doc.CDS);
+        const ReportPage model = w.doc.Compose();
+        QCOMPARE(model.objects.size(), surface.objects.size());
+        QCOMPARE(QSize(model.widthMm, model.heightMm), QSize(surface.widthMm, surface.heightMm));
+        for (qsizetype i = 0; i < model.objects.size(); ++i) {
+            const ReportObject& a = model.objects[i];
+            const ReportObject& b = surface.objects[i];
+            const QString where = b.name;
+            QVERIFY2(a.kind == b.kind && a.bounds == b.bounds && a.rotate == b.rotate, qPrintable(where));
+            QVERIFY2(a.dataField == b.dataField && a.text == b.text && a.alignment == b.alignment, qPrintable(where));
+            QVERIFY2(a.font.family == b.font.family && a.font.pointSize == b.font.pointSize, qPrintable(where + " " + a.font.family + "/" + b.font.family));
+            QVERIFY2(a.font.color == b.font.color, qPrintable(where + " " + a.font.color.name() + "/" + b.font.color.name()));
+            QVERIFY2(a.font.bold == b.font.bold && a.font.italic == b.font.italic && a.font.underline == b.font.underline,
+                     qPrintable(where));
+            QVERIFY2(a.autoShrink == b.autoShrink && a.barKind == b.barKind && a.showText == b.showText, qPrintable(where));
+        }
+    }
+
+    // A batch prints on each waybill the copy, number and fixed-text values the entry
+    // surface shows for that record, whether the number item is an entry field or a
+    // fixed-text item.
+    void batchPrintsWhatTheSurfaceShows_data()
+    {
+        QTest::addColumn<QString>("numberItem");
+        QTest::newRow("number in an entry field")
+            << QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
+        QTest::newRow("number in a fixed-text item")
+            << QStringLiteral("[S01_Label]\r\nType=L\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
+    }
+    void batchPrintsWhatTheSurfaceShows()
+    {
+        QFETCH(QString, numberItem);
+        TestData data;
+        data.OpenDatabase();
+        QTemporaryDir out;
+        TestData::AddCodes({"NUM-1", "NUM-2", "NUM-3", "NUM-4"});
+        WaybillFixture w;
+        w.Load(TestData::AddTemplate("t", numberItem +
+                                              "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=200\r\nHeight=30\r\n"
+                                              "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop=140\r\nWidth=200\r\nHeight=30\r\n"
+                                              "[S02_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Mobile\r\nLeft=20\r\nTop=200\r\nWidth=200\r\nHeight=30\r\n"
+                                              "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=FIXEDENTRY\r\nLeft=300\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n"
+                                              "[S03_Label]\r\nType=L\r\nText=FIXEDLABEL\r\nLeft=300\r\nTop=80\r\nWidth=200\r\nHeight=30\r\n"),
+               "t");
+        w.doc.NewEmpty();
+        MemDataSet records;
+        records.Assign(w.doc.CDS);
+        records.EmptyDataSet();
+        for (int r = 0; r < 3; ++r) {
+            records.Append();
+            records.SetValue("R_Man", QStringLiteral("MAN%1").arg(r));
+            records.SetValue("R_Mobile", QStringLiteral("1380000000%1").arg(r));
+        }
+        records.Post();
+        QVERIFY(w.doc.FillBatch(records));
+        const ReportPage page = w.Compose();
+        const QString pdf = out.filePath("batch.pdf");
+        QVERIFY(ReportRenderer::WritePdf(page, pdf));
+        const auto words = PdfProbe::Words(pdf);
+        for (int r = 0; r < 3; ++r) {
+            w.doc.CDS.SetCurrentRow(r);
+            QStringList onScreen;
+            for (const ReportObject& o : page.objects) {
+                if (o.item < 0 || o.kind == ReportObject::Kind::Picture)
+                    continue;
+                QObject* control = w.model->Items[o.item]->Control;
+                const QString shown = qobject_cast<FieldEdit*>(control) ? qobject_cast<FieldEdit*>(control)->toPlainText()
+                                                                       : qobject_cast<ItemLabel*>(control)->text();
+                QCOMPARE(page.TextOf(o, r), shown);
+                onScreen << shown;
+                ExpectAt(words, shown, o.bounds.topLeft(), r);
+            }
+            const QString man = QStringLiteral("MAN%1").arg(r);
+            QCOMPARE(onScreen, QStringList({QStringLiteral("NUM-%1").arg(r + 1), man, man, QStringLiteral("1380000000%1").arg(r),
+                                            "FIXEDENTRY", "FIXEDLABEL"}));
         }
     }
 

@@ -7,7 +7,6 @@
 #include "ColumnMapping.h"
 #include "ContactImport.h"
 #include "DataMaintenance.h"
-#include "EntrySurface.h"
 #include "OrderRecords.h"
 #include "ReportRenderer.h"
 #include "Reprint.h"
@@ -15,7 +14,6 @@
 #include "SheetPreview.h"
 #include "SpreadsheetReader.h"
 #include "Startup.h"
-#include "SurfaceReport.h"
 #include "TDM.h"
 #include "TFrmPrint.h"
 #include "PastedAddress.h"
@@ -29,7 +27,6 @@
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QWidget>
 #include <cstdio>
 
 namespace CommandLine {
@@ -186,8 +183,7 @@ int Print(const Options& o)
     TPFObj model(id, DM->ADOCon());
     TPFObj::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     model.DataSet = &doc.CDS;
-    QWidget surface;
-    EntrySurface::BuildEntrySurface(model, &surface, &surface, EntrySurface::Entry);
+    model.LoadItems();
     doc.TemplateLoaded(&model, id, name);
     doc.CDS.EmptyDataSet();
     doc.CDS.Append();
@@ -231,7 +227,7 @@ int Print(const Options& o)
             Say(QStringLiteral("准备 %1/%2").arg(done).arg(total));
         return true;
     });
-    ReportPage page = SurfaceReport::ComposeReport(model, &surface, &doc.CDS);
+    ReportPage page = doc.Compose();
     page.copies = copies;
     // The printer's calibration for this template: the one printed to, or the one named.
     const QString calibratedFor = printer.isEmpty() ? asPrinter : printer;

@@ -73,10 +73,8 @@ std::vector<Job> Prepare(const QList<qint64>& billIds)
     }
     if (jobs.empty())
         throw AppError(QStringLiteral("所选的快递单已不在历史中"));
-    for (Job& job : jobs) {
-        const QSize surface(TPFObj::CmToPixels(job.model->PageWidthCm), TPFObj::CmToPixels(job.model->PageHeightCm));
-        job.page = ReportComposer::Compose(*job.model, surface, job.model->ReadItemSettings(), job.records.get());
-    }
+    for (Job& job : jobs)
+        job.page = ReportComposer::ComposeRecords(*job.model, job.records.get());
     return jobs;
 }
 

@@ -94,13 +94,12 @@ void TDocMan::FindCodeItem()
 
 void TDocMan::FillFixedTexts()
 {
-    if (!FPFObj)
+    if (!FPFObj || !FDataSet)
         return;
-    for (TItemObj* item : FPFObj->Items) {
-        auto* edit = qobject_cast<FieldEdit*>(item->Control.data());
-        if (item->DataType != 3 || !edit || !edit->IsBound())
+    for (const TItemObj* item : FPFObj->Items) {
+        if (item->DataType != 3 || item->Type != QLatin1String("E") || !FDataSet->HasField(item->FieldName))
             continue;
-        edit->DataSet()->Edit();
-        edit->DataSet()->SetValue(edit->DataField(), item->Text);
+        FDataSet->Edit();
+        FDataSet->SetValue(item->FieldName, item->Text);
     }
 }

@@ -4,9 +4,7 @@
 #include "PrinterMemory.h"
 #include "ReportRenderer.h"
 #include "TDM.h"
-#include "SurfaceReport.h"
 #include "TFrmPreview.h"
-#include "TPFObj.h"
 #include "ZemUnit.h"
 
 #include <QApplication>
@@ -104,19 +102,9 @@ int TFrmPrint::PrintRecords(const ReportPage& composed, QWidget* parent, const Q
     return sent;
 }
 
-int TFrmPrint::PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
-{
-    ReportPage page = SurfaceReport::ComposeReport(model, pnlPrint, &data);
-    page.copies = copies;
-    return PrintRecords(page, parent);
-}
+int TFrmPrint::PrintBill(const ReportPage& page, QWidget* parent) { return PrintRecords(page, parent); }
 
-int TFrmPrint::PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
-{
-    ReportPage page = SurfaceReport::ComposeReport(model, pnlPrint, &data);
-    page.copies = copies;
-    return Preview(page, parent);
-}
+int TFrmPrint::PreviewBill(const ReportPage& page, QWidget* parent) { return Preview(page, parent); }
 
 int TFrmPrint::Preview(const ReportPage& page, QWidget* parent)
 {
@@ -125,7 +113,4 @@ int TFrmPrint::Preview(const ReportPage& page, QWidget* parent)
     return preview.PrintedRecords();
 }
 
-int TFrmPrint::DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies)
-{
-    return PreviewBill(data, pnlPrint, model, parent, copies);
-}
+int TFrmPrint::DesignBill(const ReportPage& page, QWidget* parent) { return Preview(page, parent); }

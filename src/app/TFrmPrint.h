@@ -7,21 +7,19 @@
 
 #include <functional>
 
-class MemDataSet;
 class QPrinter;
 class QWidget;
-class TPFObj;
 
-// Prints or previews the open waybill(s): composes the page from the entry surface and
-// hands it to the printer or to the preview window. Each answers whether pages were sent
-// to a printer (an export is not a print).
+// Prints or previews the open waybill(s), composed from the template and the records:
+// hands the page to the printer or to the preview window. Each answers whether pages were
+// sent to a printer (an export is not a print).
 class TFrmPrint {
 public:
     // Each answers how many records, from the first, were printed (0: none).
-    static int PrintBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
-    static int PreviewBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
+    static int PrintBill(const ReportPage& page, QWidget* parent);
+    static int PreviewBill(const ReportPage& page, QWidget* parent);
     // There is no report designer: the composed page opens in the preview.
-    static int DesignBill(const MemDataSet& data, QWidget* pnlPrint, TPFObj& model, QWidget* parent, int copies = 1);
+    static int DesignBill(const ReportPage& page, QWidget* parent);
     static int Preview(const ReportPage& page, QWidget* parent);
 
     // The template's printer preselected (or printed to directly when its template says

@@ -426,7 +426,10 @@ void TFrmWNPrint::RunReport(const ReportRoutine& routine)
 {
     if (!m_model)
         return;
-    if (const int printed = routine(m_doc.CDS, pnlPrint, *m_model, this, edtCopies->value()); printed > 0)
+    EntrySurface::PostTicks(*m_model);
+    ReportPage page = m_doc.Compose();
+    page.copies = edtCopies->value();
+    if (const int printed = routine(page, this); printed > 0)
         AfterPrinted(printed);
 }
 

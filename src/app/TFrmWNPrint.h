@@ -73,7 +73,7 @@ private:
                        const QString& hint = {});
     // Runs a command; an error ends it with its message, as the default handler would.
     void Guard(const std::function<void()>& command);
-    using ReportRoutine = std::function<int(const MemDataSet&, QWidget*, TPFObj&, QWidget*, int copies)>;
+    using ReportRoutine = std::function<int(const ReportPage&, QWidget*)>;
     // Print, preview or design the open waybill; a finished print runs AfterPrinted once.
     void RunReport(const ReportRoutine& routine);
     // The waybill's sender ("S") or receiver ("R") into the address book, through its editor.

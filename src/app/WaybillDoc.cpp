@@ -3,8 +3,8 @@
 #include "ContactFill.h"
 #include "DbTransaction.h"
 #include "DefaultValues.h"
-#include "FieldEdit.h"
 #include "ItemLabel.h"
+#include "ReportComposer.h"
 #include "Seam.h"
 #include "TDM.h"
 #include "TItemObj.h"
@@ -34,6 +34,10 @@ WaybillDoc::WaybillDoc()
         ds.SetValue(QStringLiteral("CreateTime"), now);
         ds.SetValue(QStringLiteral("PrintTime"), now);
     };
+    QObject::connect(&CDS, &MemDataSet::CurrentChanged, &CDS, [this] {
+        if (!m_filling)
+            ShowLabels();
+    });
 }
 
 void WaybillDoc::PrepareDataSet()
@@ -59,13 +63,43 @@ void WaybillDoc::TemplateLoaded(TPFObj* model, int modelId, const QString& model
     BindCopyFields();
     FDocMan.FDataSet = &CDS;
     FDocMan.FPFObj = model;
-    FDocMan.ReturnCodes();
+    m_layout = model ? ReportComposer::ComposeRecords(*model, &CDS) : ReportPage();
+    ReturnNumbers();
 }
 
 void WaybillDoc::StartNew()
 {
+    m_numbers.clear();
     CDS.EmptyDataSet();
     CDS.Append();
+}
+
+ReportPage WaybillDoc::Compose() const
+{
+    if (!CurPFObj)
+        return {};
+    return ReportComposer::ComposeRecords(*CurPFObj, &CDS, m_numbers);
+}
+
+void WaybillDoc::ReturnNumbers()
+{
+    FDocMan.ReturnCodes();
+    m_numbers.clear();
+    ShowLabels();
+}
+
+void WaybillDoc::ShowLabels()
+{
+    if (!CurPFObj)
+        return;
+    m_layout.numbers = m_numbers;
+    const int row = CDS.CurrentRow();
+    for (const ReportObject& o : std::as_const(m_layout.objects)) {
+        if (o.item < 0 || o.item >= CurPFObj->Items.size() || (!o.number && o.dataField.isEmpty()))
+            continue;
+        if (auto* label = qobject_cast<ItemLabel*>(CurPFObj->Items[o.item]->Control.data()))
+            label->setText(m_layout.TextOf(o, row));
+    }
 }
 
 void WaybillDoc::NewDoc()
@@ -136,17 +170,21 @@ bool WaybillDoc::Allocate(bool returnFirst, bool quiet)
     bool drawn = true;
     if (FDocMan.FHasCodeItem) {
         if (returnFirst)
-            FDocMan.ReturnCodes();
+            ReturnNumbers();
         auto doc = std::make_unique<TComDoc>(DM->ADOCon());
         const QString code = doc->AllocCode(quiet);
         drawn = !code.isEmpty();
         FDocMan.AddDoc(std::move(doc));
-        if (auto* label = qobject_cast<ItemLabel*>(FDocMan.FCodeItem ? FDocMan.FCodeItem->Control.data() : nullptr)) {
-            label->setText(code);
-        } else if (CDS.HasField(FDocMan.FCodeField)) {
+        const int row = std::max(0, CDS.CurrentRow());
+        if (m_numbers.size() <= row)
+            m_numbers.resize(row + 1);
+        m_numbers[row] = code;
+        if (CDS.HasField(FDocMan.FCodeField)) {
             CDS.Edit();
             CDS.SetValue(FDocMan.FCodeField, code);
         }
+        if (!m_filling)
+            ShowLabels();
     }
     FDocMan.FillFixedTexts();
     return drawn;
@@ -165,7 +203,7 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
             if (item->DataType != 0)
                 excluded.insert(item->FieldName.toLower());
     CDS.EmptyDataSet();
-    FDocMan.ReturnCodes();
+    ReturnNumbers();
     const int columns = std::min(CDS.FieldCount(), records.FieldCount());
     // The columns a record gives, told once for the whole batch.
     QList<int> copied;
@@ -176,8 +214,11 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
         // The boxes bound to the set would redraw at every value of every record; they
         // show the first record once, when the batch is complete.
         const QSignalBlocker quiet(&CDS);
+        m_filling = true;
+        const auto filled = qScopeGuard([this] { m_filling = false; });
         for (int row = 0; row < records.RecordCount(); ++row) {
             if (progress && !progress(row)) {
+                m_filling = false;
                 CDS.Refresh();
                 NewDoc();
                 return false;
@@ -216,14 +257,17 @@ void WaybillDoc::CopyFieldChange(const QString& field)
     m_copying.insert(field.toLower());
     const auto leave = qScopeGuard([this, &field] { m_copying.remove(field.toLower()); });
     const QString text = CDS.Text(field);
+    bool labels = false;
     for (const TItemObj* item : CurPFObj->Items) {
         if (item->DataType != 1 || item->FieldCopy.compare(field, Qt::CaseInsensitive) != 0)
             continue;
-        if (auto* label = qobject_cast<ItemLabel*>(item->Control.data()))
-            label->setText(text);
-        else if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && edit->IsBound())
-            CDS.SetValue(edit->DataField(), text);
+        if (item->Type == QLatin1String("L"))
+            labels = true;
+        else if (item->Type == QLatin1String("E") && CDS.HasField(item->FieldName))
+            CDS.SetValue(item->FieldName, text);
     }
+    if (labels && !m_filling)
+        ShowLabels();
 }
 
 bool WaybillDoc::SaveToHistory(bool saveBill, int printed)
@@ -252,6 +296,7 @@ bool WaybillDoc::SaveToHistory(bool saveBill, int printed)
     }
     if (part) {
         FDocMan.Forget(used);
+        m_numbers = m_numbers.mid(rows);
         {
             // The bound boxes show the first unprinted waybill once, not every step between.
             const QSignalBlocker quiet(&CDS);

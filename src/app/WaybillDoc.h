@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemDataSet.h"
+#include "ReportPage.h"
 #include "TDocMan.h"
 
 #include <QSet>
@@ -47,6 +48,13 @@ public:
     // The message for them ("自动获取编码失败…" with the count), empty when there are none.
     QString WithoutNumberMessage() const;
 
+    // Every record of the set as the template prints it, each with its own number.
+    ReportPage Compose() const;
+    // The number each record drew ("" where the pool had none), in record order.
+    const QStringList& Numbers() const { return m_numbers; }
+    // Numbers still held go back to the pool and are shown no more.
+    void ReturnNumbers();
+
     // The default sender (if any) into the sender fields.
     void FillDefaultSender();
     // A picked contact's first record into the sender ("S_") or receiver ("R_") fields.
@@ -75,7 +83,13 @@ private:
     void CopyFieldChange(const QString& field);
     bool Allocate(bool returnFirst, bool quiet);
     void WriteHistory(int rows);
+    // The fixed-text items that copy a field or show the number show the current record's,
+    // as the page prints them.
+    void ShowLabels();
 
     QSet<QString> m_copying; // fields of the copy chain being followed
     int m_withoutNumber = 0;
+    bool m_filling = false; // a batch is being filled: the labels show its first record once done
+    QStringList m_numbers;
+    ReportPage m_layout; // the template's items, for what its labels show
 };

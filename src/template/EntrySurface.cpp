@@ -91,18 +91,9 @@ void ApplyFont(QWidget* w, const TPFObj& model, const ItemSettings& s)
 
 TItemObj* NewItem(TPFObj& model, QWidget* control, const ItemSettings& s, const QString& fieldName)
 {
-    auto* item = new TItemObj;
+    TItemObj* item = TItemObj::FromSettings(s);
     item->Control = control;
     item->FieldName = fieldName;
-    item->DataType = s.dataType;
-    item->Text = s.text;
-    item->AutoTypeID = s.autoTypeID;
-    item->FieldCopy = s.fieldCopy;
-    item->BarShowText = s.barShowText;
-    item->BarZoom = s.barZoom;
-    item->AutoShrink = s.autoShrink;
-    item->BarKind = s.barKind;
-    item->Rotate = s.rotate;
     model.Items.append(item);
     return item;
 }
@@ -347,6 +338,7 @@ TItemObj* AddFieldItem(TPFObj& model, const QString& type, const QString& key)
 {
     const int nextTab = int(model.Items.size());
     ItemSettings s;
+    s.type = type;
     s.fieldName = key;
     s.barShowText = QStringLiteral("Y");
     TItemObj* item = nullptr;
@@ -393,6 +385,7 @@ TItemObj* AddFieldItem(TPFObj& model, const QString& type, const QString& key)
 TItemObj* AddLabelItem(TPFObj& model)
 {
     ItemSettings s;
+    s.type = QStringLiteral("L");
     s.dataType = 3;
     s.text = QStringLiteral("文本");
     s.barShowText = QStringLiteral("Y");
@@ -413,6 +406,7 @@ TItemObj* AddLabelItem(TPFObj& model)
 TItemObj* AddImageItem(TPFObj& model)
 {
     ItemSettings s;
+    s.type = QStringLiteral("I");
     s.dataType = 4;
     auto* image = new ItemImage(model.Surface);
     image->setObjectName(model.NameMan.NewName(QStringLiteral("Image")));
@@ -483,6 +477,20 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section)
     s.barKind = item.BarKind;
     s.rotate = item.Rotate;
     return s;
+}
+
+void PostTicks(TPFObj& model)
+{
+    if (!model.DataSet)
+        return;
+    for (const TItemObj* item : model.Items) {
+        auto* box = qobject_cast<QCheckBox*>(item->Control.data());
+        if (!box || !model.DataSet->HasField(item->FieldName))
+            continue;
+        model.DataSet->Edit();
+        model.DataSet->SetValue(item->FieldName, box->isChecked() ? QStringLiteral("√") : QString());
+        model.DataSet->Post();
+    }
 }
 
 void SaveToModel(TPFObj& model)

@@ -40,4 +40,11 @@ struct ItemSettings {
     // Drawn as this barcode ("CODE128", "QR", "PDF417") instead of text; empty: text.
     QString barKind;
     int rotate = 0; // 0, 90, 180 or 270 degrees
+
+    // Whether the section is an item at all: a section of another type is skipped.
+    bool IsItem() const
+    {
+        return type == QLatin1String("E") || type == QLatin1String("C") || type == QLatin1String("L") ||
+               type == QLatin1String("I");
+    }
 };

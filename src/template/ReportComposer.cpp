@@ -1,11 +1,13 @@
 #include "ReportComposer.h"
 
 #include "FieldCatalog.h"
+#include "MemDataSet.h"
 #include "ItemSettingsText.h"
 #include "TColor.h"
 #include "TPFObj.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <cmath>
 
 namespace ReportComposer {
@@ -65,7 +67,14 @@ ReportPage Compose(const TPFObj& model, QSize surfacePixels, const QList<ItemSet
 
     const int dy = OffsetPixels(model.OffsetTopMm);
     const int dx = OffsetPixels(model.OffsetLeftMm);
-    for (const ItemSettings& s : items) {
+    // The last number item draws the numbers, as the waybill's number keeper finds it.
+    qsizetype numberItem = -1;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items[i].dataType == 2)
+            numberItem = i;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const ItemSettings& s = items[i];
+        const qsizetype before = page.objects.size();
         if (s.type == QLatin1String("C")) {
             ReportObject o = TextObject(s, dx, dy);
             o.kind = ReportObject::Kind::Text; // a tick, never a barcode
@@ -77,6 +86,9 @@ ReportPage Compose(const TPFObj& model, QSize surfacePixels, const QList<ItemSet
         } else if (s.type == QLatin1String("L")) {
             ReportObject o = TextObject(s, dx, dy);
             o.text = s.caption;
+            if (s.dataType == 1 && dataSet && dataSet->HasField(s.fieldCopy))
+                o.dataField = s.fieldCopy;
+            o.number = i == numberItem;
             page.objects.append(o);
         } else if (s.type == QLatin1String("I")) {
             ReportObject o;
@@ -94,7 +106,44 @@ ReportPage Compose(const TPFObj& model, QSize surfacePixels, const QList<ItemSet
                 o.font.family = QStringLiteral("MS Sans Serif");
             page.objects.append(o);
         }
+        if (page.objects.size() > before)
+            page.objects.last().item = int(i);
     }
+    return page;
+}
+
+QList<ItemSettings> ItemsOf(const TPFObj& model, const MemDataSet* records)
+{
+    QList<ItemSettings> items;
+    const int templateSize = model.FontSize > 0 ? model.FontSize : 12;
+    for (ItemSettings s : model.ReadItemSettings()) {
+        if (!s.IsItem())
+            continue; // the surface builds no control for it
+        if (s.type == QLatin1String("C")) {
+            // A tick box keeps the application's font: its section's font is not applied.
+            const QFont font;
+            s.fontName = font.family();
+            s.fontSize = font.pointSize();
+            s.fontColor = TColor::clBlack;
+            s.bold = s.italic = s.underline = s.strikeOut = false;
+            s.alignment = QStringLiteral("L");
+        } else if (s.type == QLatin1String("E") || s.type == QLatin1String("L")) {
+            s.fontName = s.fontName.value_or(QStringLiteral("Arial"));
+            s.fontSize = s.fontSize.value_or(templateSize);
+            s.fontColor = s.fontColor.value_or(TColor::clBlue);
+            if (s.type == QLatin1String("E") && !(records && records->HasField(s.fieldName)))
+                s.fieldName.clear();
+        }
+        items.append(s);
+    }
+    return items;
+}
+
+ReportPage ComposeRecords(const TPFObj& model, const MemDataSet* records, const QStringList& numbers)
+{
+    const QSize paper(TPFObj::CmToPixels(model.PageWidthCm), TPFObj::CmToPixels(model.PageHeightCm));
+    ReportPage page = Compose(model, paper, ItemsOf(model, records), records);
+    page.numbers = numbers;
     return page;
 }
 

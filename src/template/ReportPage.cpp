@@ -14,6 +14,8 @@ const ReportObject* ReportPage::Find(const QString& objectName) const
 
 QString ReportPage::TextOf(const ReportObject& object, int record) const
 {
+    if (object.number)
+        return numbers.value(record);
     if (object.dataField.isEmpty())
         return object.text;
     if (!dataSet || record < 0 || record >= dataSet->RecordCount())

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "Calibration.h"
 
@@ -34,6 +35,8 @@ struct ReportObject {
     // Text and barcode: a fixed text, or the value of dataField in the record printed.
     QString text;
     QString dataField;
+    bool number = false; // shows the number the record drew (the template's number item is a fixed-text item)
+    int item = -1;       // the template item it comes from (its place in the template's items)
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool wordWrap = true;
@@ -59,6 +62,7 @@ struct ReportPage {
     QList<ReportObject> objects;
     int modelId = 0;          // the template the page was composed from
     int copies = 1;           // sheets per record when printed, each record's together
+    QStringList numbers;      // the number each record drew, for a number item that has no field
     Calibration calibration;  // of the printer it goes to
     bool calibrated = true;   // false: printed as it is (the calibration sheet measures the raw printer)
 

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "ItemSettings.h"
+
 // One item of a template. Owns the control that shows it (created by the entry surface).
 class TItemObj {
 public:
@@ -11,6 +13,8 @@ public:
     ~TItemObj();
     TItemObj(const TItemObj&) = delete;
     TItemObj& operator=(const TItemObj&) = delete;
+    // The item a stored section describes, without a control yet.
+    static TItemObj* FromSettings(const ItemSettings& s);
 
     int AutoTypeID = 0;
     QString FieldCopy;
@@ -18,6 +22,7 @@ public:
     QString Text;
     QPointer<QObject> Control;
     int DataType = 0;
+    QString Type = QStringLiteral("E"); // as stored: "E" entry field, "C" tick box, "L" fixed text, "I" picture
     QString BarShowText = QStringLiteral("N");
     double BarZoom = 1.0;
     bool AutoShrink = true;

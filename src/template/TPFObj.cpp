@@ -175,6 +175,15 @@ bool TPFObj::ImportModel(const QString& fileName, const std::function<bool(QStri
     return true;
 }
 
+void TPFObj::LoadItems()
+{
+    qDeleteAll(Items);
+    Items.clear();
+    for (const ItemSettings& s : ReadItemSettings())
+        if (s.IsItem())
+            Items.append(TItemObj::FromSettings(s));
+}
+
 TItemObj* TPFObj::FindItem(const QObject* control) const
 {
     for (TItemObj* item : Items)

@@ -70,6 +70,8 @@ public:
     // not a sound template (nothing added).
     bool ImportModel(const QString& fileName, const std::function<bool(QString& name)>& rename);
 
+    // The items of the stored settings, without controls: a template printed without a window.
+    void LoadItems();
     TItemObj* FindItem(const QObject* control) const;
     void RefreshUsedKeys();
 

@@ -19,6 +19,12 @@ struct WaybillFixture {
         EntrySurface::BuildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
         doc.TemplateLoaded(model.get(), modelId, name);
     }
+    // The page as the main window prints it: the tick boxes posted, then composed.
+    ReportPage Compose()
+    {
+        EntrySurface::PostTicks(*model);
+        return doc.Compose();
+    }
     template <typename T>
     T* Control(const QString& name) const
     {
