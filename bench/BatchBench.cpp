@@ -12,7 +12,8 @@
 
 namespace {
 
-// Composes and renders `count` waybills of the sample template into one PDF; seconds.
+// Fills a batch of `count` waybills of the sample template, composes and renders them into
+// one PDF; seconds for the compose and render.
 double BatchPdf(int count)
 {
     BenchStore store;
@@ -25,16 +26,22 @@ double BatchPdf(int count)
         for (int i = 0; i + 1 < values.size(); i += 2)
             doc.CDS.SetValue(values[i], values[i + 1]);
         doc.CDS.Post();
-        const MemDataSet& cds = doc.CDS;
-        QList<QList<QVariant>> records = sample.Records(count, [&cds](QList<QVariant>& r, int i) {
-            r[cds.FieldIndex("R_Man")] = QStringLiteral("收件人%1").arg(i);
-            r[cds.FieldIndex("R_A")] = QStringLiteral("北京市朝阳区建国路%1号\r\n某某大厦%2室").arg(i).arg(i % 900 + 100);
-            r[cds.FieldIndex("R_Tel")] = QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'));
-            r[cds.FieldIndex("BillNo")] = QStringLiteral("SF%1").arg(1000000000LL + i);
-        });
-        doc.CDS.EmptyDataSet();
-        doc.CDS.AppendRows(records);
-        records.clear();
+        // The receivers as the batch window holds them, then filled as a batch is.
+        MemDataSet records;
+        records.Assign(doc.CDS);
+        records.EmptyDataSet();
+        for (int i = 0; i < count; ++i) {
+            records.Append();
+            for (int f = 0; f < doc.CDS.FieldCount(); ++f)
+                if (!doc.CDS.FieldAt(f).readOnly)
+                    records.SetFieldValue(f, doc.CDS.ValueAt(0, f));
+            records.SetValue("R_Man", QStringLiteral("收件人%1").arg(i));
+            records.SetValue("R_A", QStringLiteral("北京市朝阳区建国路%1号\r\n某某大厦%2室").arg(i).arg(i % 900 + 100));
+            records.SetValue("R_Tel", QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')));
+            records.SetValue("BillNo", QStringLiteral("SF%1").arg(1000000000LL + i));
+        }
+        records.Post();
+        doc.FillBatch(records); // the receivers stay, as the batch window keeps them while printing
         const QString pdf = store.Path("batch.pdf");
         seconds = Bench::TimeMs([&] {
             const ReportPage page = doc.Compose();

@@ -25,6 +25,53 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, cds.Value("NoSuchField"));
     }
 
+    // A record keeps exactly what was set, also where the value looks empty: 0, a null
+    // or an empty text, an untyped null, each written to the database as it was set.
+    void valuesKeepWhatWasSet()
+    {
+        TestData data;
+        data.OpenDatabase();
+        MemDataSet cds;
+        cds.CreateFromQuery(DM->ADOCon(), "select * from Links where 1=2");
+        cds.Append();
+        const int num = cds.FieldIndex("IsDefault");
+        QVERIFY(cds.Value("IsDefault").isNull()); // a new record's columns are null
+        const struct {
+            const char* field;
+            QVariant value;
+            bool null;
+        } cases[] = {{"IsDefault", 0, false}, {"Man", QString(""), false}, {"Comp", QString(), true},
+                     {"Tel", QVariant(), true},   {"A", QString("路"), false}};
+        for (const auto& c : cases)
+            cds.SetValue(QLatin1String(c.field), c.value);
+        cds.Post();
+        MemDataSet copy;
+        copy.Assign(cds);
+        for (const auto& c : cases) {
+            const QVariant v = copy.ValueAt(0, copy.FieldIndex(QLatin1String(c.field)));
+            QVERIFY2(v.toString() == c.value.toString(), c.field);
+        }
+        QCOMPARE(copy.ValueAt(0, num).toInt(), 0);
+        QVERIFY(!copy.ValueAt(0, num).isNull());
+        // Written as set: 0 and '' stay, the null text is NULL.
+        QStringList columns;
+        QVariantList values;
+        for (const auto& c : cases) {
+            columns << QLatin1String(c.field);
+            values << copy.ValueAt(0, copy.FieldIndex(QLatin1String(c.field)));
+        }
+        DM->Exec(QStringLiteral("insert into Links (Type, %1) values ('R', ?, ?, ?, ?, ?)").arg(columns.join(',')), values);
+        QCOMPARE(DM->Scalar("select count(*) from Links where IsDefault=0 and Man='' and Comp is null and Tel is null and A='路'").toInt(), 1);
+        // Cancel restores a cleared value, and clearing a set value forgets it.
+        copy.Edit();
+        copy.SetValue("A", QVariant());
+        copy.Cancel();
+        QCOMPARE(copy.Text("A"), QStringLiteral("路"));
+        copy.Edit();
+        copy.SetValue("Man", copy.ValueAt(0, copy.FieldIndex("Mobile"))); // never set
+        QVERIFY(copy.Value("Man").isNull());
+    }
+
     void editingStates()
     {
         MemDataSet cds;

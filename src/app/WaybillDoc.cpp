@@ -29,10 +29,12 @@ WaybillDoc::WaybillDoc()
         ds.SetValue(QStringLiteral("T_SS"), stamp.mid(12, 2));
         ds.SetValue(QStringLiteral("PrintMan"), FPrintMan);
     };
-    CDS.BeforePost = [](MemDataSet& ds) {
-        const QString now = TDM::DateTimeText(Seam::Current().Now());
-        ds.SetValue(QStringLiteral("CreateTime"), now);
-        ds.SetValue(QStringLiteral("PrintTime"), now);
+    CDS.BeforePost = [this](MemDataSet& ds) {
+        // The records of a batch share one text per second instead of a copy each.
+        if (const QString now = TDM::DateTimeText(Seam::Current().Now()); now != m_postedAt)
+            m_postedAt = now;
+        ds.SetValue(QStringLiteral("CreateTime"), m_postedAt);
+        ds.SetValue(QStringLiteral("PrintTime"), m_postedAt);
     };
     QObject::connect(&CDS, &MemDataSet::CurrentChanged, &CDS, [this] {
         if (!m_filling)

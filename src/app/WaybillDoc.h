@@ -91,5 +91,6 @@ private:
     int m_withoutNumber = 0;
     bool m_filling = false; // a batch is being filled: the labels show its first record once done
     QStringList m_numbers;
+    QString m_postedAt; // the time the last record was posted
     ReportPage m_layout; // the template's items, for what its labels show
 };

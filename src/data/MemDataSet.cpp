@@ -4,6 +4,7 @@
 #include "TDM.h"
 
 #include <QSqlError>
+#include <algorithm>
 #include <QSqlField>
 #include <QSqlQuery>
 
@@ -19,7 +20,35 @@ void MemDataSet::AddField(const QString& name, QMetaType::Type type, bool readOn
 {
     Require(m_state == State::Inactive, "cannot change the structure of an open dataset");
     m_index.insert(name.toLower(), int(m_fields.size()));
+    m_exact.insert(name, int(m_fields.size()));
     m_fields.append(Field{name, type, readOnly});
+    m_empty.append(QVariant(QMetaType(type)));
+}
+
+bool MemDataSet::IsEmptyValue(const QVariant& value, int field) const
+{
+    // Only the column's own null: a value set to 0 or to a null text is written as set.
+    return value.isNull() && value.metaType() == m_empty.at(field).metaType();
+}
+
+QVariant MemDataSet::CellOf(const Row& row, int field) const
+{
+    const auto at = std::lower_bound(row.cbegin(), row.cend(), field, [](const Cell& c, int f) { return c.field < f; });
+    return at != row.cend() && at->field == field ? at->value : m_empty.at(field);
+}
+
+void MemDataSet::Put(Row& row, int field, QVariant value) const
+{
+    const auto at = std::lower_bound(row.begin(), row.end(), field, [](const Cell& c, int f) { return c.field < f; });
+    const bool present = at != row.end() && at->field == field;
+    if (IsEmptyValue(value, field)) {
+        if (present)
+            row.erase(at);
+    } else if (present) {
+        at->value = std::move(value);
+    } else {
+        row.insert(at, Cell{field, std::move(value)});
+    }
 }
 
 void MemDataSet::CopyStructure(const QSqlRecord& record)
@@ -46,10 +75,9 @@ void MemDataSet::LoadFromQuery(QSqlDatabase db, const QString& sql, const QVaria
     CopyStructure(q.record());
     Open();
     while (q.next()) {
-        QList<QVariant> row;
-        row.reserve(m_fields.size());
+        Row row;
         for (int f = 0; f < m_fields.size(); ++f)
-            row.append(q.value(f));
+            Put(row, f, q.value(f));
         m_rows.append(row);
     }
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -74,11 +102,14 @@ void MemDataSet::Assign(const MemDataSet& other)
 void MemDataSet::AppendRows(const QList<QList<QVariant>>& rows)
 {
     CheckBrowse();
-    for (QList<QVariant> row : rows) {
-        row.resize(m_fields.size());
-        for (int f = 0; f < m_fields.size(); ++f)
-            if (!row[f].isNull() && row[f].metaType().id() != m_fields[f].type)
-                row[f].convert(QMetaType(m_fields[f].type));
+    for (const QList<QVariant>& values : rows) {
+        Row row;
+        for (int f = 0; f < std::min(int(values.size()), FieldCount()); ++f) {
+            QVariant v = values[f];
+            if (!v.isNull() && v.metaType().id() != m_fields[f].type)
+                v.convert(QMetaType(m_fields[f].type));
+            Put(row, f, std::move(v));
+        }
         m_rows.append(row);
     }
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -91,7 +122,9 @@ void MemDataSet::ClearFields()
 {
     Close();
     m_fields.clear();
+    m_empty.clear();
     m_index.clear();
+    m_exact.clear();
     m_fieldHooks.clear();
 }
 
@@ -116,7 +149,13 @@ void MemDataSet::Close()
     Q_EMIT RowsChanged();
 }
 
-int MemDataSet::FieldIndex(const QString& name) const { return m_index.value(name.toLower(), -1); }
+int MemDataSet::FieldIndex(const QString& name) const
+{
+    // Most callers spell a field as it was added; only the others pay for folding case.
+    if (const auto exact = m_exact.constFind(name); exact != m_exact.constEnd())
+        return *exact;
+    return m_index.value(name.toLower(), -1);
+}
 
 int MemDataSet::RequireField(const QString& name) const
 {
@@ -131,10 +170,14 @@ void MemDataSet::SetReadOnly(const QString& name, bool readOnly) { m_fields[Requ
 QVariant MemDataSet::Value(const QString& name) const
 {
     const int f = RequireField(name);
-    return m_current < 0 ? QVariant() : m_rows.at(m_current).at(f);
+    return m_current < 0 ? QVariant() : CellOf(m_rows.at(m_current), f);
 }
 
-QVariant MemDataSet::ValueAt(int row, int field) const { return m_rows.at(row).at(field); }
+QVariant MemDataSet::ValueAt(int row, int field) const
+{
+    Require(field >= 0 && field < FieldCount(), "no such field");
+    return CellOf(m_rows.at(row), field);
+}
 
 void MemDataSet::SetValue(const QString& name, const QVariant& value) { SetFieldValue(RequireField(name), value); }
 
@@ -147,7 +190,7 @@ void MemDataSet::SetFieldValue(int f, const QVariant& value)
     QVariant v = value;
     if (!v.isNull() && v.metaType().id() != m_fields[f].type)
         v.convert(QMetaType(m_fields[f].type));
-    m_rows[m_current][f] = v;
+    Put(m_rows[m_current], f, std::move(v));
     Q_EMIT FieldChanged(m_current, f);
     if (const auto hook = m_fieldHooks.constFind(f); hook != m_fieldHooks.constEnd())
         (*hook)(*this, m_fields[f].name);
@@ -215,11 +258,7 @@ void MemDataSet::Next()
 void MemDataSet::AddRow(int at)
 {
     CheckBrowse();
-    QList<QVariant> row;
-    row.reserve(m_fields.size());
-    for (const Field& f : m_fields)
-        row.append(QVariant(QMetaType(f.type)));
-    m_rows.insert(at, row);
+    m_rows.insert(at, Row());
     m_current = at;
     m_eof = false;
     SetState(State::Insert);

@@ -99,11 +99,25 @@ private:
     void AddRow(int at);
     void Scrolled();
 
+    // A record keeps only the values that differ from their column's empty value, by
+    // column: a waybill fills a few dozen of its hundred and more columns, and a batch
+    // holds thousands of them.
+    struct Cell {
+        int field;
+        QVariant value;
+    };
+    using Row = QList<Cell>;
+    QVariant CellOf(const Row& row, int field) const;
+    void Put(Row& row, int field, QVariant value) const;
+    bool IsEmptyValue(const QVariant& value, int field) const;
+
     QList<Field> m_fields;
+    QList<QVariant> m_empty; // each column's empty value
     QHash<QString, int> m_index; // lower-case name -> column
+    QHash<QString, int> m_exact; // name as added -> column
     QHash<int, FieldHook> m_fieldHooks;
-    QList<QList<QVariant>> m_rows;
-    QList<QVariant> m_backup; // the record as it was before Edit
+    QList<Row> m_rows;
+    Row m_backup; // the record as it was before Edit
     int m_current = -1;
     bool m_eof = true;
     State m_state = State::Inactive;

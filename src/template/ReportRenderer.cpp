@@ -3,6 +3,7 @@
 #include "Barcode.h"
 #include "FieldCatalog.h"
 #include "FontMap.h"
+#include "MemDataSet.h"
 #include "TextFit.h"
 
 #include <QPageLayout>
@@ -35,50 +36,73 @@ QFont FontOf(const ReportFont& f)
     return font;
 }
 
-// The font a value is set in: the item's, or smaller where the value would not fit its
-// box (report pixels, the item's bounds as its content is turned). False when even the
-// smallest size leaves part of it outside.
-bool FittedFont(const ReportObject& o, const QString& value, const QSizeF& box, QFont& font)
+// A value's lines laid out for the item's inner room (device pixels), as TextFit measures
+// them; answers the height and the widest line.
+QSizeF LayOut(QTextLayout& layout, const ReportObject& o, double width, double scale)
 {
-    font = FontOf(o.font);
-    const QSizeF inner(box.width() - 2 * GapX, box.height() - 2 * GapY);
-    // An item without room (no size stored) shows nothing whatever its value: not a cut.
-    if (!o.autoShrink || inner.width() <= 0 || inner.height() <= 0)
-        return true;
-    const TextFit::Fit fit = TextFit::FitPointSize(value, font, inner, o.wordWrap, o.lineSpacing);
-    font.setPointSizeF(fit.pointSize);
-    return fit.fits;
-}
-
-// False when the value had to be cut.
-bool PaintText(QPainter& p, const ReportObject& o, const QRectF& rect, double scale, const QString& value)
-{
-    QString text = value;
-    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(QLatin1Char('\n'), QChar::LineSeparator);
-    if (text.isEmpty())
-        return true;
-    QFont fitted;
-    const bool fits = FittedFont(o, value, rect.size() / scale, fitted);
-    const QFont font(fitted, p.device());
-    QTextLayout layout(text, font, p.device());
     QTextOption option(o.alignment);
     option.setWrapMode(o.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
     layout.setTextOption(option);
-    const QRectF inner = rect.adjusted(GapX * scale, GapY * scale, -GapX * scale, -GapY * scale);
     double y = 0;
+    double widest = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1.0, inner.width()));
+        line.setLineWidth(std::max(1.0, width));
         line.setPosition(QPointF(0, y));
         y += line.height() + o.lineSpacing * scale;
+        widest = std::max(widest, line.naturalTextWidth());
     }
     layout.endLayout();
-    p.save();
-    p.setClipRect(rect);
-    p.setPen(o.font.color);
-    layout.draw(&p, inner.topLeft());
-    p.restore();
-    return fits;
+    return {widest, layout.lineCount() > 0 ? y - o.lineSpacing * scale : 0};
+}
+
+// A value set in its item and laid out: in its font, or smaller where it would not fit its
+// box (report pixels, the item's bounds as its content is turned); whether it is whole, and
+// whether it must be clipped to the item (not measured, or cut).
+struct Setting {
+    std::optional<QTextLayout> layout;
+    bool whole = true;
+    bool clip = false;
+};
+
+void SetText(Setting& s, const ReportObject& o, const QFont& own, const QString& lines, const QSizeF& box, double scale,
+             QPaintDevice* device)
+{
+    s.whole = true;
+    s.clip = false;
+    const double width = (box.width() - 2 * GapX) * scale;
+    s.layout.emplace(lines, own, device);
+    const QSizeF used = LayOut(*s.layout, o, width, scale) / scale;
+    const QSizeF inner(box.width() - 2 * GapX, box.height() - 2 * GapY);
+    // An item without room (no size stored) shows nothing whatever its value: not a cut.
+    if (!o.autoShrink || inner.width() <= 0 || inner.height() <= 0) {
+        s.clip = true;
+        return;
+    }
+    // Clearly inside at its own size, whatever the rounding of the report's resolution
+    // (up to a pixel a line): no need to measure there.
+    const double margin = s.layout->lineCount();
+    if (used.height() + margin <= inner.height() + TextFit::Tolerance && used.width() + 1 <= inner.width() + TextFit::Tolerance)
+        return;
+    const TextFit::Fit fit = TextFit::FitPointSize(lines, own, inner, o.wordWrap, o.lineSpacing);
+    s.whole = fit.fits;
+    s.clip = !fit.fits;
+    if (fit.pointSize == own.pointSizeF())
+        return;
+    QFont smaller(own, device);
+    smaller.setPointSizeF(fit.pointSize);
+    s.layout.emplace(lines, smaller, device);
+    LayOut(*s.layout, o, width, scale);
+}
+
+// Line breaks as the layout takes them.
+QString LinesOf(const QString& value)
+{
+    if (!value.contains(QLatin1Char('\n')))
+        return value;
+    QString text = value;
+    return text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(QLatin1Char('\n'), QChar::LineSeparator);
 }
 
 // False when the value cannot be drawn as that code in the room it has.
@@ -117,6 +141,124 @@ QRectF Turn(QPainter& p, const QRectF& rect, int rotate)
     return QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
 }
 
+// What an object keeps from one page to the next: its font and field found once, and its
+// last value set and laid out, drawn again as it is while the value stays the same (a
+// fixed text, the sender of a batch).
+struct ObjectCache {
+    bool ready = false;
+    QFont font; // the item's own, for the device
+    int field = -1;
+    QString lines;
+    Setting setting;
+};
+
+// Paints the records of one page onto one device, keeping what does not change between them.
+class PagePainter {
+public:
+    PagePainter(const ReportPage& page, double dpi, std::optional<Barcode::Grid> bars)
+        : m_page(page), m_scale(dpi / ReportPage::PixelsPerInch), m_grid(bars.value_or(ThermalGrid(dpi))),
+          m_pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi), m_cache(page.objects.size())
+    {
+        if (!page.calibration.IsIdentity())
+            m_calibration = page.calibration.Transform(dpi);
+    }
+
+    void Paint(QPainter& painter, int record, bool printing, QList<Cut>* cuts)
+    {
+        painter.save();
+        const auto restore = qScopeGuard([&painter] { painter.restore(); });
+        // The printer's calibration moves and scales everything on the sheet about its corner.
+        if (m_calibration)
+            painter.setTransform(*m_calibration, true);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (size_t i = 0; i < m_cache.size(); ++i) {
+            const ReportObject& o = m_page.objects[qsizetype(i)];
+            if (printing && !o.printable)
+                continue;
+            const QRectF rect = o.alignClient ? QRectF(QPointF(0, 0), m_pageSize)
+                                              : QRectF(o.bounds.x() * m_scale, o.bounds.y() * m_scale,
+                                                       o.bounds.width() * m_scale, o.bounds.height() * m_scale);
+            // Only a turned object changes the painter's state for itself.
+            const bool turned = !o.alignClient && o.rotate != 0;
+            if (turned)
+                painter.save();
+            const QRectF room = turned ? Turn(painter, rect, o.rotate) : rect;
+            bool whole = true;
+            switch (o.kind) {
+            case ReportObject::Kind::Picture:
+                if (!o.picture.isNull())
+                    painter.drawImage(room, o.picture);
+                break;
+            case ReportObject::Kind::Text:
+                whole = PaintText(painter, o, CacheOf(i, painter.device()), room, record);
+                break;
+            case ReportObject::Kind::Barcode:
+                whole = PaintBarcode(painter, o, room, m_page.TextOf(o, record), m_grid);
+                break;
+            }
+            if (turned)
+                painter.restore();
+            if (!whole && cuts)
+                cuts->append({record, o.dataField.isEmpty() ? o.name : o.dataField});
+        }
+    }
+
+private:
+    ObjectCache& CacheOf(size_t i, QPaintDevice* device)
+    {
+        ObjectCache& c = m_cache[i];
+        if (c.ready)
+            return c;
+        const ReportObject& o = m_page.objects[qsizetype(i)];
+        c.ready = true;
+        c.font = QFont(FontOf(o.font), device);
+        if (!o.number && !o.dataField.isEmpty() && m_page.dataSet)
+            c.field = m_page.dataSet->FieldIndex(o.dataField);
+        return c;
+    }
+
+    QString TextOf(const ReportObject& o, const ObjectCache& c, int record) const
+    {
+        if (o.number || o.dataField.isEmpty())
+            return m_page.TextOf(o, record);
+        if (c.field < 0 || record < 0 || record >= m_page.dataSet->RecordCount())
+            return {};
+        return m_page.dataSet->ValueAt(record, c.field).toString();
+    }
+
+    // False when the value had to be cut.
+    bool PaintText(QPainter& p, const ReportObject& o, ObjectCache& c, const QRectF& rect, int record)
+    {
+        const QString lines = LinesOf(TextOf(o, c, record));
+        if (lines.isEmpty())
+            return true;
+        const QRectF inner = rect.adjusted(GapX * m_scale, GapY * m_scale, -GapX * m_scale, -GapY * m_scale);
+        if (!c.setting.layout || lines != c.lines) {
+            c.lines = lines;
+            SetText(c.setting, o, c.font, lines, rect.size() / m_scale, m_scale, p.device());
+        }
+        if (c.setting.clip) {
+            p.save();
+            p.setClipRect(rect);
+        }
+        if (p.pen().color() != o.font.color)
+            p.setPen(o.font.color);
+        c.setting.layout->draw(&p, inner.topLeft());
+        if (c.setting.clip)
+            p.restore();
+        return c.setting.whole;
+    }
+
+    const ReportPage& m_page;
+    double m_scale;
+    Barcode::Grid m_grid;
+    QSizeF m_pageSize;
+    std::optional<QTransform> m_calibration;
+    std::vector<ObjectCache> m_cache;
+};
+
 } // namespace
 
 QPageSize PageSizeOf(const ReportPage& page)
@@ -136,42 +278,7 @@ Barcode::Grid PrinterGrid(double dpi) { return {1, std::max(1.0, std::ceil(dpi *
 void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts,
                std::optional<Barcode::Grid> bars)
 {
-    const Barcode::Grid grid = bars.value_or(ThermalGrid(dpi));
-    painter.save();
-    const auto restore = qScopeGuard([&painter] { painter.restore(); });
-    // The printer's calibration moves and scales everything on the sheet about its corner.
-    if (!page.calibration.IsIdentity())
-        painter.setTransform(page.calibration.Transform(dpi), true);
-    const double scale = dpi / ReportPage::PixelsPerInch;
-    const QSizeF pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const ReportObject& o : page.objects) {
-        if (printing && !o.printable)
-            continue;
-        const QRectF rect = o.alignClient ? QRectF(QPointF(0, 0), pageSize)
-                                          : QRectF(o.bounds.x() * scale, o.bounds.y() * scale,
-                                                   o.bounds.width() * scale, o.bounds.height() * scale);
-        painter.save();
-        const QRectF room = o.alignClient ? rect : Turn(painter, rect, o.rotate);
-        bool whole = true;
-        switch (o.kind) {
-        case ReportObject::Kind::Picture:
-            if (!o.picture.isNull())
-                painter.drawImage(room, o.picture);
-            break;
-        case ReportObject::Kind::Text:
-            whole = PaintText(painter, o, room, scale, page.TextOf(o, record));
-            break;
-        case ReportObject::Kind::Barcode:
-            whole = PaintBarcode(painter, o, room, page.TextOf(o, record), grid);
-            break;
-        }
-        painter.restore();
-        if (!whole && cuts)
-            cuts->append({record, o.dataField.isEmpty() ? o.name : o.dataField});
-    }
+    PagePainter(page, dpi, bars).Paint(painter, record, printing, cuts);
 }
 
 QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing)
@@ -194,14 +301,14 @@ bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, 
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    const double dpi = device.logicalDpiX();
+    PagePainter pages(page, device.logicalDpiX(), bars);
     for (int sheet = 0; sheet < total; ++sheet) {
         if (progress && !progress(sheet, total))
             return false;
         if (sheet > 0 && !device.newPage())
             return false;
         // Each record's copies together; a value cut is told once per record.
-        PaintPage(painter, page, sheet / copies, dpi, printing, sheet % copies == 0 ? cuts : nullptr, bars);
+        pages.Paint(painter, sheet / copies, printing, sheet % copies == 0 ? cuts : nullptr);
     }
     if (progress)
         progress(total, total);

@@ -26,6 +26,8 @@ bool Fits(const QString& text, QFont font, double pointSize, const QSizeF& box, 
     QTextLayout layout(text, QFont(font, ReportDevice()), ReportDevice());
     QTextOption option;
     option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    // Unhinted advances: the same line breaks and widths at every resolution.
+    option.setUseDesignMetrics(true);
     layout.setTextOption(option);
     double height = 0;
     double widest = 0;
@@ -37,7 +39,7 @@ bool Fits(const QString& text, QFont font, double pointSize, const QSizeF& box, 
         widest = std::max(widest, line.naturalTextWidth());
     }
     layout.endLayout();
-    return height <= box.height() + 0.5 && widest <= box.width() + 0.5;
+    return height <= box.height() + Tolerance && widest <= box.width() + Tolerance;
 }
 
 } // namespace
@@ -49,10 +51,23 @@ Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool
     double size = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
     if (lines.isEmpty() || Fits(lines, font, size, box, wordWrap, lineSpacing))
         return {size, true};
-    for (size = std::floor(size * 2) / 2 - 0.5; size >= SmallestPointSize; size -= 0.5)
-        if (Fits(lines, font, size, box, wordWrap, lineSpacing))
-            return {size, true};
-    return {SmallestPointSize, false};
+    // The half points below it, largest first; a smaller size never needs more room, so
+    // the first that fits is found by halving.
+    const double top = std::floor(size * 2) / 2 - 0.5;
+    const int count = int((top - SmallestPointSize) * 2) + 1;
+    auto sizeAt = [top](int k) { return top - 0.5 * k; };
+    if (count <= 0 || !Fits(lines, font, sizeAt(count - 1), box, wordWrap, lineSpacing))
+        return {SmallestPointSize, false};
+    int low = 0;
+    int high = count - 1; // fits
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (Fits(lines, font, sizeAt(mid), box, wordWrap, lineSpacing))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return {sizeAt(high), true};
 }
 
 } // namespace TextFit

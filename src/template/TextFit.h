@@ -10,6 +10,8 @@
 namespace TextFit {
 
 constexpr double SmallestPointSize = 6.0;
+// What a text may stand out of its box and still fit (report pixels).
+constexpr double Tolerance = 0.5;
 
 struct Fit {
     double pointSize = 0;
@@ -19,7 +21,8 @@ struct Fit {
 // The largest size from the font's own down to the smallest, in half points, at which the
 // text lies inside the box (report pixels: the item's bounds less the text's inner gap),
 // lines laid out as the renderer lays them (wrapped or not, lineSpacing report pixels
-// between lines).
+// between lines, advances by the font's design metrics, so that line breaks and widths
+// scale with the resolution).
 Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing);
 
 } // namespace TextFit
