@@ -293,6 +293,52 @@ private Q_SLOTS:
         }
     }
 
+    // A value that repeats is drawn on each page, a value too long is cut at its item's edge
+    // and said once for its waybill, and the pages after it are as before.
+    void repeatedAndCutValues()
+    {
+        TestData data;
+        data.OpenDatabase();
+        QTemporaryDir out;
+        MemDataSet records;
+        records.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        const QString longName = QStringLiteral("这是一个非常非常非常非常非常非常非常非常长的名字再加一些再加一些再加一些再加一些再加一些");
+        for (const QString& name : {QStringLiteral("SHORT"), QStringLiteral("SHORT"), longName, QStringLiteral("SHORT")}) {
+            records.Append();
+            records.SetValue("R_Man", name);
+        }
+        records.Post();
+        ReportPage page;
+        page.widthMm = 60;
+        page.heightMm = 30;
+        page.dataSet = &records;
+        ReportObject name;
+        name.name = "memo_S01_R_Man";
+        name.dataField = "R_Man";
+        name.bounds = QRect(20, 20, 100, 24);
+        page.objects.append(name);
+        const QString pdf = out.filePath("cut.pdf");
+        QList<ReportRenderer::Cut> cuts;
+        QVERIFY(ReportRenderer::WritePdf(page, pdf, {}, &cuts));
+        QCOMPARE(cuts.size(), 1);
+        QCOMPARE(cuts[0].record, 2);
+        QCOMPARE(cuts[0].field, QStringLiteral("R_Man"));
+        const auto words = PdfProbe::Words(pdf);
+        for (int p : {0, 1, 3})
+            ExpectAt(words, "SHORT", QPoint(20, 20), p);
+        const QImage cut(PdfProbe::RenderPng(pdf, 2, 96, out.filePath("cut")));
+        QVERIFY(!cut.isNull());
+        const QRect item = name.bounds.adjusted(-1, -1, 1, 1);
+        int inside = 0;
+        for (int y = 0; y < cut.height(); ++y)
+            for (int x = 0; x < cut.width(); ++x) {
+                const bool ink = qGray(cut.pixel(x, y)) < 200;
+                QVERIFY2(!ink || item.contains(x, y), qPrintable(QString("ink at %1,%2").arg(x).arg(y)));
+                inside += ink ? 1 : 0;
+            }
+        QVERIFY(inside > 50);
+    }
+
     void barcodeDecodes()
     {
         QTemporaryDir out;

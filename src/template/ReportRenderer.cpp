@@ -80,12 +80,14 @@ void SetText(Setting& s, const ReportObject& o, const QFont& own, const QString&
         s.clip = true;
         return;
     }
-    // Clearly inside at its own size, whatever the rounding of the report's resolution
-    // (up to a pixel a line): no need to measure there.
+    // Clearly inside, or clearly not, at its own size whatever the rounding of the report's
+    // resolution (up to a pixel a line): no need to measure that size there.
     const double margin = s.layout->lineCount();
     if (used.height() + margin <= inner.height() + TextFit::Tolerance && used.width() + 1 <= inner.width() + TextFit::Tolerance)
         return;
-    const TextFit::Fit fit = TextFit::FitPointSize(lines, own, inner, o.wordWrap, o.lineSpacing);
+    const bool tooBig = used.height() - margin > inner.height() + TextFit::Tolerance ||
+                        used.width() - 1 > inner.width() + TextFit::Tolerance;
+    const TextFit::Fit fit = TextFit::FitPointSize(lines, own, inner, o.wordWrap, o.lineSpacing, tooBig);
     s.whole = fit.fits;
     s.clip = !fit.fits;
     if (fit.pointSize == own.pointSizeF())

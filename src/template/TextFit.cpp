@@ -44,22 +44,23 @@ bool Fits(const QString& text, QFont font, double pointSize, const QSizeF& box, 
 
 } // namespace
 
-Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing)
+Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing,
+                 bool tooBigAtOwnSize)
 {
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(QLatin1Char('\n'), QChar::LineSeparator);
     double size = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
-    if (lines.isEmpty() || Fits(lines, font, size, box, wordWrap, lineSpacing))
+    if (lines.isEmpty() || (!tooBigAtOwnSize && Fits(lines, font, size, box, wordWrap, lineSpacing)))
         return {size, true};
     // The half points below it, largest first; a smaller size never needs more room, so
     // the first that fits is found by halving.
     const double top = std::floor(size * 2) / 2 - 0.5;
     const int count = int((top - SmallestPointSize) * 2) + 1;
     auto sizeAt = [top](int k) { return top - 0.5 * k; };
-    if (count <= 0 || !Fits(lines, font, sizeAt(count - 1), box, wordWrap, lineSpacing))
+    if (count <= 0)
         return {SmallestPointSize, false};
     int low = 0;
-    int high = count - 1; // fits
+    int high = count - 1; // fits, unless the last is found not to
     while (low < high) {
         const int mid = (low + high) / 2;
         if (Fits(lines, font, sizeAt(mid), box, wordWrap, lineSpacing))
@@ -67,6 +68,8 @@ Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool
         else
             low = mid + 1;
     }
+    if (high == count - 1 && !Fits(lines, font, sizeAt(high), box, wordWrap, lineSpacing))
+        return {SmallestPointSize, false};
     return {sizeAt(high), true};
 }
 

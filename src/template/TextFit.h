@@ -23,6 +23,8 @@ struct Fit {
 // lines laid out as the renderer lays them (wrapped or not, lineSpacing report pixels
 // between lines, advances by the font's design metrics, so that line breaks and widths
 // scale with the resolution).
-Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing);
+// tooBigAtOwnSize: the caller has already seen that the font's own size does not fit.
+Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing,
+                 bool tooBigAtOwnSize = false);
 
 } // namespace TextFit
