@@ -188,13 +188,29 @@ QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
         if (!IsContactColumn(name) && to >= 0 && !cdsMain.FieldAt(to).readOnly)
             extras.append({f, to});
     }
+    struct Contact {
+        QString sender; // the sender's value, the same on every waybill
+        int senderTo;
+        int receiverFrom;
+        int receiverTo;
+    };
+    QList<Contact> contacts;
+    for (const QString& c : ContactFill::Columns())
+        contacts.append({cdsS.Text(c), cdsMain.FieldIndex(QStringLiteral("S_") + c), cdsR.FieldIndex(c),
+                         cdsMain.FieldIndex(QStringLiteral("R_") + c)});
+    cdsMain.EmptyDataSet();
+    // Appended a few hundred at a time: a whole batch of full-width records at once would
+    // hold every empty column of every waybill.
     QList<QList<QVariant>> records;
-    records.reserve(cdsR.RecordCount());
+    auto flush = [&] {
+        cdsMain.AppendRows(records);
+        records.clear();
+    };
     for (int r = 0; r < cdsR.RecordCount(); ++r) {
         QList<QVariant> record = open.isEmpty() ? QList<QVariant>(cdsMain.FieldCount()) : open;
-        for (const QString& c : ContactFill::Columns()) {
-            record[cdsMain.FieldIndex(QStringLiteral("S_") + c)] = cdsS.Text(c);
-            record[cdsMain.FieldIndex(QStringLiteral("R_") + c)] = cdsR.ValueAt(r, cdsR.FieldIndex(c)).toString();
+        for (const Contact& c : std::as_const(contacts)) {
+            record[c.senderTo] = c.sender;
+            record[c.receiverTo] = cdsR.ValueAt(r, c.receiverFrom).toString();
         }
         for (const auto& [from, to] : extras) {
             const QString value = cdsR.ValueAt(r, from).toString();
@@ -202,9 +218,10 @@ QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
                 record[to] = value;
         }
         records.append(record);
+        if (records.size() == 256)
+            flush();
     }
-    cdsMain.EmptyDataSet();
-    cdsMain.AppendRows(records);
+    flush();
     return {};
 }
 

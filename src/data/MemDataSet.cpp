@@ -27,8 +27,8 @@ void MemDataSet::AddField(const QString& name, QMetaType::Type type, bool readOn
 
 bool MemDataSet::IsEmptyValue(const QVariant& value, int field) const
 {
-    // Only the column's own null: a value set to 0 or to a null text is written as set.
-    return value.isNull() && value.metaType() == m_empty.at(field).metaType();
+    // Only a null without a value: a value set to 0 or to a null text is written as set.
+    return value.isNull() && (!value.isValid() || value.metaType() == m_empty.at(field).metaType());
 }
 
 QVariant MemDataSet::CellOf(const Row& row, int field) const
