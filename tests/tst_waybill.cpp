@@ -221,10 +221,14 @@ private Q_SLOTS:
         QCOMPARE(w.doc.CDS.Text("OT02"), QStringLiteral("张三"));
         QCOMPARE(w.Control<FieldEdit>("S01_OT02")->toPlainText(), QStringLiteral("张三"));
         QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("张三"));
+        w.doc.NewEmpty(); // a new waybill copies its own, empty, receiver
+        QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QString());
+        w.Control<FieldEdit>("S01_R_Man")->setPlainText("李四");
+        QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("李四"));
         // A template without copy items unbinds them.
         w.Load(TestData::AddTemplate("plain", PlainTemplate), "plain");
-        w.doc.CDS.SetValue("R_Man", "李四");
-        QCOMPARE(w.doc.CDS.Text("OT01"), QStringLiteral("张三"));
+        w.doc.CDS.SetValue("R_Man", "王五");
+        QCOMPARE(w.doc.CDS.Text("OT01"), QStringLiteral("李四"));
     }
 
     // A copy chain stops at a field it has visited: an item copying its own field, or two
