@@ -1,5 +1,8 @@
 #include "TFormObj.h"
 
+#include "SqlDialect.h"
+#include "TDM.h"
+
 void TFormObj::SetSearch(const QStringList& columns, const QString& text)
 {
     Where.clear();
@@ -12,7 +15,7 @@ void TFormObj::SetSearch(const QStringList& columns, const QString& text)
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
     QStringList parts;
     for (const QString& c : columns) {
-        parts << QStringLiteral("(%1 like ? escape '\\')").arg(c);
+        parts << QStringLiteral("(%1 %2 ? escape '\\')").arg(c, SqlDialect::Like(DM->ADOCon()));
         WhereBinds << QVariant(QLatin1Char('%') + escaped + QLatin1Char('%'));
     }
     Where = QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");

@@ -69,7 +69,8 @@ bool Alive(const QString& holder)
 
 void Hold(QSqlDatabase db, const QString& code)
 {
-    TDM::Run(db, QStringLiteral("insert or replace into CodeHolds (CODE, Holder, HeldAt) values (?, ?, ?)"),
+    TDM::Run(db, QStringLiteral("insert into CodeHolds (CODE, Holder, HeldAt) values (?, ?, ?) on conflict (CODE) do "
+                                "update set Holder=excluded.Holder, HeldAt=excluded.HeldAt"),
              {code, Self(), Now()});
 }
 

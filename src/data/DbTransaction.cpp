@@ -1,6 +1,7 @@
 #include "DbTransaction.h"
 
 #include "DbError.h"
+#include "SqlDialect.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -28,8 +29,7 @@ DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
     int& depth = Depth()[m_db.connectionName()];
     if (depth == 0) {
-        Run(m_db, m_db.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("BEGIN IMMEDIATE")
-                                                                 : QStringLiteral("BEGIN"));
+        Run(m_db, SqlDialect::BeginWrite(m_db));
         m_outer = true;
     }
     ++depth;

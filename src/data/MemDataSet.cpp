@@ -1,6 +1,7 @@
 #include "MemDataSet.h"
 
 #include "AppError.h"
+#include "Schema.h"
 #include "TDM.h"
 
 #include <QSqlError>
@@ -56,7 +57,7 @@ void MemDataSet::CopyStructure(const QSqlRecord& record)
     ClearFields();
     for (int i = 0; i < record.count(); ++i) {
         const QMetaType::Type t = QMetaType::Type(record.field(i).metaType().id());
-        AddField(record.fieldName(i), t == QMetaType::UnknownType ? QMetaType::QString : t);
+        AddField(Schema::CanonicalName(record.fieldName(i)), t == QMetaType::UnknownType ? QMetaType::QString : t);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "DbError.h"
+#include "SqlDialect.h"
 
 #include <QSqlError>
 #include <QSet>
@@ -34,7 +35,7 @@ QStringList ContactKeys(const QString& p)
 
 QList<Column> Columns(const QString& table)
 {
-    QList<Column> cols{{QStringLiteral("ID"), "INTEGER PRIMARY KEY AUTOINCREMENT"}};
+    QList<Column> cols{{QStringLiteral("ID"), "ID"}};
     auto text = [&cols](const QStringList& names) {
         for (const QString& n : names)
             cols.append({n, "TEXT"});
@@ -113,7 +114,7 @@ void Create(QSqlDatabase db)
     for (const QString& table : TableNames()) {
         QStringList defs;
         for (const Column& c : Columns(table))
-            defs << QStringLiteral("\"%1\" %2").arg(c.name, QLatin1String(c.type));
+            defs << SqlDialect::Column(db, c.name) + QLatin1Char(' ') + SqlDialect::ColumnType(db, QLatin1String(c.type));
         Run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
     }
     Run(db, QStringLiteral("CREATE INDEX IX_Bills_PrintTime ON Bills(PrintTime)"));
@@ -126,33 +127,27 @@ void Create(QSqlDatabase db)
 
 void CreateExtensions(QSqlDatabase db)
 {
+    auto type = [&db](const char* t) { return SqlDialect::ColumnType(db, QLatin1String(t)); };
     // Which running program holds each drawn number ('A'), so that numbers of a program
     // that ended without giving them back can be returned.
-    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS CodeHolds (CODE TEXT PRIMARY KEY, Holder TEXT NOT NULL, "
-                           "HeldAt TEXT)"));
+    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS CodeHolds (CODE %1 PRIMARY KEY, Holder %2, HeldAt %3)")
+                .arg(type("TEXT"), type("TEXT NOT NULL"), type("TEXT")));
     Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CodeHolds_Holder ON CodeHolds(Holder)"));
     // How each printer puts each template on paper.
-    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS PrinterCalibrations (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                           "Printer TEXT NOT NULL, ModelID INTEGER NOT NULL, DX REAL NOT NULL DEFAULT 0, "
-                           "DY REAL NOT NULL DEFAULT 0, SX REAL NOT NULL DEFAULT 100, SY REAL NOT NULL DEFAULT 100, "
-                           "UNIQUE (Printer, ModelID))"));
+    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS PrinterCalibrations (ID %1, Printer %2, ModelID INTEGER NOT NULL, "
+                           "DX %3, DY %3, SX %4, SY %4, UNIQUE (Printer, ModelID))")
+                .arg(type("ID"), type("TEXT NOT NULL"), type("REAL NOT NULL DEFAULT 0"), type("REAL NOT NULL DEFAULT 100")));
 }
 
 QStringList PresentTables(QSqlDatabase db)
 {
     QStringList present;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-        throw DbError(q.lastError());
-    while (q.next()) {
-        const QString name = q.value(0).toString();
+    for (const QString& name : SqlDialect::Tables(db))
         for (const QString& t : TableNames())
             if (t.compare(name, Qt::CaseInsensitive) == 0)
                 present << name;
-    }
     return present;
 }
-
 
 QStringList MissingColumns(QSqlDatabase db)
 {
@@ -166,12 +161,7 @@ QStringList MissingColumns(QSqlDatabase db)
             problems << QStringLiteral("缺少数据表 %1").arg(table);
             continue;
         }
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(*stored)))
-            throw DbError(q.lastError());
-        QSet<QString> columns;
-        while (q.next())
-            columns.insert(q.value(1).toString().toLower());
+        const QSet<QString> columns = SqlDialect::Columns(db, *stored);
         QStringList missing;
         for (const QString& c : ColumnNames(table))
             if (!columns.contains(c.toLower()))
@@ -180,6 +170,18 @@ QStringList MissingColumns(QSqlDatabase db)
             problems << QStringLiteral("数据表 %1 缺少列 %2").arg(table, missing.join(QStringLiteral("、")));
     }
     return problems;
+}
+
+QString CanonicalName(const QString& column)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> all;
+        for (const QString& table : TableNames())
+            for (const QString& c : ColumnNames(table))
+                all.insert(c.toLower(), c);
+        return all;
+    }();
+    return names.value(column.toLower(), column);
 }
 
 } // namespace Schema

@@ -20,4 +20,7 @@ void Create(QSqlDatabase db);
 void CreateExtensions(QSqlDatabase db);
 // Which of the four tables the database holds (names as stored).
 QStringList PresentTables(QSqlDatabase db);
+// A column of the four tables under the name the program uses ("r_man" → "R_Man"), as
+// PostgreSQL answers names in lower case; any other name as it is.
+QString CanonicalName(const QString& column);
 } // namespace Schema

@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "DbTransaction.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -190,9 +191,6 @@ QVariant TDM::Scalar(const QString& sql, const QVariantList& binds) const
     return q.next() ? q.value(0) : QVariant();
 }
 
-void TDM::ResetAutoNumber(const QString& table) const
-{
-    Exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name=?"), {table});
-}
+void TDM::ResetAutoNumber(const QString& table) const { SqlDialect::ResetAutoNumber(ADOCon(), table); }
 
 QString TDM::DateTimeText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "MemDataSet.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 
 #include <QSqlError>
 
@@ -23,15 +24,15 @@ TableInserter::TableInserter(QSqlDatabase db, const QString& table, const QStrin
             if (k.compare(c, Qt::CaseInsensitive) == 0 && k != QLatin1String("ID") &&
                 !m_columns.contains(k, Qt::CaseInsensitive)) {
                 m_columns << k;
-                quoted << QLatin1Char('"') + k + QLatin1Char('"');
+                quoted << SqlDialect::Column(db, k);
             }
         }
     }
     m_table = tableName;
     const QString marks = QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
     const QString sql = m_columns.isEmpty()
-                            ? QStringLiteral("insert into %1 default values").arg(tableName)
-                            : QStringLiteral("insert into %1 (%2) values (%3)").arg(tableName, quoted.join(','), marks);
+                            ? QStringLiteral("insert into %1 default values returning ID").arg(tableName)
+                            : QStringLiteral("insert into %1 (%2) values (%3) returning ID").arg(tableName, quoted.join(','), marks);
     if (!m_query.prepare(sql))
         throw DbError(m_query.lastError());
 }
@@ -42,7 +43,9 @@ qint64 TableInserter::Insert(const QVariantList& values)
         m_query.bindValue(i, i < values.size() ? values[i] : QVariant());
     if (!m_query.exec())
         throw DbError(m_query.lastError());
-    return m_query.lastInsertId().toLongLong();
+    const qint64 id = m_query.next() ? m_query.value(0).toLongLong() : 0;
+    m_query.finish();
+    return id;
 }
 
 qint64 TableInserter::InsertCurrent(const MemDataSet& ds)
@@ -58,7 +61,7 @@ void TableInserter::Update(const QVariantList& values, qint64 id)
 {
     QStringList sets;
     for (const QString& c : m_columns)
-        sets << QLatin1Char('"') + c + QStringLiteral("\"=?");
+        sets << SqlDialect::Column(m_db, c) + QStringLiteral("=?");
     QSqlQuery q(m_db);
     if (!q.prepare(QStringLiteral("update %1 set %2 where ID=?").arg(m_table, sets.join(','))))
         throw DbError(q.lastError());

@@ -106,9 +106,9 @@ void TPFObj::WriteRow()
     } else {
         QSqlQuery q = TDM::Run(Connection,
                           QStringLiteral("insert into Model (MDSET, MDWidth, MDHeight, MDName, FontSize, MDDesc, "
-                                         "MDLeftNum, MDTopNum) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                         "MDLeftNum, MDTopNum) values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"),
                           values);
-        m_rowId = q.lastInsertId().toInt();
+        m_rowId = q.next() ? q.value(0).toInt() : 0;
     }
 }
 
