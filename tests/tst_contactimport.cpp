@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(window.Map->Keys(), QStringList({"", "R_Man", "R_Mobile", "R_A", ""}));
         QVERIFY(window.ConfirmImport());
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功。1 行没有联系人信息，已跳过。"));
-        QCOMPARE(DM->Scalar("select group_concat(Man||'|'||Mobile||'|'||S||'|'||X||'|'||Z||'|'||A) from Links").toString(),
+        QCOMPARE(TestData::Joined("select Man||'|'||Mobile||'|'||S||'|'||X||'|'||Z||'|'||A from Links"),
                  QStringLiteral("张三|13800138000|浙江省|杭州市|西湖区|文三路1号"));
     }
 

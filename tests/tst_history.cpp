@@ -267,7 +267,7 @@ private Q_SLOTS:
         seam.answers = {true};
         QVERIFY(window.ConfirmImport());
         QVERIFY2(seam.messages.last().text.contains("行编码为空，已跳过"), qPrintable(seam.messages.last().text));
-        QCOMPARE(DM->Scalar("select group_concat(CODE, ',') from CODES order by ID").toString(), QStringLiteral("B1,B2"));
+        QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("B1,B2"));
 
         DM->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0)");
         TFrmCode pool;

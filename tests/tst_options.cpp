@@ -1,3 +1,4 @@
+#include "PgCluster.h"
 #include "StockLabels.h"
 #include "AppError.h"
 #include "DataMaintenance.h"
@@ -142,7 +143,7 @@ private Q_SLOTS:
         dialog.ClearRange(); // 1 Feb .. 30 Apr, whole days
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("清除成功"));
-        QCOMPARE(DM->Scalar("select group_concat(R_Man) from Bills").toString(), QStringLiteral("out"));
+        QCOMPARE(TestData::Joined("select R_Man from Bills"), QStringLiteral("out"));
         seam.answers = {true};
         dialog.ClearReceivers();
         QCOMPARE(Count("select count(*) from Links where Type='R'"), 0);
@@ -157,6 +158,8 @@ private Q_SLOTS:
 
     void backupWhileAnotherConnectionWrites()
     {
+        if (PgCluster::Selected())
+            QSKIP("a second connection to the same SQLite file");
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;

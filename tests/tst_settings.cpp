@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "DbSettings.h"
 #include "IniDoc.h"
 #include "ScriptedSeam.h"
 #include "TestData.h"
@@ -107,6 +108,51 @@ private Q_SLOTS:
         QCOMPARE(TextEncoding::DecodeLegacy(TextEncoding::EncodeGb18030(QStringLiteral("收件人"))), QStringLiteral("收件人"));
         QCOMPARE(TextEncoding::DecodeLegacy(QByteArray("plain ascii")), QStringLiteral("plain ascii"));
         QCOMPARE(TextEncoding::DecodeLegacy(QStringLiteral("寄件人").toUtf8()), QStringLiteral("寄件人"));
+    }
+
+    // The shared database named on the command line or in config.ini.
+    void databaseUrls_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("parsed"); // user|host|port|name, empty: refused
+        QTest::newRow("full") << "postgresql://shop@db.local:5433/corvane" << "shop|db.local|5433|corvane";
+        QTest::newRow("default port") << "postgres://shop@10.0.0.5/waybills" << "shop|10.0.0.5|5432|waybills";
+        QTest::newRow("socket directory") << "postgresql://postgres@%2Fvar%2Frun%2Fpostgresql:5432/t1"
+                                          << "postgres|/var/run/postgresql|5432|t1";
+        QTest::newRow("IPv6") << "postgresql://a@[::1]:5432/d" << "a|::1|5432|d";
+        QTest::newRow("no user") << "postgresql://host/d" << "|host|5432|d";
+        QTest::newRow("password refused") << "postgresql://shop:secret@db/corvane" << "";
+        QTest::newRow("no database") << "postgresql://shop@db/" << "";
+        QTest::newRow("port out of range") << "postgresql://shop@db:70000/d" << "";
+        QTest::newRow("other scheme") << "mysql://shop@db/d" << "";
+        QTest::newRow("a path") << "/home/shop/DB.db" << "";
+    }
+    void databaseUrls()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, parsed);
+        const std::optional<DbSettings> s = DbSettings::FromUrl(url);
+        QCOMPARE(s.has_value(), !parsed.isEmpty());
+        if (!s)
+            return;
+        QCOMPARE(QStringList({s->user, s->host, QString::number(s->port), s->name}).join('|'), parsed);
+        const std::optional<DbSettings> again = DbSettings::FromUrl(s->Url()); // written back as it was read
+        QVERIFY2(again, qPrintable(s->Url()));
+        QCOMPARE(QStringList({again->user, again->host, QString::number(again->port), again->name}).join('|'), parsed);
+    }
+
+    void databaseInConfig()
+    {
+        TestData data;
+        QVERIFY(!DbSettings::FromConfig().IsPostgres()); // no section: the station's own file
+        data.WriteFile("config.ini", "[database]\r\nDriver=psql\r\nHost=db.local\r\nPort=x\r\nName=shop\r\nUser=clerk\r\n");
+        const DbSettings s = DbSettings::FromConfig();
+        QVERIFY(s.IsPostgres());
+        QCOMPARE(QStringList({s.host, QString::number(s.port), s.name, s.user}), QStringList({"db.local", "5432", "shop", "clerk"}));
+        DbSettings::SetOverride(DbSettings::FromUrl("postgresql://u@h/other"));
+        QCOMPARE(DbSettings::Current().name, QStringLiteral("other"));
+        DbSettings::SetOverride(std::nullopt);
+        QCOMPARE(DbSettings::Current().name, QStringLiteral("shop"));
     }
 };
 

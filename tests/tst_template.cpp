@@ -1,3 +1,4 @@
+#include "PgCluster.h"
 #include "AppError.h"
 #include "ItemSettingsText.h"
 #include "ReportComposer.h"
@@ -118,6 +119,8 @@ private Q_SLOTS:
 
     void legacyGbkSettingsInRow()
     {
+        if (PgCluster::Selected())
+            QSKIP("a shared database holds UTF-8 text only; GBK rows arrive by migration (tst_shared)");
         TestData data;
         data.OpenDatabase();
         const QByteArray gbk = TextEncoding::EncodeGb18030("[S01_Label]\r\nType=L\r\nText=代收货款\r\n");

@@ -110,10 +110,10 @@ private Q_SLOTS:
         w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
         w.doc.NewEmpty();
         FillValid(w.doc.CDS);
-        DM->Exec("create trigger full_disk before insert on Bills begin select raise(abort, 'disk full'); end");
+        TestData::FailInserts("Bills");
         QVERIFY_THROWS_EXCEPTION(AppError, w.doc.SaveToHistory(true));
         QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
-        DM->Exec("drop trigger full_disk");
+        TestData::AllowInserts("Bills");
         QVERIFY(w.doc.SaveToHistory(true));
         QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("Y"));
         QCOMPARE(DM->Scalar("select count(*) from Bills where BillNo='H1'").toInt(), 1);

@@ -1,12 +1,15 @@
 #include "CommandLine.h"
 
 #include "AppError.h"
+#include "AppPaths.h"
 #include "BatchData.h"
 #include "Calibration.h"
 #include "CodePool.h"
 #include "ColumnMapping.h"
 #include "ContactImport.h"
 #include "DataMaintenance.h"
+#include "DbSettings.h"
+#include "Migration.h"
 #include "OrderRecords.h"
 #include "ReportRenderer.h"
 #include "Reprint.h"
@@ -56,6 +59,7 @@ const QList<CommandSyntax>& Commands()
         {"backup", {}, {}, true},
         {"restore", {}, {}, false},
         {"parse-address", {}, {}, true},
+        {"migrate", {"to", "from"}, {}, false},
     };
     return commands;
 }
@@ -460,6 +464,30 @@ int Dispatch(const CommandSyntax& syntax, const Options& o)
     return Done;
 }
 
+// The data directory's database into an empty shared one, or a shared one into a new
+// data directory.
+int Migrate(const Options& o, QStringList& args)
+{
+    const bool to = o.Has(QStringLiteral("to"));
+    if (to == o.Has(QStringLiteral("from")) || !o.positional.isEmpty())
+        throw UsageError{QStringLiteral("用法：migrate --to postgresql://用户@主机:端口/数据库名  或  migrate --from 同上")};
+    const std::optional<DbSettings> shared = DbSettings::FromUrl(o.Value(to ? QStringLiteral("to") : QStringLiteral("from")));
+    if (!shared)
+        throw UsageError{QStringLiteral("需要 postgresql://用户@主机:端口/数据库名（不含密码）")};
+    // Whatever config.ini says, the station's own file is the other side.
+    DbSettings::SetOverride(DbSettings());
+    if (to) {
+        Startup::OpenDataStore(&args);
+        const int rows = Migration::ToShared(*shared);
+        Say(QStringLiteral("迁移完成：%1 行数据已复制到%2。").arg(rows).arg(shared->Describe()));
+    } else {
+        AppPaths::Resolve(&args);
+        const int rows = Migration::FromShared(*shared);
+        Say(QStringLiteral("迁移完成：%1 行数据已从%2复制到 %3。").arg(rows).arg(shared->Describe(), AppPaths::FilePath(TDM::DbFileName)));
+    }
+    return Done;
+}
+
 bool AsksForHelp(const QStringList& args)
 {
     return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
@@ -486,8 +514,8 @@ QString Usage()
 {
     return QStringLiteral(
         "用法：\n"
-        "corvane [--data-dir DIR]                 启动桌面程序\n"
-        "corvane [--data-dir DIR] COMMAND ...     不开窗口，执行命令：\n"
+        "corvane [--data-dir DIR] [--database URL]              启动桌面程序\n"
+        "corvane [--data-dir DIR] [--database URL] COMMAND ...  不开窗口，执行命令：\n"
         "  print --template NAME [--receivers FILE | --records FILE [--map MAPFILE]]\n"
         "        [--sender-default | --sender NAME] [--set KEY=VALUE]...\n"
         "        (--pdf FILE [--as-printer NAME] | --printer NAME) [--copies N] [--as-printed] [--no-history]\n"
@@ -499,6 +527,8 @@ QString Usage()
         "  import-template FILE [--rename NEWNAME]\n"
         "  backup [FILE]\n"
         "  restore FILE\n"
+        "  migrate --to URL | --from URL          本机数据库迁移到一个空的 PostgreSQL 数据库，或从它迁移到\n"
+        "                                         一个还没有数据库的数据目录（URL：postgresql://用户@主机:端口/库名）\n"
         "  parse-address [FILE]                   解析粘贴的收件人地址（默认读标准输入），输出 KEY=VALUE，\n"
         "                                         多个订单之间空一行\n"
         "--records：订单表格，每个订单一张快递单，映射到的字段都填入；MAPFILE 为 INI 文件，\n"
@@ -514,18 +544,21 @@ int Run(const QStringList& args)
     QStringList rest = args;
     const CommandSyntax* syntax = nullptr;
     try {
-        const qsizetype at = rest.indexOf(QStringLiteral("--data-dir"));
-        if (at >= 0 && at + 1 >= rest.size())
-            throw UsageError{QStringLiteral("--data-dir 需要一个目录")};
-        QStringList withoutDataDir = rest;
-        if (at >= 0)
-            withoutDataDir.remove(at, 2);
+        for (const QString& option : {QStringLiteral("--data-dir"), QStringLiteral("--database")})
+            if (const qsizetype at = rest.indexOf(option); at >= 0 && at + 1 >= rest.size())
+                throw UsageError{QStringLiteral("%1 需要一个值").arg(option)};
+        const QStringList withoutDataDir = Startup::WithoutGlobalOptions(rest);
         syntax = Find(withoutDataDir.value(1));
         if (!syntax)
             throw UsageError{QStringLiteral("未知的命令：%1").arg(withoutDataDir.value(1))};
         const Options options = Parse(withoutDataDir.mid(2), *syntax);
         if (syntax->name == QLatin1String("parse-address"))
             return ParseAddress(options);
+        if (syntax->name == QLatin1String("migrate")) {
+            const int rc = Migrate(options, rest);
+            Startup::CloseDataStore();
+            return rc;
+        }
         Startup::OpenDataStore(&rest, syntax->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed : Startup::Access::ReadWrite);
         const int rc = Dispatch(*syntax, options);
         Startup::CloseDataStore();

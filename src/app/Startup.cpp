@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "AppPaths.h"
 #include "CodeHolds.h"
+#include "DbSettings.h"
 #include "SampleTemplate.h"
 #include "StockLabels.h"
 #include "TDM.h"
@@ -15,9 +16,25 @@
 
 namespace Startup {
 
+QStringList WithoutGlobalOptions(QStringList args)
+{
+    for (const QString& option : {QStringLiteral("--data-dir"), QStringLiteral("--database")})
+        if (const qsizetype at = args.indexOf(option); at >= 0)
+            args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    return args;
+}
+
 void OpenDataStore(QStringList* args, Access access)
 {
     AppPaths::Resolve(args);
+    if (const qsizetype at = args ? args->indexOf(QStringLiteral("--database")) : -1; at >= 0) {
+        const std::optional<DbSettings> shared = DbSettings::FromUrl(args->value(at + 1));
+        if (!shared)
+            throw AppError(QStringLiteral("--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
+                                          "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）"));
+        DbSettings::SetOverride(shared);
+        args->remove(at, 2);
+    }
     if (!DM)
         DM = new TDM;
     DM->OpenDB();

@@ -10,7 +10,10 @@ namespace Startup {
 enum class Access { ReadWrite, ReadOnlyAllowed };
 // With ReadWrite a store that cannot be written is refused with the reason; with
 // ReadOnlyAllowed it is opened for reading (commands that only read still work).
+// Takes "--data-dir DIR" and "--database URL" out of args.
 void OpenDataStore(QStringList* args, Access access = Access::ReadWrite);
+// The arguments without the global options (to tell the command).
+QStringList WithoutGlobalOptions(QStringList args);
 void CloseDataStore();
 // The program speaks Chinese whatever the machine's locale: the platform's own dialogs
 // (files, colours, printing) by their translation, sizes and dates by the locale.

@@ -19,10 +19,7 @@ int main(int argc, char* argv[])
     QStringList raw;
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    QStringList withoutDataDir = raw;
-    const qsizetype dataDir = withoutDataDir.indexOf(QStringLiteral("--data-dir"));
-    if (dataDir >= 0)
-        withoutDataDir.remove(dataDir, std::min<qsizetype>(2, withoutDataDir.size() - dataDir));
+    const QStringList withoutDataDir = Startup::WithoutGlobalOptions(raw);
     // Told before any window system is touched: help and mistakes need no display.
     switch (CommandLine::Classify(withoutDataDir)) {
     case CommandLine::Mode::Help:

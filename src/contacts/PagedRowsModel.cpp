@@ -29,7 +29,7 @@ int PagedRowsModel::ColumnOf(const QString& field) const { return int(m_fields.i
 void PagedRowsModel::LoadKeys(const QString& sql, const QVariantList& binds)
 {
     QVector<qint64> keys;
-    QSqlQuery q = TDM::Run(m_db, QStringLiteral("select %1 from (%2)").arg(m_keyField, sql), binds);
+    QSqlQuery q = TDM::Run(m_db, QStringLiteral("select %1 from (%2) listed").arg(m_keyField, sql), binds);
     while (q.next())
         keys.append(q.value(0).toLongLong());
     SetKeys(std::move(keys));

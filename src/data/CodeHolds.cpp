@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "DbTransaction.h"
 #include "Seam.h"
+#include "SqlDialect.h"
 #include "TDM.h"
 
 #include <QDir>
@@ -53,10 +54,16 @@ QString Self()
     return holder;
 }
 
-bool Alive(const QString& holder)
+QString SessionName() { return QStringLiteral("corvane-") + Self(); }
+
+bool Alive(QSqlDatabase db, const QString& holder)
 {
     if (Holders().value(AppPaths::DataDir()) == holder)
         return true;
+    if (SqlDialect::IsPostgres(db))
+        return TDM::Run(db, QStringLiteral("select 1 from pg_stat_activity where application_name=?"),
+                        {QStringLiteral("corvane-") + holder})
+            .next();
     const QByteArray path = QFile::encodeName(LockFile(holder));
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -87,7 +94,7 @@ int ReleaseOrphans(QSqlDatabase db, bool includeSelf)
     QSqlQuery holders = TDM::Run(db, QStringLiteral("select distinct Holder from CodeHolds"));
     while (holders.next()) {
         const QString holder = holders.value(0).toString();
-        if (holder == self ? includeSelf : !Alive(holder))
+        if (holder == self ? includeSelf : !Alive(db, holder))
             ended << holder;
     }
     holders.finish();
@@ -105,7 +112,7 @@ int ReleaseOrphans(QSqlDatabase db, bool includeSelf)
     released += unclaimed.numRowsAffected();
     tx.Commit();
     for (const QString& holder : ended)
-        if (holder != self)
+        if (holder != self && !SqlDialect::IsPostgres(db))
             QFile::remove(LockFile(holder));
     return released;
 }

@@ -26,8 +26,12 @@ QString& SessionPassword()
 
 QString DbSettings::Url() const
 {
-    const QString host = this->host.startsWith(QLatin1Char('/')) ? QString::fromLatin1(QUrl::toPercentEncoding(this->host)) : this->host;
-    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(name);
+    const QString host = this->host.startsWith(QLatin1Char('/'))  ? QString::fromLatin1(QUrl::toPercentEncoding(this->host))
+                         : this->host.contains(QLatin1Char(':')) ? QLatin1Char('[') + this->host + QLatin1Char(']')
+                                                                 : this->host;
+    // Joined, not formatted: a socket directory's "%2F" would be taken for a placeholder.
+    return QStringLiteral("postgresql://") + QString::fromLatin1(QUrl::toPercentEncoding(user)) + QLatin1Char('@') + host +
+           QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
 QString DbSettings::Describe() const

@@ -101,6 +101,8 @@ const QStringList& TableNames()
     return names;
 }
 
+QStringList ExtensionTableNames() { return {QStringLiteral("CodeHolds"), QStringLiteral("PrinterCalibrations")}; }
+
 QStringList ColumnNames(const QString& table)
 {
     QStringList names;

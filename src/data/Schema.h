@@ -8,6 +8,8 @@ namespace Schema {
 // The 101 waybill field keys in the column order of table Bills.
 const QStringList& BillsFieldKeys();
 const QStringList& TableNames();
+// The tables of later features (CreateExtensions).
+QStringList ExtensionTableNames();
 QStringList ColumnNames(const QString& table);
 // What a database needs for this program to use it: the four tables, each with every
 // column the program uses (matched without case; extra columns are fine). Empty when

@@ -58,6 +58,11 @@ QString Like(const QSqlDatabase& db) { return IsPostgres(db) ? QStringLiteral("i
 
 QString SkipLocked(const QSqlDatabase& db) { return IsPostgres(db) ? QStringLiteral(" for update skip locked") : QString(); }
 
+QString TextBytes(const QSqlDatabase& db, const QString& column)
+{
+    return IsPostgres(db) ? QStringLiteral("convert_to(%1, 'UTF8')").arg(column) : QStringLiteral("CAST(%1 AS BLOB)").arg(column);
+}
+
 QString BeginWrite(const QSqlDatabase& db) { return IsPostgres(db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"); }
 
 QStringList Tables(const QSqlDatabase& db)

@@ -23,6 +23,9 @@ QString Like(const QSqlDatabase& db);
 // After the inner select that picks the row a station takes: a row another station is
 // taking at that moment is skipped instead of taken twice.
 QString SkipLocked(const QSqlDatabase& db);
+// A text column's stored bytes (SQLite keeps whatever bytes were written, a legacy GBK
+// text too; PostgreSQL keeps UTF-8).
+QString TextBytes(const QSqlDatabase& db, const QString& column);
 // Starts a transaction that writes.
 QString BeginWrite(const QSqlDatabase& db);
 

@@ -2,6 +2,8 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
+#include "CodeHolds.h"
+#include "DbSettings.h"
 #include "DbError.h"
 #include "DbTransaction.h"
 #include "Schema.h"
@@ -87,6 +89,10 @@ void TDM::OpenDB()
     CloseDB();
     m_createdNew = false;
     m_readOnly = false;
+    if (const DbSettings settings = DbSettings::Current(); settings.IsPostgres()) {
+        OpenShared(settings);
+        return;
+    }
     const QString path = DbPath();
     const QFileInfo info(path);
     const bool existed = info.exists() && info.size() > 0;
@@ -150,10 +156,62 @@ void TDM::OpenDB()
     Prepare();
 }
 
+QSqlDatabase TDM::ConnectShared(const DbSettings& settings, const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw AppError(QStringLiteral("本程序缺少 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql），无法连接%1。")
+                           .arg(settings.Describe()));
+    }
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setDatabaseName(settings.name);
+    db.setUserName(settings.user);
+    if (const QString password = DbSettings::Password(); !password.isEmpty())
+        db.setPassword(password);
+    // Other stations tell from the server whether this one still runs (its held numbers).
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=%1").arg(CodeHolds::SessionName()));
+    if (!db.open()) {
+        const QString why = db.lastError().databaseText().trimmed();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw AppError(QStringLiteral("无法连接%1：%2").arg(settings.Describe(), why.isEmpty() ? QStringLiteral("服务器没有应答") : why));
+    }
+    return db;
+}
+
+void TDM::OpenShared(const DbSettings& settings)
+{
+    ConnectShared(settings, ConnectionName);
+    QStringList missing;
+    {
+        DbTransaction tx(ADOCon());
+        // Stations starting together on an empty database: one creates the tables.
+        Exec(QStringLiteral("select pg_advisory_xact_lock(20261213)"));
+        if (Schema::PresentTables(ADOCon()).isEmpty()) {
+            Schema::Create(ADOCon());
+            m_createdNew = true;
+        } else {
+            missing = Schema::MissingColumns(ADOCon());
+        }
+        if (missing.isEmpty())
+            tx.Commit();
+    }
+    if (!missing.isEmpty()) {
+        CloseDB();
+        throw AppError(QStringLiteral("%1 不是本程序的数据库，未作任何改动：\n%2").arg(settings.Describe(), missing.join(QLatin1Char('\n'))));
+    }
+    Prepare();
+}
+
 void TDM::Prepare() const
 {
-    Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    if (!SqlDialect::IsPostgres(ADOCon())) {
+        Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    }
     DbTransaction tx(ADOCon());
     Schema::CreateExtensions(ADOCon());
     tx.Commit();
@@ -176,6 +234,13 @@ QSqlQuery TDM::Run(QSqlDatabase db, const QString& sql, const QVariantList& bind
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // PostgreSQL prepares only queries and changes of rows: a statement without values
+    // (creating a table, a function) is sent as it is.
+    if (binds.isEmpty()) {
+        if (!q.exec(sql))
+            throw DbError(q.lastError());
+        return q;
+    }
     if (!q.prepare(sql))
         throw DbError(q.lastError());
     for (const QVariant& v : binds)

@@ -38,6 +38,9 @@ public:
     QString DbPath() const;
     QSqlDatabase ADOCon() const;
 
+    // A connection of that name to the PostgreSQL database of those settings (the password
+    // from DbSettings::Password); AppError with the server's reason when it cannot be opened.
+    static QSqlDatabase ConnectShared(const struct DbSettings& settings, const QString& name);
     // Runs a statement with positional "?" parameters; throws AppError on failure.
     static QSqlQuery Run(QSqlDatabase db, const QString& sql, const QVariantList& binds = {});
     QSqlQuery Query(const QString& sql, const QVariantList& binds = {}) const;
@@ -52,6 +55,8 @@ public:
 
 private:
     void Connect(const QString& path, const QString& options);
+    // The PostgreSQL database of those settings; its tables created on first use.
+    void OpenShared(const struct DbSettings& settings);
     bool m_createdNew = false;
     bool m_readOnly = false;
 };

@@ -8,6 +8,9 @@
 #include "Schema.h"
 #include "Seam.h"
 #include "SqliteFile.h"
+#include "SqlDialect.h"
+#include "DbError.h"
+#include "DbCopy.h"
 #include "TDM.h"
 
 #include <QDir>
@@ -53,6 +56,52 @@ QString BackupFolder()
 
 QString ProposedBackupName(const QDate& today) { return QStringLiteral("DB-%1.db").arg(today.toString(QStringLiteral("yyyyMMdd"))); }
 
+namespace {
+
+// A shared database is backed up into the same file format as a station's own: a new
+// SQLite file with the tables, filled from one snapshot of the shared data.
+void WriteSharedBackup(const QString& file)
+{
+    const QString connection = QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase target = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        target.setDatabaseName(file);
+        if (!target.open())
+            throw DbError(target.lastError());
+        // One snapshot of the shared data, however long the copy takes.
+        DbTransaction snapshot(DM->ADOCon());
+        DM->Exec(QStringLiteral("set transaction isolation level repeatable read, read only"));
+        DbTransaction tx(target);
+        Schema::Create(target);
+        DbCopy::CopyRows(DM->ADOCon(), target);
+        tx.Commit();
+        snapshot.Commit();
+        target.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+// A backup file's rows replace the shared database's, in one transaction.
+void RestoreShared(const QString& file)
+{
+    const QString connection = QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        source.setDatabaseName(file);
+        source.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!source.open())
+            throw DbError(source.lastError());
+        DbTransaction tx(DM->ADOCon());
+        DbCopy::DeleteRows(DM->ADOCon());
+        DbCopy::CopyRows(source, DM->ADOCon());
+        tx.Commit();
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+} // namespace
+
 void Backup(const QString& path)
 {
     if (DM->IsLiveFile(path))
@@ -62,7 +111,10 @@ void Backup(const QString& path)
     const QString temp = QFileInfo(path).absolutePath() + QStringLiteral("/.corvane-backup-") +
                          QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db");
     try {
-        DM->Exec(QStringLiteral("VACUUM INTO ?"), {temp});
+        if (SqlDialect::IsPostgres(DM->ADOCon()))
+            WriteSharedBackup(temp);
+        else
+            DM->Exec(QStringLiteral("VACUUM INTO ?"), {temp});
     } catch (const AppError& e) {
         QFile::remove(temp);
         throw AppError(QStringLiteral("备份失败：%1").arg(e.text()));
@@ -127,7 +179,10 @@ void Restore(const QString& path)
     // swapping files: a program killed during it keeps the old data, and another program
     // working on the same file waits, then goes on with the restored data.
     try {
-        SqliteFile::CopyInto(DM->ADOCon(), path);
+        if (SqlDialect::IsPostgres(DM->ADOCon()))
+            RestoreShared(path);
+        else
+            SqliteFile::CopyInto(DM->ADOCon(), path);
     } catch (const AppError& e) {
         throw AppError(QStringLiteral("恢复失败，数据未改变：%1").arg(e.text()));
     }

@@ -7,6 +7,7 @@
 #include "ModelPacket.h"
 #include "Schema.h"
 #include "TableInserter.h"
+#include "SqlDialect.h"
 #include "TDM.h"
 #include "TItemObj.h"
 #include "TextEncoding.h"
@@ -26,7 +27,8 @@ TPFObj::TPFObj(int modelId, QSqlDatabase connection) : ModelID(modelId), Connect
     // hold it in GBK.
     QSqlQuery q = TDM::Run(Connection,
                       QStringLiteral("select ID, MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
-                                     "MDIMG, CAST(MDSET AS BLOB) from Model where ID=?"),
+                                     "MDIMG, %1 from Model where ID=?")
+                          .arg(SqlDialect::TextBytes(Connection, QStringLiteral("MDSET"))),
                       {modelId});
     if (!q.next())
         return;
@@ -149,7 +151,7 @@ bool TPFObj::ImportModel(const QString& fileName, const std::function<bool(QStri
         !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1，未导入").arg(problem));
     auto taken = [this](const QString& n) {
-        QSqlQuery q = TDM::Run(Connection, QStringLiteral("select count(*) from Model where MDName=? collate nocase"), {n});
+        QSqlQuery q = TDM::Run(Connection, QStringLiteral("select count(*) from Model where lower(MDName)=lower(?)"), {n});
         return q.next() && q.value(0).toInt() > 0;
     };
     while (taken(name))

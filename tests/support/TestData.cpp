@@ -1,10 +1,13 @@
 #include "TestData.h"
 
 #include "AppPaths.h"
+#include "PgCluster.h"
+#include "SqlDialect.h"
 #include "Startup.h"
 #include "TDM.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
 
 TestData::TestData()
@@ -17,6 +20,12 @@ TestData::~TestData() { Startup::CloseDataStore(); }
 
 void TestData::OpenDatabase()
 {
+    if (PgCluster::Selected()) {
+        PgCluster& cluster = PgCluster::Shared();
+        QVERIFY2(cluster.Failure().isEmpty(), qPrintable(cluster.Failure()));
+        DbSettings::SetOverride(cluster.NewDatabase());
+        QVERIFY2(cluster.Failure().isEmpty(), qPrintable(cluster.Failure()));
+    }
     QStringList args{QStringLiteral("corvane"), QStringLiteral("--data-dir"), m_dir.path()};
     Startup::OpenDataStore(&args);
 }
@@ -51,4 +60,30 @@ void TestData::AddCodes(const QStringList& codes)
 QString TestData::FlagOf(const QString& code)
 {
     return DM->Scalar("select FLAG from CODES where CODE=? order by ID", {code}).toString();
+}
+
+void TestData::FailInserts(const QString& table)
+{
+    if (SqlDialect::IsPostgres(DM->ADOCon())) {
+        DM->Exec("create or replace function fail_insert() returns trigger language plpgsql as "
+                 "$$ begin raise exception 'disk full'; end $$");
+        DM->Exec(QStringLiteral("create trigger fail_insert before insert on %1 for each row execute function fail_insert()").arg(table));
+    } else {
+        DM->Exec(QStringLiteral("create trigger fail_insert before insert on %1 begin select raise(abort, 'disk full'); end").arg(table));
+    }
+}
+
+void TestData::AllowInserts(const QString& table)
+{
+    DM->Exec(SqlDialect::IsPostgres(DM->ADOCon()) ? QStringLiteral("drop trigger fail_insert on %1").arg(table)
+                                                 : QStringLiteral("drop trigger fail_insert"));
+}
+
+QString TestData::Joined(const QString& sql)
+{
+    QStringList values;
+    QSqlQuery q = DM->Query(sql);
+    while (q.next())
+        values << q.value(0).toString();
+    return values.join(QLatin1Char(','));
 }

@@ -19,6 +19,11 @@ public:
     // Numbers into the pool, state "N", in this order.
     static void AddCodes(const QStringList& codes);
     static QString FlagOf(const QString& code);
+    // The first column of every row of the query, joined by commas.
+    static QString Joined(const QString& sql);
+    // Every insert into the table fails (as on a full disk) until AllowInserts.
+    static void FailInserts(const QString& table);
+    static void AllowInserts(const QString& table);
     QByteArray ReadFile(const QString& name) const;
 
 private:

@@ -1,0 +1,98 @@
+#include "Migration.h"
+
+#include "AppError.h"
+#include "AppPaths.h"
+#include "AtomicFile.h"
+#include "DbCopy.h"
+#include "DbError.h"
+#include "DbSettings.h"
+#include "DbTransaction.h"
+#include "Schema.h"
+#include "TDM.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUuid>
+
+namespace Migration {
+
+namespace {
+
+// A connection of its own for the length of one move, closed on every path.
+class Connection {
+public:
+    explicit Connection(const QString& prefix) : m_name(prefix + QUuid::createUuid().toString(QUuid::Id128)) {}
+    ~Connection()
+    {
+        if (QSqlDatabase::contains(m_name)) {
+            QSqlDatabase::database(m_name, false).close();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+    }
+    QString Name() const { return m_name; }
+    QSqlDatabase Db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+int ToShared(const DbSettings& shared)
+{
+    Connection target(QStringLiteral("migrate-to-"));
+    TDM::ConnectShared(shared, target.Name());
+    DbTransaction tx(target.Db());
+    // Two moves into one database at once: the second waits and then finds rows.
+    TDM::Run(target.Db(), QStringLiteral("select pg_advisory_xact_lock(20261213)"));
+    if (Schema::PresentTables(target.Db()).isEmpty())
+        Schema::Create(target.Db());
+    else if (DbCopy::HasRows(target.Db()))
+        throw AppError(QStringLiteral("%1 中已有数据，未作任何改动：只能迁移到一个空的数据库。").arg(shared.Describe()));
+    else if (const QStringList missing = Schema::MissingColumns(target.Db()); !missing.isEmpty())
+        throw AppError(QStringLiteral("%1 不是本程序的数据库，未作任何改动：\n%2").arg(shared.Describe(), missing.join(QLatin1Char('\n'))));
+    else
+        Schema::CreateExtensions(target.Db());
+    const int rows = DbCopy::CopyRows(DM->ADOCon(), target.Db());
+    tx.Commit();
+    return rows;
+}
+
+int FromShared(const DbSettings& shared)
+{
+    const QString path = AppPaths::FilePath(TDM::DbFileName);
+    if (QFileInfo::exists(path))
+        throw AppError(QStringLiteral("数据目录中已有数据库 %1，未作任何改动。请用 --data-dir 指定一个没有数据库的目录。").arg(path));
+    const QString temp = AppPaths::FilePath(QStringLiteral(".corvane-migrate-") + QUuid::createUuid().toString(QUuid::Id128) +
+                                            QStringLiteral(".db"));
+    int rows = 0;
+    try {
+        Connection source(QStringLiteral("migrate-from-"));
+        TDM::ConnectShared(shared, source.Name());
+        Connection target(QStringLiteral("migrate-file-"));
+        {
+            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), target.Name());
+            file.setDatabaseName(temp);
+            if (!file.open())
+                throw DbError(file.lastError());
+        }
+        DbTransaction snapshot(source.Db());
+        TDM::Run(source.Db(), QStringLiteral("set transaction isolation level repeatable read, read only"));
+        DbTransaction tx(target.Db());
+        Schema::Create(target.Db());
+        rows = DbCopy::CopyRows(source.Db(), target.Db());
+        tx.Commit();
+        snapshot.Commit();
+    } catch (const AppError&) {
+        QFile::remove(temp);
+        throw;
+    }
+    if (!AtomicFile::Replace(temp, path)) {
+        QFile::remove(temp);
+        throw AppError(QStringLiteral("无法写入 %1").arg(path));
+    }
+    return rows;
+}
+
+} // namespace Migration

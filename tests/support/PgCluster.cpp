@@ -1,0 +1,120 @@
+#include "PgCluster.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <unistd.h>
+
+namespace {
+constexpr int Port = 5432; // on the cluster's own socket directory, so never taken
+}
+
+PgCluster::PgCluster()
+{
+    const QStringList found = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& version : found)
+        if (QFileInfo::exists(QStringLiteral("/usr/lib/postgresql/%1/bin/initdb").arg(version)))
+            m_bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(version);
+    if (m_bin.isEmpty()) {
+        m_failure = QStringLiteral("initdb not found (package postgresql)");
+        return;
+    }
+    if (!m_dir.isValid()) {
+        m_failure = QStringLiteral("no temporary directory");
+        return;
+    }
+    m_asPostgres = geteuid() == 0;
+    if (m_asPostgres) {
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        if (!Run(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), m_dir.path()})) {
+            m_failure = QStringLiteral("cannot hand the cluster directory to the user postgres");
+            return;
+        }
+    }
+    QString output;
+    if (!Run(Bin(QStringLiteral("initdb")), {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-A"),
+                                             QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"),
+                                             QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+                                             QStringLiteral("--no-sync")},
+             &output)) {
+        m_failure = QStringLiteral("initdb failed: ") + output;
+        return;
+    }
+    if (!Start())
+        m_failure = QStringLiteral("the server did not start");
+}
+
+PgCluster::~PgCluster()
+{
+    if (m_failure.isEmpty())
+        Stop();
+}
+
+QString PgCluster::Bin(const QString& tool) const { return m_bin + QLatin1Char('/') + tool; }
+
+bool PgCluster::Run(const QString& program, const QStringList& args, QString* output) const
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(m_dir.path());
+    if (m_asPostgres && program != QLatin1String("chown"))
+        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
+    else
+        p.start(program, args);
+    const bool done = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return done;
+}
+
+bool PgCluster::Start()
+{
+    return Run(Bin(QStringLiteral("pg_ctl")),
+               {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")),
+                QStringLiteral("-w"), QStringLiteral("-o"),
+                QStringLiteral("-k %1 -c listen_addresses= -p %2 -F -c max_connections=60").arg(m_dir.path()).arg(Port),
+                QStringLiteral("start")});
+}
+
+bool PgCluster::Stop()
+{
+    return Run(Bin(QStringLiteral("pg_ctl")), {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                                               QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+DbSettings PgCluster::NewDatabase()
+{
+    DbSettings s;
+    s.driver = DbSettings::Driver::Postgres;
+    s.host = m_dir.path();
+    s.port = Port;
+    s.user = QStringLiteral("postgres");
+    s.name = QStringLiteral("t%1_%2").arg(getpid()).arg(++m_databases);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgcluster-admin"));
+        admin.setHostName(s.host);
+        admin.setPort(Port);
+        admin.setUserName(s.user);
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (admin.open()) {
+            QSqlQuery q(admin);
+            if (!q.exec(QStringLiteral("create database %1").arg(s.name)))
+                m_failure = q.lastError().text();
+        } else {
+            m_failure = admin.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pgcluster-admin"));
+    return s;
+}
+
+PgCluster& PgCluster::Shared()
+{
+    static PgCluster cluster;
+    return cluster;
+}
+
+bool PgCluster::Selected() { return qEnvironmentVariable("CORVANE_TEST_DATABASE") == QLatin1String("postgresql"); }

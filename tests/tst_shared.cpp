@@ -1,0 +1,285 @@
+#include "PgCluster.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// Several stations on one PostgreSQL database: the real program, started as a station's
+// script would start it, on a throw-away cluster.
+namespace {
+
+QProcess* Start(const QString& dataDir, const QStringList& args)
+{
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("CORVANE_TEST_DATABASE");
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", dataDir} + args);
+    return p;
+}
+
+struct Result {
+    int code = -1;
+    QString err;
+};
+
+Result Run(const QString& dataDir, const QStringList& args)
+{
+    std::unique_ptr<QProcess> p(Start(dataDir, args));
+    p->waitForFinished(300000);
+    return {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1, QString::fromUtf8(p->readAllStandardError())};
+}
+
+// A connection of the test itself to a database, by name.
+class Probe {
+public:
+    Probe(const QString& name, const DbSettings& s) : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setDatabaseName(s.name);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+    }
+    Probe(const QString& name, const QString& sqliteFile) : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(sqliteFile);
+        QVERIFY(db.open());
+    }
+    ~Probe()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase Db() const { return QSqlDatabase::database(m_name, false); }
+    QVariant Scalar(const QString& sql) const
+    {
+        QSqlQuery q(Db());
+        if (!q.exec(sql) || !q.next())
+            return QVariant(q.lastError().text());
+        return q.value(0);
+    }
+    void Exec(const QString& sql, const QVariantList& binds = {}) const
+    {
+        QSqlQuery q(Db());
+        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+        for (const QVariant& v : binds)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    // Every row of the table, ordered by its first column, each as text.
+    QStringList Rows(const QString& table, const QStringList& columns) const
+    {
+        QStringList rows;
+        QSqlQuery q(Db());
+        if (!q.exec(QStringLiteral("select %1 from %2 order by 1").arg(columns.join(','), table)))
+            return {q.lastError().text()};
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < columns.size(); ++i)
+                cells << (q.value(i).isNull() ? QStringLiteral("<null>")
+                          : q.value(i).metaType().id() == QMetaType::QByteArray ? QString::fromLatin1(q.value(i).toByteArray().toHex())
+                                                                               : q.value(i).toString());
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+
+private:
+    QString m_name;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Receivers(int count, int from = 0)
+{
+    QByteArray csv = "联系人,手机,地址\n";
+    for (int i = from; i < from + count; ++i)
+        csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+    return csv;
+}
+
+const QString NumberTemplate = QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nWidth=300\r\nHeight=30\r\n");
+
+} // namespace
+
+class TestShared : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(PgCluster::Shared().Failure().isEmpty(), qPrintable(PgCluster::Shared().Failure())); }
+
+    // A station's data moved to the shared database and from there into a new data
+    // directory: every table as it was, IDs kept, and the shared autonumbers go on after them.
+    void migrationRoundTrip()
+    {
+        QTemporaryDir first;
+        QTemporaryDir second;
+        QCOMPARE(Run(first.path(), {"backup", first.filePath("made.db")}).code, 0);
+        {
+            Probe local("local", QDir(first.path()).filePath("DB.db"));
+            local.Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('R', '张三', '13800138000', '文三路1号', 0)");
+            local.Exec("insert into Links (ID, Type, Man, IsDefault) values (40, 'S', 'O''Neil 100%', 1)");
+            local.Exec("insert into CODES (CODE, FLAG, TP, \"UPDATE\") values ('SF1', 'Y', 0, '2026-12-01 08:00:00'), ('SF2', 'N', 0, null)");
+            local.Exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, PrintCount) values ('李四', 'SF1', '2026-12-01 08:00:01', 1, 2)");
+            local.Exec("insert into PrinterCalibrations (Printer, ModelID, DX, DY, SX, SY) values ('针式', 1, 1.5, -2.25, 99.5, 100)");
+            // A template row as the Windows program stored it: its settings in GBK.
+            local.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('旧模板', 23.5, 12.7, 1, -2, 10, ?)",
+                       {QByteArray("[S01_R_Man]\r\nFieldName=R_Man\r\nText=\xca\xd5\xbc\xfe\xc8\xcb\r\n")});
+        }
+        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        const Result to = Run(first.path(), {"migrate", "--to", shared.Url()});
+        QVERIFY2(to.code == 0, qPrintable(shared.Url() + to.err));
+        const Result again = Run(first.path(), {"migrate", "--to", shared.Url()});
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.contains("已有数据"), qPrintable(again.err));
+        const Result from = Run(second.path(), {"migrate", "--from", shared.Url()});
+        QVERIFY2(from.code == 0, qPrintable(from.err));
+
+        Probe a("a", QDir(first.path()).filePath("DB.db"));
+        Probe b("b", QDir(second.path()).filePath("DB.db"));
+        const struct {
+            const char* table;
+            QStringList columns;
+        } tables[] = {
+            {"Links", {"ID", "Type", "Man", "Mobile", "A", "IsDefault", "CrtTime"}},
+            {"CODES", {"ID", "CODE", "FLAG", "TP", "\"UPDATE\""}},
+            {"Bills", {"ID", "R_Man", "BillNo", "PrintTime", "ModelID", "PrintCount", "Status"}},
+            {"Model", {"ID", "MDName", "MDWidth", "MDHeight", "MDLeftNum", "MDTopNum", "FontSize", "MDIMG", "MDDesc"}},
+            {"PrinterCalibrations", {"ID", "Printer", "ModelID", "DX", "DY", "SX", "SY"}},
+        };
+        for (const auto& t : tables) {
+            const QStringList before = a.Rows(QLatin1String(t.table), t.columns);
+            QVERIFY2(!before.isEmpty(), t.table);
+            QCOMPARE(b.Rows(QLatin1String(t.table), t.columns), before);
+        }
+        QCOMPARE(b.Scalar("select MDSET from Model where MDName='旧模板'").toString(),
+                 QStringLiteral("[S01_R_Man]\r\nFieldName=R_Man\r\nText=收件人\r\n"));
+        // The shared database's next contact follows the highest ID copied.
+        Probe pg("pg", shared);
+        pg.Exec("insert into Links (Type, Man, IsDefault) values ('R', 'next', 0)");
+        QCOMPARE(pg.Scalar("select ID from Links where Man='next'").toInt(), 41);
+    }
+
+    // Four stations print at once from one pool: no number is ever given twice, each
+    // waybill's number is used and in the history once.
+    void fourStationsShareOnePool()
+    {
+        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        QTemporaryDir dirs[4];
+        QCOMPARE(Run(dirs[0].path(), {"--database", shared.Url(), "backup", dirs[0].filePath("b.db")}).code, 0);
+        {
+            Probe pg("pool", shared);
+            pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
+                    {NumberTemplate});
+            pg.Exec("insert into CODES (CODE, FLAG, TP) select 'P' || lpad(g::text, 5, '0'), 'N', 0 from generate_series(1, 1200) g");
+        }
+        std::vector<std::unique_ptr<QProcess>> stations;
+        for (int s = 0; s < 4; ++s) {
+            WriteFile(dirs[s].filePath("r.csv"), Receivers(250, s * 1000));
+            stations.emplace_back(Start(dirs[s].path(), {"--database", shared.Url(), "print", "--template", "带单号", "--receivers",
+                                                         dirs[s].filePath("r.csv"), "--set", "S_Man=寄", "--set", "S_Tel=1", "--set",
+                                                         "S_A=a", "--pdf", dirs[s].filePath("out.pdf"), "--as-printed"}));
+        }
+        for (auto& p : stations) {
+            QVERIFY(p->waitForFinished(300000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        }
+        Probe pg("check", shared);
+        QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 1000);
+        QCOMPARE(pg.Scalar("select count(distinct BillNo) from Bills").toInt(), 1000);
+        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='Y'").toInt(), 1000);
+        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='Y' and CODE not in (select BillNo from Bills)").toInt(), 0);
+        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
+    }
+
+    // A station killed while it holds numbers: the next start of any station gives them
+    // back; the numbers of a station still running stay held.
+    void killedStationsNumbersComeBack()
+    {
+        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        QTemporaryDir killed;
+        QTemporaryDir other;
+        QCOMPARE(Run(killed.path(), {"--database", shared.Url(), "backup", killed.filePath("b.db")}).code, 0);
+        {
+            Probe pg("kill", shared);
+            pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
+                    {NumberTemplate});
+            pg.Exec("insert into CODES (CODE, FLAG, TP) select 'K' || lpad(g::text, 5, '0'), 'N', 0 from generate_series(1, 20000) g");
+        }
+        WriteFile(killed.filePath("r.csv"), Receivers(20000));
+        std::unique_ptr<QProcess> station(Start(killed.path(), {"--database", shared.Url(), "print", "--template", "带单号", "--receivers",
+                                                                 killed.filePath("r.csv"), "--set", "S_Man=寄", "--set", "S_Tel=1",
+                                                                 "--set", "S_A=a", "--pdf", killed.filePath("out.pdf"), "--as-printed"}));
+        {
+            Probe pg("watch", shared);
+            QElapsedTimer waited;
+            waited.start();
+            while (pg.Scalar("select count(*) from CODES where FLAG='A'").toInt() < 100 && waited.elapsed() < 120000)
+                QTest::qWait(20);
+            QVERIFY(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt() >= 100);
+        }
+        station->kill();
+        station->waitForFinished();
+        QCOMPARE(Run(other.path(), {"--database", shared.Url(), "export-template", "带单号", other.filePath("t.dat")}).code, 0);
+        Probe pg("after", shared);
+        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
+        QCOMPARE(pg.Scalar("select count(*) from CodeHolds").toInt(), 0);
+        QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);
+    }
+
+    // The server gone in the middle of a batch: a clear message, nothing half written; the
+    // numbers held come back once the server is there again.
+    void serverGoneMidBatch()
+    {
+        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        QTemporaryDir dir;
+        QCOMPARE(Run(dir.path(), {"--database", shared.Url(), "backup", dir.filePath("b.db")}).code, 0);
+        {
+            Probe pg("gone", shared);
+            pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
+                    {NumberTemplate});
+            pg.Exec("insert into CODES (CODE, FLAG, TP) select 'G' || lpad(g::text, 5, '0'), 'N', 0 from generate_series(1, 3000) g");
+        }
+        WriteFile(dir.filePath("r.csv"), Receivers(3000));
+        std::unique_ptr<QProcess> station(Start(dir.path(), {"--database", shared.Url(), "print", "--template", "带单号", "--receivers",
+                                                             dir.filePath("r.csv"), "--set", "S_Man=寄", "--set", "S_Tel=1", "--set",
+                                                             "S_A=a", "--pdf", dir.filePath("out.pdf"), "--as-printed"}));
+        {
+            Probe pg("watch2", shared);
+            QElapsedTimer waited;
+            waited.start();
+            while (pg.Scalar("select count(*) from CODES where FLAG='A'").toInt() < 50 && waited.elapsed() < 120000)
+                QTest::qWait(20);
+        }
+        QVERIFY(PgCluster::Shared().Stop());
+        QVERIFY(station->waitForFinished(120000));
+        const QString err = QString::fromUtf8(station->readAllStandardError());
+        QVERIFY(PgCluster::Shared().Start());
+        QCOMPARE(station->exitCode(), 1);
+        QVERIFY2(err.contains("数据库"), qPrintable(err));
+        QVERIFY(!QFile::exists(dir.filePath("out.pdf")));
+        QCOMPARE(Run(dir.path(), {"--database", shared.Url(), "export-template", "带单号", dir.filePath("t.dat")}).code, 0);
+        Probe pg("back", shared);
+        QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG<>'N'").toInt(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShared)
+#include "tst_shared.moc"
