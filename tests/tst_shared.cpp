@@ -1,6 +1,23 @@
+#include "AppError.h"
+#include "DbTransaction.h"
 #include "PgCluster.h"
+#include "TDM.h"
+#include "ModalSteps.h"
+#include "ScriptedSeam.h"
+#include "SqlDialect.h"
+#include "TFrmDbSetup.h"
+#include "TFrmWNPrint.h"
+#include "TestData.h"
+#include "ZemUnit.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -176,6 +193,74 @@ private Q_SLOTS:
         QCOMPARE(pg.Scalar("select ID from Links where Man='next'").toInt(), 41);
     }
 
+    // The server away and back while the program runs: a clear message instead of a
+    // result, and the next statement after its return works without a restart.
+    void reconnectsWhenTheServerIsBack()
+    {
+        DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
+        TestData data;
+        data.OpenDatabase();
+        TestData::AddCodes({"R1"});
+        QVERIFY(PgCluster::Shared().Stop());
+        QString message;
+        try {
+            DM->Scalar("select count(*) from CODES");
+        } catch (const AppError& e) {
+            message = e.text();
+        }
+        QVERIFY2(message.contains("连接中断"), qPrintable(message));
+        QVERIFY(PgCluster::Shared().Start());
+        QCOMPARE(DM->Scalar("select CODE from CODES").toString(), QStringLiteral("R1"));
+        // Lost in the middle of a transaction: nothing of it stays.
+        {
+            DbTransaction tx(DM->ADOCon());
+            DM->Exec("insert into CODES (CODE, FLAG, TP) values ('R2', 'N', 0)");
+            QVERIFY(PgCluster::Shared().Stop());
+            QVERIFY(PgCluster::Shared().Start());
+            QVERIFY_THROWS_EXCEPTION(AppError, DM->Exec("insert into CODES (CODE, FLAG, TP) values ('R3', 'N', 0)"));
+        }
+        QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("R1"));
+        DbSettings::SetOverride(std::nullopt);
+    }
+
+    // 数据库设置 worked with mouse and keyboard: the connection tried, then the switch; the
+    // main window reloads from the shared database, and the password is written nowhere.
+    void databaseWindowSwitches()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        TFrmWNPrint w;
+        w.show();
+        QString tested;
+        WhenModal<TFrmDbSetup>([&](TFrmDbSetup* d) {
+            QTest::mouseClick(d->rbShared, Qt::LeftButton);
+            const std::pair<QLineEdit*, QString> boxes[] = {
+                {d->edtHost, shared.host}, {d->edtName, shared.name}, {d->edtUser, shared.user}, {d->edtPassword, "not-stored-secret"}};
+            for (const auto& [box, text] : boxes) {
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, text);
+            }
+            d->edtPort->setFocus();
+            QTest::keyClick(d->edtPort, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->edtPort, QString::number(shared.port));
+            QTest::mouseClick(d->btnTest, Qt::LeftButton);
+            tested = d->lblResult->text();
+            QTest::mouseClick(d->btnOk, Qt::LeftButton);
+        });
+        w.findChild<QAction*>("actDbSetup")->trigger();
+        QVERIFY2(tested.contains("连接成功") && tested.contains("空的数据库"), qPrintable(tested));
+        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains(shared.name), qPrintable(seam.messages.value(0).text));
+        QVERIFY(SqlDialect::IsPostgres(DM->ADOCon()));
+        QCOMPARE(ReadIniStr("config.ini", "database", "Driver", ""), QStringLiteral("PSQL"));
+        QCOMPARE(ReadIniStr("config.ini", "database", "Name", ""), shared.name);
+        QVERIFY(!data.ReadFile("config.ini").contains("not-stored-secret"));
+        QVERIFY(w.ComboBox1->count() > 0); // the shared database's templates, made on first use
+        DbSettings::SetSessionPassword(QString());
+    }
+
     // Four stations print at once from one pool: no number is ever given twice, each
     // waybill's number is used and in the history once.
     void fourStationsShareOnePool()
@@ -281,5 +366,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShared)
+QTEST_MAIN(TestShared)
 #include "tst_shared.moc"

@@ -6,7 +6,9 @@
 #include "DbSettings.h"
 #include "SampleTemplate.h"
 #include "StockLabels.h"
+#include "Seam.h"
 #include "TDM.h"
+#include "ZemUnit.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -23,6 +25,18 @@ QStringList WithoutGlobalOptions(QStringList args)
             args.remove(at, std::min<qsizetype>(2, args.size() - at));
     return args;
 }
+
+namespace {
+// A new store gets the sample and label templates; numbers of programs that ended go back.
+void Seed()
+{
+    if (DM->CreatedNew()) {
+        SampleTemplate::Install(DM->ADOCon());
+        StockLabels::InstallAll(DM->ADOCon());
+    }
+    CodeHolds::ReleaseOrphans(DM->ADOCon(), false);
+}
+} // namespace
 
 void OpenDataStore(QStringList* args, Access access)
 {
@@ -47,11 +61,49 @@ void OpenDataStore(QStringList* args, Access access)
         }
         return;
     }
-    if (DM->CreatedNew()) {
-        SampleTemplate::Install(DM->ADOCon());
-        StockLabels::InstallAll(DM->ADOCon());
+    Seed();
+}
+
+bool OpenDesktopStore(const QStringList& args)
+{
+    QStringList attempt = args;
+    for (int passwords = 0;;) {
+        QStringList rest = attempt;
+        try {
+            OpenDataStore(&rest);
+            return true;
+        } catch (const AppError& e) {
+            const DbSettings shared = DbSettings::Current();
+            if (!shared.IsPostgres()) {
+                ShowWarning(e.text());
+                return false;
+            }
+            const bool wantsPassword = e.text().contains(QLatin1String("password"), Qt::CaseInsensitive);
+            if (wantsPassword && passwords++ < 3) {
+                if (const std::optional<QString> typed = Seam::Current().Secret(
+                        QStringLiteral("连接共享数据库"),
+                        QStringLiteral("%1 需要密码（只用于这次运行，不会保存）：").arg(shared.Describe()))) {
+                    DbSettings::SetSessionPassword(*typed);
+                    continue;
+                }
+            }
+            if (!AskYesNo(QStringLiteral("%1\n\n是否改用这台电脑自己的数据库启动（只是这一次；共享数据库的设置不变）？").arg(e.text()),
+                          Answer::No))
+                return false;
+            DbSettings::SetOverride(DbSettings());
+            attempt = WithoutGlobalOptions(args);
+            if (const qsizetype at = args.indexOf(QStringLiteral("--data-dir")); at >= 0)
+                attempt << args.mid(at, 2);
+        }
     }
-    CodeHolds::ReleaseOrphans(DM->ADOCon(), false);
+}
+
+void ReopenDataStore()
+{
+    if (!DM)
+        DM = new TDM;
+    DM->OpenDB();
+    Seed();
 }
 
 namespace {

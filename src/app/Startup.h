@@ -12,9 +12,15 @@ enum class Access { ReadWrite, ReadOnlyAllowed };
 // ReadOnlyAllowed it is opened for reading (commands that only read still work).
 // Takes "--data-dir DIR" and "--database URL" out of args.
 void OpenDataStore(QStringList* args, Access access = Access::ReadWrite);
+// The desktop program's start: as OpenDataStore, but a shared database that wants a
+// password asks for it (kept for this run only), and one that cannot be reached offers
+// this computer's own database for this run. False: the user gave up (told why).
+bool OpenDesktopStore(const QStringList& args);
 // The arguments without the global options (to tell the command).
 QStringList WithoutGlobalOptions(QStringList args);
 void CloseDataStore();
+// The data module opened again on the same data directory (another database was chosen).
+void ReopenDataStore();
 // The program speaks Chinese whatever the machine's locale: the platform's own dialogs
 // (files, colours, printing) by their translation, sizes and dates by the locale.
 void InstallChineseUi();

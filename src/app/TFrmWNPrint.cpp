@@ -6,9 +6,13 @@
 #include "EntrySurface.h"
 #include "Seam.h"
 #include "TDM.h"
+#include "DbSettings.h"
+#include "DbSetup.h"
+#include "Startup.h"
 #include "TFrmBatchPrint.h"
-#include "TFrmDesignModel.h"
 #include "TFrmCalibrate.h"
+#include "TFrmDbSetup.h"
+#include "TFrmDesignModel.h"
 #include "TFrmPrint.h"
 #include "TFrmRcvEdit.h"
 #include "TFrmSendEdit.h"
@@ -24,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -186,6 +191,7 @@ void TFrmWNPrint::BuildCommands()
     run(AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理")), [this] { m_call.ShowBills(); });
     run(AddAction("actOption", QStringLiteral("系统设置")), [this] { actOptionExecute(); });
     run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { actSysDataExecute(); });
+    run(AddAction("actDbSetup", QStringLiteral("数据库设置")), [this] { actDbSetupExecute(); });
     run(AddAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
         TFrmCalibrate window(GetModelID(ComboBox1->currentText()), this);
         window.exec();
@@ -298,7 +304,7 @@ void TFrmWNPrint::BuildMenus()
                 menu->addAction(Action(n));
         }
     };
-    fill(menuBar()->addMenu(QStringLiteral("系统(&S)")), {"actOption", "actCalibrate", "-", "actSysData", "-", "actExit"});
+    fill(menuBar()->addMenu(QStringLiteral("系统(&S)")), {"actOption", "actCalibrate", "-", "actSysData", "actDbSetup", "-", "actExit"});
     fill(menuBar()->addMenu(QStringLiteral("功能(&F)")),
          {"actModelDesign", "-", "actImportModel", "actExportModel", "-", "actRcvMan", "actSendMan", "-", "actCodes",
           "-", "actBatchPrint", "-", "actDocHistory", "-", "actPriview", "actPrint"});
@@ -510,15 +516,41 @@ void TFrmWNPrint::actOptionExecute()
     ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
 }
 
+void TFrmWNPrint::ReleaseDatabase()
+{
+    m_doc.FDocMan.ReturnCodes();
+    m_doc.FDocMan.FPFObj = nullptr;
+    m_doc.CurPFObj = nullptr;
+    m_model.reset();
+}
+
+void TFrmWNPrint::actDbSetupExecute()
+{
+    TFrmDbSetup dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    DbSettings::SetSessionPassword(dialog.edtPassword->text());
+    // The open waybill's numbers go back to the pool it came from before the switch.
+    ReleaseDatabase();
+    QString refused;
+    try {
+        DbSetup::Switch(dialog.Chosen(), Startup::ReopenDataStore);
+    } catch (const AppError& e) {
+        refused = e.text();
+    }
+    LoadModelList();
+    SelectModel();
+    m_doc.NewDoc();
+    if (refused.isEmpty())
+        ShowInfo(QStringLiteral("已切换到%1。").arg(DbSettings::Current().Describe()));
+    else
+        ShowWarning(refused);
+}
+
 void TFrmWNPrint::actSysDataExecute()
 {
     // A restore closes the connection: nothing may hold it then.
-    const bool restored = m_call.ShowSysData([this] {
-        m_doc.FDocMan.ReturnCodes();
-        m_doc.FDocMan.FPFObj = nullptr;
-        m_doc.CurPFObj = nullptr;
-        m_model.reset();
-    });
+    const bool restored = m_call.ShowSysData([this] { ReleaseDatabase(); });
     if (!restored)
         return;
     LoadModelList();

@@ -59,6 +59,9 @@ public:
     void actImportModelExecute();
     // Maintenance; after a restore the template list and a new waybill are loaded.
     void actSysDataExecute();
+    void actDbSetupExecute();
+    // Lets go of everything that holds the database (the template, the held numbers).
+    void ReleaseDatabase();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,10 +1,8 @@
-#include "AppError.h"
 #include "CommandLine.h"
 #include "Seam.h"
 #include "Startup.h"
 #include "TFrmWNPrint.h"
 #include "WidgetSeam.h"
-#include "ZemUnit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,13 +49,8 @@ int main(int argc, char* argv[])
     WidgetSeam seam;
     Seam::Install(&seam);
 
-    QStringList args = QApplication::arguments();
-    try {
-        Startup::OpenDataStore(&args);
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
+    if (!Startup::OpenDesktopStore(QApplication::arguments()))
         return 1;
-    }
     int rc = 0;
     {
         TFrmWNPrint window;

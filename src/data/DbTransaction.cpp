@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "SqlDialect.h"
+#include "TDM.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -29,7 +30,8 @@ DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
     int& depth = Depth()[m_db.connectionName()];
     if (depth == 0) {
-        Run(m_db, SqlDialect::BeginWrite(m_db));
+        // Through the data module: a shared database's lost connection is opened again here.
+        TDM::Run(m_db, SqlDialect::BeginWrite(m_db));
         m_outer = true;
     }
     ++depth;
@@ -56,3 +58,5 @@ void DbTransaction::Commit()
     --depth;
     m_open = false;
 }
+
+bool DbTransaction::Active(const QSqlDatabase& db) { return Depth().value(db.connectionName()) > 0; }

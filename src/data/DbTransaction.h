@@ -15,6 +15,8 @@ public:
     DbTransaction(const DbTransaction&) = delete;
     DbTransaction& operator=(const DbTransaction&) = delete;
     void Commit();
+    // Whether a transaction is open on that connection.
+    static bool Active(const QSqlDatabase& db);
 
 private:
     QSqlDatabase m_db;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // Everything that waits for a person or reads the clock goes through here, so that
 // tests can answer message boxes and file dialogs and fix the time.
@@ -20,6 +21,13 @@ public:
     virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
     virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                                  const QString& defaultSuffix) = 0;
+    // A secret typed without echo (a database password); nothing: the user cancelled.
+    virtual std::optional<QString> Secret(const QString& caption, const QString& text)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(text);
+        return std::nullopt;
+    }
     virtual QDateTime Now() { return QDateTime::currentDateTime(); }
     // Opens a saved file with the desktop's program for its type; nothing happens when
     // there is none.

@@ -12,7 +12,7 @@ namespace {
 QSqlQuery Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(!IsPostgres(db)); // see TDM::Run
     if (!q.prepare(sql))
         throw DbError(q.lastError());
     for (const QVariant& v : binds)

@@ -172,7 +172,8 @@ QSqlDatabase TDM::ConnectShared(const DbSettings& settings, const QString& name)
     if (const QString password = DbSettings::Password(); !password.isEmpty())
         db.setPassword(password);
     // Other stations tell from the server whether this one still runs (its held numbers).
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=%1").arg(CodeHolds::SessionName()));
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=%1;options='-c client_min_messages=warning'")
+                             .arg(CodeHolds::SessionName()));
     if (!db.open()) {
         const QString why = db.lastError().databaseText().trimmed();
         db = QSqlDatabase();
@@ -230,24 +231,57 @@ void TDM::CloseDB()
 
 QSqlQuery TDM::Query(const QString& sql, const QVariantList& binds) const { return Run(ADOCon(), sql, binds); }
 
+namespace {
+
+// The statement run, or why not.
+bool Execute(const QSqlDatabase& db, QSqlQuery& q, const QString& sql, const QVariantList& binds)
+{
+    // PostgreSQL's driver fetches a forward-only result row by row, and loses it when the
+    // connection runs another statement before the last row was read; its results are
+    // fetched whole instead.
+    q.setForwardOnly(!SqlDialect::IsPostgres(db));
+    // PostgreSQL prepares only queries and changes of rows: a statement without values
+    // (creating a table, a function) is sent as it is.
+    if (binds.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+// The server answers every error with its code; an error without one is the client's own:
+// the connection to a shared database is gone.
+bool ConnectionLost(const QSqlDatabase& db, const QSqlError& error)
+{
+    return SqlDialect::IsPostgres(db) && (!db.isOpen() || error.nativeErrorCode().isEmpty());
+}
+
+} // namespace
+
 QSqlQuery TDM::Run(QSqlDatabase db, const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // PostgreSQL prepares only queries and changes of rows: a statement without values
-    // (creating a table, a function) is sent as it is.
-    if (binds.isEmpty()) {
-        if (!q.exec(sql))
-            throw DbError(q.lastError());
+    if (Execute(db, q, sql, binds))
         return q;
-    }
-    if (!q.prepare(sql))
-        throw DbError(q.lastError());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(q.lastError());
-    return q;
+    const QSqlError error = q.lastError();
+    if (!ConnectionLost(db, error))
+        throw DbError(error);
+    // Work under way is lost with the connection (the server rolls it back); what was
+    // committed stays. Outside such work the connection is opened again.
+    if (DbTransaction::Active(db))
+        throw AppError(QStringLiteral("与数据库服务器的连接中断，这一步没有完成，也没有留下一半的数据；"
+                                      "之前保存的数据都在。请在服务器恢复后重做这一步。\n（%1）")
+                           .arg(error.text().trimmed()));
+    db.close();
+    if (!db.open())
+        throw AppError(QStringLiteral("与数据库服务器的连接中断，重新连接也没有成功：%1\n请检查服务器和网络，稍后再试。")
+                           .arg(db.lastError().databaseText().trimmed()));
+    QSqlQuery again(db);
+    if (!Execute(db, again, sql, binds))
+        throw DbError(again.lastError());
+    return again;
 }
 
 QVariant TDM::Scalar(const QString& sql, const QVariantList& binds) const

@@ -1,5 +1,9 @@
 #include "WidgetSeam.h"
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -54,3 +58,10 @@ QString WidgetSeam::QtFilter(const QString& pipeFilter)
 }
 
 void WidgetSeam::OpenDocument(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+std::optional<QString> WidgetSeam::Secret(const QString& caption, const QString& text)
+{
+    bool ok = false;
+    const QString typed = QInputDialog::getText(QApplication::activeWindow(), caption, text, QLineEdit::Password, QString(), &ok);
+    return ok ? std::optional<QString>(typed) : std::nullopt;
+}
