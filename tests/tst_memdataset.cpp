@@ -5,6 +5,7 @@
 #include "TestData.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestMemDataSet : public QObject {
@@ -70,6 +71,23 @@ private Q_SLOTS:
         copy.Edit();
         copy.SetValue("Man", copy.ValueAt(0, copy.FieldIndex("Mobile"))); // never set
         QVERIFY(copy.Value("Man").isNull());
+    }
+
+    // Rows being read stay readable while other statements run on the same connection
+    // (a list filled while each row looks something up).
+    void rowsSurviveStatementsInBetween()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TestData::AddCodes({"A1", "A2", "A3"});
+        QStringList read;
+        QSqlQuery q = DM->Query("select CODE from CODES order by ID");
+        while (q.next()) {
+            read << q.value(0).toString();
+            DM->Exec("update CODES set FLAG='Y' where CODE=?", {q.value(0)});
+        }
+        QCOMPARE(read, QStringList({"A1", "A2", "A3"}));
+        QCOMPARE(DM->Scalar("select count(*) from CODES where FLAG='Y'").toInt(), 3);
     }
 
     void editingStates()
