@@ -1,21 +1,30 @@
 #pragma once
 
 #include "BenchSeam.h"
+#include "DbSettings.h"
+#include "PgCluster.h"
 #include "Startup.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 // A fresh data directory with the data module open on it and every question answered,
-// for the life of one figure.
+// for the life of one figure; shared: on a new database of a throw-away PostgreSQL
+// cluster instead of the directory's own file.
 class BenchStore {
 public:
-    BenchStore()
+    explicit BenchStore(bool shared = false)
     {
+        if (shared)
+            DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
         QStringList args{"corvane-bench", "--data-dir", m_dir.path()};
         Startup::OpenDataStore(&args);
     }
-    ~BenchStore() { Startup::CloseDataStore(); }
+    ~BenchStore()
+    {
+        Startup::CloseDataStore();
+        DbSettings::SetOverride(std::nullopt);
+    }
     BenchStore(const BenchStore&) = delete;
     BenchStore& operator=(const BenchStore&) = delete;
 

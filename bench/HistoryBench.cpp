@@ -15,9 +15,9 @@ namespace {
 
 // 1,000,000 history rows printed over the last three years, then the history window's
 // query for the current month or a text search in it, with the first rows on screen.
-double HistoryQuery(bool search)
+double HistoryQuery(bool search, bool shared = false)
 {
-    BenchStore store;
+    BenchStore store(shared);
     const QDateTime now = QDateTime::currentDateTime();
     {
         QRandomGenerator gen(3);
@@ -50,6 +50,7 @@ double HistoryQuery(bool search)
 }
 
 const bool registered = Bench::Register("history_month_1m", "ms", [] { return HistoryQuery(false); }) &&
-                        Bench::Register("history_search_1m", "ms", [] { return HistoryQuery(true); });
+                        Bench::Register("history_search_1m", "ms", [] { return HistoryQuery(true); }) &&
+                        Bench::Register("pg_history_month_1m", "ms", [] { return HistoryQuery(false, true); });
 
 } // namespace

@@ -36,9 +36,9 @@ void AddContacts(int count)
 
 // Text change to list ready: the keystroke that makes the text `chars` long, with the
 // first page of the list fetched as the view shows it.
-double Keystroke(int chars)
+double Keystroke(int chars, bool shared = false)
 {
-    BenchStore store;
+    BenchStore store(shared);
     AddContacts(100000);
     std::vector<double> times;
     {
@@ -62,6 +62,7 @@ double Keystroke(int chars)
 
 const bool registered = Bench::Register("picker_keystroke_100k_1ch", "ms", [] { return Keystroke(1); }) &&
                         Bench::Register("picker_keystroke_100k_2ch", "ms", [] { return Keystroke(2); }) &&
-                        Bench::Register("picker_keystroke_100k_3ch", "ms", [] { return Keystroke(3); });
+                        Bench::Register("picker_keystroke_100k_3ch", "ms", [] { return Keystroke(3); }) &&
+                        Bench::Register("pg_picker_keystroke_100k_1ch", "ms", [] { return Keystroke(1, true); });
 
 } // namespace

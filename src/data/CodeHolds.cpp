@@ -76,14 +76,14 @@ bool Alive(QSqlDatabase db, const QString& holder)
 
 void Hold(QSqlDatabase db, const QString& code)
 {
-    TDM::Run(db, QStringLiteral("insert into CodeHolds (CODE, Holder, HeldAt) values (?, ?, ?) on conflict (CODE) do "
+    TDM::Repeat(db, QStringLiteral("insert into CodeHolds (CODE, Holder, HeldAt) values (?, ?, ?) on conflict (CODE) do "
                                 "update set Holder=excluded.Holder, HeldAt=excluded.HeldAt"),
              {code, Self(), Now()});
 }
 
 void Forget(QSqlDatabase db, const QString& code)
 {
-    TDM::Run(db, QStringLiteral("delete from CodeHolds where CODE=?"), {code});
+    TDM::Repeat(db, QStringLiteral("delete from CodeHolds where CODE=?"), {code});
 }
 
 int ReleaseOrphans(QSqlDatabase db, bool includeSelf)

@@ -222,6 +222,7 @@ void TDM::CloseDB()
 {
     if (!QSqlDatabase::contains(ConnectionName))
         return;
+    ForgetPrepared(ConnectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
         db.close();
@@ -274,6 +275,7 @@ QSqlQuery TDM::Run(QSqlDatabase db, const QString& sql, const QVariantList& bind
         throw AppError(QStringLiteral("与数据库服务器的连接中断，这一步没有完成，也没有留下一半的数据；"
                                       "之前保存的数据都在。请在服务器恢复后重做这一步。\n（%1）")
                            .arg(error.text().trimmed()));
+    ForgetPrepared(db.connectionName());
     db.close();
     if (!db.open())
         throw AppError(QStringLiteral("与数据库服务器的连接中断，重新连接也没有成功：%1\n请检查服务器和网络，稍后再试。")
@@ -282,6 +284,48 @@ QSqlQuery TDM::Run(QSqlDatabase db, const QString& sql, const QVariantList& bind
     if (!Execute(db, again, sql, binds))
         throw DbError(again.lastError());
     return again;
+}
+
+namespace {
+// Prepared statements by connection name and text.
+QHash<QString, QHash<QString, QSqlQuery*>>& Prepared()
+{
+    static QHash<QString, QHash<QString, QSqlQuery*>> prepared;
+    return prepared;
+}
+} // namespace
+
+QSqlQuery& TDM::Repeat(QSqlDatabase db, const QString& sql, const QVariantList& binds)
+{
+    QHash<QString, QSqlQuery*>& mine = Prepared()[db.connectionName()];
+    QSqlQuery*& q = mine[sql];
+    if (!q) {
+        q = new QSqlQuery(db);
+        q->setForwardOnly(!SqlDialect::IsPostgres(db));
+        if (!q->prepare(sql)) {
+            const QSqlError error = q->lastError();
+            delete q;
+            mine.remove(sql);
+            throw DbError(error);
+        }
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds[i]);
+    if (q->exec())
+        return *q;
+    // A lost connection, or a statement the server no longer knows: prepared again once.
+    const QSqlError error = q->lastError();
+    delete q;
+    mine.remove(sql);
+    if (!ConnectionLost(db, error))
+        throw DbError(error);
+    Run(db, QStringLiteral("select 1")); // opens the connection again, or says why not
+    return Repeat(db, sql, binds);
+}
+
+void TDM::ForgetPrepared(const QString& connectionName)
+{
+    qDeleteAll(Prepared().take(connectionName));
 }
 
 QVariant TDM::Scalar(const QString& sql, const QVariantList& binds) const

@@ -43,6 +43,11 @@ public:
     static QSqlDatabase ConnectShared(const struct DbSettings& settings, const QString& name);
     // Runs a statement with positional "?" parameters; throws AppError on failure.
     static QSqlQuery Run(QSqlDatabase db, const QString& sql, const QVariantList& binds = {});
+    // As Run, for a statement run many times in a row (drawing numbers, marking them): it
+    // is prepared once per connection. Its result must be read before it runs again.
+    static QSqlQuery& Repeat(QSqlDatabase db, const QString& sql, const QVariantList& binds);
+    // Forgets the statements Repeat prepared on that connection (before it closes).
+    static void ForgetPrepared(const QString& connectionName);
     QSqlQuery Query(const QString& sql, const QVariantList& binds = {}) const;
     void Exec(const QString& sql, const QVariantList& binds = {}) const { Query(sql, binds); }
     // First column of the first row, or a null QVariant.

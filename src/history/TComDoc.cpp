@@ -16,7 +16,7 @@ QString TComDoc::AllocCode(bool quiet)
         DbTransaction tx(Connection);
         // One statement takes the rows: the row picked is locked, a row another station
         // has locked is passed over, and only rows still free are taken.
-        QSqlQuery q = TDM::Run(Connection,
+        QSqlQuery& q = TDM::Repeat(Connection,
                                QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE=(select "
                                               "CODE from CODES where FLAG='N' and trim(coalesce(CODE, ''))<>'' order by "
                                               "ID limit 1%1) returning CODE")
@@ -40,7 +40,7 @@ QString TComDoc::AllocCode(bool quiet)
 void TComDoc::SetFlag(QSqlDatabase db, const QString& code, const QString& flag)
 {
     DbTransaction tx(db);
-    TDM::Run(db, QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where CODE=?"),
+    TDM::Repeat(db, QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where CODE=?"),
              {flag, TDM::DateTimeText(Seam::Current().Now()), code});
     if (flag != QLatin1String("A"))
         CodeHolds::Forget(db, code);
