@@ -305,9 +305,9 @@ private Q_SLOTS:
             Probe pg("kill", shared);
             pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
                     {NumberTemplate});
-            pg.Exec("insert into CODES (CODE, FLAG, TP) select 'K' || lpad(g::text, 5, '0'), 'N', 0 from generate_series(1, 20000) g");
+            pg.Exec("insert into CODES (CODE, FLAG, TP) select 'K' || lpad(g::text, 5, '0'), 'N', 0 from generate_series(1, 5000) g");
         }
-        WriteFile(killed.filePath("r.csv"), Receivers(20000));
+        WriteFile(killed.filePath("r.csv"), Receivers(5000));
         std::unique_ptr<QProcess> station(Start(killed.path(), {"--database", shared.Url(), "print", "--template", "带单号", "--receivers",
                                                                  killed.filePath("r.csv"), "--set", "S_Man=寄", "--set", "S_Tel=1",
                                                                  "--set", "S_A=a", "--pdf", killed.filePath("out.pdf"), "--as-printed"}));
@@ -346,11 +346,15 @@ private Q_SLOTS:
                                                              dir.filePath("r.csv"), "--set", "S_Man=寄", "--set", "S_Tel=1", "--set",
                                                              "S_A=a", "--pdf", dir.filePath("out.pdf"), "--as-printed"}));
         {
+            // Stopped while the station draws its batch's numbers (its transaction open).
             Probe pg("watch2", shared);
             QElapsedTimer waited;
             waited.start();
-            while (pg.Scalar("select count(*) from CODES where FLAG='A'").toInt() < 50 && waited.elapsed() < 120000)
-                QTest::qWait(20);
+            while (pg.Scalar("select count(*) from pg_stat_activity where application_name like 'corvane-%' and "
+                             "xact_start is not null")
+                           .toInt() == 0 &&
+                   waited.elapsed() < 120000)
+                QTest::qWait(5);
         }
         QVERIFY(PgCluster::Shared().Stop());
         QVERIFY(station->waitForFinished(120000));

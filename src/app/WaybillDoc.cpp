@@ -218,11 +218,18 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
         const QSignalBlocker quiet(&CDS);
         m_filling = true;
         const auto filled = qScopeGuard([this] { m_filling = false; });
+        // The batch's numbers are drawn in one transaction: one commit instead of one per
+        // waybill, and a program killed while drawing leaves none of them held.
+        std::optional<DbTransaction> draws;
+        if (FDocMan.FHasCodeItem)
+            draws.emplace(DM->ADOCon());
         for (int row = 0; row < records.RecordCount(); ++row) {
             if (progress && !progress(row)) {
                 m_filling = false;
                 CDS.Refresh();
                 NewDoc();
+                if (draws)
+                    draws->Commit();
                 return false;
             }
             CDS.Append();
@@ -232,6 +239,8 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
                 ++m_withoutNumber;
             CDS.Post();
         }
+        if (draws)
+            draws->Commit();
         if (CDS.RecordCount() > 0)
             CDS.First();
     }
