@@ -1,6 +1,6 @@
-#include "PgCluster.h"
 #include "AppError.h"
 #include "ItemSettingsText.h"
+#include "PgCluster.h"
 #include "ReportComposer.h"
 #include "SampleTemplate.h"
 #include "TDM.h"
