@@ -1,10 +1,12 @@
 #include "AppError.h"
+#include "DbSetup.h"
 #include "DbTransaction.h"
 #include "PgCluster.h"
 #include "TDM.h"
 #include "ModalSteps.h"
 #include "ScriptedSeam.h"
 #include "SqlDialect.h"
+#include "Startup.h"
 #include "TFrmDbSetup.h"
 #include "TFrmWNPrint.h"
 #include "TestData.h"
@@ -259,6 +261,27 @@ private Q_SLOTS:
         QVERIFY(!data.ReadFile("config.ini").contains("not-stored-secret"));
         QVERIFY(w.ComboBox1->count() > 0); // the shared database's templates, made on first use
         DbSettings::SetSessionPassword(QString());
+    }
+
+    // A database that cannot be reached is not switched to: the station keeps its own,
+    // and config.ini keeps saying so.
+    void unreachableDatabaseIsNotSwitchedTo()
+    {
+        TestData data;
+        data.OpenDatabase();
+        TestData::AddCodes({"KEPT"});
+        DbSettings nowhere = PgCluster::Shared().NewDatabase();
+        nowhere.port = 1; // no server listens there
+        QString refused;
+        try {
+            DbSetup::Switch(nowhere, Startup::ReopenDataStore);
+        } catch (const AppError& e) {
+            refused = e.text();
+        }
+        QVERIFY2(refused.contains("没有切换数据库"), qPrintable(refused));
+        QVERIFY(!SqlDialect::IsPostgres(DM->ADOCon()));
+        QCOMPARE(TestData::FlagOf("KEPT"), QStringLiteral("N"));
+        QCOMPARE(ReadIniStr("config.ini", "database", "Driver", ""), QStringLiteral("SQLITE"));
     }
 
     // Four stations print at once from one pool: no number is ever given twice, each
