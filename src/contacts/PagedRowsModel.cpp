@@ -29,7 +29,13 @@ int PagedRowsModel::ColumnOf(const QString& field) const { return int(m_fields.i
 void PagedRowsModel::LoadKeys(const QString& sql, const QVariantList& binds)
 {
     QVector<qint64> keys;
-    QSqlQuery q = TDM::Run(m_db, QStringLiteral("select %1 from (%2) listed").arg(m_keyField, sql), binds);
+    // Only the keys are read: a list of all columns would be sorted whole first (PostgreSQL
+    // sorts the rows of a derived table with every column in them).
+    static const QString everything = QStringLiteral("select * from ");
+    const QString keysSql = sql.startsWith(everything, Qt::CaseInsensitive)
+                             ? QStringLiteral("select %1 from ").arg(m_keyField) + sql.mid(everything.size())
+                             : QStringLiteral("select %1 from (%2) listed").arg(m_keyField, sql);
+    QSqlQuery q = TDM::Run(m_db, keysSql, binds);
     while (q.next())
         keys.append(q.value(0).toLongLong());
     SetKeys(std::move(keys));
