@@ -136,6 +136,25 @@ QByteArray Receivers(int count, int from = 0)
 
 const QString NumberTemplate = QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nWidth=300\r\nHeight=30\r\n");
 
+// A shared database made by a first station's start, with the number template "带单号"
+// and `codes` numbers in the pool.
+void MakePool(const DbSettings& shared, const QString& dataDir, int codes)
+{
+    QCOMPARE(Run(dataDir, {"--database", shared.Url(), "backup", QDir(dataDir).filePath("b.db")}).code, 0);
+    Probe pg("pool", shared);
+    pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
+            {NumberTemplate});
+    pg.Exec("insert into CODES (CODE, FLAG, TP) select 'P' || lpad(g::text, 6, '0'), 'N', 0 from generate_series(1, ?) g", {codes});
+}
+
+// A station printing the receivers of its r.csv to a PDF as printed (numbers used, history written).
+QStringList PrintCommand(const DbSettings& shared, const QString& dataDir)
+{
+    const QDir dir(dataDir);
+    return {"--database", shared.Url(), "print", "--template", "带单号", "--receivers", dir.filePath("r.csv"), "--set", "S_Man=寄",
+            "--set", "S_Tel=1", "--set", "S_A=a", "--pdf", dir.filePath("out.pdf"), "--as-printed"};
+}
+
 } // namespace
 
 class TestShared : public QObject {
@@ -290,19 +309,11 @@ private Q_SLOTS:
     {
         const DbSettings shared = PgCluster::Shared().NewDatabase();
         QTemporaryDir dirs[4];
-        QCOMPARE(Run(dirs[0].path(), {"--database", shared.Url(), "backup", dirs[0].filePath("b.db")}).code, 0);
-        {
-            Probe pg("pool", shared);
-            pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
-                    {NumberTemplate});
-            pg.Exec("insert into CODES (CODE, FLAG, TP) select 'P' || lpad(g::text, 5, '0'), 'N', 0 from generate_series(1, 1200) g");
-        }
+        MakePool(shared, dirs[0].path(), 1200);
         std::vector<std::unique_ptr<QProcess>> stations;
         for (int s = 0; s < 4; ++s) {
             WriteFile(dirs[s].filePath("r.csv"), Receivers(250, s * 1000));
-            stations.emplace_back(Start(dirs[s].path(), {"--database", shared.Url(), "print", "--template", "带单号", "--receivers",
-                                                         dirs[s].filePath("r.csv"), "--set", "S_Man=寄", "--set", "S_Tel=1", "--set",
-                                                         "S_A=a", "--pdf", dirs[s].filePath("out.pdf"), "--as-printed"}));
+            stations.emplace_back(Start(dirs[s].path(), PrintCommand(shared, dirs[s].path())));
         }
         for (auto& p : stations) {
             QVERIFY(p->waitForFinished(300000));
@@ -316,24 +327,15 @@ private Q_SLOTS:
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
     }
 
-    // A station killed while it holds numbers: the next start of any station gives them
-    // back; the numbers of a station still running stay held.
+    // A station killed while it holds numbers: the next start of any station gives them back.
     void killedStationsNumbersComeBack()
     {
         const DbSettings shared = PgCluster::Shared().NewDatabase();
         QTemporaryDir killed;
         QTemporaryDir other;
-        QCOMPARE(Run(killed.path(), {"--database", shared.Url(), "backup", killed.filePath("b.db")}).code, 0);
-        {
-            Probe pg("kill", shared);
-            pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
-                    {NumberTemplate});
-            pg.Exec("insert into CODES (CODE, FLAG, TP) select 'K' || lpad(g::text, 5, '0'), 'N', 0 from generate_series(1, 5000) g");
-        }
+        MakePool(shared, killed.path(), 5000);
         WriteFile(killed.filePath("r.csv"), Receivers(5000));
-        std::unique_ptr<QProcess> station(Start(killed.path(), {"--database", shared.Url(), "print", "--template", "带单号", "--receivers",
-                                                                 killed.filePath("r.csv"), "--set", "S_Man=寄", "--set", "S_Tel=1",
-                                                                 "--set", "S_A=a", "--pdf", killed.filePath("out.pdf"), "--as-printed"}));
+        std::unique_ptr<QProcess> station(Start(killed.path(), PrintCommand(shared, killed.path())));
         {
             Probe pg("watch", shared);
             QElapsedTimer waited;
@@ -357,17 +359,9 @@ private Q_SLOTS:
     {
         const DbSettings shared = PgCluster::Shared().NewDatabase();
         QTemporaryDir dir;
-        QCOMPARE(Run(dir.path(), {"--database", shared.Url(), "backup", dir.filePath("b.db")}).code, 0);
-        {
-            Probe pg("gone", shared);
-            pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
-                    {NumberTemplate});
-            pg.Exec("insert into CODES (CODE, FLAG, TP) select 'G' || lpad(g::text, 5, '0'), 'N', 0 from generate_series(1, 3000) g");
-        }
+        MakePool(shared, dir.path(), 3000);
         WriteFile(dir.filePath("r.csv"), Receivers(3000));
-        std::unique_ptr<QProcess> station(Start(dir.path(), {"--database", shared.Url(), "print", "--template", "带单号", "--receivers",
-                                                             dir.filePath("r.csv"), "--set", "S_Man=寄", "--set", "S_Tel=1", "--set",
-                                                             "S_A=a", "--pdf", dir.filePath("out.pdf"), "--as-printed"}));
+        std::unique_ptr<QProcess> station(Start(dir.path(), PrintCommand(shared, dir.path())));
         {
             // Stopped while the station draws its batch's numbers (its transaction open).
             Probe pg("watch2", shared);

@@ -1,28 +1,10 @@
 #include "SqlDialect.h"
 
-#include "DbError.h"
+#include "TDM.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace SqlDialect {
-
-namespace {
-
-QSqlQuery Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(!IsPostgres(db)); // see TDM::Run
-    if (!q.prepare(sql))
-        throw DbError(q.lastError());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(q.lastError());
-    return q;
-}
-
-} // namespace
 
 bool IsPostgres(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
 
@@ -67,7 +49,7 @@ QString BeginWrite(const QSqlDatabase& db) { return IsPostgres(db) ? QStringLite
 
 QStringList Tables(const QSqlDatabase& db)
 {
-    QSqlQuery q = Exec(db, IsPostgres(db) ? QStringLiteral("select table_name from information_schema.tables where "
+    QSqlQuery q = TDM::Run(db, IsPostgres(db) ? QStringLiteral("select table_name from information_schema.tables where "
                                                            "table_schema=current_schema() and table_type='BASE TABLE'")
                                           : QStringLiteral("select name from sqlite_master where type='table'"));
     QStringList names;
@@ -78,10 +60,10 @@ QStringList Tables(const QSqlDatabase& db)
 
 QSet<QString> Columns(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery q = IsPostgres(db) ? Exec(db, QStringLiteral("select column_name from information_schema.columns where "
+    QSqlQuery q = IsPostgres(db) ? TDM::Run(db, QStringLiteral("select column_name from information_schema.columns where "
                                                            "table_schema=current_schema() and table_name=?"),
                                         {table.toLower()})
-                                 : Exec(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
+                                 : TDM::Run(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
     QSet<QString> names;
     while (q.next())
         names.insert(q.value(0).toString().toLower());
@@ -91,9 +73,9 @@ QSet<QString> Columns(const QSqlDatabase& db, const QString& table)
 void ResetAutoNumber(const QSqlDatabase& db, const QString& table)
 {
     if (IsPostgres(db))
-        Exec(db, QStringLiteral("select setval(pg_get_serial_sequence(?, 'id'), 1, false)"), {table.toLower()});
+        TDM::Run(db, QStringLiteral("select setval(pg_get_serial_sequence(?, 'id'), 1, false)"), {table.toLower()});
     else
-        Exec(db, QStringLiteral("delete from sqlite_sequence where name=?"), {table});
+        TDM::Run(db, QStringLiteral("delete from sqlite_sequence where name=?"), {table});
 }
 
 void AutoNumberPastRows(const QSqlDatabase& db, const QString& table)
@@ -101,7 +83,7 @@ void AutoNumberPastRows(const QSqlDatabase& db, const QString& table)
     // SQLite's autonumber follows the largest ID by itself.
     if (!IsPostgres(db))
         return;
-    Exec(db, QStringLiteral("select setval(pg_get_serial_sequence(?, 'id'), coalesce((select max(id) from %1), 0) + 1, false)")
+    TDM::Run(db, QStringLiteral("select setval(pg_get_serial_sequence(?, 'id'), coalesce((select max(id) from %1), 0) + 1, false)")
                  .arg(table.toLower()),
          {table.toLower()});
 }

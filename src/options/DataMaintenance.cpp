@@ -6,17 +6,16 @@
 #include "CodeHolds.h"
 #include "DbTransaction.h"
 #include "Schema.h"
+#include "ScopedConnection.h"
 #include "Seam.h"
 #include "SqliteFile.h"
 #include "SqlDialect.h"
-#include "DbError.h"
 #include "DbCopy.h"
 #include "TDM.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -62,42 +61,27 @@ namespace {
 // SQLite file with the tables, filled from one snapshot of the shared data.
 void WriteSharedBackup(const QString& file)
 {
-    const QString connection = QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase target = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        target.setDatabaseName(file);
-        if (!target.open())
-            throw DbError(target.lastError());
-        // One snapshot of the shared data, however long the copy takes.
-        DbTransaction snapshot(DM->ADOCon());
-        DM->Exec(QStringLiteral("set transaction isolation level repeatable read, read only"));
-        DbTransaction tx(target);
-        Schema::Create(target);
-        DbCopy::CopyRows(DM->ADOCon(), target);
-        tx.Commit();
-        snapshot.Commit();
-        target.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    ScopedConnection backup(QStringLiteral("backup"));
+    QSqlDatabase target = backup.OpenSqlite(file);
+    // One snapshot of the shared data, however long the copy takes.
+    DbTransaction snapshot(DM->ADOCon());
+    DM->Exec(QStringLiteral("set transaction isolation level repeatable read, read only"));
+    DbTransaction tx(target);
+    Schema::Create(target);
+    DbCopy::CopyRows(DM->ADOCon(), target);
+    tx.Commit();
+    snapshot.Commit();
 }
 
 // A backup file's rows replace the shared database's, in one transaction.
 void RestoreShared(const QString& file)
 {
-    const QString connection = QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        source.setDatabaseName(file);
-        source.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!source.open())
-            throw DbError(source.lastError());
-        DbTransaction tx(DM->ADOCon());
-        DbCopy::DeleteRows(DM->ADOCon());
-        DbCopy::CopyRows(source, DM->ADOCon());
-        tx.Commit();
-        source.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    ScopedConnection restore(QStringLiteral("restore"));
+    const QSqlDatabase source = restore.OpenSqlite(file, true);
+    DbTransaction tx(DM->ADOCon());
+    DbCopy::DeleteRows(DM->ADOCon());
+    DbCopy::CopyRows(source, DM->ADOCon());
+    tx.Commit();
 }
 
 } // namespace

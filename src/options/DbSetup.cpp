@@ -4,36 +4,30 @@
 #include "DbCopy.h"
 #include "DbSettings.h"
 #include "Schema.h"
+#include "ScopedConnection.h"
 #include "TDM.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace DbSetup {
 
 QString Probe(const DbSettings& settings)
 {
-    const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::Id128);
-    QString report;
-    {
-        QSqlDatabase db = TDM::ConnectShared(settings, name);
-        QSqlQuery server = TDM::Run(db, QStringLiteral("show server_version"));
-        const QString version = server.next() ? server.value(0).toString() : QString();
-        server.finish();
-        QString found;
-        if (Schema::PresentTables(db).isEmpty())
-            found = QStringLiteral("这是一个空的数据库：切换后将在其中建立本程序的数据表。");
-        else if (const QStringList missing = Schema::MissingColumns(db); !missing.isEmpty())
-            found = QStringLiteral("这个数据库不是本程序的数据库，不能使用：\n%1").arg(missing.join(QLatin1Char('\n')));
-        else
-            found = DbCopy::HasRows(db) ? QStringLiteral("数据库中已有本程序的数据，切换后各台电脑共用这些数据。")
-                                        : QStringLiteral("数据库中已有本程序的数据表（还没有数据）。");
-        report = QStringLiteral("连接成功：PostgreSQL %1。\n%2").arg(version, found);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return report;
+    ScopedConnection probe(QStringLiteral("probe"));
+    QSqlDatabase db = TDM::ConnectShared(settings, probe.Name());
+    QSqlQuery server = TDM::Run(db, QStringLiteral("show server_version"));
+    const QString version = server.next() ? server.value(0).toString() : QString();
+    server.finish();
+    QString found;
+    if (Schema::PresentTables(db).isEmpty())
+        found = QStringLiteral("这是一个空的数据库：切换后将在其中建立本程序的数据表。");
+    else if (const QStringList missing = Schema::MissingColumns(db); !missing.isEmpty())
+        found = QStringLiteral("这个数据库不是本程序的数据库，不能使用：\n%1").arg(missing.join(QLatin1Char('\n')));
+    else
+        found = DbCopy::HasRows(db) ? QStringLiteral("数据库中已有本程序的数据，切换后各台电脑共用这些数据。")
+                                    : QStringLiteral("数据库中已有本程序的数据表（还没有数据）。");
+    return QStringLiteral("连接成功：PostgreSQL %1。\n%2").arg(version, found);
 }
 
 void Switch(const DbSettings& settings, const std::function<void()>& reopen)

@@ -4,44 +4,21 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "DbCopy.h"
-#include "DbError.h"
 #include "DbSettings.h"
 #include "DbTransaction.h"
 #include "Schema.h"
+#include "ScopedConnection.h"
 #include "TDM.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QUuid>
 
 namespace Migration {
 
-namespace {
-
-// A connection of its own for the length of one move, closed on every path.
-class Connection {
-public:
-    explicit Connection(const QString& prefix) : m_name(prefix + QUuid::createUuid().toString(QUuid::Id128)) {}
-    ~Connection()
-    {
-        if (QSqlDatabase::contains(m_name)) {
-            QSqlDatabase::database(m_name, false).close();
-            QSqlDatabase::removeDatabase(m_name);
-        }
-    }
-    QString Name() const { return m_name; }
-    QSqlDatabase Db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-};
-
-} // namespace
-
 int ToShared(const DbSettings& shared)
 {
-    Connection target(QStringLiteral("migrate-to-"));
+    ScopedConnection target(QStringLiteral("migrate-to"));
     TDM::ConnectShared(shared, target.Name());
     DbTransaction tx(target.Db());
     // Two moves into one database at once: the second waits and then finds rows.
@@ -68,15 +45,10 @@ int FromShared(const DbSettings& shared)
                                             QStringLiteral(".db"));
     int rows = 0;
     try {
-        Connection source(QStringLiteral("migrate-from-"));
+        ScopedConnection source(QStringLiteral("migrate-from"));
         TDM::ConnectShared(shared, source.Name());
-        Connection target(QStringLiteral("migrate-file-"));
-        {
-            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), target.Name());
-            file.setDatabaseName(temp);
-            if (!file.open())
-                throw DbError(file.lastError());
-        }
+        ScopedConnection target(QStringLiteral("migrate-file"));
+        target.OpenSqlite(temp);
         DbTransaction snapshot(source.Db());
         TDM::Run(source.Db(), QStringLiteral("set transaction isolation level repeatable read, read only"));
         DbTransaction tx(target.Db());
