@@ -223,6 +223,27 @@ private Q_SLOTS:
         QCOMPARE(CodePool::FlagText("Q"), QString());
     }
 
+    // A batch draws its numbers together: each number once, lowest ID first, all rows of a
+    // number taken, blank rows and taken numbers passed over, held by this program; fewer
+    // when the pool runs out; given back in one go.
+    void batchDrawTakesEachNumberOnce()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"D5", "D1", "D5", "  ", "D2", "D3", "D4"});
+        TComDoc::SetFlag(DM->ADOCon(), "D2", "Y");
+        QCOMPARE(TComDoc::AllocCodes(DM->ADOCon(), 3), QStringList({"D5", "D1", "D3"}));
+        QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,A,A,N,Y,A,N"));
+        QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1,D3,D5"));
+        QCOMPARE(TComDoc::AllocCodes(DM->ADOCon(), 5), QStringList({"D4"}));
+        QCOMPARE(TComDoc::AllocCodes(DM->ADOCon(), 2), QStringList());
+        QVERIFY(seam.messages.isEmpty()); // a batch says the shortage itself, once
+        TComDoc::SetFlags(DM->ADOCon(), {"D5", "D3", "D4"}, "N");
+        QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("N,A,N,N,Y,N,N"));
+        QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1"));
+    }
+
     void clearThenImportFromOne()
     {
         TestData data;

@@ -305,13 +305,16 @@ private Q_SLOTS:
         WaybillFixture w;
         const int id = TestData::AddTemplate("三联单'", NumberTemplate);
         w.Load(id, "三联单'");
-        w.doc.CDS.EmptyDataSet();
+        MemDataSet records;
+        records.Assign(w.doc.CDS);
+        records.EmptyDataSet();
         for (int i = 1; i <= 3; ++i) {
-            w.doc.CDS.Append();
-            w.doc.StartBatchDoc();
-            FillValid(w.doc.CDS);
-            w.doc.CDS.SetValue("R_Man", QStringLiteral("收件人%1").arg(i));
+            records.Append();
+            FillValid(records);
+            records.SetValue("R_Man", QStringLiteral("收件人%1").arg(i));
         }
+        records.Post();
+        QVERIFY(w.doc.FillBatch(records));
         QVERIFY(w.doc.SaveToHistory(true));
         QSqlQuery q = DM->Query("select R_Man, BillNo, ModelID, ModelName, PrintTime, CreateTime from Bills order by ID");
         QStringList rows;

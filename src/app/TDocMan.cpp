@@ -24,27 +24,30 @@ void MakeReadOnly(TItemObj* item)
 TDocMan::~TDocMan()
 {
     try {
-        for (auto& doc : FDocs)
-            if (!doc->Code.isEmpty())
-                doc->ReturnCode();
+        SetFlags(Held(nullptr), QStringLiteral("N"));
     } catch (const AppError& e) {
-        qWarning("waybill number not returned to the pool: %s", e.what());
+        qWarning("waybill numbers not returned to the pool: %s", e.what());
     }
 }
 
-void TDocMan::MarkUsed()
+QStringList TDocMan::Held(const QSet<QString>* among) const
 {
-    for (auto& doc : FDocs)
-        if (!doc->Code.isEmpty())
-            doc->UseCode();
+    QStringList codes;
+    for (const auto& doc : FDocs)
+        if (!doc->Code.isEmpty() && (!among || among->contains(doc->Code)))
+            codes << doc->Code;
+    return codes;
 }
 
-void TDocMan::MarkUsed(const QSet<QString>& codes)
+void TDocMan::SetFlags(const QStringList& codes, const QString& flag) const
 {
-    for (auto& doc : FDocs)
-        if (!doc->Code.isEmpty() && codes.contains(doc->Code))
-            doc->UseCode();
+    if (!codes.isEmpty())
+        TComDoc::SetFlags(FDocs.front()->Connection, codes, flag);
 }
+
+void TDocMan::MarkUsed() { SetFlags(Held(nullptr), QStringLiteral("Y")); }
+
+void TDocMan::MarkUsed(const QSet<QString>& codes) { SetFlags(Held(&codes), QStringLiteral("Y")); }
 
 void TDocMan::Forget(const QSet<QString>& codes)
 {
@@ -53,17 +56,12 @@ void TDocMan::Forget(const QSet<QString>& codes)
 
 void TDocMan::ReturnCodes()
 {
-    QSet<QString> returned;
-    for (auto& doc : FDocs) {
-        if (doc->Code.isEmpty())
-            continue;
-        doc->ReturnCode();
-        returned.insert(doc->Code);
-    }
+    const QStringList held = Held(nullptr);
+    SetFlags(held, QStringLiteral("N"));
     FDocs.clear();
     // FCodeField is still the field the numbers were shown in (the template's before a change).
     if (FDataSet && FDataSet->HasField(FCodeField) && FDataSet->RecordCount() > 0 &&
-        returned.contains(FDataSet->Text(FCodeField))) {
+        held.contains(FDataSet->Text(FCodeField))) {
         FDataSet->Edit();
         FDataSet->SetValue(FCodeField, QString());
     }

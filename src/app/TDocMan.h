@@ -43,4 +43,9 @@ public:
     bool FHasCodeItem = false;
     QString FCodeField;
     TItemObj* FCodeItem = nullptr;
+
+private:
+    // The numbers held, or those of them among `among`.
+    QStringList Held(const QSet<QString>* among) const;
+    void SetFlags(const QStringList& codes, const QString& flag) const;
 };

@@ -167,34 +167,42 @@ void WaybillDoc::FillContact(MemDataSet& contact, const QString& prefix)
     ContactFill::FillFromContact(contact, CDS, prefix);
 }
 
-bool WaybillDoc::Allocate(bool returnFirst, bool quiet)
+void WaybillDoc::StartDoc()
 {
-    bool drawn = true;
     if (FDocMan.FHasCodeItem) {
-        if (returnFirst)
-            ReturnNumbers();
+        ReturnNumbers();
         auto doc = std::make_unique<TComDoc>(DM->ADOCon());
-        const QString code = doc->AllocCode(quiet);
-        drawn = !code.isEmpty();
-        FDocMan.AddDoc(std::move(doc));
-        const int row = std::max(0, CDS.CurrentRow());
-        if (m_numbers.size() <= row)
-            m_numbers.resize(row + 1);
-        m_numbers[row] = code;
-        if (CDS.HasField(FDocMan.FCodeField)) {
-            CDS.Edit();
-            CDS.SetValue(FDocMan.FCodeField, code);
-        }
-        if (!m_filling)
-            ShowLabels();
+        doc->AllocCode(false);
+        Assign(std::move(doc));
     }
     FDocMan.FillFixedTexts();
-    return drawn;
 }
 
-void WaybillDoc::StartDoc() { Allocate(true, false); }
+void WaybillDoc::StartBatchDoc(const QString& code)
+{
+    if (FDocMan.FHasCodeItem) {
+        auto doc = std::make_unique<TComDoc>(DM->ADOCon());
+        doc->Code = code;
+        Assign(std::move(doc));
+    }
+    FDocMan.FillFixedTexts();
+}
 
-bool WaybillDoc::StartBatchDoc() { return Allocate(false, true); }
+void WaybillDoc::Assign(std::unique_ptr<TComDoc> doc)
+{
+    const QString code = doc->Code;
+    FDocMan.AddDoc(std::move(doc));
+    const int row = std::max(0, CDS.CurrentRow());
+    if (m_numbers.size() <= row)
+        m_numbers.resize(row + 1);
+    m_numbers[row] = code;
+    if (CDS.HasField(FDocMan.FCodeField)) {
+        CDS.Edit();
+        CDS.SetValue(FDocMan.FCodeField, code);
+    }
+    if (!m_filling)
+        ShowLabels();
+}
 
 bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(int)>& progress)
 {
@@ -218,16 +226,22 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
         const QSignalBlocker quiet(&CDS);
         m_filling = true;
         const auto filled = qScopeGuard([this] { m_filling = false; });
-        // The batch's numbers are drawn in one transaction: one commit instead of one per
-        // waybill, and a program killed while drawing leaves none of them held.
+        // The batch's numbers are drawn together, in one transaction with the batch: a
+        // few statements instead of several per waybill, and a program killed while
+        // filling leaves none of them held.
         std::optional<DbTransaction> draws;
-        if (FDocMan.FHasCodeItem)
+        QStringList drawn;
+        if (FDocMan.FHasCodeItem) {
             draws.emplace(DM->ADOCon());
+            drawn = TComDoc::AllocCodes(DM->ADOCon(), records.RecordCount());
+        }
+        m_withoutNumber = FDocMan.FHasCodeItem ? records.RecordCount() - drawn.size() : 0;
         for (int row = 0; row < records.RecordCount(); ++row) {
             if (progress && !progress(row)) {
                 m_filling = false;
                 CDS.Refresh();
                 NewDoc();
+                TComDoc::SetFlags(DM->ADOCon(), drawn.mid(row), QStringLiteral("N"));
                 if (draws)
                     draws->Commit();
                 return false;
@@ -235,8 +249,7 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
             CDS.Append();
             for (int f : std::as_const(copied))
                 CDS.SetFieldValue(f, records.ValueAt(row, f));
-            if (!StartBatchDoc())
-                ++m_withoutNumber;
+            StartBatchDoc(drawn.value(row));
             CDS.Post();
         }
         if (draws)

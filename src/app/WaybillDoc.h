@@ -33,10 +33,6 @@ public:
     void NewDfltValue();
     void NewDftAdd();
     void StartDoc();
-    // As StartDoc, but the numbers of earlier records stay held (one per batch record), and
-    // an empty pool is not said here (the batch says it once). False when the template has
-    // a number item and no number could be drawn.
-    bool StartBatchDoc();
 
     // The batch records replace the open waybill: each is appended (stamped), takes the
     // batch record's columns by position except those of typed items (copy, number,
@@ -81,7 +77,11 @@ private:
     void StartNew();
     void BindCopyFields();
     void CopyFieldChange(const QString& field);
-    bool Allocate(bool returnFirst, bool quiet);
+    // As StartDoc for a batch record, with the number drawn for it (empty: the pool ran
+    // out); the numbers of earlier records stay held.
+    void StartBatchDoc(const QString& code);
+    // The drawn number becomes the current record's.
+    void Assign(std::unique_ptr<TComDoc> doc);
     void WriteHistory(int rows);
     // The fixed-text items that copy a field or show the number show the current record's,
     // as the page prints them.

@@ -74,16 +74,32 @@ bool Alive(QSqlDatabase db, const QString& holder)
     return !free;
 }
 
-void Hold(QSqlDatabase db, const QString& code)
+void Hold(QSqlDatabase db, const QStringList& codes)
 {
-    TDM::Repeat(db, QStringLiteral("insert into CodeHolds (CODE, Holder, HeldAt) values (?, ?, ?) on conflict (CODE) do "
-                                "update set Holder=excluded.Holder, HeldAt=excluded.HeldAt"),
-             {code, Self(), Now()});
+    const QString self = Self();
+    const QString now = Now();
+    for (qsizetype at = 0; at < codes.size(); at += TDM::ListSlice) {
+        const QStringList slice = codes.mid(at, TDM::ListSlice);
+        QStringList rows;
+        QVariantList binds;
+        for (const QString& code : slice) {
+            rows << QLatin1Char('(') + TDM::Marks(3) + QLatin1Char(')');
+            binds << code << self << now;
+        }
+        TDM::Repeat(db, QStringLiteral("insert into CodeHolds (CODE, Holder, HeldAt) values %1 on conflict (CODE) do "
+                                       "update set Holder=excluded.Holder, HeldAt=excluded.HeldAt")
+                            .arg(rows.join(QLatin1Char(','))),
+                    binds);
+    }
 }
 
-void Forget(QSqlDatabase db, const QString& code)
+void Forget(QSqlDatabase db, const QStringList& codes)
 {
-    TDM::Repeat(db, QStringLiteral("delete from CodeHolds where CODE=?"), {code});
+    for (qsizetype at = 0; at < codes.size(); at += TDM::ListSlice) {
+        const QStringList slice = codes.mid(at, TDM::ListSlice);
+        TDM::Repeat(db, QStringLiteral("delete from CodeHolds where CODE in (%1)").arg(TDM::Marks(slice.size())),
+                    QVariantList(slice.cbegin(), slice.cend()));
+    }
 }
 
 int ReleaseOrphans(QSqlDatabase db, bool includeSelf)

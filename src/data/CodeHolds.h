@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Which running program holds each waybill number drawn from the pool (flag 'A'), kept in
 // table CodeHolds. On a shared (PostgreSQL) database the server's list of open
@@ -21,10 +22,10 @@ QString SessionName();
 // database, whether a connection of that name is open; else whether its lock file is held.
 bool Alive(QSqlDatabase db, const QString& holder);
 
-// Records that this program holds `code`; part of the caller's transaction.
-void Hold(QSqlDatabase db, const QString& code);
-// Forgets who holds `code`; part of the caller's transaction.
-void Forget(QSqlDatabase db, const QString& code);
+// Records that this program holds these numbers; part of the caller's transaction.
+void Hold(QSqlDatabase db, const QStringList& codes);
+// Forgets who holds these numbers; part of the caller's transaction.
+void Forget(QSqlDatabase db, const QStringList& codes);
 
 // Gives back ('A' to 'N') every number whose holder has ended, and numbers marked 'A' that
 // no holder claims. With includeSelf, this program's own records count as ended too

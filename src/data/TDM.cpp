@@ -337,3 +337,5 @@ QVariant TDM::Scalar(const QString& sql, const QVariantList& binds) const
 void TDM::ResetAutoNumber(const QString& table) const { SqlDialect::ResetAutoNumber(ADOCon(), table); }
 
 QString TDM::DateTimeText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QString TDM::Marks(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }

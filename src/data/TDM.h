@@ -46,6 +46,11 @@ public:
     // As Run, for a statement run many times in a row (drawing numbers, marking them): it
     // is prepared once per connection. Its result must be read before it runs again.
     static QSqlQuery& Repeat(QSqlDatabase db, const QString& sql, const QVariantList& binds);
+    // A long list of values (a batch's numbers) goes into statements in slices of this
+    // many: a few statements for a whole batch, far below either engine's limit.
+    static constexpr qsizetype ListSlice = 200;
+    // count "?" marks, separated by commas, for an "in (...)" list or a row of values.
+    static QString Marks(qsizetype count);
     // Forgets the statements Repeat prepared on that connection (before it closes).
     static void ForgetPrepared(const QString& connectionName);
     QSqlQuery Query(const QString& sql, const QVariantList& binds = {}) const;

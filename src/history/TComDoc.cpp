@@ -7,42 +7,81 @@
 #include "TDM.h"
 #include "ZemUnit.h"
 
+#include <QMap>
+#include <QSet>
+
+namespace {
+
+QString FreeNumber() { return QStringLiteral("FLAG='N' and trim(coalesce(CODE, ''))<>''"); }
+
+// One statement takes the rows of up to `count` free numbers: the rows picked are locked,
+// rows another station has locked are passed over, and only rows still free are taken.
+// Answers the numbers taken, lowest ID first.
+QStringList TakeFree(QSqlDatabase db, int count)
+{
+    QSqlQuery& q = TDM::Repeat(db,
+                               QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE in (select CODE "
+                                              "from CODES where %1 order by ID limit ?%2) returning ID, CODE")
+                                   .arg(FreeNumber(), SqlDialect::SkipLocked(db)),
+                               {TDM::DateTimeText(Seam::Current().Now()), count});
+    QMap<qlonglong, QString> byId;
+    QSet<QString> seen;
+    while (q.next()) {
+        const QString code = q.value(1).toString();
+        byId.insert(q.value(0).toLongLong(), code);
+        seen.insert(code);
+    }
+    q.finish();
+    QStringList codes;
+    for (const QString& code : std::as_const(byId))
+        if (seen.remove(code))
+            codes << code;
+    return codes;
+}
+
+} // namespace
+
 QString TComDoc::AllocCode(bool quiet)
 {
-    Code.clear();
-    // A station drawing at the same moment may take the number this one picked (rows of
-    // the same number taken together): then the next free one is tried.
-    for (int attempt = 0; attempt < 8 && Code.isEmpty(); ++attempt) {
-        DbTransaction tx(Connection);
-        // One statement takes the rows: the row picked is locked, a row another station
-        // has locked is passed over, and only rows still free are taken.
-        QSqlQuery& q = TDM::Repeat(Connection,
-                               QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE=(select "
-                                              "CODE from CODES where FLAG='N' and trim(coalesce(CODE, ''))<>'' order by "
-                                              "ID limit 1%1) returning CODE")
-                                   .arg(SqlDialect::SkipLocked(Connection)),
-                               {TDM::DateTimeText(Seam::Current().Now())});
-        Code = q.next() ? q.value(0).toString() : QString();
-        q.finish();
-        if (!Code.isEmpty())
-            CodeHolds::Hold(Connection, Code);
-        tx.Commit();
-        if (Code.isEmpty() &&
-            TDM::Run(Connection, QStringLiteral("select 1 from CODES where FLAG='N' and trim(coalesce(CODE, ''))<>'' limit 1"))
-                .next() == false)
-            break;
-    }
+    const QStringList codes = AllocCodes(Connection, 1);
+    Code = codes.value(0);
     if (Code.isEmpty() && !quiet)
         ShowInfo(QStringLiteral("自动获取编码失败，请确认有可用的编码"));
     return Code;
 }
 
-void TComDoc::SetFlag(QSqlDatabase db, const QString& code, const QString& flag)
+QStringList TComDoc::AllocCodes(QSqlDatabase db, int count)
+{
+    QStringList codes;
+    // A station drawing at the same moment may take numbers this one picked (rows of the
+    // same number are taken together): the rest are drawn again while any are free.
+    for (int misses = 0; codes.size() < count && misses < 8;) {
+        DbTransaction tx(db);
+        const QStringList taken = TakeFree(db, count - codes.size());
+        CodeHolds::Hold(db, taken);
+        tx.Commit();
+        codes << taken;
+        if (!taken.isEmpty())
+            continue;
+        ++misses;
+        if (!TDM::Run(db, QStringLiteral("select 1 from CODES where %1 limit 1").arg(FreeNumber())).next())
+            break;
+    }
+    return codes;
+}
+
+void TComDoc::SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag)
 {
     DbTransaction tx(db);
-    TDM::Repeat(db, QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where CODE=?"),
-             {flag, TDM::DateTimeText(Seam::Current().Now()), code});
-    if (flag != QLatin1String("A"))
-        CodeHolds::Forget(db, code);
+    const QString now = TDM::DateTimeText(Seam::Current().Now());
+    for (qsizetype at = 0; at < codes.size(); at += TDM::ListSlice) {
+        const QStringList slice = codes.mid(at, TDM::ListSlice);
+        QVariantList binds{flag, now};
+        for (const QString& code : slice)
+            binds << code;
+        TDM::Repeat(db, QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where CODE in (%1)").arg(TDM::Marks(slice.size())), binds);
+        if (flag != QLatin1String("A"))
+            CodeHolds::Forget(db, slice);
+    }
     tx.Commit();
 }

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // One waybill number drawn from the pool for an open waybill.
 class TComDoc {
@@ -18,8 +19,12 @@ public:
     QString AllocCode(bool quiet = false);
     void UseCode() { SetFlag(Connection, Code, QStringLiteral("Y")); }
     void ReturnCode() { SetFlag(Connection, Code, QStringLiteral("N")); }
+    // Draws up to `count` numbers as AllocCode does, in as few statements as the pool
+    // allows; fewer when the pool runs out. Lowest ID first.
+    static QStringList AllocCodes(QSqlDatabase db, int count);
 
-    // Every row carrying that number moves together; a number that leaves "A" has no
-    // holder any more. One transaction, or part of the caller's.
-    static void SetFlag(QSqlDatabase db, const QString& code, const QString& flag);
+    // Every row carrying one of these numbers moves together; a number that leaves "A"
+    // has no holder any more. One transaction, or part of the caller's.
+    static void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag);
+    static void SetFlag(QSqlDatabase db, const QString& code, const QString& flag) { SetFlags(db, {code}, flag); }
 };
