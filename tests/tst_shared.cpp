@@ -1,6 +1,7 @@
 #include "AppError.h"
 #include "DbSetup.h"
 #include "DbTransaction.h"
+#include "FileLock.h"
 #include "PgCluster.h"
 #include "TDM.h"
 #include "ModalSteps.h"
@@ -186,8 +187,17 @@ private Q_SLOTS:
         const Result again = Run(first.path(), {"migrate", "--to", shared.Url()});
         QCOMPARE(again.code, 1);
         QVERIFY2(again.err.contains("已有数据"), qPrintable(again.err));
+        // A move killed half-way left its file behind; one still running holds its lock.
+        const QDir into(second.path());
+        WriteFile(into.filePath(".corvane-migrate-killed.db"), "half");
+        WriteFile(into.filePath(".corvane-migrate-killed.lock"), {});
+        FileLock running;
+        QVERIFY(running.Take(into.filePath(".corvane-migrate-running.lock")));
+        WriteFile(into.filePath(".corvane-migrate-running.db"), "busy");
         const Result from = Run(second.path(), {"migrate", "--from", shared.Url()});
         QVERIFY2(from.code == 0, qPrintable(from.err));
+        QCOMPARE(into.entryList({".corvane-migrate-*"}, QDir::Files | QDir::Hidden),
+                 QStringList({".corvane-migrate-running.db", ".corvane-migrate-running.lock"}));
 
         Probe a("a", QDir(first.path()).filePath("DB.db"));
         Probe b("b", QDir(second.path()).filePath("DB.db"));

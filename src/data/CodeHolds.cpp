@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "AppPaths.h"
 #include "DbTransaction.h"
+#include "FileLock.h"
 #include "Seam.h"
 #include "SqlDialect.h"
 #include "TDM.h"
@@ -11,9 +12,6 @@
 #include <QFile>
 #include <QHash>
 #include <QUuid>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace CodeHolds {
 
@@ -43,13 +41,10 @@ QString Self()
     if (!QDir().mkpath(LockFolder()))
         throw AppError(QStringLiteral("无法创建文件夹 %1（数据目录不可写）").arg(LockFolder()));
     const QString holder = QUuid::createUuid().toString(QUuid::Id128);
-    const QByteArray path = QFile::encodeName(LockFile(holder));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    FileLock lock;
+    if (!lock.Take(LockFile(holder)))
         throw AppError(QStringLiteral("无法创建锁文件 %1（数据目录不可写）").arg(LockFile(holder)));
-    }
+    lock.KeepForLife();
     Holders().insert(dir, holder);
     return holder;
 }
@@ -64,14 +59,7 @@ bool Alive(QSqlDatabase db, const QString& holder)
         return TDM::Run(db, QStringLiteral("select 1 from pg_stat_activity where application_name=?"),
                         {QStringLiteral("corvane-") + holder})
             .next();
-    const QByteArray path = QFile::encodeName(LockFile(holder));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // A lock that can be taken has no living owner.
-    const bool free = flock(fd, LOCK_SH | LOCK_NB) == 0;
-    ::close(fd);
-    return !free;
+    return FileLock::Held(LockFile(holder));
 }
 
 void Hold(QSqlDatabase db, const QStringList& codes)

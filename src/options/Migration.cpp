@@ -6,12 +6,15 @@
 #include "DbCopy.h"
 #include "DbSettings.h"
 #include "DbTransaction.h"
+#include "FileLock.h"
 #include "Schema.h"
 #include "ScopedConnection.h"
 #include "TDM.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUuid>
 
 namespace Migration {
@@ -36,13 +39,40 @@ int ToShared(const DbSettings& shared)
     return rows;
 }
 
+namespace {
+
+const QString TempPrefix = QStringLiteral(".corvane-migrate-");
+
+// A move that was killed left its half-written file; one still running holds its lock.
+void RemoveAbandoned()
+{
+    const QDir dir(AppPaths::DataDir());
+    for (const QString& lock : dir.entryList({TempPrefix + QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
+        if (FileLock::Held(dir.filePath(lock)))
+            continue;
+        const QString base = lock.chopped(5);
+        for (const QString& suffix : {QStringLiteral(".db"), QStringLiteral(".db-journal"), QStringLiteral(".lock")})
+            QFile::remove(dir.filePath(base + suffix));
+    }
+}
+
+} // namespace
+
 int FromShared(const DbSettings& shared)
 {
     const QString path = AppPaths::FilePath(TDM::DbFileName);
     if (QFileInfo::exists(path))
         throw AppError(QStringLiteral("数据目录中已有数据库 %1，未作任何改动。请用 --data-dir 指定一个没有数据库的目录。").arg(path));
-    const QString temp = AppPaths::FilePath(QStringLiteral(".corvane-migrate-") + QUuid::createUuid().toString(QUuid::Id128) +
-                                            QStringLiteral(".db"));
+    RemoveAbandoned();
+    const QString base = AppPaths::FilePath(TempPrefix + QUuid::createUuid().toString(QUuid::Id128));
+    const QString temp = base + QStringLiteral(".db");
+    FileLock working;
+    if (!working.Take(base + QStringLiteral(".lock")))
+        throw AppError(QStringLiteral("无法写入数据目录 %1").arg(AppPaths::DataDir()));
+    const auto removeLock = qScopeGuard([&] {
+        working.Release();
+        QFile::remove(base + QStringLiteral(".lock"));
+    });
     int rows = 0;
     try {
         ScopedConnection source(QStringLiteral("migrate-from"));
