@@ -4,6 +4,9 @@
 #include "FileLock.h"
 #include "PgCluster.h"
 #include "TDM.h"
+#include "MemDataSet.h"
+#include "WaybillFixture.h"
+#include "UnrecordedPrints.h"
 #include "ModalSteps.h"
 #include "ScriptedSeam.h"
 #include "SqlDialect.h"
@@ -361,6 +364,59 @@ private Q_SLOTS:
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
         QCOMPARE(pg.Scalar("select count(*) from CodeHolds").toInt(), 0);
         QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);
+    }
+
+    // The server gone after the pages went out and before their history was written: the
+    // printed waybills wait on the station and are recorded once the server is back, with
+    // their numbers used (never given back to the pool, not even at the station's exit);
+    // a commit that went through before the cut is not written twice.
+    void serverGoneAfterPrinting()
+    {
+        DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"P1", "P2", "P3", "P4"});
+        {
+            WaybillFixture w;
+            w.Load(TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n"
+                                                   "[S01_R_Man]\r\nFieldName=R_Man\r\n"),
+                   "带单号");
+            w.doc.NewEmpty();
+            MemDataSet records;
+            records.Assign(w.doc.CDS);
+            records.EmptyDataSet();
+            for (const char* man : {"甲", "乙", "丙"}) {
+                records.Append();
+                for (const char* f : {"S_Comp", "S_Mobile", "R_Tel", "S_City", "R_Z"})
+                    records.SetValue(QLatin1String(f), "x");
+                records.SetValue("R_Man", QString::fromUtf8(man));
+            }
+            records.Post();
+            QVERIFY(w.doc.FillBatch(records));
+            QVERIFY(PgCluster::Shared().Stop());
+            QString message;
+            try {
+                w.doc.SaveToHistory(true, 2); // two of three waybills went out
+            } catch (const AppError& e) {
+                message = e.text();
+            }
+            QVERIFY2(message.contains("已打印的 2 张快递单已保存在本机"), qPrintable(message));
+            QCOMPARE(UnrecordedPrints::Waiting(), 2);
+            QVERIFY(PgCluster::Shared().Start());
+        } // the window closes: only the unprinted third number goes back
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1A,P2A,P3N,P4N"));
+        QCOMPARE(UnrecordedPrints::RecordKept(DM->ADOCon()), 2);
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2Y,P3N,P4N"));
+        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"), QStringLiteral("甲P1,乙P2"));
+        QCOMPARE(UnrecordedPrints::Waiting(), 0);
+        // Kept again as if the cut had come after the commit: recorded once only.
+        UnrecordedPrints::Keep({"P1"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
+                                                    {"BillNo", "P1"},
+                                                    {"PrintTime", DM->Scalar("select PrintTime from Bills where BillNo='P1'")}}});
+        QCOMPARE(UnrecordedPrints::RecordKept(DM->ADOCon()), 1);
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 2);
+        DbSettings::SetOverride(std::nullopt);
     }
 
     // The server gone in the middle of a batch: a clear message, nothing half written; the

@@ -8,6 +8,7 @@
 #include "StockLabels.h"
 #include "Seam.h"
 #include "TDM.h"
+#include "UnrecordedPrints.h"
 #include "ZemUnit.h"
 
 #include <QCoreApplication>
@@ -27,12 +28,18 @@ QStringList WithoutGlobalOptions(QStringList args)
 }
 
 namespace {
-// A new store gets the sample and label templates; numbers of programs that ended go back.
+// A new store gets the sample and label templates; prints kept aside while the server was
+// away are recorded before the numbers of programs that ended go back (theirs are used).
 void Seed()
 {
     if (DM->CreatedNew()) {
         SampleTemplate::Install(DM->ADOCon());
         StockLabels::InstallAll(DM->ADOCon());
+    }
+    try {
+        UnrecordedPrints::RecordKept(DM->ADOCon());
+    } catch (const AppError& e) {
+        qWarning("prints kept aside not recorded yet: %s", e.what()); // said again at the next print
     }
     CodeHolds::ReleaseOrphans(DM->ADOCon(), false);
 }

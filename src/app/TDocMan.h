@@ -36,6 +36,8 @@ public:
     void FindCodeItem();
     // Entry fields of fixed-text items receive their text.
     void FillFixedTexts();
+    // The numbers held, or those of them among `among`.
+    QStringList Held(const QSet<QString>* among) const;
 
     std::vector<std::unique_ptr<TComDoc>> FDocs;
     MemDataSet* FDataSet = nullptr;
@@ -45,7 +47,5 @@ public:
     TItemObj* FCodeItem = nullptr;
 
 private:
-    // The numbers held, or those of them among `among`.
-    QStringList Held(const QSet<QString>* among) const;
     void SetFlags(const QStringList& codes, const QString& flag) const;
 };

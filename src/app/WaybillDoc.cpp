@@ -1,6 +1,7 @@
 #include "WaybillDoc.h"
 
 #include "ContactFill.h"
+#include "DbError.h"
 #include "DbTransaction.h"
 #include "DefaultValues.h"
 #include "ItemLabel.h"
@@ -10,6 +11,7 @@
 #include "TItemObj.h"
 #include "TPFObj.h"
 #include "TableInserter.h"
+#include "UnrecordedPrints.h"
 #include "WaybillChecks.h"
 #include "ZemUnit.h"
 
@@ -306,7 +308,19 @@ bool WaybillDoc::SaveToHistory(bool saveBill, int printed)
     const int codeField = CDS.FieldIndex(FDocMan.FCodeField);
     for (int row = 0; part && codeField >= 0 && row < rows; ++row)
         used.insert(CDS.ValueAt(row, codeField).toString());
-    {
+    const QString printTime = TDM::DateTimeText(Seam::Current().Now());
+    QString kept;
+    QString keptRefused;
+    try {
+        // Prints kept aside while the server was away go first, in their order; one the
+        // database refuses stays kept and does not stop this print's history.
+        try {
+            UnrecordedPrints::RecordKept(DM->ADOCon());
+        } catch (const LostConnection&) {
+            throw;
+        } catch (const AppError& e) {
+            keptRefused = e.text();
+        }
         // The used marks and the history rows commit together: a program killed in between
         // leaves neither, never a used number without its history.
         DbTransaction tx(DM->ADOCon());
@@ -315,8 +329,15 @@ bool WaybillDoc::SaveToHistory(bool saveBill, int printed)
         else
             FDocMan.MarkUsed();
         if (write)
-            WriteHistory(rows);
+            WriteHistory(rows, printTime);
         tx.Commit();
+    } catch (const LostConnection& e) {
+        // The pages are out: their numbers must never go back to the pool.
+        const QStringList codes = FDocMan.Held(part ? &used : nullptr);
+        UnrecordedPrints::Keep(codes, write ? HistoryRows(rows, printTime) : QList<QVariantMap>());
+        FDocMan.Forget(QSet<QString>(codes.cbegin(), codes.cend()));
+        kept = e.text() + QStringLiteral("\n\n已打印的 %1 张快递单已保存在本机，连接恢复后会自动记入打印历史；它们的单号不会再被使用。")
+                              .arg(rows);
     }
     if (part) {
         FDocMan.Forget(used);
@@ -336,36 +357,56 @@ bool WaybillDoc::SaveToHistory(bool saveBill, int printed)
         FDocMan.Forget();
         FDocMan.ReturnCodes();
     }
+    if (!kept.isEmpty())
+        throw AppError(kept);
+    if (!keptRefused.isEmpty())
+        ShowWarning(QStringLiteral("本机保存的、服务器中断时打印的快递单仍无法记入打印历史：%1").arg(keptRefused));
     if (!warning.isEmpty())
         ShowWarning(warning);
     return write;
 }
 
-void WaybillDoc::WriteHistory(int rows)
+QVariant WaybillDoc::HistoryValue(int row, int field, const QString& printTime) const
+{
+    const QString& column = CDS.FieldAt(field).name;
+    if (column.compare(QLatin1String("PrintTime"), Qt::CaseInsensitive) == 0)
+        return printTime;
+    if (column.compare(QLatin1String("ModelID"), Qt::CaseInsensitive) == 0)
+        return FModelID;
+    if (column.compare(QLatin1String("ModelName"), Qt::CaseInsensitive) == 0)
+        return FModelName;
+    return CDS.ValueAt(row, field);
+}
+
+void WaybillDoc::WriteHistory(int rows, const QString& printTime)
 {
     QStringList columns;
     for (int f = 0; f < CDS.FieldCount(); ++f)
         columns << CDS.FieldAt(f).name;
-    const int current = CDS.CurrentRow();
-    const QString printTime = TDM::DateTimeText(Seam::Current().Now());
     TableInserter bills(DM->ADOCon(), QStringLiteral("Bills"), columns);
+    QList<int> fields;
+    for (const QString& c : bills.Columns())
+        fields << CDS.FieldIndex(c);
     QVariantList values;
     for (int row = 0; row < rows; ++row) {
         values.clear();
-        for (const QString& c : bills.Columns()) {
-            if (c == QLatin1String("PrintTime"))
-                values << printTime;
-            else if (c == QLatin1String("ModelID"))
-                values << FModelID;
-            else if (c == QLatin1String("ModelName"))
-                values << FModelName;
-            else
-                values << CDS.ValueAt(row, CDS.FieldIndex(c));
-        }
+        for (int f : std::as_const(fields))
+            values << HistoryValue(row, f, printTime);
         bills.Insert(values);
     }
-    if (current >= 0)
-        CDS.SetCurrentRow(current);
+}
+
+QList<QVariantMap> WaybillDoc::HistoryRows(int rows, const QString& printTime) const
+{
+    QList<QVariantMap> bills;
+    for (int row = 0; row < rows; ++row) {
+        QVariantMap bill;
+        for (int f = 0; f < CDS.FieldCount(); ++f)
+            if (!CDS.FieldAt(f).readOnly)
+                bill.insert(CDS.FieldAt(f).name, HistoryValue(row, f, printTime));
+        bills << bill;
+    }
+    return bills;
 }
 
 QString WaybillDoc::WithoutNumberMessage() const

@@ -62,6 +62,9 @@ public:
     // `printed` records from the first went out (a batch stopped after some of its jobs):
     // only they are used and written, and they leave the set; the rest keep their
     // numbers, to be printed again. Negative: all of them.
+    // When the connection to the shared server breaks, the printed records and numbers
+    // are kept aside (UnrecordedPrints) and AppError says so: they are recorded later,
+    // their numbers never given back.
     bool SaveToHistory(bool saveBill, int printed = -1);
 
     MemDataSet CDS;
@@ -82,7 +85,11 @@ private:
     void StartBatchDoc(const QString& code);
     // The drawn number becomes the current record's.
     void Assign(std::unique_ptr<TComDoc> doc);
-    void WriteHistory(int rows);
+    // What the history row of a record holds in that column (the print's time, template).
+    QVariant HistoryValue(int row, int field, const QString& printTime) const;
+    void WriteHistory(int rows, const QString& printTime);
+    // The history rows of the first records, by column, to be kept aside.
+    QList<QVariantMap> HistoryRows(int rows, const QString& printTime) const;
     // The fixed-text items that copy a field or show the number show the current record's,
     // as the page prints them.
     void ShowLabels();

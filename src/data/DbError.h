@@ -11,3 +11,11 @@ AppError DbError(const QSqlError& error);
 AppError DbError(int code, const QString& engineText);
 // How long a statement waits for another program's write before it fails.
 constexpr int DbBusyTimeoutMs = 30000;
+
+// The connection to the shared database broke: work under way is lost (the server rolls
+// it back), what was committed stays. A caller that already did something outside the
+// database (pages sent to the printer) keeps that aside to record it later.
+class LostConnection : public AppError {
+public:
+    using AppError::AppError;
+};

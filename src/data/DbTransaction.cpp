@@ -17,13 +17,6 @@ QHash<QString, int>& Depth()
     return depth;
 }
 
-void Run(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DbError(q.lastError());
-}
-
 } // namespace
 
 DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))
@@ -53,8 +46,16 @@ void DbTransaction::Commit()
     if (!m_open)
         return;
     int& depth = Depth()[m_db.connectionName()];
-    if (m_outer)
-        Run(m_db, QStringLiteral("COMMIT"));
+    if (m_outer) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            if (TDM::ConnectionLost(m_db, q.lastError()))
+                throw LostConnection(QStringLiteral("与数据库服务器的连接在保存时中断，无法确认这一步是否已经保存。"
+                                                    "请在服务器恢复后查看。\n（%1）")
+                                         .arg(q.lastError().text().trimmed()));
+            throw DbError(q.lastError());
+        }
+    }
     --depth;
     m_open = false;
 }

@@ -252,14 +252,12 @@ bool Execute(const QSqlDatabase& db, QSqlQuery& q, const QString& sql, const QVa
     return q.exec();
 }
 
-// The server answers every error with its code; an error without one is the client's own:
-// the connection to a shared database is gone.
-bool ConnectionLost(const QSqlDatabase& db, const QSqlError& error)
+} // namespace
+
+bool TDM::ConnectionLost(const QSqlDatabase& db, const QSqlError& error)
 {
     return SqlDialect::IsPostgres(db) && (!db.isOpen() || error.nativeErrorCode().isEmpty());
 }
-
-} // namespace
 
 QSqlQuery TDM::Run(QSqlDatabase db, const QString& sql, const QVariantList& binds)
 {
@@ -272,13 +270,13 @@ QSqlQuery TDM::Run(QSqlDatabase db, const QString& sql, const QVariantList& bind
     // Work under way is lost with the connection (the server rolls it back); what was
     // committed stays. Outside such work the connection is opened again.
     if (DbTransaction::Active(db))
-        throw AppError(QStringLiteral("与数据库服务器的连接中断，这一步没有完成，也没有留下一半的数据；"
+        throw LostConnection(QStringLiteral("与数据库服务器的连接中断，这一步没有完成，也没有留下一半的数据；"
                                       "之前保存的数据都在。请在服务器恢复后重做这一步。\n（%1）")
                            .arg(error.text().trimmed()));
     ForgetPrepared(db.connectionName());
     db.close();
     if (!db.open())
-        throw AppError(QStringLiteral("与数据库服务器的连接中断，重新连接也没有成功：%1\n请检查服务器和网络，稍后再试。")
+        throw LostConnection(QStringLiteral("与数据库服务器的连接中断，重新连接也没有成功：%1\n请检查服务器和网络，稍后再试。")
                            .arg(db.lastError().databaseText().trimmed()));
     QSqlQuery again(db);
     if (!Execute(db, again, sql, binds))

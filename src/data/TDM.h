@@ -46,6 +46,9 @@ public:
     // As Run, for a statement run many times in a row (drawing numbers, marking them): it
     // is prepared once per connection. Its result must be read before it runs again.
     static QSqlQuery& Repeat(QSqlDatabase db, const QString& sql, const QVariantList& binds);
+    // Whether that failure is the connection to a shared database breaking (an error the
+    // server did not answer with its code).
+    static bool ConnectionLost(const QSqlDatabase& db, const class QSqlError& error);
     // A long list of values (a batch's numbers) goes into statements in slices of this
     // many: a few statements for a whole batch, far below either engine's limit.
     static constexpr qsizetype ListSlice = 200;
