@@ -4,6 +4,7 @@
 #include "FileLock.h"
 #include "PgCluster.h"
 #include "TDM.h"
+#include "WidgetSeam.h"
 #include "MemDataSet.h"
 #include "WaybillFixture.h"
 #include "UnrecordedPrints.h"
@@ -19,7 +20,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -293,6 +297,68 @@ private Q_SLOTS:
         QVERIFY(!data.ReadFile("config.ini").contains("not-stored-secret"));
         QVERIFY(w.ComboBox1->count() > 0); // the shared database's templates, made on first use
         DbSettings::SetSessionPassword(QString());
+    }
+
+    // A shared database that wants a password: asked at start without echo (a wrong one
+    // asked again), kept for the run only; a cancelled question offers this computer's
+    // own database for the run, and 否 is the default there.
+    void passwordAskedAtStart()
+    {
+        const DbSettings clerk = PgCluster::Shared().NewDatabaseOf("clerk", "Pw'9-secret");
+        QVERIFY2(PgCluster::Shared().Failure().isEmpty(), qPrintable(PgCluster::Shared().Failure()));
+        qunsetenv("CORVANE_DB_PASSWORD");
+        DbSettings::SetSessionPassword(QString());
+        DbSettings::SetOverride(clerk);
+        WidgetSeam seam;
+        Seam::Install(&seam);
+        const auto restore = qScopeGuard([] {
+            Seam::Install(nullptr);
+            DbSettings::SetOverride(std::nullopt);
+            DbSettings::SetSessionPassword(QString());
+        });
+        QTemporaryDir dir;
+        const QStringList args{"corvane", "--data-dir", dir.path()};
+        QStringList asked;
+        const auto type = [&asked](QInputDialog* d, const QString& text) {
+            asked << d->labelText();
+            auto* box = d->findChild<QLineEdit*>();
+            QCOMPARE(box->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        WhenModal<QInputDialog>([&](QInputDialog* d) {
+            WhenModal<QInputDialog>([&](QInputDialog* again) { type(again, QStringLiteral("Pw'9-secret")); });
+            type(d, QStringLiteral("wrong"));
+        });
+        QVERIFY(Startup::OpenDesktopStore(args));
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked.first().contains("需要密码") && asked.first().contains(clerk.name), qPrintable(asked.first()));
+        QVERIFY(SqlDialect::IsPostgres(DM->ADOCon()));
+        QVERIFY(DM->Scalar("select count(*) from Model").toInt() > 0);
+        Startup::CloseDataStore();
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains("Pw-"), qPrintable(name));
+        }
+
+        DbSettings::SetSessionPassword(QString());
+        QString question;
+        bool noByDefault = false;
+        WhenModal<QInputDialog>([&](QInputDialog* d) {
+            WhenModal<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                noByDefault = box->defaultButton() == box->button(QMessageBox::No);
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            });
+            QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape);
+        });
+        QVERIFY(Startup::OpenDesktopStore(args));
+        QVERIFY2(question.contains("这台电脑自己的数据库"), qPrintable(question));
+        QVERIFY(noByDefault);
+        QVERIFY(!SqlDialect::IsPostgres(DM->ADOCon()));
+        QVERIFY(QFile::exists(QDir(dir.path()).filePath("DB.db")));
+        Startup::CloseDataStore();
     }
 
     // A database that cannot be reached is not switched to: the station keeps its own,

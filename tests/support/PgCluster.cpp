@@ -1,6 +1,7 @@
 #include "PgCluster.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -85,6 +86,29 @@ bool PgCluster::Stop()
                                                QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
 }
 
+bool PgCluster::Admin(const QStringList& statements)
+{
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgcluster-admin"));
+        admin.setHostName(m_dir.path());
+        admin.setPort(Port);
+        admin.setUserName(QStringLiteral("postgres"));
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (admin.open()) {
+            QSqlQuery q(admin);
+            for (const QString& statement : statements)
+                if (!q.exec(statement)) {
+                    m_failure = q.lastError().text();
+                    break;
+                }
+        } else {
+            m_failure = admin.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pgcluster-admin"));
+    return m_failure.isEmpty();
+}
+
 DbSettings PgCluster::NewDatabase()
 {
     DbSettings s;
@@ -93,21 +117,29 @@ DbSettings PgCluster::NewDatabase()
     s.port = Port;
     s.user = QStringLiteral("postgres");
     s.name = QStringLiteral("t%1_%2").arg(getpid()).arg(++m_databases);
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgcluster-admin"));
-        admin.setHostName(s.host);
-        admin.setPort(Port);
-        admin.setUserName(s.user);
-        admin.setDatabaseName(QStringLiteral("postgres"));
-        if (admin.open()) {
-            QSqlQuery q(admin);
-            if (!q.exec(QStringLiteral("create database %1").arg(s.name)))
-                m_failure = q.lastError().text();
-        } else {
-            m_failure = admin.lastError().text();
-        }
+    Admin({QStringLiteral("create database %1").arg(s.name)});
+    return s;
+}
+
+DbSettings PgCluster::NewDatabaseOf(const QString& user, const QString& password)
+{
+    DbSettings s = NewDatabase();
+    s.user = user;
+    QString quoted = password;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (!Admin({QStringLiteral("create role %1 login password '%2'").arg(user, quoted),
+                QStringLiteral("alter database %1 owner to %2").arg(s.name, user)}))
+        return s;
+    QFile hba(m_dir.filePath(QStringLiteral("data/pg_hba.conf")));
+    if (!hba.open(QIODevice::ReadWrite)) {
+        m_failure = QStringLiteral("pg_hba.conf cannot be changed");
+        return s;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("pgcluster-admin"));
+    const QByteArray rest = hba.readAll();
+    hba.seek(0);
+    hba.write("local all " + user.toUtf8() + " scram-sha-256\n" + rest);
+    hba.close();
+    Admin({QStringLiteral("select pg_reload_conf()")});
     return s;
 }
 

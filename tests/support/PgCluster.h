@@ -19,6 +19,9 @@ public:
     QString Failure() const { return m_failure; }
     // A new empty database of that cluster, for one test.
     DbSettings NewDatabase();
+    // A new database owned by a new user who must give that password (the others are
+    // trusted on the cluster's socket).
+    DbSettings NewDatabaseOf(const QString& user, const QString& password);
     // Stops or starts the server again (a server gone in the middle of work).
     bool Stop();
     bool Start();
@@ -31,6 +34,8 @@ public:
 private:
     bool Run(const QString& program, const QStringList& args, QString* output = nullptr) const;
     QString Bin(const QString& tool) const;
+    // Runs statements as the superuser; false (and Failure says why) when one fails.
+    bool Admin(const QStringList& statements);
 
     QTemporaryDir m_dir;
     QString m_bin;
