@@ -13,6 +13,8 @@ packages=(
   cups-daemon cups-client
   # tests: a throw-away PostgreSQL cluster for the shared database
   postgresql
+  # the Debian package (scripts/package.sh) and its checks
+  dpkg-dev desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include "AppIcon.h"
 #include "CommandLine.h"
 #include "Seam.h"
 #include "Startup.h"
@@ -18,6 +19,9 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
     const QStringList withoutDataDir = Startup::WithoutGlobalOptions(raw);
+    // Names the per-user data directory the same for commands and the desktop.
+    QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     // Told before any window system is touched: help and mistakes need no display.
     switch (CommandLine::Classify(withoutDataDir)) {
     case CommandLine::Mode::Help:
@@ -43,8 +47,8 @@ int main(int argc, char* argv[])
     }
     Startup::PrepareChineseLocale();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvane"));
-    QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    QApplication::setWindowIcon(AppIcon::Icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     Startup::InstallChineseUi();
     WidgetSeam seam;
     Seam::Install(&seam);

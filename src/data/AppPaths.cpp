@@ -15,6 +15,15 @@ bool IsWritableDir(const QString& dir)
     const QFileInfo info(dir);
     return info.isDir() && info.isWritable();
 }
+
+// Installed (a package, or cmake --install): the program lies in <prefix>/bin beside its
+// documents in <prefix>/share/doc/corvane. Data never goes into such a directory, not
+// even when it is writable (run as root).
+bool IsInstalled(const QString& exeDir)
+{
+    return QFileInfo(exeDir).fileName() == QLatin1String("bin") &&
+           QFileInfo(QDir(exeDir).filePath(QStringLiteral("../share/doc/corvane"))).isDir();
+}
 } // namespace
 
 QString AppPaths::Resolve(QStringList* args)
@@ -33,7 +42,7 @@ QString AppPaths::Resolve(QStringList* args)
         dir = qEnvironmentVariable("CORVANE_DATA_DIR");
     if (dir.isEmpty()) {
         dir = QCoreApplication::applicationDirPath();
-        if (!IsWritableDir(dir))
+        if (IsInstalled(dir) || !IsWritableDir(dir))
             dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
     if (!QDir().mkpath(dir))

@@ -1,0 +1,26 @@
+// Writes the program's icon as <dir>/<size>x<size>/apps/<name>.png for every hicolor size
+// (run by the build for the installed icons).
+#include "AppIcon.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = QGuiApplication::arguments();
+    if (args.size() != 3) {
+        std::fputs("usage: corvane-icons DIR NAME\n", stderr);
+        return 2;
+    }
+    for (int size : AppIcon::Sizes()) {
+        const QString folder = QStringLiteral("%1/%2x%2/apps").arg(args[1]).arg(size);
+        if (!QDir().mkpath(folder) || !AppIcon::Draw(size).save(folder + QLatin1Char('/') + args[2] + QStringLiteral(".png"))) {
+            std::fprintf(stderr, "cannot write the %dx%d icon\n", size, size);
+            return 1;
+        }
+    }
+    return 0;
+}
