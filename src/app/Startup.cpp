@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "CodeHolds.h"
 #include "DbSettings.h"
+#include "FirstStart.h"
 #include "SampleTemplate.h"
 #include "StockLabels.h"
 #include "Seam.h"
@@ -28,13 +29,14 @@ QStringList WithoutGlobalOptions(QStringList args)
 }
 
 namespace {
-// A new store gets the sample and label templates; prints kept aside while the server was
+// A new store gets the sample and label templates and offers the first-start assistant; prints kept aside while the server was
 // away are recorded before the numbers of programs that ended go back (theirs are used).
 void Seed()
 {
     if (DM->CreatedNew()) {
         SampleTemplate::Install(DM->ADOCon());
         StockLabels::InstallAll(DM->ADOCon());
+        FirstStart::MarkPending();
     }
     try {
         UnrecordedPrints::RecordKept(DM->ADOCon());

@@ -16,6 +16,7 @@
 #include "TFrmPrint.h"
 #include "TFrmRcvEdit.h"
 #include "TFrmSendEdit.h"
+#include "TFrmWelcome.h"
 #include "TPFObj.h"
 #include "WaybillChecks.h"
 #include "ZemUnit.h"
@@ -556,6 +557,13 @@ void TFrmWNPrint::actSysDataExecute()
     LoadModelList();
     SelectModel();
     m_doc.NewDoc();
+}
+
+void TFrmWNPrint::RunFirstStart()
+{
+    TFrmWelcome assistant(this);
+    assistant.exec();
+    Guard([this] { m_doc.NewDoc(); });
 }
 
 void TFrmWNPrint::AfterPrinted(int printed)

@@ -60,6 +60,8 @@ public:
     // Maintenance; after a restore the template list and a new waybill are loaded.
     void actSysDataExecute();
     void actDbSetupExecute();
+    // The first-start assistant; the open waybill then takes the default sender it set.
+    void RunFirstStart();
     // Lets go of everything that holds the database (the template, the held numbers).
     void ReleaseDatabase();
 

@@ -1,5 +1,6 @@
 #include "AppIcon.h"
 #include "CommandLine.h"
+#include "FirstStart.h"
 #include "Seam.h"
 #include "Startup.h"
 #include "TFrmWNPrint.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
@@ -59,6 +61,8 @@ int main(int argc, char* argv[])
     {
         TFrmWNPrint window;
         window.show();
+        if (FirstStart::Pending())
+            QTimer::singleShot(0, &window, &TFrmWNPrint::RunFirstStart);
         rc = QApplication::exec();
     }
     Startup::CloseDataStore();

@@ -1,0 +1,245 @@
+#include "TFrmWelcome.h"
+
+#include "AppError.h"
+#include "CalibrationSheet.h"
+#include "SampleTemplate.h"
+#include "Seam.h"
+#include "TDM.h"
+#include "TFrmCalibrate.h"
+#include "TFrmImportExcel.h"
+#include "TFrmPrint.h"
+#include "TPFObj.h"
+#include "ZemUnit.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* Note(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLineEdit* Line(const QString& name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+} // namespace
+
+TFrmWelcome::TFrmWelcome(QWidget* parent) : QWizard(parent)
+{
+    setObjectName(QStringLiteral("FrmWelcome"));
+    setWindowTitle(QStringLiteral("首次使用向导"));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoBackButtonOnStartPage);
+    setButtonText(QWizard::BackButton, QStringLiteral("< 上一步(&B)"));
+    setButtonText(QWizard::NextButton, QStringLiteral("下一步(&N) >"));
+    setButtonText(QWizard::FinishButton, QStringLiteral("完成(&F)"));
+    setButtonText(QWizard::CancelButton, QStringLiteral("跳过(&S)"));
+    setPage(SenderStep, SenderPage());
+    setPage(PrinterStep, PrinterPage());
+    setPage(ReceiverStep, ReceiverPage());
+    setPage(FinishStep, FinishPage());
+    resize(560, 420);
+}
+
+QWizardPage* TFrmWelcome::SenderPage()
+{
+    auto* page = new QWizardPage(this);
+    page->setTitle(QStringLiteral("默认寄件人"));
+    page->setSubTitle(QStringLiteral("新快递单会自动填上默认寄件人。以后可以在“寄件人管理”中修改。"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Note(QStringLiteral("欢迎使用快递单打印！这个向导帮您做好开始打印前的几项设置，每一步都可以留空，"
+                                          "也可以按“跳过”直接开始。"),
+                           page));
+    auto* form = new QFormLayout;
+    edtMan = Line(QStringLiteral("edtMan"), page);
+    edtMobile = Line(QStringLiteral("edtMobile"), page);
+    edtTel = Line(QStringLiteral("edtTel"), page);
+    edtComp = Line(QStringLiteral("edtComp"), page);
+    edtA = Line(QStringLiteral("edtA"), page);
+    form->addRow(QStringLiteral("联系人 *"), edtMan);
+    form->addRow(QStringLiteral("手机号码"), edtMobile);
+    form->addRow(QStringLiteral("固定电话"), edtTel);
+    form->addRow(QStringLiteral("公司名称"), edtComp);
+    form->addRow(QStringLiteral("寄件地址 *"), edtA);
+    layout->addLayout(form);
+    const FirstStart::Sender known = FirstStart::DefaultSender();
+    edtMan->setText(known.man);
+    edtMobile->setText(known.mobile);
+    edtTel->setText(known.tel);
+    edtComp->setText(known.comp);
+    edtA->setText(known.address);
+    return page;
+}
+
+QComboBox* TFrmWelcome::PrinterBox(FirstStart::Kind kind)
+{
+    auto* box = new QComboBox(this);
+    box->setEditable(true); // a printer of another station, or one that is offline
+    box->addItems(QPrinterInfo::availablePrinterNames());
+    QString chosen = FirstStart::PrinterOf(kind);
+    if (chosen.isEmpty())
+        chosen = QPrinterInfo::defaultPrinterName();
+    box->setCurrentText(chosen);
+    return box;
+}
+
+QWizardPage* TFrmWelcome::PrinterPage()
+{
+    using FirstStart::Kind;
+    auto* page = new QWizardPage(this);
+    page->setTitle(QStringLiteral("打印机"));
+    page->setSubTitle(QStringLiteral("选择打印快递单和热敏标签的打印机，打印一张校准页，用尺子量出十字线的位置，"
+                                     "在“校准…”中填入，打印的内容就会正好落在格子里。"));
+    auto* grid = new QGridLayout(page);
+    cmbWaybillPrinter = PrinterBox(Kind::Waybill);
+    cmbWaybillPrinter->setObjectName(QStringLiteral("cmbWaybillPrinter"));
+    cmbLabelPrinter = PrinterBox(Kind::Label);
+    cmbLabelPrinter->setObjectName(QStringLiteral("cmbLabelPrinter"));
+    btnWaybillSheet = new QPushButton(QStringLiteral("打印校准页"), page);
+    btnWaybillSheet->setObjectName(QStringLiteral("btnWaybillSheet"));
+    btnLabelSheet = new QPushButton(QStringLiteral("打印校准页"), page);
+    btnLabelSheet->setObjectName(QStringLiteral("btnLabelSheet"));
+    btnWaybillCalibrate = new QPushButton(QStringLiteral("校准…"), page);
+    btnWaybillCalibrate->setObjectName(QStringLiteral("btnWaybillCalibrate"));
+    btnLabelCalibrate = new QPushButton(QStringLiteral("校准…"), page);
+    btnLabelCalibrate->setObjectName(QStringLiteral("btnLabelCalibrate"));
+    grid->addWidget(new QLabel(QStringLiteral("快递单（%1）").arg(SampleName()), page), 0, 0);
+    grid->addWidget(cmbWaybillPrinter, 0, 1);
+    grid->addWidget(btnWaybillSheet, 0, 2);
+    grid->addWidget(btnWaybillCalibrate, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("热敏标签"), page), 1, 0);
+    grid->addWidget(cmbLabelPrinter, 1, 1);
+    grid->addWidget(btnLabelSheet, 1, 2);
+    grid->addWidget(btnLabelCalibrate, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    btnWaybillSheet->setEnabled(!FirstStart::Targets(Kind::Waybill).isEmpty());
+    btnWaybillCalibrate->setEnabled(btnWaybillSheet->isEnabled());
+    btnLabelSheet->setEnabled(!FirstStart::Targets(Kind::Label).isEmpty());
+    btnLabelCalibrate->setEnabled(btnLabelSheet->isEnabled());
+    connect(btnWaybillSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Waybill); });
+    connect(btnLabelSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Label); });
+    connect(btnWaybillCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Waybill); });
+    connect(btnLabelCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Label); });
+    return page;
+}
+
+QWizardPage* TFrmWelcome::ReceiverPage()
+{
+    auto* page = new QWizardPage(this);
+    page->setTitle(QStringLiteral("收件人"));
+    page->setSubTitle(QStringLiteral("已有客户名单的 Excel 表格，可以现在导入地址簿；也可以以后在“收件人管理”中导入。"));
+    auto* layout = new QVBoxLayout(page);
+    btnImport = new QPushButton(QStringLiteral("从 Excel 导入收件人…"), page);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    lblReceivers = new QLabel(page);
+    lblReceivers->setObjectName(QStringLiteral("lblReceivers"));
+    layout->addWidget(btnImport, 0, Qt::AlignLeft);
+    layout->addWidget(lblReceivers);
+    layout->addStretch();
+    connect(btnImport, &QPushButton::clicked, this, &TFrmWelcome::ImportReceivers);
+    ShowReceiverCount();
+    return page;
+}
+
+QWizardPage* TFrmWelcome::FinishPage()
+{
+    auto* page = new QWizardPage(this);
+    page->setTitle(QStringLiteral("设置完成"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Note(QStringLiteral("按“完成”开始使用。主窗口中选择模板、填写收件人后按 F9 打印；"
+                                          "按 F1 打开用户指南。以上设置以后都可以在“系统”菜单和地址簿中修改。"),
+                           page));
+    layout->addStretch();
+    return page;
+}
+
+QString TFrmWelcome::SampleName()
+{
+    const QList<FirstStart::Target> targets = FirstStart::Targets(FirstStart::Kind::Waybill);
+    return targets.isEmpty() ? SampleTemplate::Name : targets.first().name;
+}
+
+QString TFrmWelcome::PrinterOf(FirstStart::Kind kind) const
+{
+    return (kind == FirstStart::Kind::Waybill ? cmbWaybillPrinter : cmbLabelPrinter)->currentText().trimmed();
+}
+
+void TFrmWelcome::PrintSheet(FirstStart::Kind kind)
+{
+    const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
+    if (targets.isEmpty())
+        return;
+    try {
+        const TPFObj model(targets.first().id, DM->ADOCon());
+        TFrmPrint::Print(CalibrationSheet::Compose(model), this, PrinterOf(kind));
+    } catch (const AppError& e) {
+        ShowWarning(e.text());
+    }
+}
+
+void TFrmWelcome::Calibrate(FirstStart::Kind kind)
+{
+    const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
+    if (targets.isEmpty())
+        return;
+    FirstStart::RememberPrinter(kind, PrinterOf(kind));
+    TFrmCalibrate window(targets.first().id, this);
+    window.exec();
+}
+
+void TFrmWelcome::ImportReceivers()
+{
+    TFrmImportExcel window(this);
+    window.rbReceiver->setChecked(true);
+    window.exec();
+    ShowReceiverCount();
+}
+
+void TFrmWelcome::ShowReceiverCount()
+{
+    lblReceivers->setText(QStringLiteral("地址簿中现有收件人 %1 个。").arg(FirstStart::ReceiverCount()));
+}
+
+bool TFrmWelcome::validateCurrentPage()
+{
+    try {
+        if (currentId() == SenderStep) {
+            const QString refused = FirstStart::SaveSender(
+                {edtMan->text(), edtMobile->text(), edtTel->text(), edtComp->text(), edtA->text()});
+            if (!refused.isEmpty()) {
+                ShowInfo(refused);
+                return false;
+            }
+        } else if (currentId() == PrinterStep) {
+            FirstStart::RememberPrinter(FirstStart::Kind::Waybill, PrinterOf(FirstStart::Kind::Waybill));
+            FirstStart::RememberPrinter(FirstStart::Kind::Label, PrinterOf(FirstStart::Kind::Label));
+        }
+    } catch (const AppError& e) {
+        ShowWarning(e.text());
+        return false;
+    }
+    return QWizard::validateCurrentPage();
+}
+
+void TFrmWelcome::done(int result)
+{
+    // Finished or skipped: either way the assistant has had its turn.
+    FirstStart::MarkDone();
+    QWizard::done(result);
+}

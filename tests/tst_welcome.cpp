@@ -1,0 +1,185 @@
+#include "FirstStart.h"
+#include "ModalSteps.h"
+#include "PdfProbe.h"
+#include "PrinterMemory.h"
+#include "ScriptedSeam.h"
+#include "SpreadsheetWriter.h"
+#include "Startup.h"
+#include "StockLabels.h"
+#include "TDM.h"
+#include "TFrmImportExcel.h"
+#include "TFrmPrint.h"
+#include "TFrmWNPrint.h"
+#include "TFrmWelcome.h"
+#include "TestData.h"
+#include "UserTyping.h"
+#include "ZemUnit.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void Click(QWizard& w, QWizard::WizardButton button) { QTest::mouseClick(w.button(button), Qt::LeftButton); }
+
+void Retype(QComboBox* box, const QString& text)
+{
+    box->lineEdit()->setFocus();
+    QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    Type(box->lineEdit(), text);
+}
+
+QString Senders() { return TestData::Joined("select Man || '|' || Mobile || '|' || A || '|' || IsDefault from Links where Type='S' order by ID"); }
+
+} // namespace
+
+class TestWelcome : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Page by page: a sender without phone is refused with the reason and the page stays;
+    // the printers are remembered for the sample and every label template; a calibration
+    // page goes to the chosen printer; receivers come in through the import window; 完成
+    // ends it for good.
+    void finishedPageByPage()
+    {
+        TestData data;
+        data.OpenDatabase(); // a new store: the sample and label templates, the assistant pending
+        ScriptedSeam seam;
+        QTemporaryDir out;
+        TFrmWelcome w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.currentId(), int(TFrmWelcome::SenderStep));
+        Type(w.edtMan, QStringLiteral("王五"));
+        Click(w, QWizard::NextButton);
+        QCOMPARE(seam.messages.last().text, QStringLiteral("联系电话不能为空"));
+        QCOMPARE(w.currentId(), int(TFrmWelcome::SenderStep));
+        Type(w.edtMobile, QStringLiteral("13900000000"));
+        Type(w.edtA, QStringLiteral("杭州市西湖区文三路1号"));
+        Click(w, QWizard::NextButton);
+        QCOMPARE(w.currentId(), int(TFrmWelcome::PrinterStep));
+        QCOMPARE(Senders(), QStringLiteral("王五|13900000000|杭州市西湖区文三路1号|1"));
+
+        Retype(w.cmbWaybillPrinter, QStringLiteral("针式打印机"));
+        Retype(w.cmbLabelPrinter, QStringLiteral("热敏打印机"));
+        TFrmPrint::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.filePath("sheet.pdf"));
+            return true;
+        });
+        QTest::mouseClick(w.btnWaybillSheet, Qt::LeftButton);
+        TFrmPrint::SetPrinterChooser({});
+        // The sample's paper as every print of it has it (23 x 12.7 cm in whole surface
+        // pixels, then whole millimetres: 230 x 126), with the sheet's crosshair labels.
+        const QSizeF paper = PdfProbe::PageSize(out.filePath("sheet.pdf"));
+        QVERIFY2(qAbs(paper.width() / 72 * 25.4 - 230) < 0.5 && qAbs(paper.height() / 72 * 25.4 - 126) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2 pt").arg(paper.width()).arg(paper.height())));
+        const QImage printed(PdfProbe::RenderPng(out.filePath("sheet.pdf"), 0, 50, out.filePath("sheet")));
+        int red = 0;
+        for (int y = 0; y < printed.height(); ++y)
+            for (int x = 0; x < printed.width(); ++x)
+                if (const QColor c = printed.pixelColor(x, y); c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                    ++red;
+        QVERIFY2(red > 20, "no red crosshairs on the calibration page");
+        Click(w, QWizard::NextButton);
+        QCOMPARE(w.currentId(), int(TFrmWelcome::ReceiverStep));
+        const QList<FirstStart::Target> labels = FirstStart::Targets(FirstStart::Kind::Label);
+        QCOMPARE(labels.size(), StockLabels::Names().size());
+        for (const FirstStart::Target& t : labels)
+            QCOMPARE(PrinterMemory::PrinterFor(t.id), QStringLiteral("热敏打印机"));
+        QCOMPARE(PrinterMemory::PrinterFor(FirstStart::Targets(FirstStart::Kind::Waybill).value(0).id), QStringLiteral("针式打印机"));
+
+        QCOMPARE(w.lblReceivers->text(), QStringLiteral("地址簿中现有收件人 0 个。"));
+        SheetOut sheet;
+        sheet.headers = {"联系人", "手机", "地址"};
+        sheet.rows = {{QStringLiteral("赵六"), QStringLiteral("13800000001"), QStringLiteral("某路1号")},
+                      {QStringLiteral("钱七"), QStringLiteral("13800000002"), QStringLiteral("某路2号")}};
+        SpreadsheetWriter::Write(out.filePath("r.xlsx"), sheet);
+        bool receiverChosen = false;
+        WhenModal<TFrmImportExcel>([&](TFrmImportExcel* import) {
+            receiverChosen = import->rbReceiver->isChecked();
+            seam.answers = {true};
+            if (import->LoadWorkbook(out.filePath("r.xlsx")))
+                import->ConfirmImport();
+            import->close();
+        });
+        QTest::mouseClick(w.btnImport, Qt::LeftButton);
+        QVERIFY(receiverChosen);
+        QCOMPARE(w.lblReceivers->text(), QStringLiteral("地址簿中现有收件人 2 个。"));
+        Click(w, QWizard::NextButton);
+        QCOMPARE(w.currentId(), int(TFrmWelcome::FinishStep));
+        Click(w, QWizard::FinishButton);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!FirstStart::Pending());
+        QCOMPARE(ReadIniStr("config.ini", "option", "FirstStart", ""), QStringLiteral("done"));
+    }
+
+    // 跳过 ends it at once without saving what was typed, and for good; a later run of it
+    // shows the default sender and changes it instead of adding a second one.
+    void skippedAndEditedAgain()
+    {
+        TestData data;
+        data.OpenDatabase(); // a new store: the sample and label templates, the assistant pending
+        ScriptedSeam seam;
+        {
+            TFrmWelcome w;
+            w.show();
+            Type(w.edtMan, QStringLiteral("半途"));
+            Click(w, QWizard::CancelButton);
+            QVERIFY(!w.isVisible());
+        }
+        QCOMPARE(Senders(), QString());
+        QVERIFY(!FirstStart::Pending());
+
+        DM->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', '老店', '1', '旧址', 1)");
+        TFrmWelcome w;
+        w.show();
+        QCOMPARE(w.edtMan->text(), QStringLiteral("老店"));
+        w.edtA->setFocus();
+        QTest::keyClick(w.edtA, Qt::Key_A, Qt::ControlModifier);
+        Type(w.edtA, QStringLiteral("新址"));
+        Click(w, QWizard::NextButton);
+        QCOMPARE(Senders(), QStringLiteral("老店|1|新址|1"));
+    }
+
+    // Offered for a store created by this start only, and the main window's waybill takes
+    // the sender set there.
+    void offeredForANewStoreOnly()
+    {
+        TestData data;
+        data.OpenDatabase();
+        QVERIFY(FirstStart::Pending());
+        ScriptedSeam seam;
+        {
+            TFrmWNPrint main;
+            main.show();
+            WhenModal<TFrmWelcome>([](TFrmWelcome* w) {
+                Type(w->edtMan, QStringLiteral("王五"));
+                Type(w->edtTel, QStringLiteral("0571"));
+                Type(w->edtA, QStringLiteral("文三路"));
+                for (int page = 0; page < 3; ++page)
+                    Click(*w, QWizard::NextButton);
+                Click(*w, QWizard::FinishButton);
+            });
+            main.RunFirstStart();
+            QCOMPARE(main.Doc().CDS.Text("S_Man"), QStringLiteral("王五"));
+        }
+        Startup::CloseDataStore();
+        QStringList again{"corvane", "--data-dir", QFileInfo(data.Path("config.ini")).path()};
+        Startup::OpenDataStore(&again);
+        QVERIFY(!DM->CreatedNew());
+        QVERIFY(!FirstStart::Pending());
+    }
+};
+
+QTEST_MAIN(TestWelcome)
+#include "tst_welcome.moc"
