@@ -77,6 +77,8 @@ QWizardPage* TFrmWelcome::SenderPage()
     form->addRow(QStringLiteral("公司名称"), edtComp);
     form->addRow(QStringLiteral("寄件地址 *"), edtA);
     layout->addLayout(form);
+    layout->addWidget(Note(QStringLiteral("带 * 的必须填写；手机号码和固定电话至少填一个。"), page));
+    layout->addStretch();
     const FirstStart::Sender known = FirstStart::DefaultSender();
     edtMan->setText(known.man);
     edtMobile->setText(known.mobile);
