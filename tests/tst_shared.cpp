@@ -461,13 +461,9 @@ private Q_SLOTS:
             records.Post();
             QVERIFY(w.doc.FillBatch(records));
             QVERIFY(PgCluster::Shared().Stop());
-            QString message;
-            try {
-                w.doc.SaveToHistory(true, 2); // two of three waybills went out
-            } catch (const AppError& e) {
-                message = e.text();
-            }
-            QVERIFY2(message.contains("已打印的 2 张快递单已保存在本机"), qPrintable(message));
+            QVERIFY(!w.doc.SaveToHistory(true, 2)); // two of three waybills went out
+            const QString message = seam.messages.value(0).text;
+            QVERIFY2(message.contains("连接中断") && message.contains("已打印的 2 张快递单已保存在本机"), qPrintable(message));
             QCOMPARE(UnrecordedPrints::Waiting(), 2);
             QVERIFY(PgCluster::Shared().Start());
         } // the window closes: only the unprinted third number goes back

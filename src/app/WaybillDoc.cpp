@@ -357,8 +357,10 @@ bool WaybillDoc::SaveToHistory(bool saveBill, int printed)
         FDocMan.Forget();
         FDocMan.ReturnCodes();
     }
-    if (!kept.isEmpty())
-        throw AppError(kept);
+    if (!kept.isEmpty()) {
+        ShowWarning(kept);
+        return false;
+    }
     if (!keptRefused.isEmpty())
         ShowWarning(QStringLiteral("本机保存的、服务器中断时打印的快递单仍无法记入打印历史：%1").arg(keptRefused));
     if (!warning.isEmpty())

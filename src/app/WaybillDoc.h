@@ -63,8 +63,8 @@ public:
     // only they are used and written, and they leave the set; the rest keep their
     // numbers, to be printed again. Negative: all of them.
     // When the connection to the shared server breaks, the printed records and numbers
-    // are kept aside (UnrecordedPrints) and AppError says so: they are recorded later,
-    // their numbers never given back.
+    // are kept aside (UnrecordedPrints), a warning says so, and the answer is false: they
+    // are recorded later, their numbers never given back.
     bool SaveToHistory(bool saveBill, int printed = -1);
 
     MemDataSet CDS;
