@@ -35,7 +35,11 @@ dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/org.corvane.Corvane.desktop" || fail "desktop entry"
 grep -qx 'Name=快递单打印' "$root/usr/share/applications/org.corvane.Corvane.desktop" || fail "desktop entry name"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.corvane.Corvane.metainfo.xml" >/dev/null || fail "metainfo"
-man -l "$root/usr/share/man/man1/corvane.1.gz" 2>/dev/null | grep -q 'migrate --to' || fail "man page"
+manual="$(MANWIDTH=200 man -l "$root/usr/share/man/man1/corvane.1.gz" 2>/dev/null)"
+# Every command the program's own usage lists is described in the man page.
+for command in $(QT_QPA_PLATFORM=offscreen "$root/usr/bin/corvane" --help | grep -oE '^  [a-z][a-z-]+'); do
+  grep -qE "^ +$command( |$)" <<<"$manual" || fail "the man page does not describe $command"
+done
 # A PNG's width and height, big-endian, from byte 16.
 [ "$(od -An -tu1 -j16 -N8 "$root/usr/share/icons/hicolor/48x48/apps/org.corvane.Corvane.png" | xargs)" = "0 0 0 48 0 0 0 48" ] ||
   fail "the 48x48 icon is not 48 x 48"
