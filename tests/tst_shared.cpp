@@ -406,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
     }
 
-    // A station killed while it holds numbers: the next start of any station gives them back.
+    // A station killed while it holds numbers: its own next start gives them back.
     void killedStationsNumbersComeBack()
     {
         const DbSettings shared = PgCluster::Shared().NewDatabase();
@@ -425,8 +425,14 @@ private Q_SLOTS:
         }
         station->kill();
         station->waitForFinished();
-        QCOMPARE(Run(other.path(), {"--database", shared.Url(), "export-template", "带单号", other.filePath("t.dat")}).code, 0);
         Probe pg("after", shared);
+        // Another station cannot tell a killed station from one whose connection dropped
+        // for a moment: it leaves the numbers held.
+        const int held = pg.Scalar("select count(*) from CODES where FLAG='A'").toInt();
+        QCOMPARE(Run(other.path(), {"--database", shared.Url(), "export-template", "带单号", other.filePath("t.dat")}).code, 0);
+        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), held);
+        // The killed station's next start gives them back.
+        QCOMPARE(Run(killed.path(), {"--database", shared.Url(), "export-template", "带单号", killed.filePath("t.dat")}).code, 0);
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
         QCOMPARE(pg.Scalar("select count(*) from CodeHolds").toInt(), 0);
         QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);

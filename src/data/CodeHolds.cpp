@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QUuid>
 
@@ -55,11 +56,12 @@ bool Alive(QSqlDatabase db, const QString& holder)
 {
     if (Holders().value(AppPaths::DataDir()) == holder)
         return true;
-    if (SqlDialect::IsPostgres(db))
-        return TDM::Run(db, QStringLiteral("select 1 from pg_stat_activity where application_name=?"),
-                        {QStringLiteral("corvane-") + holder})
-            .next();
-    return FileLock::Held(LockFile(holder));
+    if (const QString file = LockFile(holder); QFileInfo::exists(file))
+        return FileLock::Held(file);
+    // Another station's holder on a shared database. Its connection may be gone only for
+    // a moment (a server restart, the network): only that station can tell that it ended,
+    // by its own lock file, and gives the numbers back at its next start.
+    return SqlDialect::IsPostgres(db);
 }
 
 void Hold(QSqlDatabase db, const QStringList& codes)
@@ -116,7 +118,7 @@ int ReleaseOrphans(QSqlDatabase db, bool includeSelf)
     released += unclaimed.numRowsAffected();
     tx.Commit();
     for (const QString& holder : ended)
-        if (holder != self && !SqlDialect::IsPostgres(db))
+        if (holder != self)
             QFile::remove(LockFile(holder));
     return released;
 }

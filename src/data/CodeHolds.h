@@ -5,21 +5,24 @@
 #include <QStringList>
 
 // Which running program holds each waybill number drawn from the pool (flag 'A'), kept in
-// table CodeHolds. On a shared (PostgreSQL) database the server's list of open
-// connections tells which holders still run. Every program on a data directory holds a lock file there
-// ("locks/<holder>.lock") for as long as it runs; others test it to tell whether the
-// holder is still alive, so numbers of a program that was killed can be given back while
-// those of a second window or a command-line run on the same data are never touched.
+// table CodeHolds. Every program holds a lock file in its data directory
+// ("locks/<holder>.lock") for as long as it runs; others on that directory test it to
+// tell whether the holder is still alive, so numbers of a program that was killed are
+// given back at the next start there, while those of a second window or a command-line
+// run on the same data are never touched. On a shared database another station's
+// numbers are never given back by this one: a connection lost for a moment would look
+// like an ended station, and its numbers could be handed out twice.
 namespace CodeHolds {
 
 // This program's holder name on the current data directory; takes its lock file on first
 // use. Throws AppError when the lock file cannot be made.
 QString Self();
-// The name this program's connection to a shared database carries, so that the other
-// stations see from the server whether it still runs.
+// The name this program's connection to a shared database carries (application_name),
+// so that the server's list of connections tells which station holds what.
 QString SessionName();
-// Whether that holder's program is still running (this program included): on a shared
-// database, whether a connection of that name is open; else whether its lock file is held.
+// Whether that holder's program is still running (this program included): whether its lock
+// file in this data directory is held; another station's holder on a shared database
+// counts as running.
 bool Alive(QSqlDatabase db, const QString& holder);
 
 // Records that this program holds these numbers; part of the caller's transaction.
