@@ -3,14 +3,14 @@
 #include "AppIcon.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <cstdio>
 
+// Only shapes are drawn on images: no window system, no application object needed.
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = QGuiApplication::arguments();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     if (args.size() != 3) {
         std::fputs("usage: corvane-icons DIR NAME\n", stderr);
         return 2;

@@ -224,7 +224,7 @@ void TDesignerHook::DesignMouseMove(QWidget* sender, const QPoint& pos)
     }
 }
 
-void TDesignerHook::DesignMouseUp(QWidget* sender, const QPoint& pos)
+void TDesignerHook::DesignMouseUp([[maybe_unused]] QWidget* sender, const QPoint& pos)
 {
     if (FDragging)
         SetDragging(false);
