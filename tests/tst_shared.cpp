@@ -2,6 +2,7 @@
 #include "DbSetup.h"
 #include "DbTransaction.h"
 #include "FileLock.h"
+#include "FirstStart.h"
 #include "PgCluster.h"
 #include "TDM.h"
 #include "WidgetSeam.h"
@@ -474,6 +475,12 @@ private Q_SLOTS:
             QVERIFY(PgCluster::Shared().Start());
         } // the window closes: only the unprinted third number goes back
         QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1A,P2A,P3N,P4N"));
+        {
+            FirstStart::MarkDone();
+            TFrmWNPrint main; // a start while they wait says so
+            main.AfterShown();
+            QVERIFY2(seam.messages.last().text.startsWith("有 2 张已打印的快递单还没有记入打印历史"), qPrintable(seam.messages.last().text));
+        }
         QCOMPARE(UnrecordedPrints::RecordKept(DM->ADOCon()), 2);
         QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2Y,P3N,P4N"));
         QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"), QStringLiteral("甲P1,乙P2"));

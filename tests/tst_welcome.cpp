@@ -170,7 +170,7 @@ private Q_SLOTS:
                     Click(*w, QWizard::NextButton);
                 Click(*w, QWizard::FinishButton);
             });
-            main.RunFirstStart();
+            main.AfterShown();
             QCOMPARE(main.Doc().CDS.Text("S_Man"), QStringLiteral("王五"));
         }
         Startup::CloseDataStore();

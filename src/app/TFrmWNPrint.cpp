@@ -8,6 +8,7 @@
 #include "TDM.h"
 #include "DbSettings.h"
 #include "DbSetup.h"
+#include "FirstStart.h"
 #include "Startup.h"
 #include "TFrmBatchPrint.h"
 #include "TFrmCalibrate.h"
@@ -17,6 +18,7 @@
 #include "TFrmRcvEdit.h"
 #include "TFrmSendEdit.h"
 #include "TFrmWelcome.h"
+#include "UnrecordedPrints.h"
 #include "TPFObj.h"
 #include "WaybillChecks.h"
 #include "ZemUnit.h"
@@ -559,11 +561,17 @@ void TFrmWNPrint::actSysDataExecute()
     m_doc.NewDoc();
 }
 
-void TFrmWNPrint::RunFirstStart()
+void TFrmWNPrint::AfterShown()
 {
-    TFrmWelcome assistant(this);
-    assistant.exec();
-    Guard([this] { m_doc.NewDoc(); });
+    if (FirstStart::Pending()) {
+        TFrmWelcome assistant(this);
+        assistant.exec();
+        Guard([this] { m_doc.NewDoc(); });
+    }
+    if (const int waiting = UnrecordedPrints::Waiting(); waiting > 0)
+        ShowWarning(QStringLiteral("有 %1 张已打印的快递单还没有记入打印历史：打印时与数据库服务器的连接中断了。"
+                                   "它们保存在本机，服务器恢复后的下一次打印时自动记入，单号不会再被使用。")
+                        .arg(waiting));
 }
 
 void TFrmWNPrint::AfterPrinted(int printed)

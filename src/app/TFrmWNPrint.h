@@ -60,8 +60,10 @@ public:
     // Maintenance; after a restore the template list and a new waybill are loaded.
     void actSysDataExecute();
     void actDbSetupExecute();
-    // The first-start assistant; the open waybill then takes the default sender it set.
-    void RunFirstStart();
+    // Once the window is up at start: the first-start assistant where it is due (the open
+    // waybill then takes the default sender it set), and a warning when printed waybills
+    // still wait to be recorded.
+    void AfterShown();
     // Lets go of everything that holds the database (the template, the held numbers).
     void ReleaseDatabase();
 

@@ -1,6 +1,5 @@
 #include "AppIcon.h"
 #include "CommandLine.h"
-#include "FirstStart.h"
 #include "Seam.h"
 #include "Startup.h"
 #include "TFrmWNPrint.h"
@@ -61,8 +60,7 @@ int main(int argc, char* argv[])
     {
         TFrmWNPrint window;
         window.show();
-        if (FirstStart::Pending())
-            QTimer::singleShot(0, &window, &TFrmWNPrint::RunFirstStart);
+        QTimer::singleShot(0, &window, &TFrmWNPrint::AfterShown);
         rc = QApplication::exec();
     }
     Startup::CloseDataStore();
