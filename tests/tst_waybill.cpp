@@ -295,6 +295,33 @@ private Q_SLOTS:
         QCOMPARE(WaybillChecks::CheckContact(w.doc.CDS, "S"), QStringLiteral("寄件人不能为空, 放弃保存"));
     }
 
+    // A batch build cancelled part-way gives back every number it drew, and the new waybill
+    // that replaces it draws the lowest free one again.
+    void cancelledBatchGivesItsNumbersBack()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"C1", "C2", "C3", "C4", "C5"});
+        WaybillFixture w;
+        w.Load(TestData::AddTemplate("单号", NumberTemplate), "单号");
+        w.doc.NewEmpty();
+        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
+        MemDataSet records;
+        records.Assign(w.doc.CDS);
+        records.EmptyDataSet();
+        for (int i = 0; i < 4; ++i) {
+            records.Append();
+            records.SetValue("R_Man", QStringLiteral("收件人%1").arg(i));
+        }
+        records.Post();
+        QVERIFY(!w.doc.FillBatch(records, [](int done) { return done < 2; }));
+        QCOMPARE(w.doc.CDS.RecordCount(), 1);
+        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,N,N,N,N"));
+        QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("C1"));
+    }
+
     void historyRowPerRecord()
     {
         TestData data;

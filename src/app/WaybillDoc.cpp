@@ -242,8 +242,8 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
             if (progress && !progress(row)) {
                 m_filling = false;
                 CDS.Refresh();
-                NewDoc();
                 TComDoc::SetFlags(DM->ADOCon(), drawn.mid(row), QStringLiteral("N"));
+                NewDoc();
                 if (draws)
                     draws->Commit();
                 return false;
