@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "DataMaintenance.h"
 #include "DbSetup.h"
 #include "DbTransaction.h"
 #include "FileLock.h"
@@ -437,6 +438,35 @@ private Q_SLOTS:
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
         QCOMPARE(pg.Scalar("select count(*) from CodeHolds").toInt(), 0);
         QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);
+    }
+
+    // A restore brings back the holds of the backup's time: those of stations connected now
+    // stay, the others go back to the pool.
+    void restoreKeepsHoldsOfConnectedStations()
+    {
+        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        DbSettings::SetOverride(shared);
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"H1", "H2"});
+        DM->Exec("update CODES set FLAG='A'");
+        DM->Exec("insert into CodeHolds (CODE, Holder, HeldAt) values ('H1', 'gone', ''), ('H2', 'live', '')");
+        DataMaintenance::Backup(data.Path("b.db"));
+        {
+            QSqlDatabase station = QSqlDatabase::addDatabase("QPSQL", "live-station");
+            station.setHostName(shared.host);
+            station.setPort(shared.port);
+            station.setUserName(shared.user);
+            station.setDatabaseName(shared.name);
+            station.setConnectOptions("application_name=corvane-live");
+            QVERIFY2(station.open(), qPrintable(station.lastError().text()));
+            DataMaintenance::Restore(data.Path("b.db"));
+            station.close();
+        }
+        QSqlDatabase::removeDatabase("live-station");
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("H1N,H2A"));
+        DbSettings::SetOverride(std::nullopt);
     }
 
     // The server gone after the pages went out and before their history was written: the

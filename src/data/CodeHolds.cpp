@@ -52,6 +52,17 @@ QString Self()
 
 QString SessionName() { return QStringLiteral("corvane-") + Self(); }
 
+namespace {
+// Whether a station of that holder is connected to the shared database now.
+bool Connected(QSqlDatabase db, const QString& holder)
+{
+    return !SqlDialect::IsPostgres(db) ||
+           TDM::Run(db, QStringLiteral("select 1 from pg_stat_activity where application_name=?"),
+                    {QStringLiteral("corvane-") + holder})
+               .next();
+}
+} // namespace
+
 bool Alive(QSqlDatabase db, const QString& holder)
 {
     if (Holders().value(AppPaths::DataDir()) == holder)
@@ -92,7 +103,7 @@ void Forget(QSqlDatabase db, const QStringList& codes)
     }
 }
 
-int ReleaseOrphans(QSqlDatabase db, bool includeSelf)
+int ReleaseOrphans(QSqlDatabase db, bool restored)
 {
     const QString self = Holders().value(AppPaths::DataDir());
     DbTransaction tx(db);
@@ -100,7 +111,7 @@ int ReleaseOrphans(QSqlDatabase db, bool includeSelf)
     QSqlQuery holders = TDM::Run(db, QStringLiteral("select distinct Holder from CodeHolds"));
     while (holders.next()) {
         const QString holder = holders.value(0).toString();
-        if (holder == self ? includeSelf : !Alive(db, holder))
+        if (holder == self ? restored : (!Alive(db, holder) || (restored && !Connected(db, holder))))
             ended << holder;
     }
     holders.finish();

@@ -31,9 +31,10 @@ void Hold(QSqlDatabase db, const QStringList& codes);
 void Forget(QSqlDatabase db, const QStringList& codes);
 
 // Gives back ('A' to 'N') every number whose holder has ended, and numbers marked 'A' that
-// no holder claims. With includeSelf, this program's own records count as ended too
-// (after a restore, whose data may carry numbers held when the backup was taken).
-// One transaction; answers how many numbers went back.
-int ReleaseOrphans(QSqlDatabase db, bool includeSelf);
+// no holder claims. After a restore (`restored`) this program's own records count as
+// ended too, and so do those of stations not connected to a shared database now: the
+// restored holds are those of the backup's time. One transaction; answers how many
+// numbers went back.
+int ReleaseOrphans(QSqlDatabase db, bool restored);
 
 } // namespace CodeHolds
