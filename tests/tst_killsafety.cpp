@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 // The real program killed at random moments of long work: whatever moment, the store stays
 // sound, an import is all or nothing, a used number always has its history row, and the next
@@ -36,14 +37,39 @@ int Run(const QString& dataDir, const QStringList& args)
 }
 
 // Runs the command and kills it after `ms` (when it is still running); true when killed.
-bool RunAndKill(const QString& dataDir, const QStringList& args, int ms)
+// Kills the run after ms; false when it finished first (`took` then says how long it ran).
+bool RunAndKill(const QString& dataDir, const QStringList& args, int ms, int* took = nullptr)
 {
+    QElapsedTimer timer;
+    timer.start();
     std::unique_ptr<QProcess> p(Start(dataDir, args));
-    if (p->waitForFinished(ms))
+    if (p->waitForFinished(ms)) {
+        if (took)
+            *took = int(timer.elapsed());
         return false;
+    }
     p->kill();
     p->waitForFinished();
     return true;
+}
+
+// Runs args Runs times, each killed at a random moment of a whole run (`full` ms at first),
+// with the checks after each; answers how many runs were killed. A run that ends before
+// its kill shows the machine is faster now (the timed run may have shared it with other
+// tests): later kills come within that time.
+int KillRuns(const QString& dataDir, const QStringList& args, int full, quint32 seed, const std::function<void()>& checks)
+{
+    QRandomGenerator random(seed);
+    int killed = 0;
+    for (int run = 0; run < Runs; ++run) {
+        int took = 0;
+        if (RunAndKill(dataDir, args, 20 + random.bounded(full + 50), &took))
+            ++killed;
+        else
+            full = std::min(full, took);
+        checks();
+    }
+    return killed;
 }
 
 class Store {
@@ -94,16 +120,12 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(Run(dir.path(), import), 0);
-        const int full = int(timer.elapsed());
-        QRandomGenerator random(15);
-        int killed = 0;
-        for (int run = 0; run < Runs; ++run) {
-            killed += RunAndKill(dir.path(), import, 20 + random.bounded(full + 50));
+        const int killed = KillRuns(dir.path(), import, int(timer.elapsed()), 15, [&] {
             Store store(dir.path());
             QCOMPARE(store.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
             QCOMPARE(store.Scalar("select count(*) from Links").toInt() % rows, 0);
             store.Close();
-        }
+        });
         QVERIFY2(killed >= Runs / 2, qPrintable(QStringLiteral("only %1 runs were killed").arg(killed)));
     }
 
@@ -136,11 +158,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(Run(dir.path(), print), 0);
-        const int full = int(timer.elapsed());
-        QRandomGenerator random(8);
-        int killed = 0;
-        for (int run = 0; run < Runs; ++run) {
-            killed += RunAndKill(dir.path(), print, 20 + random.bounded(full + 50));
+        const int killed = KillRuns(dir.path(), print, int(timer.elapsed()), 8, [&] {
             {
                 Store store(dir.path());
                 QCOMPARE(store.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
@@ -157,7 +175,7 @@ private Q_SLOTS:
             QCOMPARE(store.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
             QCOMPARE(store.Scalar("select count(*) from CodeHolds").toInt(), 0);
             store.Close();
-        }
+        });
         QVERIFY2(killed >= Runs / 2, qPrintable(QStringLiteral("only %1 runs were killed").arg(killed)));
     }
 };
