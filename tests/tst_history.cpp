@@ -12,8 +12,13 @@
 #include "TFrmCodeExcel.h"
 #include "TFrmScan.h"
 #include "TestData.h"
+#include "UnrecordedPrints.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -242,6 +247,40 @@ private Q_SLOTS:
         TComDoc::SetFlags(DM->ADOCon(), {"D5", "D3", "D4"}, "N");
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("N,A,N,N,Y,N,N"));
         QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1"));
+    }
+
+    // Prints kept aside are read back whatever else lies in their folder: empty, cut,
+    // foreign and wrong-kind files are left alone and never counted; a kept row without
+    // columns is not written.
+    void keptPrintsAmongDamagedFiles()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"U1", "U2"});
+        TComDoc::AllocCodes(DM->ADOCon(), 2);
+        UnrecordedPrints::Keep({"U1", "U2"}, {QVariantMap{{"R_Man", QStringLiteral("甲")}, {"BillNo", "U1"}, {"PrintTime", "2026-12-13 10:00:00"}}});
+        QCOMPARE(UnrecordedPrints::Waiting(), 2);
+        // The kept file names its database: the wrong-kind file names the same one.
+        const QDir folder(data.Path("unrecorded"));
+        QFile kept(folder.filePath(folder.entryList(QDir::Files).value(0)));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray database = QJsonDocument::fromJson(kept.readAll()).object().value("database").toString().toUtf8();
+        QVERIFY(!database.isEmpty());
+        const QStringList junk{"0-empty.json", "1-cut.json", "2-array.json", "3-kinds.json", "4-other.json"};
+        const QList<QByteArray> contents{"", "{\"database\": \"loc", "[1, 2]",
+                                         "{\"database\": \"" + database + "\", \"codes\": \"U2\", \"bills\": [7, []]}",
+                                         "{\"database\": \"elsewhere\", \"codes\": [\"U2\"]}"};
+        for (int i = 0; i < junk.size(); ++i)
+            data.WriteFile("unrecorded/" + junk[i], contents[i]);
+        QCOMPARE(UnrecordedPrints::Waiting(), 2);
+        QCOMPARE(UnrecordedPrints::RecordKept(DM->ADOCon()), 2);
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("U1Y,U2Y"));
+        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills"), QStringLiteral("甲U1"));
+        QCOMPARE(UnrecordedPrints::Waiting(), 0);
+        // 3-kinds.json reads as a print with nothing in it of this database: done, removed.
+        QCOMPARE(QDir(data.Path("unrecorded")).entryList(QDir::Files, QDir::Name),
+                 QStringList({"0-empty.json", "1-cut.json", "2-array.json", "4-other.json"}));
     }
 
     void clearThenImportFromOne()

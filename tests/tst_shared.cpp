@@ -107,6 +107,20 @@ public:
             q.addBindValue(v);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
+    // Polls every so many milliseconds until the query gives a row; false after two minutes.
+    bool WaitForRow(const QString& sql, int everyMs) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            QSqlQuery q(Db());
+            if (q.exec(sql) && q.next())
+                return true;
+            if (waited.elapsed() > 120000)
+                return false;
+            QTest::qWait(everyMs);
+        }
+    }
     // Every row of the table, ordered by its first column, each as text.
     QStringList Rows(const QString& table, const QStringList& columns) const
     {
@@ -417,14 +431,7 @@ private Q_SLOTS:
         MakePool(shared, killed.path(), 5000);
         WriteFile(killed.filePath("r.csv"), Receivers(5000));
         std::unique_ptr<QProcess> station(Start(killed.path(), PrintCommand(shared, killed.path())));
-        {
-            Probe pg("watch", shared);
-            QElapsedTimer waited;
-            waited.start();
-            while (pg.Scalar("select count(*) from CODES where FLAG='A'").toInt() < 100 && waited.elapsed() < 120000)
-                QTest::qWait(20);
-            QVERIFY(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt() >= 100);
-        }
+        QVERIFY(Probe("watch", shared).WaitForRow("select 1 from CODES where FLAG='A' having count(*) >= 100", 20));
         station->kill();
         station->waitForFinished();
         Probe pg("after", shared);
@@ -533,17 +540,9 @@ private Q_SLOTS:
         MakePool(shared, dir.path(), 3000);
         WriteFile(dir.filePath("r.csv"), Receivers(3000));
         std::unique_ptr<QProcess> station(Start(dir.path(), PrintCommand(shared, dir.path())));
-        {
-            // Stopped while the station draws its batch's numbers (its transaction open).
-            Probe pg("watch2", shared);
-            QElapsedTimer waited;
-            waited.start();
-            while (pg.Scalar("select count(*) from pg_stat_activity where application_name like 'corvane-%' and "
-                             "xact_start is not null")
-                           .toInt() == 0 &&
-                   waited.elapsed() < 120000)
-                QTest::qWait(5);
-        }
+        // Stopped while the station draws its batch's numbers (its transaction open).
+        QVERIFY(Probe("watch2", shared)
+                    .WaitForRow("select 1 from pg_stat_activity where application_name like 'corvane-%' and xact_start is not null", 5));
         QVERIFY(PgCluster::Shared().Stop());
         QVERIFY(station->waitForFinished(120000));
         const QString err = QString::fromUtf8(station->readAllStandardError());

@@ -29,8 +29,9 @@ QStringList WithoutGlobalOptions(QStringList args)
 }
 
 namespace {
-// A new store gets the sample and label templates and offers the first-start assistant; prints kept aside while the server was
-// away are recorded before the numbers of programs that ended go back (theirs are used).
+// A new store gets the sample and label templates and offers the first-start assistant.
+// Prints kept aside while the server was away are recorded before the numbers of programs
+// that ended go back (theirs are used).
 void Seed()
 {
     if (DM->CreatedNew()) {

@@ -120,7 +120,10 @@ QWizardPage* TFrmWelcome::PrinterPage()
     btnWaybillCalibrate->setObjectName(QStringLiteral("btnWaybillCalibrate"));
     btnLabelCalibrate = new QPushButton(QStringLiteral("校准…"), page);
     btnLabelCalibrate->setObjectName(QStringLiteral("btnLabelCalibrate"));
-    grid->addWidget(new QLabel(QStringLiteral("快递单（%1）").arg(SampleName()), page), 0, 0);
+    const QList<FirstStart::Target> waybills = FirstStart::Targets(Kind::Waybill);
+    const bool labels = !FirstStart::Targets(Kind::Label).isEmpty();
+    grid->addWidget(new QLabel(QStringLiteral("快递单（%1）").arg(waybills.isEmpty() ? SampleTemplate::Name : waybills.first().name), page),
+                    0, 0);
     grid->addWidget(cmbWaybillPrinter, 0, 1);
     grid->addWidget(btnWaybillSheet, 0, 2);
     grid->addWidget(btnWaybillCalibrate, 0, 3);
@@ -130,10 +133,10 @@ QWizardPage* TFrmWelcome::PrinterPage()
     grid->addWidget(btnLabelCalibrate, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
-    btnWaybillSheet->setEnabled(!FirstStart::Targets(Kind::Waybill).isEmpty());
-    btnWaybillCalibrate->setEnabled(btnWaybillSheet->isEnabled());
-    btnLabelSheet->setEnabled(!FirstStart::Targets(Kind::Label).isEmpty());
-    btnLabelCalibrate->setEnabled(btnLabelSheet->isEnabled());
+    btnWaybillSheet->setEnabled(!waybills.isEmpty());
+    btnWaybillCalibrate->setEnabled(!waybills.isEmpty());
+    btnLabelSheet->setEnabled(labels);
+    btnLabelCalibrate->setEnabled(labels);
     connect(btnWaybillSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Waybill); });
     connect(btnLabelSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Label); });
     connect(btnWaybillCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Waybill); });
@@ -171,13 +174,7 @@ QWizardPage* TFrmWelcome::FinishPage()
     return page;
 }
 
-QString TFrmWelcome::SampleName()
-{
-    const QList<FirstStart::Target> targets = FirstStart::Targets(FirstStart::Kind::Waybill);
-    return targets.isEmpty() ? SampleTemplate::Name : targets.first().name;
-}
-
-QString TFrmWelcome::PrinterOf(FirstStart::Kind kind) const
+QString TFrmWelcome::ChosenPrinter(FirstStart::Kind kind) const
 {
     return (kind == FirstStart::Kind::Waybill ? cmbWaybillPrinter : cmbLabelPrinter)->currentText().trimmed();
 }
@@ -189,7 +186,7 @@ void TFrmWelcome::PrintSheet(FirstStart::Kind kind)
         return;
     try {
         const TPFObj model(targets.first().id, DM->ADOCon());
-        TFrmPrint::Print(CalibrationSheet::Compose(model), this, PrinterOf(kind));
+        TFrmPrint::Print(CalibrationSheet::Compose(model), this, ChosenPrinter(kind));
     } catch (const AppError& e) {
         ShowWarning(e.text());
     }
@@ -200,7 +197,7 @@ void TFrmWelcome::Calibrate(FirstStart::Kind kind)
     const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
     if (targets.isEmpty())
         return;
-    FirstStart::RememberPrinter(kind, PrinterOf(kind));
+    FirstStart::RememberPrinter(kind, ChosenPrinter(kind));
     TFrmCalibrate window(targets.first().id, this);
     window.exec();
 }
@@ -229,8 +226,8 @@ bool TFrmWelcome::validateCurrentPage()
                 return false;
             }
         } else if (currentId() == PrinterStep) {
-            FirstStart::RememberPrinter(FirstStart::Kind::Waybill, PrinterOf(FirstStart::Kind::Waybill));
-            FirstStart::RememberPrinter(FirstStart::Kind::Label, PrinterOf(FirstStart::Kind::Label));
+            FirstStart::RememberPrinter(FirstStart::Kind::Waybill, ChosenPrinter(FirstStart::Kind::Waybill));
+            FirstStart::RememberPrinter(FirstStart::Kind::Label, ChosenPrinter(FirstStart::Kind::Label));
         }
     } catch (const AppError& e) {
         ShowWarning(e.text());

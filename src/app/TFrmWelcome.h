@@ -47,7 +47,6 @@ private:
     void Calibrate(FirstStart::Kind kind);
     void ImportReceivers();
     void ShowReceiverCount();
-    QString PrinterOf(FirstStart::Kind kind) const;
-    // The sample waybill's name, as the database has it.
-    static QString SampleName();
+    // The printer typed or chosen for the kind.
+    QString ChosenPrinter(FirstStart::Kind kind) const;
 };

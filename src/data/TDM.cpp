@@ -171,7 +171,7 @@ QSqlDatabase TDM::ConnectShared(const DbSettings& settings, const QString& name)
     db.setUserName(settings.user);
     if (const QString password = DbSettings::Password(); !password.isEmpty())
         db.setPassword(password);
-    // Other stations tell from the server whether this one still runs (its held numbers).
+    // The server's list of connections names the station (its holder of drawn numbers).
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=%1;options='-c client_min_messages=warning'")
                              .arg(CodeHolds::SessionName()));
     if (!db.open()) {
@@ -295,30 +295,30 @@ QHash<QString, QHash<QString, QSqlQuery*>>& Prepared()
 
 QSqlQuery& TDM::Repeat(QSqlDatabase db, const QString& sql, const QVariantList& binds)
 {
-    QHash<QString, QSqlQuery*>& mine = Prepared()[db.connectionName()];
-    QSqlQuery*& q = mine[sql];
-    if (!q) {
-        q = new QSqlQuery(db);
-        q->setForwardOnly(!SqlDialect::IsPostgres(db));
-        if (!q->prepare(sql)) {
-            const QSqlError error = q->lastError();
-            delete q;
-            mine.remove(sql);
-            throw DbError(error);
+    // A lost connection: opened again, the statement prepared again, and tried once more.
+    for (int attempt = 0;; ++attempt) {
+        // Looked up each time: reopening the connection forgets its prepared statements.
+        QHash<QString, QSqlQuery*>& mine = Prepared()[db.connectionName()];
+        QSqlQuery*& q = mine[sql];
+        bool prepared = true;
+        if (!q) {
+            q = new QSqlQuery(db);
+            q->setForwardOnly(!SqlDialect::IsPostgres(db));
+            prepared = q->prepare(sql);
         }
+        if (prepared) {
+            for (int i = 0; i < binds.size(); ++i)
+                q->bindValue(i, binds[i]);
+            if (q->exec())
+                return *q;
+        }
+        const QSqlError error = q->lastError();
+        delete q;
+        mine.remove(sql);
+        if (attempt > 0 || !ConnectionLost(db, error))
+            throw DbError(error);
+        Run(db, QStringLiteral("select 1")); // opens the connection again, or says why not
     }
-    for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, binds[i]);
-    if (q->exec())
-        return *q;
-    // A lost connection, or a statement the server no longer knows: prepared again once.
-    const QSqlError error = q->lastError();
-    delete q;
-    mine.remove(sql);
-    if (!ConnectionLost(db, error))
-        throw DbError(error);
-    Run(db, QStringLiteral("select 1")); // opens the connection again, or says why not
-    return Repeat(db, sql, binds);
 }
 
 void TDM::ForgetPrepared(const QString& connectionName)

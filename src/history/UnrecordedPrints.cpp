@@ -35,7 +35,8 @@ struct Kept {
     QList<QVariantMap> bills;
 };
 
-// The kept prints of the database in use, oldest first; unreadable files are left alone.
+// The kept prints of the database in use, oldest first. A file this program cannot read is
+// left alone and never counted: it may hold a print, so it is not removed.
 QList<Kept> KeptPrints()
 {
     QList<Kept> prints;
@@ -51,7 +52,8 @@ QList<Kept> KeptPrints()
         for (const QJsonValue& code : o.value(QStringLiteral("codes")).toArray())
             kept.codes << code.toString();
         for (const QJsonValue& bill : o.value(QStringLiteral("bills")).toArray())
-            kept.bills << bill.toObject().toVariantMap();
+            if (const QVariantMap row = bill.toObject().toVariantMap(); !row.isEmpty())
+                kept.bills << row;
         prints << kept;
     }
     return prints;
