@@ -15,6 +15,7 @@
 #include "UserTyping.h"
 #include "ZemUnit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
@@ -162,16 +163,26 @@ private Q_SLOTS:
         {
             TFrmWNPrint main;
             main.show();
-            WhenModal<TFrmWelcome>([](TFrmWelcome* w) {
+            QString closing;
+            WhenModal<TFrmWelcome>([&closing](TFrmWelcome* w) {
                 Type(w->edtMan, QStringLiteral("王五"));
                 Type(w->edtTel, QStringLiteral("0571"));
                 Type(w->edtA, QStringLiteral("文三路"));
                 for (int page = 0; page < 3; ++page)
                     Click(*w, QWizard::NextButton);
+                for (const QLabel* label : w->currentPage()->findChildren<QLabel*>())
+                    closing += label->text();
                 Click(*w, QWizard::FinishButton);
             });
             main.AfterShown();
             QCOMPARE(main.Doc().CDS.Text("S_Man"), QStringLiteral("王五"));
+            // The last page names the keys that preview and print in this window.
+            for (const char* name : {"actPriview", "actPrint"}) {
+                const QAction* action = main.findChild<QAction*>(QString::fromLatin1(name));
+                QVERIFY(action);
+                const QString said = action->shortcut().toString() + QLatin1Char(' ') + action->text();
+                QVERIFY2(closing.contains(said), qPrintable(closing + QStringLiteral(" lacks ") + said));
+            }
         }
         Startup::CloseDataStore();
         QStringList again{"corvane", "--data-dir", QFileInfo(data.Path("config.ini")).path()};

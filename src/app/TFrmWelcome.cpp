@@ -167,7 +167,7 @@ QWizardPage* TFrmWelcome::FinishPage()
     auto* page = new QWizardPage(this);
     page->setTitle(QStringLiteral("设置完成"));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Note(QStringLiteral("按“完成”开始使用。主窗口中选择模板、填写收件人后按 F9 打印；"
+    layout->addWidget(Note(QStringLiteral("按“完成”开始使用。主窗口中选择模板、填写收件人后按 F11 预览、F12 打印；"
                                           "按 F1 打开用户指南。以上设置以后都可以在“系统”菜单和地址簿中修改。"),
                            page));
     layout->addStretch();
