@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -371,10 +372,16 @@ private Q_SLOTS:
             allShown &= b->isVisible() && b->geometry().right() <= bar->width();
         QToolButton* extension = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
         QVERIFY(allShown || (extension && extension->isVisible()));
-        // F1 opens the user guide beside the program.
-        help->trigger();
+        // F1 opens the user guide beside the program; without a browser it says where the
+        // guide is instead of doing nothing.
+        QTest::keyClick(&w, Qt::Key_F1);
         QCOMPARE(seam.opened.size(), 1);
         QVERIFY(seam.opened[0].endsWith("guide/index.html"));
+        QVERIFY(seam.messages.isEmpty());
+        seam.opens = false;
+        QTest::keyClick(&w, Qt::Key_F1);
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages[0].text.contains(QDir::toNativeSeparators(seam.opened[0])), qPrintable(seam.messages[0].text));
         // Qt's own dialogs in Chinese, whatever the machine's locale.
         Startup::InstallChineseUi();
         QFileDialog dialog(nullptr, "x");

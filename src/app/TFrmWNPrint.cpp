@@ -622,7 +622,7 @@ void TFrmWNPrint::actHelpExecute()
         ShowWarning(QStringLiteral("找不到操作说明（guide/index.html），请重新安装本程序。"));
         return;
     }
-    Seam::Current().OpenDocument(guide);
+    Seam::Current().ShowDocument(guide);
 }
 
 void TFrmWNPrint::actAboutExecute()

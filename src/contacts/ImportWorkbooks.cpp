@@ -38,7 +38,7 @@ void SaveWorkbook(const SheetOut& sheet)
     if (file.isEmpty())
         return;
     SpreadsheetWriter::Write(file, sheet);
-    Seam::Current().OpenDocument(file);
+    Seam::Current().ShowDocument(file);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "Seam.h"
 
+#include <QDir>
+
 #include <cstdio>
 
 namespace {
@@ -10,6 +12,13 @@ Seam* g_seam = &g_console;
 Seam& Seam::Current() { return *g_seam; }
 
 void Seam::Install(Seam* seam) { g_seam = seam ? seam : &g_console; }
+
+void Seam::ShowDocument(const QString& path)
+{
+    if (!OpenDocument(path))
+        Message(MsgKind::Info, QStringLiteral("提示"),
+                QStringLiteral("这台电脑上没有可以打开这个文件的程序，请用相应的程序打开：\n%1").arg(QDir::toNativeSeparators(path)));
+}
 
 void ConsoleSeam::Message(MsgKind, const QString& caption, const QString& text)
 {

@@ -29,9 +29,14 @@ public:
         return std::nullopt;
     }
     virtual QDateTime Now() { return QDateTime::currentDateTime(); }
-    // Opens a saved file with the desktop's program for its type; nothing happens when
-    // there is none.
-    virtual void OpenDocument(const QString& path) { Q_UNUSED(path); }
+    // Opens a file with the desktop's program for its type; false when there is none.
+    virtual bool OpenDocument(const QString& path)
+    {
+        Q_UNUSED(path);
+        return false;
+    }
+    // Opens it, or tells where it is when no program on this computer opens it.
+    void ShowDocument(const QString& path);
 
     static Seam& Current();
     // Not owned; nullptr restores the console seam.

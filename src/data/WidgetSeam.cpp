@@ -57,7 +57,7 @@ QString WidgetSeam::QtFilter(const QString& pipeFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
-void WidgetSeam::OpenDocument(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool WidgetSeam::OpenDocument(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 std::optional<QString> WidgetSeam::Secret(const QString& caption, const QString& text)
 {

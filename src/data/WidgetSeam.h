@@ -12,7 +12,7 @@ public:
     QString OpenFileName(const QString& caption, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                          const QString& defaultSuffix) override;
-    void OpenDocument(const QString& path) override;
+    bool OpenDocument(const QString& path) override;
 
     // "Excel文件(*.xls)|*.xls|全部|*.*" -> "Excel文件(*.xls) (*.xls);;全部 (*.*)"
     static QString QtFilter(const QString& pipeFilter);

@@ -33,7 +33,11 @@ public:
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
     QDateTime Now() override { return now.isValid() ? now : QDateTime::currentDateTime(); }
-    void OpenDocument(const QString& path) override { opened.append(path); }
+    bool OpenDocument(const QString& path) override
+    {
+        opened.append(path);
+        return opens;
+    }
 
     QList<Shown> messages;
     QStringList questions;
@@ -41,5 +45,6 @@ public:
     QList<bool> answers;
     QStringList fileNames;
     QStringList opened;
+    bool opens = true; // whether this computer has a program for the files opened
     QDateTime now;
 };
