@@ -1,6 +1,7 @@
 #include "FirstStart.h"
 #include "ModalSteps.h"
 #include "PdfProbe.h"
+#include "PgCluster.h"
 #include "PrinterMemory.h"
 #include "ScriptedSeam.h"
 #include "SpreadsheetWriter.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -188,6 +190,17 @@ private Q_SLOTS:
         QStringList again{"corvane", "--data-dir", QFileInfo(data.Path("config.ini")).path()};
         Startup::OpenDataStore(&again);
         QVERIFY(!DM->CreatedNew());
+        QVERIFY(!FirstStart::Pending());
+        // A new database on the same station (as a switch to an empty shared one) does not
+        // bring it back.
+        Startup::CloseDataStore();
+        if (PgCluster::Selected())
+            DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
+        else
+            QVERIFY(QFile::remove(data.Path("DB.db")));
+        QStringList anew{"corvane", "--data-dir", QFileInfo(data.Path("config.ini")).path()};
+        Startup::OpenDataStore(&anew);
+        QVERIFY(DM->CreatedNew());
         QVERIFY(!FirstStart::Pending());
     }
 };

@@ -18,7 +18,11 @@ const QString Key = QStringLiteral("FirstStart");
 
 bool Pending() { return ReadIniStr(Config, Section, Key, QString()) == QLatin1String("pending"); }
 
-void MarkPending() { WriteIniStr(Config, Section, Key, QStringLiteral("pending")); }
+void MarkPending()
+{
+    if (ReadIniStr(Config, Section, Key, QString()).isEmpty())
+        WriteIniStr(Config, Section, Key, QStringLiteral("pending"));
+}
 
 void MarkDone() { WriteIniStr(Config, Section, Key, QStringLiteral("done")); }
 

@@ -10,6 +10,8 @@
 namespace FirstStart {
 
 bool Pending();
+// Only where it never had its turn: a station that finished or skipped it and then makes
+// a new database (a switch to an empty shared one) is not asked again.
 void MarkPending();
 void MarkDone();
 
