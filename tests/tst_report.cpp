@@ -261,14 +261,10 @@ private Q_SLOTS:
                "t");
         w.doc.NewEmpty();
         MemDataSet records;
-        records.Assign(w.doc.CDS);
-        records.EmptyDataSet();
-        for (int r = 0; r < 3; ++r) {
-            records.Append();
-            records.SetValue("R_Man", QStringLiteral("MAN%1").arg(r));
-            records.SetValue("R_Mobile", QStringLiteral("1380000000%1").arg(r));
-        }
-        records.Post();
+        w.Batch(records, 3, [](MemDataSet& r, int row) {
+            r.SetValue("R_Man", QStringLiteral("MAN%1").arg(row));
+            r.SetValue("R_Mobile", QStringLiteral("1380000000%1").arg(row));
+        });
         QVERIFY(w.doc.FillBatch(records));
         const ReportPage page = w.Compose();
         const QString pdf = out.filePath("batch.pdf");

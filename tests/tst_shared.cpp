@@ -494,15 +494,11 @@ private Q_SLOTS:
                    "带单号");
             w.doc.NewEmpty();
             MemDataSet records;
-            records.Assign(w.doc.CDS);
-            records.EmptyDataSet();
-            for (const char* man : {"甲", "乙", "丙"}) {
-                records.Append();
+            w.Batch(records, 3, [](MemDataSet& r, int i) {
                 for (const char* f : {"S_Comp", "S_Mobile", "R_Tel", "S_City", "R_Z"})
-                    records.SetValue(QLatin1String(f), "x");
-                records.SetValue("R_Man", QString::fromUtf8(man));
-            }
-            records.Post();
+                    r.SetValue(QLatin1String(f), "x");
+                r.SetValue("R_Man", QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}[i]);
+            });
             QVERIFY(w.doc.FillBatch(records));
             QVERIFY(PgCluster::Shared().Stop());
             QVERIFY(!w.doc.SaveToHistory(true, 2)); // two of three waybills went out

@@ -308,13 +308,7 @@ private Q_SLOTS:
         w.doc.NewEmpty();
         QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
         MemDataSet records;
-        records.Assign(w.doc.CDS);
-        records.EmptyDataSet();
-        for (int i = 0; i < 4; ++i) {
-            records.Append();
-            records.SetValue("R_Man", QStringLiteral("收件人%1").arg(i));
-        }
-        records.Post();
+        w.Batch(records, 4, [](MemDataSet& r, int i) { r.SetValue("R_Man", QStringLiteral("收件人%1").arg(i)); });
         QVERIFY(!w.doc.FillBatch(records, [](int done) { return done < 2; }));
         QCOMPARE(w.doc.CDS.RecordCount(), 1);
         QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
@@ -333,14 +327,10 @@ private Q_SLOTS:
         const int id = TestData::AddTemplate("三联单'", NumberTemplate);
         w.Load(id, "三联单'");
         MemDataSet records;
-        records.Assign(w.doc.CDS);
-        records.EmptyDataSet();
-        for (int i = 1; i <= 3; ++i) {
-            records.Append();
-            FillValid(records);
-            records.SetValue("R_Man", QStringLiteral("收件人%1").arg(i));
-        }
-        records.Post();
+        w.Batch(records, 3, [](MemDataSet& r, int i) {
+            FillValid(r);
+            r.SetValue("R_Man", QStringLiteral("收件人%1").arg(i + 1));
+        });
         QVERIFY(w.doc.FillBatch(records));
         QVERIFY(w.doc.SaveToHistory(true));
         QSqlQuery q = DM->Query("select R_Man, BillNo, ModelID, ModelName, PrintTime, CreateTime from Bills order by ID");

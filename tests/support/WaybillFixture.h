@@ -1,11 +1,13 @@
 #pragma once
 
 #include "EntrySurface.h"
+#include "MemDataSet.h"
 #include "TDM.h"
 #include "TPFObj.h"
 #include "WaybillDoc.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 // The open waybill on a template built in entry mode, as the main window holds them.
@@ -24,6 +26,18 @@ struct WaybillFixture {
     {
         EntrySurface::PostTicks(*model);
         return doc.Compose();
+    }
+    // Fills records with a batch shaped like the open waybill: count rows, each given its
+    // values by fill(records, row).
+    void Batch(MemDataSet& records, int count, const std::function<void(MemDataSet&, int)>& fill) const
+    {
+        records.Assign(doc.CDS);
+        records.EmptyDataSet();
+        for (int row = 0; row < count; ++row) {
+            records.Append();
+            fill(records, row);
+        }
+        records.Post();
     }
     template <typename T>
     T* Control(const QString& name) const
