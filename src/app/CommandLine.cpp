@@ -9,6 +9,7 @@
 #include "ContactImport.h"
 #include "DataMaintenance.h"
 #include "DbSettings.h"
+#include "LiveFiles.h"
 #include "Migration.h"
 #include "OrderRecords.h"
 #include "ReportRenderer.h"
@@ -400,6 +401,7 @@ int ParseAddress(const Options& o)
         if (!in.open(stdin, QIODevice::ReadOnly))
             throw AppError(QStringLiteral("无法读取标准输入"));
     } else {
+        LiveFiles::Refuse(o.positional.first());
         in.setFileName(o.positional.first());
         if (!in.open(QIODevice::ReadOnly))
             throw AppError(QStringLiteral("无法打开文件 %1").arg(o.positional.first()));

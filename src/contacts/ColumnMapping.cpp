@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "FieldCatalog.h"
 #include "IniDoc.h"
+#include "LiveFiles.h"
 #include "TextEncoding.h"
 #include "ZemUnit.h"
 
@@ -185,6 +186,7 @@ void Remember(const QStringList& titles, const QStringList& keys)
 
 QStringList FromMapFile(const QString& path, const QStringList& titles)
 {
+    LiveFiles::Refuse(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法打开列映射文件 %1").arg(path));

@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "AppError.h"
+#include "LiveFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,8 @@ QString TempPathFor(const QString& target)
 
 bool Replace(const QString& temp, const QString& target)
 {
+    if (LiveFiles::Contains(target))
+        return false;
     if (!Sync(temp, O_RDONLY))
         return false;
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
@@ -44,6 +47,7 @@ bool Replace(const QString& temp, const QString& target)
 
 void Write(const QString& target, const std::function<bool(const QString& temp)>& write)
 {
+    LiveFiles::Refuse(target);
     const QString temp = TempPathFor(target);
     bool ok = false;
     try {

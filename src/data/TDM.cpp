@@ -6,6 +6,7 @@
 #include "DbSettings.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "LiveFiles.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 
@@ -13,20 +14,10 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QUrl>
-#include <sys/stat.h>
 
 TDM* DM = nullptr;
 
 namespace {
-
-// Device and inode: the identity of a file whatever path names it.
-bool SameFile(const QString& a, const QString& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 // A start that finds no database but, as the newest file of the backup folder, the copy
 // a restore keeps of the data it replaces: the restore was interrupted, and an empty new
@@ -67,11 +58,8 @@ QString TDM::ReadOnlyReason() const
 
 bool TDM::IsLiveFile(const QString& path) const
 {
-    const QString db = DbPath();
-    for (const QString& live : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")})
-        if (SameFile(path, live) || QFileInfo(path).absoluteFilePath() == QFileInfo(live).absoluteFilePath())
-            return true;
-    return false;
+    // Open or not, the station's own database file is never a backup's source or target.
+    return LiveFiles::Names(DbPath(), path) || LiveFiles::Contains(path);
 }
 
 void TDM::Connect(const QString& path, const QString& options)
@@ -82,6 +70,7 @@ void TDM::Connect(const QString& path, const QString& options)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;%2").arg(DbBusyTimeoutMs).arg(options));
     if (!db.open())
         throw DbError(db.lastError());
+    LiveFiles::SetDatabase(DbPath());
 }
 
 void TDM::OpenDB()
@@ -220,6 +209,7 @@ void TDM::Prepare() const
 
 void TDM::CloseDB()
 {
+    LiveFiles::SetDatabase({});
     if (!QSqlDatabase::contains(ConnectionName))
         return;
     ForgetPrepared(ConnectionName);

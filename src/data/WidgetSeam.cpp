@@ -1,11 +1,11 @@
 #include "WidgetSeam.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
+#include "NameOnlyIcons.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -31,15 +31,36 @@ bool WidgetSeam::Ask(const QString& caption, const QString& text, Answer default
     return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+// Qt's own dialog, whatever the desktop offers: a desktop's dialog inside this program
+// reads files to tell their type, and would drop the database's locks (NameOnlyIcons).
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(const QString& caption, const QString& filter)
+        : QFileDialog(QApplication::activeWindow(), caption, QString(), filter)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setIconProvider(&m_icons);
+    }
+
+private:
+    NameOnlyIcons m_icons;
+};
+} // namespace
+
 QString WidgetSeam::OpenFileName(const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, QString(), QtFilter(filter));
+    FileDialog dialog(caption, QtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString WidgetSeam::SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                                  const QString& defaultSuffix)
 {
-    QFileDialog dialog(QApplication::activeWindow(), caption, QString(), QtFilter(filter));
+    FileDialog dialog(caption, QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(proposedName);

@@ -9,15 +9,16 @@
 #include "FieldEdit.h"
 #include "ItemImage.h"
 #include "ItemLabel.h"
+#include "LiveFiles.h"
 #include "MmGrid.h"
 #include "Seam.h"
+#include "StockLabels.h"
 #include "TColor.h"
 #include "TDesignerHook.h"
 #include "TFldNameMan.h"
 #include "TFrmModel.h"
 #include "TFrmRename.h"
 #include "TItemObj.h"
-#include "StockLabels.h"
 #include "TPFObj.h"
 #include "ZemUnit.h"
 
@@ -553,6 +554,7 @@ void TFrmDesignModel::btn11Click(const QString& path)
         path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("背景图"), QStringLiteral("JPEG 图像文件(*.jpg;*.jpeg)|*.jpg;*.jpeg")) : path;
     if (file.isEmpty())
         return;
+    LiveFiles::Refuse(file);
     QFile f(file);
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     QBuffer buffer;

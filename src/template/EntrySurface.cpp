@@ -7,6 +7,7 @@
 #include "ItemImage.h"
 #include "ItemLabel.h"
 #include "ItemSettingsText.h"
+#include "LiveFiles.h"
 #include "PickFields.h"
 #include "TColor.h"
 #include "TItemObj.h"
@@ -200,7 +201,7 @@ void BuildLabel(TPFObj& model, const ItemSettings& s)
 
 void LoadPicture(ItemImage* image, const QString& file)
 {
-    if (file.isEmpty() || !QFileInfo::exists(file))
+    if (file.isEmpty() || !QFileInfo::exists(file) || LiveFiles::Contains(file))
         return;
     QImageReader reader(file);
     const QImage picture = reader.read();

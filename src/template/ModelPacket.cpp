@@ -1,6 +1,7 @@
 #include "ModelPacket.h"
 
 #include "AppError.h"
+#include "LiveFiles.h"
 #include "Schema.h"
 #include "TDM.h"
 #include "TextEncoding.h"
@@ -229,6 +230,7 @@ ModelPacket ModelPacket::FromXml(const QByteArray& bytes)
 
 ModelPacket ModelPacket::Load(const QString& path)
 {
+    LiveFiles::Refuse(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法打开文件 %1").arg(path));
@@ -239,6 +241,7 @@ ModelPacket ModelPacket::Load(const QString& path)
 
 void ModelPacket::Save(const QString& path) const
 {
+    LiveFiles::Refuse(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(ToXml()) < 0 || !file.commit())
         throw AppError(QStringLiteral("无法写入文件 %1").arg(path));

@@ -1,8 +1,9 @@
 #include "ReportComposer.h"
 
 #include "FieldCatalog.h"
-#include "MemDataSet.h"
 #include "ItemSettingsText.h"
+#include "LiveFiles.h"
+#include "MemDataSet.h"
 #include "TColor.h"
 #include "TPFObj.h"
 
@@ -96,7 +97,7 @@ ReportPage Compose(const TPFObj& model, QSize surfacePixels, const QList<ItemSet
             o.name = QStringLiteral("Img_") + s.section;
             o.bounds = QRect(dx + s.left, dy + s.top, s.width, s.height);
             o.rotate = s.rotate;
-            if (!s.text.isEmpty() && QFileInfo::exists(s.text))
+            if (!s.text.isEmpty() && QFileInfo::exists(s.text) && !LiveFiles::Contains(s.text))
                 o.picture = QImage(s.text);
             page.objects.append(o);
         } else if (s.type == QLatin1String("E") && !s.fieldName.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "Barcode.h"
 #include "FieldCatalog.h"
 #include "FontMap.h"
+#include "LiveFiles.h"
 #include "MemDataSet.h"
 #include "TextFit.h"
 
@@ -319,6 +320,7 @@ bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, 
 
 bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress, QList<Cut>* cuts)
 {
+    LiveFiles::Refuse(fileName);
     // The file takes its name only when every page was written (a full disk leaves nothing).
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -340,6 +342,7 @@ bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& p
 
 bool WriteImage(const QImage& image, const QString& fileName)
 {
+    LiveFiles::Refuse(fileName);
     QSaveFile file(fileName);
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.isEmpty() ? "PNG" : format.constData())) {

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "CsvReader.h"
+#include "LiveFiles.h"
 #include "XlsReader.h"
 #include "ZipSheetReader.h"
 
@@ -12,6 +13,7 @@ namespace SpreadsheetReader {
 
 SheetData Read(const QString& path)
 {
+    LiveFiles::Refuse(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法打开文件 %1").arg(path));
