@@ -120,6 +120,7 @@ private Q_SLOTS:
         Contact(receiver, {{"Man", "王五"}, {"Mobile", "13800138000"}, {"Tel", "0571-88886666"}, {"S", "浙江省"},
                            {"X", "杭州市"}, {"Z", "西湖区"}, {"A", "文三路100号"}});
         w.Doc().FillContact(receiver, "R_");
+        seam.answers << true; // no sender: printed without history
         w.Action("actPrint")->trigger();
         QCOMPARE(pdf.jobs, 1);
         const QStringList words = WordTexts(PdfProbe::Words(pdf.path));

@@ -333,11 +333,16 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains("2 张快递单没有取得编码"), qPrintable(r.err));
         QCOMPARE(PdfProbe::PageCount(dir.filePath("out.pdf")), 3);
         QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='Y'"), 1);
-        // The history checks refuse a waybill without a sender: printed, history not saved.
-        r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf",
-                                 dir.filePath("two.pdf"), "--as-printed"});
-        QCOMPARE(r.code, 3);
-        QVERIFY(r.err.contains("打印历史没有保存"));
+        // The history checks refuse a waybill without a sender before anything is printed;
+        // --no-history prints it all the same.
+        const QStringList unsent{"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf",
+                                 dir.filePath("two.pdf"), "--as-printed"};
+        r = Corvane(dir.path(), unsent);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("寄件人不能为空") && r.err.contains("--no-history"), qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir.filePath("two.pdf")));
+        QCOMPARE(Corvane(dir.path(), unsent + QStringList{"--no-history"}).code, 0);
+        QCOMPARE(PdfProbe::PageCount(dir.filePath("two.pdf")), 1);
         QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
     }
 

@@ -88,9 +88,6 @@ private Q_SLOTS:
         QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
         QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 1);
         QCOMPARE(w.Doc().CDS.Text("R_Man"), QStringLiteral("VR_Man")); // OP2 keeps the printed waybill
-        w.Action("actPrint")->trigger(); // again: another row, no number consumed
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 2);
-        QCOMPARE(TestData::FlagOf("P2"), QStringLiteral("N"));
     }
 
     void cancelledDialogChangesNothing()
@@ -119,12 +116,12 @@ private Q_SLOTS:
         OnPreview([&](TFrmPreview* preview) {
             QCOMPARE(preview->StatusText(), QStringLiteral("第 1 页 共 1 页"));
             preview->PrintPages();
-            preview->PrintPages();
             historyDuringPreview = DM->Scalar("select count(*) from Bills").toInt();
+            preview->PrintPages(); // printed already: asked, and 否 by default
         });
         w.Action("actPriview")->trigger();
-        QCOMPARE(printer.jobs, 2);
-        QCOMPARE(historyDuringPreview, 0);
+        QCOMPARE(printer.jobs, 1);
+        QCOMPARE(historyDuringPreview, 1); // recorded when it went out, not when the preview closed
         QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 1);
         QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
         // AfterPrint "op1": a new waybill with the next number.

@@ -501,8 +501,11 @@ private Q_SLOTS:
             });
             QVERIFY(w.doc.FillBatch(records));
             QVERIFY(PgCluster::Shared().Stop());
-            QVERIFY(!w.doc.SaveToHistory(true, 2)); // two of three waybills went out
-            const QString message = seam.messages.value(0).text;
+            WaybillPrint print(w.doc, true);
+            QVERIFY(print.Starting(0, 2));
+            print.Handing(0, 2);
+            QVERIFY(!print.Handed(0, 2)); // two of three waybills went out
+            const QString message = print.Outcome();
             QVERIFY2(message.contains("连接中断") && message.contains("已打印的 2 张快递单已保存在本机"), qPrintable(message));
             QCOMPARE(UnrecordedPrints::Waiting(), 2);
             QVERIFY(PgCluster::Shared().Start());

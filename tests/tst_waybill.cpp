@@ -1,8 +1,10 @@
 #include "AppError.h"
+#include "CodeHolds.h"
 #include "FieldEdit.h"
 #include "ItemLabel.h"
 #include "ScriptedSeam.h"
 #include "TestData.h"
+#include "UnrecordedPrints.h"
 #include "WaybillChecks.h"
 #include "WaybillFixture.h"
 #include "ZemUnit.h"
@@ -55,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
         QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
 
-        w.doc.SaveToHistory(false); // a print without history still uses its number
+        QVERIFY(w.Print(false)); // a print without history still uses its number
         QCOMPARE(TestData::FlagOf("C1"), QStringLiteral("Y"));
         QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
         w.doc.NewEmpty();
@@ -92,29 +94,42 @@ private Q_SLOTS:
         QCOMPARE(w.doc.CDS.Text("BillNo"), QString());
         QCOMPARE(w.Control<FieldEdit>("S01_BillNo")->toPlainText(), QString());
         FillValid(w.doc.CDS);
-        QVERIFY(w.doc.SaveToHistory(true));
+        QVERIFY(w.Print(true));
         w.doc.NewEmpty();
         QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("K1"));
         QCOMPARE(DM->Scalar("select count(*) from Bills where BillNo='K1'").toInt(), 0);
     }
 
     // The used marks and the history rows are one transaction: when the history cannot be
-    // written, the numbers stay held (not used without a history row).
+    // written, the number is not used without a history row; the printed waybill waits in
+    // the data directory with its number, which never goes back to the pool, and is
+    // recorded once the database takes it.
     void marksAndHistoryCommitTogether()
     {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"H1"});
-        WaybillFixture w;
-        w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
-        w.doc.NewEmpty();
-        FillValid(w.doc.CDS);
-        TestData::FailInserts("Bills");
-        QVERIFY_THROWS_EXCEPTION(AppError, w.doc.SaveToHistory(true));
+        TestData::AddCodes({"H1", "H2"});
+        {
+            WaybillFixture w;
+            w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
+            w.doc.NewEmpty();
+            FillValid(w.doc.CDS);
+            TestData::FailInserts("Bills");
+            QVERIFY(!w.Print(true));
+            QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
+            QCOMPARE(UnrecordedPrints::Waiting(), 1);
+            QVERIFY(w.doc.WasPrinted(0));
+            w.doc.NewEmpty(); // the printed number is not the waybill's to give back
+            QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("H2"));
+        }
         QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
+        // Even a restore, which ends this program's holds, leaves it held.
+        CodeHolds::ReleaseOrphans(DM->ADOCon(), true, UnrecordedPrints::CodesOnPaper());
+        QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
+        QCOMPARE(TestData::FlagOf("H2"), QStringLiteral("N"));
         TestData::AllowInserts("Bills");
-        QVERIFY(w.doc.SaveToHistory(true));
+        QCOMPARE(UnrecordedPrints::RecordKept(DM->ADOCon()), 1);
         QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("Y"));
         QCOMPARE(DM->Scalar("select count(*) from Bills where BillNo='H1'").toInt(), 1);
     }
@@ -274,11 +289,7 @@ private Q_SLOTS:
         FillValid(w.doc.CDS);
         for (const QString& f : cleared.split(','))
             w.doc.CDS.SetValue(f, QStringLiteral(" \t\x01 "));
-        QVERIFY(!w.doc.SaveToHistory(true));
-        QCOMPARE(seam.messages.size(), 1);
-        QCOMPARE(seam.messages[0].caption, QStringLiteral("警告"));
-        QCOMPARE(seam.messages[0].text, warning);
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(WaybillPrint(w.doc, true).Refusal(), warning);
     }
 
     void contactChecks()
@@ -332,7 +343,7 @@ private Q_SLOTS:
             r.SetValue("R_Man", QStringLiteral("收件人%1").arg(i + 1));
         });
         QVERIFY(w.doc.FillBatch(records));
-        QVERIFY(w.doc.SaveToHistory(true));
+        QVERIFY(w.Print(true));
         QSqlQuery q = DM->Query("select R_Man, BillNo, ModelID, ModelName, PrintTime, CreateTime from Bills order by ID");
         QStringList rows;
         while (q.next())

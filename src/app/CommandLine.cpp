@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "BatchData.h"
 #include "Calibration.h"
 #include "CodePool.h"
@@ -25,6 +26,7 @@
 #include "TPFObj.h"
 #include "TextEncoding.h"
 #include "WaybillDoc.h"
+#include "WaybillPrint.h"
 #include "ZemUnit.h"
 
 #include <QDir>
@@ -131,14 +133,36 @@ int Copies(const Options& o)
 // Every sheet of the page onto an installed printer, on paper of the page's size.
 // The records, from the first, that went out (a big batch goes in jobs).
 int PrintTo(const QString& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
-            QList<ReportRenderer::Cut>* cuts = nullptr)
+            QList<ReportRenderer::Cut>* cuts = nullptr, PrintJobs::JobRecorder* recorder = nullptr)
 {
     QPrinter device(QPrinter::HighResolution);
     device.setPrinterName(printer);
     device.setDocName(QStringLiteral("快递单"));
     device.setFullPage(true);
     device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-    return PrintJobs::Send(device, page, progress, cuts, TFrmPrint::Bars(device));
+    return PrintJobs::Send(device, page, progress, cuts, TFrmPrint::Bars(device), recorder);
+}
+
+// The PDF appears whole under its name, or not at all. A PDF that counts as printed is
+// written down as printed before it is made: a run killed on the way leaves its numbers
+// used, never free while a PDF carries them.
+void WritePdf(const ReportPage& page, const QString& pdf, const ReportRenderer::Progress& progress,
+              QList<ReportRenderer::Cut>* cuts, WaybillPrint* recorder)
+{
+    const int records = page.PageCount();
+    if (recorder) {
+        if (!recorder->Starting(0, records))
+            throw AppError(recorder->Outcome());
+        recorder->Handing(0, records);
+    }
+    LiveFiles::Refuse(pdf);
+    const QString temp = AtomicFile::TempPathFor(pdf);
+    if (!ReportRenderer::WritePdf(page, temp, progress, cuts) || !AtomicFile::Replace(temp, pdf)) {
+        QFile::remove(temp);
+        if (recorder)
+            recorder->Handed(0, 0);
+        throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
+    }
 }
 
 // One waybill per receiver row (or one from the --set values), rendered by the one renderer.
@@ -232,6 +256,17 @@ int Print(const Options& o)
             Say(QStringLiteral("准备 %1/%2").arg(done).arg(total));
         return true;
     });
+    // Told before anything is drawn or sent: a waybill the history would refuse is not
+    // printed unless asked to go without history.
+    const bool saveBill = !o.Has(QStringLiteral("no-history")) &&
+                          ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("SaveBill"),
+                                     QStringLiteral("Y")) == QLatin1String("Y");
+    std::optional<WaybillPrint> recorder;
+    if (asPrinted) {
+        recorder.emplace(doc, saveBill);
+        if (const QString refusal = recorder->Refusal(); !refusal.isEmpty())
+            throw AppError(QStringLiteral("%1：没有打印。要照样打印而不记打印历史，请加 --no-history。").arg(refusal));
+    }
     ReportPage page = doc.Compose();
     page.copies = copies;
     // The printer's calibration for this template: the one printed to, or the one named.
@@ -244,42 +279,37 @@ int Print(const Options& o)
         return true;
     };
     QList<ReportRenderer::Cut> cuts;
-    int printed = -1; // all
+    WaybillPrint* recording = recorder ? &*recorder : nullptr;
+    int result = Done;
     if (!pdf.isEmpty()) {
-        if (!ReportRenderer::WritePdf(page, pdf, progress, &cuts))
-            throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
-    } else if (const int sent = PrintTo(printer, page, progress, &cuts); sent == 0) {
-        throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
+        WritePdf(page, pdf, progress, &cuts, recording);
+        if (recording && !recording->Handed(0, page.PageCount())) {
+            Say(recording->Outcome());
+            result = Incomplete;
+        }
+    } else if (const int sent = PrintTo(printer, page, progress, &cuts, recording); sent == 0) {
+        throw AppError(recording->Outcome().isEmpty() ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
+                                                      : recording->Outcome());
     } else if (sent < page.PageCount()) {
-        printed = sent;
         Say(QStringLiteral("打印机“%1”在第 %2 张之后不再接受打印任务：前 %2 张（共 %3 张）已打印并记录，其余没有打印，单号已退回。")
                 .arg(printer)
                 .arg(sent)
                 .arg(page.PageCount()));
+        if (!recording->Outcome().isEmpty())
+            Say(recording->Outcome());
+        result = Incomplete;
+    } else if (!recording->Outcome().isEmpty()) {
+        Say(recording->Outcome());
+        result = Incomplete;
     }
     if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())
         Say(warning);
-    int result = Done;
     if (const QString missing = doc.WithoutNumberMessage(); !missing.isEmpty()) {
         Say(missing);
         result = Incomplete;
     }
-    if (!asPrinted) {
-        // An export: the numbers drawn for the pages go back to the pool.
-        doc.FDocMan.ReturnCodes();
-        return result;
-    }
-    const bool saveBill = !o.Has(QStringLiteral("no-history")) &&
-                          ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("SaveBill"),
-                                     QStringLiteral("Y")) == QLatin1String("Y");
-    if (!doc.SaveToHistory(saveBill, printed) && saveBill) {
-        Say(QStringLiteral("已打印，但打印历史没有保存（原因见上）。"));
-        result = Incomplete;
-    }
-    if (printed >= 0) {
-        doc.FDocMan.ReturnCodes(); // the rest is not printed by a command
-        result = Incomplete;
-    }
+    // An export's numbers, and those of waybills a printer did not take, go back to the pool.
+    doc.FDocMan.ReturnCodes();
     return result;
 }
 

@@ -23,7 +23,7 @@ int RecordsPerJob(const ReportPage& page, bool toPrinter, bool split)
 }
 
 int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
-         QList<ReportRenderer::Cut>* cuts, std::optional<Barcode::Grid> bars)
+         QList<ReportRenderer::Cut>* cuts, std::optional<Barcode::Grid> bars, JobRecorder* recorder)
 {
     const int records = page.PageCount();
     const int copies = std::max(1, page.copies);
@@ -36,6 +36,10 @@ int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progre
         const int count = std::min(perJob, records - sent);
         if (perJob < records)
             printer.setDocName(QStringLiteral("%1（第 %2-%3 张）").arg(name).arg(sent + 1).arg(sent + count));
+        if (recorder && !recorder->Starting(sent, count)) {
+            stopped = true;
+            break;
+        }
         QPainter painter;
         int painted = 0; // records of this job with at least their first sheet painted
         for (int r = 0; r < count && !stopped; ++r) {
@@ -59,7 +63,11 @@ int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progre
             }
         }
         // What was painted goes out when the job ends, cancelled or not: it counts.
+        if (recorder)
+            recorder->Handing(sent, painted);
         if (painter.isActive() && !painter.end())
+            stopped = true;
+        if (recorder && !recorder->Handed(sent, painted))
             stopped = true;
         sent += painted;
     }

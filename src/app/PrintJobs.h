@@ -13,6 +13,26 @@ namespace PrintJobs {
 
 constexpr int MaxPages = 200;
 
+// What a print records of each job as it leaves (the numbers on it, its history), so that
+// nothing reaches the printer without its record.
+class JobRecorder {
+public:
+    virtual ~JobRecorder() = default;
+    // Before the printer is chosen: false when nothing is to be printed after all.
+    virtual bool Prepare() { return true; }
+    // Records [first, first + count) are about to be drawn as one job; false stops the
+    // print before anything of it is drawn.
+    virtual bool Starting(int first, int count) = 0;
+    // The job, with the records [first, first + count) drawn, is about to be handed to the
+    // printer (count may be less than begun when the user stopped, or 0: nothing drawn).
+    virtual void Handing(int first, int count) = 0;
+    // The job was handed to the printer (or its hand-over failed after it was drawn: it
+    // may have gone out, and counts as printed). False stops the print.
+    virtual bool Handed(int first, int count) = 0;
+    // What the user should be told once the print is over; empty: nothing.
+    virtual QString Outcome() const { return {}; }
+};
+
 // config.ini [option] SplitJobs: "Y" (default) or "N".
 bool SplitEnabled();
 // Records per job: every record in one job unless splitting is on, the output is a
@@ -22,6 +42,7 @@ int RecordsPerJob(const ReportPage& page, bool toPrinter, bool split);
 // The records [0, n) that went out: all of them, or those sent before the cancel or the
 // failure. Progress counts the sheets of the whole batch; answering false cancels.
 int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progress& progress = {},
-         QList<ReportRenderer::Cut>* cuts = nullptr, std::optional<Barcode::Grid> bars = {});
+         QList<ReportRenderer::Cut>* cuts = nullptr, std::optional<Barcode::Grid> bars = {},
+         JobRecorder* recorder = nullptr);
 
 } // namespace PrintJobs

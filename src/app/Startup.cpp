@@ -44,7 +44,7 @@ void Seed()
     } catch (const AppError& e) {
         qWarning("prints kept aside not recorded yet: %s", e.what()); // said again at the next print
     }
-    CodeHolds::ReleaseOrphans(DM->ADOCon(), false);
+    CodeHolds::ReleaseOrphans(DM->ADOCon(), false, UnrecordedPrints::CodesOnPaper());
 }
 } // namespace
 

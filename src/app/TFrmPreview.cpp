@@ -19,7 +19,8 @@ namespace {
 constexpr double ScreenDpi = 96.0;
 }
 
-TFrmPreview::TFrmPreview(ReportPage page, QWidget* parent) : QDialog(parent), m_page(std::move(page))
+TFrmPreview::TFrmPreview(ReportPage page, PrintJobs::JobRecorder* recorder, QWidget* parent)
+    : QDialog(parent), m_page(std::move(page)), m_recorder(recorder)
 {
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowModality(Qt::ApplicationModal);
@@ -106,7 +107,7 @@ void TFrmPreview::Refresh()
 
 void TFrmPreview::PrintPages()
 {
-    m_printedRecords = std::max(m_printedRecords, TFrmPrint::PrintRecords(m_page, this));
+    m_printedRecords = std::max(m_printedRecords, TFrmPrint::PrintRecords(m_page, this, {}, m_recorder));
     // Part of a batch went out: what remains is printed from the main window again.
     if (m_printedRecords > 0 && m_printedRecords < m_page.PageCount())
         reject();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrintJobs.h"
 #include "ReportPage.h"
 
 #include <QDialog>
@@ -9,11 +10,12 @@ class QLabel;
 class QScrollArea;
 
 // The print preview: one page at a time with the form picture under the values, zoom,
-// page navigation, print, and export to PDF or images (an export is not a print).
+// page navigation, print, and export to PDF or images (an export is not a print). Each
+// print records its jobs through the recorder, when given, as they leave.
 class TFrmPreview : public QDialog {
     Q_OBJECT
 public:
-    TFrmPreview(ReportPage page, QWidget* parent = nullptr);
+    explicit TFrmPreview(ReportPage page, PrintJobs::JobRecorder* recorder = nullptr, QWidget* parent = nullptr);
 
     bool Printed() const { return m_printedRecords > 0; }
     // Records sent to the printer, from the first (all, or those of the jobs before a cancel).
@@ -34,6 +36,7 @@ private:
     QAction* AddButton(const QString& caption, const QKeySequence& shortcut, const std::function<void()>& run);
 
     ReportPage m_page;
+    PrintJobs::JobRecorder* m_recorder = nullptr; // not owned; outlives the modal window
     int m_current = 0;
     double m_zoom = 1.0;
     int m_printedRecords = 0;

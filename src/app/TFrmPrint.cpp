@@ -50,8 +50,11 @@ bool TFrmPrint::Print(const ReportPage& page, QWidget* parent, const QString& pr
     return PrintRecords(page, parent, preselect) == page.PageCount();
 }
 
-int TFrmPrint::PrintRecords(const ReportPage& composed, QWidget* parent, const QString& preselect)
+int TFrmPrint::PrintRecords(const ReportPage& composed, QWidget* parent, const QString& preselect,
+                            PrintJobs::JobRecorder* recorder)
 {
+    if (recorder && !recorder->Prepare())
+        return 0;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("快递单"));
     printer.setFullPage(true);
@@ -93,8 +96,10 @@ int TFrmPrint::PrintRecords(const ReportPage& composed, QWidget* parent, const Q
         progress->setLabelText(QStringLiteral("正在打印第 %1 页，共 %2 页…").arg(std::min(pages + 1, all)).arg(all));
         QApplication::processEvents();
         return !progress->wasCanceled();
-    }, &cuts, Bars(printer));
+    }, &cuts, Bars(printer), recorder);
     progress.reset();
+    if (recorder && !recorder->Outcome().isEmpty())
+        ShowWarning(recorder->Outcome());
     if (sent == 0)
         return 0;
     if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())
@@ -102,15 +107,24 @@ int TFrmPrint::PrintRecords(const ReportPage& composed, QWidget* parent, const Q
     return sent;
 }
 
-int TFrmPrint::PrintBill(const ReportPage& page, QWidget* parent) { return PrintRecords(page, parent); }
-
-int TFrmPrint::PreviewBill(const ReportPage& page, QWidget* parent) { return Preview(page, parent); }
-
-int TFrmPrint::Preview(const ReportPage& page, QWidget* parent)
+int TFrmPrint::PrintBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder)
 {
-    TFrmPreview preview(page, parent);
+    return PrintRecords(page, parent, {}, recorder);
+}
+
+int TFrmPrint::PreviewBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder)
+{
+    return Preview(page, parent, recorder);
+}
+
+int TFrmPrint::Preview(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder)
+{
+    TFrmPreview preview(page, recorder, parent);
     preview.exec();
     return preview.PrintedRecords();
 }
 
-int TFrmPrint::DesignBill(const ReportPage& page, QWidget* parent) { return Preview(page, parent); }
+int TFrmPrint::DesignBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder)
+{
+    return Preview(page, parent, recorder);
+}

@@ -21,6 +21,7 @@
 #include "UnrecordedPrints.h"
 #include "TPFObj.h"
 #include "WaybillChecks.h"
+#include "WaybillPrint.h"
 #include "ZemUnit.h"
 
 #include <QAction>
@@ -436,16 +437,24 @@ void TFrmWNPrint::RunReport(const ReportRoutine& routine)
     if (!m_model)
         return;
     EntrySurface::PostTicks(*m_model);
+    m_doc.RenewChanged();
     ReportPage page = m_doc.Compose();
     page.copies = edtCopies->value();
-    if (const int printed = routine(page, this); printed > 0)
-        AfterPrinted(printed);
+    WaybillPrint recorder(m_doc, ckPrintSave->isChecked());
+    routine(page, this, &recorder);
+    if (recorder.Sent() > 0)
+        AfterPrinted();
 }
 
 void TFrmWNPrint::actBatchPrintExecute()
 {
     if (!m_model)
         return;
+    // A batch starts from a new waybill, never from one already printed (its receiver,
+    // goods and remarks belong to a parcel that went out).
+    if (m_doc.PrintedCount() > 0)
+        m_doc.NewDoc();
+    EntrySurface::PostTicks(*m_model);
     TFrmBatchPrint batch(&m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
     batch.cdsMain.Assign(m_doc.CDS);
     batch.PrepareBatch();
@@ -574,11 +583,12 @@ void TFrmWNPrint::AfterShown()
                         .arg(waiting));
 }
 
-void TFrmWNPrint::AfterPrinted(int printed)
+void TFrmWNPrint::AfterPrinted()
 {
     const int total = m_doc.CDS.RecordCount();
+    const int printed = m_doc.PrintedCount();
     if (printed < total) {
-        m_doc.SaveToHistory(ckPrintSave->isChecked(), printed);
+        m_doc.DropPrinted();
         ShowInfo(QStringLiteral("打印已停止：前 %1 张快递单（共 %2 张）已送到打印机，已记为已打印；"
                                 "其余 %3 张没有打印，仍保留在当前批次中（单号不变），可以按 F11 预览后再打印。")
                      .arg(printed)
@@ -586,7 +596,6 @@ void TFrmWNPrint::AfterPrinted(int printed)
                      .arg(total - printed));
         return;
     }
-    m_doc.SaveToHistory(ckPrintSave->isChecked());
     if (m_doc.FAfterPrint.compare(QLatin1String("OP1"), Qt::CaseInsensitive) == 0)
         m_doc.NewDoc();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrintJobs.h"
 #include "TZemCallForm.h"
 #include "WaybillDoc.h"
 
@@ -43,10 +44,10 @@ public:
     void SaveSettings();
     // Re-centres the waybill in the scroll box (never at a negative position).
     void pnlMainResize();
-    // After pages went to a printer: numbers used, history written, maybe a new waybill.
-    // `printed` records from the first went out; fewer than all (a batch stopped after
-    // some of its jobs): those are recorded and the rest stays open to be printed again.
-    void AfterPrinted(int printed);
+    // After a print (its jobs were recorded as they left): when every record is printed,
+    // maybe a new waybill; when a batch stopped part-way, the printed ones leave it and the
+    // rest stays open to be printed again.
+    void AfterPrinted();
     // F7: the batch window, then one record per receiver with its own number, previewed.
     void actBatchPrintExecute();
     // Options, then PrintMan, NewDocType, AfterPrint (and the history item) read again.
@@ -80,8 +81,8 @@ private:
                        const QString& hint = {});
     // Runs a command; an error ends it with its message, as the default handler would.
     void Guard(const std::function<void()>& command);
-    using ReportRoutine = std::function<int(const ReportPage&, QWidget*)>;
-    // Print, preview or design the open waybill; a finished print runs AfterPrinted once.
+    using ReportRoutine = std::function<int(const ReportPage&, QWidget*, PrintJobs::JobRecorder*)>;
+    // Print, preview or design the open waybill; a print runs AfterPrinted once.
     void RunReport(const ReportRoutine& routine);
     // The waybill's sender ("S") or receiver ("R") into the address book, through its editor.
     void SaveContact(const QString& side);

@@ -1,20 +1,21 @@
 #include "WaybillDoc.h"
 
+#include "CodeNotes.h"
 #include "ContactFill.h"
 #include "DbError.h"
 #include "DbTransaction.h"
 #include "DefaultValues.h"
 #include "ItemLabel.h"
 #include "ReportComposer.h"
+#include "Reprint.h"
 #include "Seam.h"
 #include "TDM.h"
 #include "TItemObj.h"
 #include "TPFObj.h"
 #include "TableInserter.h"
-#include "UnrecordedPrints.h"
-#include "WaybillChecks.h"
 #include "ZemUnit.h"
 
+#include <QCryptographicHash>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSet>
@@ -74,6 +75,7 @@ void WaybillDoc::TemplateLoaded(TPFObj* model, int modelId, const QString& model
 void WaybillDoc::StartNew()
 {
     m_numbers.clear();
+    m_printed.clear();
     CDS.EmptyDataSet();
     CDS.Append();
 }
@@ -215,6 +217,7 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
             if (item->DataType != 0)
                 excluded.insert(item->FieldName.toLower());
     CDS.EmptyDataSet();
+    m_printed.clear();
     ReturnNumbers();
     const int columns = std::min(CDS.FieldCount(), records.FieldCount());
     // The columns a record gives, told once for the whole batch.
@@ -296,76 +299,146 @@ void WaybillDoc::CopyFieldChange(const QString& field)
         ShowLabels();
 }
 
-bool WaybillDoc::SaveToHistory(bool saveBill, int printed)
+bool WaybillDoc::WasPrinted(int row) const { return m_printed.value(row).has_value(); }
+
+bool WaybillDoc::IsReprint(int row) const
+{
+    return FDocMan.FHasCodeItem && WasPrinted(row) && !NumberOf(row).isEmpty() && m_printed.value(row)->content == Content(row);
+}
+
+QByteArray WaybillDoc::Content(int row) const
+{
+    // When and by whom it is printed, and its number, are not what the waybill says.
+    static const QSet<QString> aside{"createtime", "printtime", "printman", "t_y", "t_m", "t_d", "t_hh", "t_mm", "t_ss"};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int f = 0; f < CDS.FieldCount(); ++f) {
+        const QString name = CDS.FieldAt(f).name.toLower();
+        if (aside.contains(name) || name.compare(FDocMan.FCodeField, Qt::CaseInsensitive) == 0)
+            continue;
+        hash.addData(name.toUtf8());
+        hash.addData(QByteArrayView("\x1f"));
+        hash.addData(CDS.ValueAt(row, f).toString().toUtf8());
+        hash.addData(QByteArrayView("\x1e"));
+    }
+    return hash.result();
+}
+
+void WaybillDoc::RenewChanged()
 {
     CDS.Post();
-    const bool part = printed >= 0 && printed < CDS.RecordCount();
-    const int rows = part ? printed : CDS.RecordCount();
-    const QString warning = saveBill ? WaybillChecks::CheckHistory(CDS) : QString();
-    const bool write = saveBill && warning.isEmpty();
-    // The numbers on the waybills that went out; those of the rest stay held.
-    QSet<QString> used;
-    const int codeField = CDS.FieldIndex(FDocMan.FCodeField);
-    for (int row = 0; part && codeField >= 0 && row < rows; ++row)
-        used.insert(CDS.ValueAt(row, codeField).toString());
-    const QString printTime = TDM::DateTimeText(Seam::Current().Now());
-    QString kept;
-    QString keptRefused;
-    try {
-        // Prints kept aside while the server was away go first, in their order; one the
-        // database refuses stays kept and does not stop this print's history.
-        try {
-            UnrecordedPrints::RecordKept(DM->ADOCon());
-        } catch (const LostConnection&) {
-            throw;
-        } catch (const AppError& e) {
-            keptRefused = e.text();
+    const int current = CDS.CurrentRow();
+    for (int row = 0; row < CDS.RecordCount(); ++row) {
+        if (!WasPrinted(row) || m_printed.value(row)->content == Content(row))
+            continue;
+        m_printed[row].reset();
+        if (!FDocMan.FHasCodeItem)
+            continue;
+        // Its old number is on the parcel that went out; this one is another waybill.
+        CDS.SetCurrentRow(row);
+        auto doc = std::make_unique<TComDoc>(DM->ADOCon());
+        doc->AllocCode(false);
+        Assign(std::move(doc));
+        CDS.Post();
+    }
+    if (current >= 0 && current < CDS.RecordCount())
+        CDS.SetCurrentRow(current);
+}
+
+int WaybillDoc::PrintedCount() const
+{
+    int printed = 0;
+    while (printed < CDS.RecordCount() && WasPrinted(printed))
+        ++printed;
+    return printed;
+}
+
+void WaybillDoc::DropPrinted()
+{
+    const int rows = PrintedCount();
+    if (rows == 0 || rows == CDS.RecordCount())
+        return;
+    m_numbers = m_numbers.mid(rows);
+    m_printed = m_printed.mid(rows);
+    {
+        // The bound boxes show the first unprinted waybill once, not every step between.
+        const QSignalBlocker quiet(&CDS);
+        for (int row = 0; row < rows; ++row) {
+            CDS.First();
+            CDS.Delete();
         }
+        CDS.First();
+    }
+    CDS.Refresh();
+}
+
+QStringList WaybillDoc::NewNumbers(int first, int count) const
+{
+    QStringList codes;
+    for (int row = first; row < first + count; ++row)
+        if (!IsReprint(row) && !NumberOf(row).isEmpty())
+            codes << NumberOf(row);
+    return codes;
+}
+
+QList<QVariantMap> WaybillDoc::NewHistoryRows(int first, int count, const QString& printTime) const
+{
+    QList<QVariantMap> bills;
+    for (int row = first; row < first + count; ++row) {
+        if (IsReprint(row))
+            continue;
+        QVariantMap bill;
+        for (int f = 0; f < CDS.FieldCount(); ++f) {
+            const QVariant value = HistoryValue(row, f, printTime);
+            if (!CDS.FieldAt(f).readOnly && !value.isNull())
+                bill.insert(CDS.FieldAt(f).name, value);
+        }
+        bills << bill;
+    }
+    return bills;
+}
+
+void WaybillDoc::RecordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime)
+{
+    CDS.Post();
+    QList<int> fresh;
+    QList<qint64> again;
+    for (int row = first; row < first + count && row < CDS.RecordCount(); ++row) {
+        if (IsReprint(row))
+            again << m_printed.value(row)->bills;
+        else
+            fresh << row;
+    }
+    const QStringList codes = NewNumbers(first, count);
+    const QSet<QString> used(codes.cbegin(), codes.cend());
+    QList<qint64> ids;
+    {
         // The used marks and the history rows commit together: a program killed in between
         // leaves neither, never a used number without its history.
         DbTransaction tx(DM->ADOCon());
-        if (part)
-            FDocMan.MarkUsed(used);
-        else
-            FDocMan.MarkUsed();
-        if (write)
-            WriteHistory(rows, printTime);
+        FDocMan.MarkUsed(used);
+        if (!choice.history && !choice.reason.isEmpty())
+            CodeNotes::Note(DM->ADOCon(), codes, choice.reason);
+        if (choice.history)
+            ids = WriteHistory(fresh, printTime);
+        Reprint::Count(again);
         tx.Commit();
-    } catch (const LostConnection& e) {
-        // The pages are out: their numbers must never go back to the pool.
-        const QStringList codes = FDocMan.Held(part ? &used : nullptr);
-        UnrecordedPrints::Keep(codes, write ? HistoryRows(rows, printTime) : QList<QVariantMap>());
-        FDocMan.Forget(QSet<QString>(codes.cbegin(), codes.cend()));
-        kept = e.text() + QStringLiteral("\n\n已打印的 %1 张快递单已保存在本机，连接恢复后会自动记入打印历史；它们的单号不会再被使用。")
-                              .arg(rows);
     }
-    if (part) {
-        FDocMan.Forget(used);
-        m_numbers = m_numbers.mid(rows);
-        {
-            // The bound boxes show the first unprinted waybill once, not every step between.
-            const QSignalBlocker quiet(&CDS);
-            for (int row = 0; row < rows; ++row) {
-                CDS.First();
-                CDS.Delete();
-            }
-            if (CDS.RecordCount() > 0)
-                CDS.First();
-        }
-        CDS.Refresh();
-    } else {
-        FDocMan.Forget();
-        FDocMan.ReturnCodes();
-    }
-    if (!kept.isEmpty()) {
-        ShowWarning(kept);
-        return false;
-    }
-    if (!keptRefused.isEmpty())
-        ShowWarning(QStringLiteral("本机保存的、服务器中断时打印的快递单仍无法记入打印历史：%1").arg(keptRefused));
-    if (!warning.isEmpty())
-        ShowWarning(warning);
-    return write;
+    FDocMan.Forget(used);
+    if (m_printed.size() < CDS.RecordCount())
+        m_printed.resize(CDS.RecordCount());
+    for (int i = 0; i < fresh.size(); ++i)
+        m_printed[fresh[i]] = Printed{Content(fresh[i]), ids.isEmpty() ? QList<qint64>() : QList<qint64>{ids[i]}};
+}
+
+void WaybillDoc::MarkKeptAside(int first, int count)
+{
+    const QStringList codes = NewNumbers(first, count);
+    FDocMan.Forget(QSet<QString>(codes.cbegin(), codes.cend()));
+    if (m_printed.size() < CDS.RecordCount())
+        m_printed.resize(CDS.RecordCount());
+    for (int row = first; row < first + count && row < CDS.RecordCount(); ++row)
+        if (!IsReprint(row))
+            m_printed[row] = Printed{Content(row), {}};
 }
 
 QVariant WaybillDoc::HistoryValue(int row, int field, const QString& printTime) const
@@ -380,7 +453,7 @@ QVariant WaybillDoc::HistoryValue(int row, int field, const QString& printTime) 
     return CDS.ValueAt(row, field);
 }
 
-void WaybillDoc::WriteHistory(int rows, const QString& printTime)
+QList<qint64> WaybillDoc::WriteHistory(const QList<int>& rows, const QString& printTime)
 {
     QStringList columns;
     for (int f = 0; f < CDS.FieldCount(); ++f)
@@ -389,26 +462,15 @@ void WaybillDoc::WriteHistory(int rows, const QString& printTime)
     QList<int> fields;
     for (const QString& c : bills.Columns())
         fields << CDS.FieldIndex(c);
+    QList<qint64> ids;
     QVariantList values;
-    for (int row = 0; row < rows; ++row) {
+    for (int row : rows) {
         values.clear();
         for (int f : std::as_const(fields))
             values << HistoryValue(row, f, printTime);
-        bills.Insert(values);
+        ids << bills.Insert(values);
     }
-}
-
-QList<QVariantMap> WaybillDoc::HistoryRows(int rows, const QString& printTime) const
-{
-    QList<QVariantMap> bills;
-    for (int row = 0; row < rows; ++row) {
-        QVariantMap bill;
-        for (int f = 0; f < CDS.FieldCount(); ++f)
-            if (!CDS.FieldAt(f).readOnly)
-                bill.insert(CDS.FieldAt(f).name, HistoryValue(row, f, printTime));
-        bills << bill;
-    }
-    return bills;
+    return ids;
 }
 
 QString WaybillDoc::WithoutNumberMessage() const

@@ -5,6 +5,9 @@
 #include "TDocMan.h"
 
 #include <QSet>
+#include <QVariantMap>
+
+#include <optional>
 
 class TPFObj;
 
@@ -56,16 +59,39 @@ public:
     // A picked contact's first record into the sender ("S_") or receiver ("R_") fields.
     void FillContact(MemDataSet& contact, const QString& prefix);
 
-    // After a finished print: numbers used; then, when saveBill and the checks pass, every
-    // record written to Bills in one transaction. False when a check stopped the write
-    // (its warning was shown) or saveBill is off.
-    // `printed` records from the first went out (a batch stopped after some of its jobs):
-    // only they are used and written, and they leave the set; the rest keep their
-    // numbers, to be printed again. Negative: all of them.
-    // When the connection to the shared server breaks, the printed records and numbers
-    // are kept aside (UnrecordedPrints), a warning says so, and the answer is false: they
-    // are recorded later, their numbers never given back.
-    bool SaveToHistory(bool saveBill, int printed = -1);
+    // How the records of a print are recorded.
+    struct PrintChoice {
+        bool history = true; // history rows written
+        // Why they print without history although it is on (a check failed and the user
+        // chose to print anyway): noted on their numbers, which are used all the same.
+        QString reason;
+    };
+    // Records [first, first + count) went to the printer, at printTime: in one transaction
+    // their numbers become used and their history rows are written, or, for a record
+    // printed before with the same number and unchanged (a reprint), the print count of
+    // its history rows goes up. They count as printed from then on. Throws AppError
+    // (LostConnection when the shared server went away) with nothing of it written.
+    void RecordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime);
+    // The same records as the kept-aside record of a print: the numbers of new records, and
+    // their history rows when written.
+    QStringList NewNumbers(int first, int count) const;
+    QList<QVariantMap> NewHistoryRows(int first, int count, const QString& printTime) const;
+    // The records counted as printed although the database did not take their record yet
+    // (kept aside): their numbers are no longer held by this waybill.
+    void MarkKeptAside(int first, int count);
+
+    // Whether the record went to a printer, and whether it would be printed again as it was
+    // (same number, content unchanged since): a reprint, only on a template with a number.
+    bool WasPrinted(int row) const;
+    bool IsReprint(int row) const;
+    // Printed records that were changed since become new waybills: each gets a new number
+    // (as F2 draws one) and prints as a new waybill.
+    void RenewChanged();
+    // Printed records from the first; all of them.
+    int PrintedCount() const;
+    // The printed records from the first leave the set (a batch stopped part-way); the rest
+    // keep their numbers, to be printed again.
+    void DropPrinted();
 
     MemDataSet CDS;
     TDocMan FDocMan;
@@ -87,9 +113,11 @@ private:
     void Assign(std::unique_ptr<TComDoc> doc);
     // What the history row of a record holds in that column (the print's time, template).
     QVariant HistoryValue(int row, int field, const QString& printTime) const;
-    void WriteHistory(int rows, const QString& printTime);
-    // The history rows of the first records, by column, to be kept aside.
-    QList<QVariantMap> HistoryRows(int rows, const QString& printTime) const;
+    // The history rows of those records; answers their IDs in order.
+    QList<qint64> WriteHistory(const QList<int>& rows, const QString& printTime);
+    // What a record says, its number and times aside: a printed record is changed when this is.
+    QByteArray Content(int row) const;
+    QString NumberOf(int row) const { return m_numbers.value(row); }
     // The fixed-text items that copy a field or show the number show the current record's,
     // as the page prints them.
     void ShowLabels();
@@ -98,6 +126,12 @@ private:
     int m_withoutNumber = 0;
     bool m_filling = false; // a batch is being filled: the labels show its first record once done
     QStringList m_numbers;
+    // Records that went to a printer: what they said then and their history rows.
+    struct Printed {
+        QByteArray content;
+        QList<qint64> bills;
+    };
+    QList<std::optional<Printed>> m_printed;
     QString m_postedAt; // the time the last record was posted
     ReportPage m_layout; // the template's items, for what its labels show
 };

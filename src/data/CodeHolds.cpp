@@ -103,7 +103,7 @@ void Forget(QSqlDatabase db, const QStringList& codes)
     }
 }
 
-int ReleaseOrphans(QSqlDatabase db, bool restored)
+int ReleaseOrphans(QSqlDatabase db, bool restored, const QSet<QString>& onPaper)
 {
     const QString self = Holders().value(AppPaths::DataDir());
     DbTransaction tx(db);
@@ -127,11 +127,25 @@ int ReleaseOrphans(QSqlDatabase db, bool restored)
                                                       "(CODE is null or CODE not in (select CODE from CodeHolds))"),
                                        {Now()});
     released += unclaimed.numRowsAffected();
+    // Numbers on paper are held by this program until their record is written, whoever
+    // drew them and whatever a restore brought back: none of them may be free.
+    const QStringList kept(onPaper.cbegin(), onPaper.cend());
+    for (qsizetype at = 0; at < kept.size(); at += TDM::ListSlice) {
+        const QStringList slice = kept.mid(at, TDM::ListSlice);
+        QVariantList binds{Now()};
+        for (const QString& code : slice)
+            binds << code;
+        released -= TDM::Repeat(db, QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE in (%1)")
+                                        .arg(TDM::Marks(slice.size())),
+                                binds)
+                        .numRowsAffected();
+    }
+    Hold(db, kept);
     tx.Commit();
     for (const QString& holder : ended)
         if (holder != self)
             QFile::remove(LockFile(holder));
-    return released;
+    return std::max(0, released);
 }
 
 } // namespace CodeHolds

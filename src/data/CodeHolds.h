@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -31,10 +32,10 @@ void Hold(QSqlDatabase db, const QStringList& codes);
 void Forget(QSqlDatabase db, const QStringList& codes);
 
 // Gives back ('A' to 'N') every number whose holder has ended, and numbers marked 'A' that
-// no holder claims. After a restore (`restored`) this program's own records count as
-// ended too, and so do those of stations not connected to a shared database now: the
-// restored holds are those of the backup's time. One transaction; answers how many
+// no holder claims, except those on paper that wait to be recorded (`onPaper`). After a
+// restore (`restored`) this program's own records count as ended too, and so do those of
+// stations not connected to a shared database now. One transaction; answers how many
 // numbers went back.
-int ReleaseOrphans(QSqlDatabase db, bool restored);
+int ReleaseOrphans(QSqlDatabase db, bool restored, const QSet<QString>& onPaper = {});
 
 } // namespace CodeHolds

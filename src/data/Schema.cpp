@@ -101,7 +101,10 @@ const QStringList& TableNames()
     return names;
 }
 
-QStringList ExtensionTableNames() { return {QStringLiteral("CodeHolds"), QStringLiteral("PrinterCalibrations")}; }
+QStringList ExtensionTableNames()
+{
+    return {QStringLiteral("CodeHolds"), QStringLiteral("PrinterCalibrations"), QStringLiteral("CodeNotes")};
+}
 
 QStringList ColumnNames(const QString& table)
 {
@@ -139,6 +142,8 @@ void CreateExtensions(QSqlDatabase db)
     Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS PrinterCalibrations (ID %1, Printer %2, ModelID INTEGER NOT NULL, "
                            "DX %3, DY %3, SX %4, SY %4, UNIQUE (Printer, ModelID))")
                 .arg(type("ID"), type("TEXT NOT NULL"), type("REAL NOT NULL DEFAULT 0"), type("REAL NOT NULL DEFAULT 100")));
+    // Why a used number has no history row.
+    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS CodeNotes (CODE %1 PRIMARY KEY, Note %1, NotedAt %1)").arg(type("TEXT")));
 }
 
 QStringList PresentTables(QSqlDatabase db)

@@ -12,6 +12,7 @@
 #include "SqlDialect.h"
 #include "DbCopy.h"
 #include "TDM.h"
+#include "UnrecordedPrints.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,7 +173,7 @@ void Restore(const QString& path)
     }
     DM->Prepare();
     // Numbers held when the backup was taken belong to no running program now.
-    CodeHolds::ReleaseOrphans(DM->ADOCon(), true);
+    CodeHolds::ReleaseOrphans(DM->ADOCon(), true, UnrecordedPrints::CodesOnPaper());
 }
 
 } // namespace DataMaintenance

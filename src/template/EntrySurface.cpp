@@ -482,16 +482,32 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section)
 
 void PostTicks(TPFObj& model)
 {
-    if (!model.DataSet)
+    MemDataSet* records = model.DataSet;
+    if (!records || records->RecordCount() == 0)
         return;
-    for (const TItemObj* item : model.Items) {
-        auto* box = qobject_cast<QCheckBox*>(item->Control.data());
-        if (!box || !model.DataSet->HasField(item->FieldName))
-            continue;
-        model.DataSet->Edit();
-        model.DataSet->SetValue(item->FieldName, box->isChecked() ? QStringLiteral("√") : QString());
-        model.DataSet->Post();
+    QList<std::pair<int, QString>> ticks; // field, value
+    for (const TItemObj* item : model.Items)
+        if (auto* box = qobject_cast<QCheckBox*>(item->Control.data()); box && records->HasField(item->FieldName))
+            ticks.append({records->FieldIndex(item->FieldName), box->isChecked() ? QStringLiteral("√") : QString()});
+    if (ticks.isEmpty())
+        return;
+    records->Post();
+    const int current = records->CurrentRow();
+    {
+        // Every waybill of a batch carries the boxes the window shows; the views follow once.
+        const QSignalBlocker quiet(records);
+        for (int row = 0; row < records->RecordCount(); ++row) {
+            records->SetCurrentRow(row);
+            for (const auto& [field, value] : std::as_const(ticks))
+                if (records->ValueAt(row, field).toString() != value) {
+                    records->Edit();
+                    records->SetFieldValue(field, value);
+                }
+            records->Post();
+        }
+        records->SetCurrentRow(current);
     }
+    records->Refresh();
 }
 
 void SaveToModel(TPFObj& model)

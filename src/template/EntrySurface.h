@@ -29,7 +29,8 @@ void DeleteItem(TPFObj& model, const QString& name);
 
 // Reads the controls back into the settings text and writes the whole row.
 void SaveToModel(TPFObj& model);
-// The tick boxes' states into their fields of the current record ("√" or ""), posted: a
+// The tick boxes' states into their fields ("√" or ""), posted, in every record of the
+// template's data set (each waybill of a batch carries the boxes the window shows): a
 // tick box is bound to no field until its waybill is printed.
 void PostTicks(TPFObj& model);
 // One item as its control shows it now, under the given section name.

@@ -5,6 +5,7 @@
 #include "TDM.h"
 #include "TPFObj.h"
 #include "WaybillDoc.h"
+#include "WaybillPrint.h"
 
 #include <QWidget>
 #include <functional>
@@ -38,6 +39,16 @@ struct WaybillFixture {
             fill(records, row);
         }
         records.Post();
+    }
+    // The records from the first as one print job the printer took, asked and recorded as
+    // the window does; false when the print was refused or its record kept aside.
+    bool Print(bool saveBill, int count = -1)
+    {
+        WaybillPrint print(doc, saveBill);
+        if (!print.Prepare())
+            return false;
+        const int records = count < 0 ? doc.CDS.RecordCount() : count;
+        return print.Starting(0, records) && (print.Handing(0, records), print.Handed(0, records));
     }
     template <typename T>
     T* Control(const QString& name) const
