@@ -1,28 +1,42 @@
 #include "AppError.h"
+#include "AppPaths.h"
 #include "CodeHolds.h"
+#include "CupsQueue.h"
 #include "ColumnMapping.h"
+#include "FieldEdit.h"
 #include "ModalSteps.h"
 #include "ModelPacket.h"
 #include "ReportRenderer.h"
 #include "SheetData.h"
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
+#include "TFrmPreview.h"
+#include "TFrmPrint.h"
+#include "TFrmWNPrint.h"
 #include "Startup.h"
 #include "TComDoc.h"
 #include "TDM.h"
 #include "TestData.h"
+#include "UserTyping.h"
 #include "WidgetSeam.h"
+#include "ZemUnit.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <cstdio>
 
 // The promise of the number pool: whatever the user does and whenever the program is
 // killed, no number on paper is free again and no printed waybill lacks its record.
@@ -40,11 +54,236 @@ int RunProgram(const QString& dataDir, const QStringList& args)
     return p.exitCode();
 }
 
+// A station's data: a numbered template chosen, a default sender, numbers P1..P4.
+void PrepareStation(TestData& data)
+{
+    data.OpenDatabase();
+    TestData::AddCodes({"P1", "P2", "P3", "P4"});
+    TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
+                                    "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n"
+                                    "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=10\r\nTop=110\r\nWidth=200\r\nHeight=30\r\n"
+                                    "[S01_R_A]\r\nFieldName=R_A\r\nLeft=10\r\nTop=160\r\nWidth=300\r\nHeight=30\r\n",
+                          12, 8);
+    DM->Exec("insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '店主', '0571-1', '杭州', 1)");
+    WriteIniStr("config.ini", "option", "default", "带单号");
+    WriteIniStr("config.ini", "option", "FirstStart", "done");
+    Startup::CloseDataStore();
+}
+
+// The station started as the desktop program runs `scenario` (a child process), says
+// "PRINTED" when it is at the moment in question, and is killed there. The data directory
+// is then opened as the next start opens it.
+void KillAtTheMoment(TestData& data, const QString& scenario)
+{
+    QProcess station;
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station.start(QCoreApplication::applicationFilePath(), {"--station", scenario, data.Dir()});
+    QVERIFY(station.waitForStarted());
+    QByteArray said;
+    while (!said.contains("PRINTED") && station.state() == QProcess::Running && station.waitForReadyRead(60000))
+        said += station.readAllStandardOutput();
+    QVERIFY2(said.contains("PRINTED"), said.constData());
+    station.kill();
+    QVERIFY(station.waitForFinished());
+    data.OpenDatabase();
+}
+
+// The waybill numbers (a letter and digits) on the pages of these print jobs, in order.
+QStringList NumbersIn(const QStringList& jobs)
+{
+    static const QRegularExpression number("^[PJ]\\d+$");
+    QStringList numbers;
+    for (const QString& job : jobs) {
+        QProcess text;
+        text.start("pdftotext", {job, "-"});
+        text.waitForFinished(60000);
+        for (const QString& word : QString::fromUtf8(text.readAllStandardOutput()).split(QRegularExpression("\\s+")))
+            if (number.match(word).hasMatch())
+                numbers << word;
+    }
+    return numbers;
+}
+
+// What the station's printer (PDF files in its data directory) was sent.
+QStringList NumbersOnPaper(const QString& dir)
+{
+    QStringList jobs;
+    for (const QString& job : QDir(dir).entryList({"job*.pdf"}, QDir::Files, QDir::Name))
+        jobs << QDir(dir).filePath(job);
+    return NumbersIn(jobs);
+}
+
+// The desktop program, as a user works it, in a child process.
+class Station {
+public:
+    explicit Station(const QString& dir)
+    {
+        QStringList args{"corvane", "--data-dir", dir};
+        Startup::OpenDataStore(&args);
+        Seam::Install(&m_seam);
+        TFrmPrint::SetPrinterChooser([dir](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QDir(dir).filePath(QStringLiteral("job%1.pdf").arg(QDir(dir).entryList({"job*.pdf"}).size() + 1)));
+            return true;
+        });
+        m_window = std::make_unique<TFrmWNPrint>();
+        m_window->show();
+        m_window->activateWindow();
+        QTest::qWaitForWindowActive(m_window.get());
+    }
+    TFrmWNPrint& Window() { return *m_window; }
+    void TypeInto(const char* field, const QString& text)
+    {
+        for (FieldEdit* e : m_window->pnlPrint->findChildren<FieldEdit*>())
+            if (e->DataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
+                QTest::mouseClick(e->viewport(), Qt::LeftButton);
+                QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+                Type(e, text);
+                return;
+            }
+    }
+    // The key on the main window, active again once a message box is gone (the offscreen
+    // platform gives it back no focus by itself, a window manager does).
+    void Press(Qt::Key key)
+    {
+        m_window->activateWindow();
+        QTest::qWaitForWindowActive(m_window.get());
+        QTest::keyClick(m_window.get(), key);
+    }
+    // Answers the next question box with a key (Enter takes its default button) or a click.
+    static void Answer(const QString& button)
+    {
+        WhenModal<QMessageBox>([button](QMessageBox* box) {
+            if (button.isEmpty())
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == button)
+                        QTest::mouseClick(b, Qt::LeftButton);
+        });
+    }
+    // Tells the test it is at the moment in question, then works on until it is killed.
+    static int Printed()
+    {
+        std::puts("PRINTED");
+        std::fflush(stdout);
+        for (;;)
+            QTest::qWait(1000);
+    }
+
+private:
+    WidgetSeam m_seam;
+    std::unique_ptr<TFrmWNPrint> m_window;
+};
+
+int RunStation(const QString& scenario, const QString& dir)
+{
+    Station station(dir);
+    station.TypeInto("R_Man", "张三");
+    station.TypeInto("R_A", "西湖区文三路100号");
+    if (scenario == "preview") {
+        // 打印 in the preview; killed while the preview is still open.
+        station.TypeInto("R_Tel", "13800000000");
+        WhenModal<TFrmPreview>([](TFrmPreview* preview) {
+            for (QToolButton* button : preview->findChildren<QToolButton*>())
+                if (button->text() == QStringLiteral("打印"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            Station::Printed();
+        });
+        station.Press(Qt::Key_F11);
+    } else if (scenario == "again") {
+        // Printed; F12 again answered with Enter (否); another receiver; F12.
+        station.TypeInto("R_Tel", "13800000000");
+        station.Press(Qt::Key_F12);
+        Station::Answer({});
+        station.Press(Qt::Key_F12);
+        station.TypeInto("R_Man", "李四");
+        station.Press(Qt::Key_F12);
+        return Station::Printed();
+    } else if (scenario == "unchecked") {
+        // No receiver phone: F12 refused with Enter (否), then printed with 是.
+        Station::Answer({});
+        station.Press(Qt::Key_F12);
+        Station::Answer(QStringLiteral("是"));
+        station.Press(Qt::Key_F12);
+        return Station::Printed();
+    }
+    return 2;
+}
+
 } // namespace
 
 class TestPrintSafety : public QObject {
     Q_OBJECT
+    // A private print queue for the whole run: the print system reads where its server is
+    // once, before the first printer is looked up.
+    std::unique_ptr<CupsQueue> m_cups;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_cups = std::make_unique<CupsQueue>("SafetyQueue");
+        if (m_cups->failure().isEmpty())
+            qputenv("CUPS_SERVER", m_cups->server().toLocal8Bit());
+    }
+    void cleanupTestCase() { m_cups.reset(); }
+
+    // A 400-waybill print to a queue goes out in two jobs; the program killed at moments
+    // spread over the whole run. Whatever the moment, every number the queue got is used
+    // and has its history row at the next start, none is on two parcels, and no number is
+    // left held by the dead program.
+    void killedWhilePrintingToAQueue()
+    {
+        if (!m_cups->failure().isEmpty())
+            QSKIP(qPrintable("no print queue here: " + m_cups->failure()));
+        TestData data;
+        PrepareStation(data);
+        data.OpenDatabase();
+        QStringList codes;
+        for (int i = 1; i <= 2800; ++i)
+            codes << QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0'));
+        TestData::AddCodes(codes);
+        Startup::CloseDataStore();
+        QByteArray csv = "联系人,手机,地址\n";
+        for (int i = 0; i < 400; ++i)
+            csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+        data.WriteFile("r.csv", csv);
+        const QStringList print{"--data-dir", data.Dir(), "print", "--template", "带单号", "--receivers", data.Path("r.csv"),
+                                "--sender-default", "--printer", "SafetyQueue"};
+        const int before = int(m_cups->jobs().size());
+        QElapsedTimer timer;
+        timer.start();
+        QProcess whole;
+        whole.start(QStringLiteral(CORVANE_EXE), print);
+        QVERIFY(whole.waitForFinished(120000));
+        QCOMPARE(whole.exitCode(), 0);
+        const int full = int(timer.elapsed());
+        QVERIFY(m_cups->waitForJobs(before + 2));
+        for (int run = 1; run <= 6; ++run) {
+            QProcess station;
+            station.start(QStringLiteral(CORVANE_EXE), print);
+            QVERIFY(station.waitForStarted());
+            if (!station.waitForFinished(full * run / 7)) {
+                station.kill();
+                station.waitForFinished();
+            }
+            // The queue takes what it was handed, however the program ended.
+            int jobs = -1;
+            for (int settled = 0; settled < 3; QTest::qWait(500))
+                settled = std::exchange(jobs, int(m_cups->jobs().size())) == jobs ? settled + 1 : 0;
+            data.OpenDatabase(); // the next start
+            const QStringList onPaper = NumbersIn(m_cups->jobs().mid(before));
+            QCOMPARE(QSet<QString>(onPaper.cbegin(), onPaper.cend()).size(), onPaper.size());
+            QCOMPARE(TestData::Joined("select CODE from CODES where FLAG='A'"), QString());
+            const QStringList used = TestData::Joined("select CODE from CODES where FLAG='Y' order by ID").split(',');
+            const QStringList recorded = TestData::Joined("select BillNo from Bills order by ID").split(',');
+            for (const QString& number : onPaper)
+                QVERIFY2(used.contains(number) && recorded.contains(number),
+                         qPrintable(QStringLiteral("run %1: %2 printed but not recorded").arg(run).arg(number)));
+            Startup::CloseDataStore();
+        }
+    }
+
     // The file dialog lists the data directory (a portable start works there): it must not
     // open the database files, or the system drops this program's locks on them and the
     // next program on the same data deletes the log this one still writes into.
@@ -96,6 +335,61 @@ private Q_SLOTS:
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,Y,A"));
     }
 
+    // 打印 in the preview sends the job at once: it is recorded then, not when the preview
+    // closes, so a program killed with the preview open has printed nothing unrecorded.
+    void previewPrintRecordedAtOnce()
+    {
+        TestData data;
+        PrepareStation(data);
+        KillAtTheMoment(data, "preview");
+        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2N,P3N,P4N"));
+        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills"), QStringLiteral("张三P1"));
+    }
+
+    // A printed waybill printed again is asked about (Enter: 否, nothing printed); another
+    // receiver makes it a new waybill with a new number. No number on two parcels, each
+    // printed waybill with its own history row, whenever the program is killed.
+    void printedWaybillNeverPrintsItsNumberAgain()
+    {
+        TestData data;
+        PrepareStation(data);
+        KillAtTheMoment(data, "again");
+        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList({"P1", "P2"}));
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2Y,P3N,P4N"));
+        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"), QStringLiteral("张三P1,李四P2"));
+    }
+
+    // A waybill the history would refuse is asked about before anything is sent; printed
+    // anyway, its number is used, with the reason.
+    void refusedWaybillAskedBeforePrinting()
+    {
+        TestData data;
+        PrepareStation(data);
+        KillAtTheMoment(data, "unchecked");
+        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2N,P3N,P4N"));
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(TestData::Joined("select CODE || ':' || Note from CodeNotes"), QStringLiteral("P1:收件人电话不能为空, 放弃保存"));
+    }
+
+    // A reprint keeps its number and row and counts the print; asked with 是.
+    void reprintCountsThePrint()
+    {
+        TestData data;
+        PrepareStation(data);
+        Station station(data.Dir());
+        station.TypeInto("R_Man", "张三");
+        station.TypeInto("R_A", "西湖区文三路100号");
+        station.TypeInto("R_Tel", "13800000000");
+        station.Press(Qt::Key_F12);
+        Station::Answer(QStringLiteral("是"));
+        station.Press(Qt::Key_F12);
+        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList({"P1", "P1"}));
+        QCOMPARE(TestData::Joined("select BillNo || ':' || PrintCount from Bills"), QStringLiteral("P1:1"));
+        QCOMPARE(TestData::FlagOf("P2"), QStringLiteral("N"));
+    }
+
     // Files the user names for an import or an export, or a template names for a picture:
     // the database's files are refused before anything opens them.
     void databaseFilesAreRefusedEverywhere()
@@ -130,5 +424,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPrintSafety)
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--station") == 0)
+        return RunStation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestPrintSafety test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_printsafety.moc"
