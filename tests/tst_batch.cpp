@@ -10,16 +10,19 @@
 #include "TFrmPrint.h"
 #include "TFrmWNPrint.h"
 #include "TestData.h"
+#include "UserTyping.h"
 #include "ZemUnit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -76,6 +79,43 @@ QString PrintBatch(TFrmWNPrint& w, Receivers& pick)
     });
     w.Action("actBatchPrint")->trigger();
     return previewStatus;
+}
+
+QPushButton* ButtonOf(QWidget* window, const QString& caption)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+// F7 on the main window; in the batch window the receivers it lists, then (given a file)
+// 导入订单 of it (mapped by its titles), 批量打印 and 打印 in the preview; else 退出.
+QStringList PrintOrders(TFrmWNPrint& w, ScriptedSeam& seam, const QString& file)
+{
+    seam.fileNames = {file};
+    QStringList listed;
+    WhenModal<TFrmBatchPrint>([&listed, file](TFrmBatchPrint* batch) {
+        for (int r = 0; r < batch->cdsR.RecordCount(); ++r)
+            listed << batch->cdsR.ValueAt(r, batch->cdsR.FieldIndex("Man")).toString();
+        if (file.isEmpty())
+            return QTest::mouseClick(ButtonOf(batch, "退出"), Qt::LeftButton);
+        WhenModal<TFrmImportOrders>([](TFrmImportOrders* mapping) {
+            QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+        });
+        QTest::mouseClick(ButtonOf(batch, "导入订单"), Qt::LeftButton);
+        WhenModal<TFrmPreview>([](TFrmPreview* preview) {
+            for (QToolButton* button : preview->findChildren<QToolButton*>())
+                if (button->text() == QStringLiteral("打印"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            QTest::keyClick(preview, Qt::Key_Escape);
+        });
+        QTest::mouseClick(ButtonOf(batch, "批量打印"), Qt::LeftButton);
+    });
+    w.activateWindow();
+    if (QTest::qWaitForWindowActive(&w))
+        QTest::keyClick(&w, Qt::Key_F7);
+    return listed;
 }
 
 } // namespace
@@ -235,6 +275,56 @@ private Q_SLOTS:
         // "OP1": one new waybill replaces the batch.
         QCOMPARE(w.Doc().CDS.RecordCount(), 1);
         QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N4"));
+        TFrmPrint::SetPrinterChooser({});
+    }
+
+    // Two order exports in a row, a tick box changed between them: each waybill carries
+    // the boxes the window shows and its own remark (an empty remark cell prints no
+    // other order's remark), and the second batch does not start with a printed order.
+    void ordersAfterAPrintedBatch()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        QTemporaryDir out;
+        TestData::AddTemplate("面单", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
+                                      "[S01_OT11]\r\nFieldName=OT11\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n"
+                                      "[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\nLeft=10\r\nTop=110\r\nWidth=16\r\nHeight=16\r\n");
+        DM->Exec("insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '本店', '0571-1', '杭州', 1)");
+        WriteIniStr("config.ini", "option", "default", "面单");
+        TFrmPrint::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.filePath("batch.pdf"));
+            return true;
+        });
+        data.WriteFile("taobao.csv", "订单编号,收货人姓名,联系手机,收货地址,订单备注\n"
+                                     "T1,甲,13800000001,浙江省杭州市西湖区文三路1号,易碎\n"
+                                     "T2,乙,13800000002,浙江省杭州市西湖区文三路2号,放门口\n");
+        data.WriteFile("pdd.csv", "订单编号,收货人姓名,联系手机,收货地址,订单备注\n"
+                                  "D1,丙,13900000001,江苏省南京市鼓楼区中山路1号,\n"
+                                  "D2,丁,13900000002,江苏省南京市鼓楼区中山路2号,加急\n"
+                                  "D3,戊,13900000003,江苏省南京市鼓楼区中山路3号,\n");
+        TFrmWNPrint w;
+        w.show();
+        auto* insured = w.pnlPrint->findChild<QCheckBox*>("S01_CK01");
+        QVERIFY(insured);
+        QTest::mouseClick(insured, Qt::LeftButton);
+        QVERIFY(insured->isChecked());
+        QCOMPARE(PrintOrders(w, seam, data.Path("taobao.csv")), QStringList());
+        QCOMPARE(TestData::Joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') from Bills order by ID"),
+                 QStringLiteral("甲:易碎:√,乙:放门口:√"));
+        // Printed as it stands, the open waybill is not the batch's first receiver.
+        QCOMPARE(PrintOrders(w, seam, {}), QStringList());
+        QTest::mouseClick(insured, Qt::LeftButton);
+        QVERIFY(!insured->isChecked());
+        // A remark typed on the open waybill; the orders' own (empty) remarks win.
+        auto* remark = w.pnlPrint->findChild<QWidget*>("S01_OT11");
+        QTest::mouseClick(remark, Qt::LeftButton);
+        Type(remark, "开着的备注");
+        PrintOrders(w, seam, data.Path("pdd.csv"));
+        QCOMPARE(TestData::Joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') from Bills where ID > 2 "
+                                  "order by ID"),
+                 QStringLiteral("丙::,丁:加急:,戊::"));
         TFrmPrint::SetPrinterChooser({});
     }
 

@@ -321,6 +321,38 @@ private Q_SLOTS:
         QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 1);
     }
 
+    // A second receiver box that copies the receiver (the natural way to repeat it on a
+    // stub), and two boxes copying each other: a batch fills the field and its copies as
+    // the single waybill does.
+    void copiesOfTheirOwnFieldInABatch()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
+        Exec(dir.path(), "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+                         "('存根', 20, 10, 0, 0, 12, ?)",
+             {"[S01_R_Man]\r\nFieldName=R_Man\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
+              "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=OT02\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n"
+              "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\nLeft=20\r\nTop=140\r\nWidth=300\r\nHeight=30\r\n"
+              "[S01_OT03]\r\nFieldName=OT03\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=400\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"});
+        Write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,1,a\nBRAVO,2,b\n");
+        QCOMPARE(Corvane(dir.path(), {"print", "--template", "存根", "--receivers", dir.filePath("r.csv"), "--set", "OT01=DOCS",
+                                      "--pdf", dir.filePath("out.pdf")})
+                     .code,
+                 0);
+        const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
+        for (int page = 0; page < 2; ++page) {
+            const QString name = page == 0 ? "ALPHA" : "BRAVO";
+            int names = 0;
+            int docs = 0;
+            for (const PdfWord& w : words) {
+                names += w.page == page && w.text == name;
+                docs += w.page == page && w.text == "DOCS";
+            }
+            QCOMPARE(names, 2); // its own box and the stub's copy
+            QCOMPARE(docs, 2);
+        }
+    }
+
     // Done, but not all of it: exit 3 and a message, never a silent 0.
     void incompleteWorkIsReported()
     {

@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(window.ConfirmImport());
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功。1 行没有联系人信息，已跳过。"));
         QCOMPARE(TestData::Joined("select Man||'|'||Mobile||'|'||S||'|'||X||'|'||Z||'|'||A from Links"),
-                 QStringLiteral("张三|13800138000|浙江省|杭州市|西湖区|文三路1号"));
+                 QStringLiteral("张三|13800138000|浙江省|杭州市|西湖区|浙江省 杭州市 西湖区 文三路1号"));
     }
 
     void declinedOrBadFileAddsNothing()

@@ -111,8 +111,9 @@ private Q_SLOTS:
                    "=\"3712345678901234567\",tb123,张三,浙江省 杭州市 西湖区 古荡街道 文三路100号,,'13800138000,保温杯,2,尽快发货\r\n"
                    "=\"3712345678901234567\",,,,,,马克杯,1,\r\n"
                    "=\"3712345678901234568\",tb456,李四,江苏省 南京市 鼓楼区 中山路1号,=\"0571-88886666\",=\"+86 139 0013 9000\",T恤,3,\r\n")
-            << QStringList{"张三|13800138000||浙江省|杭州市|西湖区|古荡街道 文三路100号|保温杯、马克杯|3|3712345678901234567|尽快发货",
-                           "李四|13900139000|0571-88886666|江苏省|南京市|鼓楼区|中山路1号|T恤|3|3712345678901234568|"};
+            << QStringList{"张三|13800138000||浙江省|杭州市|西湖区|浙江省 杭州市 西湖区 古荡街道 文三路100号|保温杯、马克杯|3|"
+                           "3712345678901234567|尽快发货",
+                           "李四|13900139000|0571-88886666|江苏省|南京市|鼓楼区|江苏省 南京市 鼓楼区 中山路1号|T恤|3|3712345678901234568|"};
         // Split address columns, full-width brackets in a title, phones re-saved by a
         // spreadsheet program (exponent, ".0").
         QTest::newRow("pinduoduo")
@@ -160,8 +161,8 @@ private Q_SLOTS:
         const SheetData sheet = SpreadsheetReader::Read(data.Path("jd.xlsx"));
         const OrderRecords::Table t = OrderRecords::Build(sheet, ColumnMapping::Propose(sheet.headers));
         QCOMPARE(Orders(t, Shown),
-                 QStringList({"王五||13600001111|北京市|北京市|朝阳区|三里屯路19号|手机壳、钢化膜|3|250000000001|",
-                              "赵六||13700002222|上海市|上海市|浦东新区|世纪大道1号|数据线|1|250000000002|加急"}));
+                 QStringList({"王五||13600001111|北京市|北京市|朝阳区|北京朝阳区三里屯路19号|手机壳、钢化膜|3|250000000001|",
+                              "赵六||13700002222|上海市|上海市|浦东新区|上海市浦东新区世纪大道1号|数据线|1|250000000002|加急"}));
         QCOMPARE(t.linesRead, 4);
         QCOMPARE(t.skipped, 1); // the totals row joins no order
     }
@@ -270,8 +271,8 @@ private Q_SLOTS:
                 v << batch.cdsMain.Text(QLatin1String(f));
             records << v.join('|');
         }
-        QCOMPARE(records, QStringList({"本店|张三|13800138000|浙江省|西湖区|文三路1号|保温杯、马克杯|3|红色",
-                                       "本店|李四|13900139000|江苏省|鼓楼区|中山路1号|T恤|1|L"}));
+        QCOMPARE(records, QStringList({"本店|张三|13800138000|浙江省|西湖区|浙江省 杭州市 西湖区 文三路1号|保温杯、马克杯|3|红色",
+                                       "本店|李四|13900139000|江苏省|鼓楼区|江苏省 南京市 鼓楼区 中山路1号|T恤|1|L"}));
     }
 
     // A workbook naming no receiver is refused in the mapping window; the user can still

@@ -450,9 +450,10 @@ void TFrmWNPrint::actBatchPrintExecute()
 {
     if (!m_model)
         return;
-    // A batch starts from a new waybill, never from one already printed (its receiver,
+    // A batch starts from a new waybill, never from one printed as it stands (its receiver,
     // goods and remarks belong to a parcel that went out).
-    if (m_doc.PrintedCount() > 0)
+    m_doc.CDS.Post();
+    if (m_doc.PrintedAsIs(0))
         m_doc.NewDoc();
     EntrySurface::PostTicks(*m_model);
     TFrmBatchPrint batch(&m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);

@@ -211,11 +211,25 @@ void WaybillDoc::Assign(std::unique_ptr<TComDoc> doc)
 bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(int)>& progress)
 {
     m_withoutNumber = 0;
+    // Fields a record gives are typed in (entry items) or copied from; those of number,
+    // fixed-text and the other typed items are made for each record, and so are pure copies.
+    QSet<QString> entered;
+    QStringList sources;
+    if (CurPFObj)
+        for (const TItemObj* item : CurPFObj->Items) {
+            if (item->DataType == 0)
+                entered.insert(item->FieldName.toLower());
+            else if (item->DataType == 1 && CDS.HasField(item->FieldCopy) && !sources.contains(item->FieldCopy, Qt::CaseInsensitive))
+                sources << item->FieldCopy;
+        }
     QSet<QString> excluded;
     if (CurPFObj)
-        for (const TItemObj* item : CurPFObj->Items)
-            if (item->DataType != 0)
-                excluded.insert(item->FieldName.toLower());
+        for (const TItemObj* item : CurPFObj->Items) {
+            const QString field = item->FieldName.toLower();
+            const bool given = entered.contains(field) || sources.contains(field, Qt::CaseInsensitive);
+            if (item->DataType != 0 && !(item->DataType == 1 && given))
+                excluded.insert(field);
+        }
     CDS.EmptyDataSet();
     m_printed.clear();
     ReturnNumbers();
@@ -252,8 +266,16 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
                 return false;
             }
             CDS.Append();
+            // The copies follow once the record holds every value it was given, as they
+            // follow what is typed on a single waybill.
+            for (const QString& source : std::as_const(sources))
+                m_copying.insert(source.toLower());
             for (int f : std::as_const(copied))
                 CDS.SetFieldValue(f, records.ValueAt(row, f));
+            m_copying.clear();
+            for (const QString& source : std::as_const(sources))
+                if (!CDS.Text(source).isEmpty())
+                    CopyFieldChange(source);
             StartBatchDoc(drawn.value(row));
             CDS.Post();
         }
@@ -301,10 +323,9 @@ void WaybillDoc::CopyFieldChange(const QString& field)
 
 bool WaybillDoc::WasPrinted(int row) const { return m_printed.value(row).has_value(); }
 
-bool WaybillDoc::IsReprint(int row) const
-{
-    return FDocMan.FHasCodeItem && WasPrinted(row) && !NumberOf(row).isEmpty() && m_printed.value(row)->content == Content(row);
-}
+bool WaybillDoc::PrintedAsIs(int row) const { return WasPrinted(row) && m_printed.value(row)->content == Content(row); }
+
+bool WaybillDoc::IsReprint(int row) const { return FDocMan.FHasCodeItem && !NumberOf(row).isEmpty() && PrintedAsIs(row); }
 
 QByteArray WaybillDoc::Content(int row) const
 {
@@ -328,7 +349,7 @@ void WaybillDoc::RenewChanged()
     CDS.Post();
     const int current = CDS.CurrentRow();
     for (int row = 0; row < CDS.RecordCount(); ++row) {
-        if (!WasPrinted(row) || m_printed.value(row)->content == Content(row))
+        if (!WasPrinted(row) || PrintedAsIs(row))
             continue;
         m_printed[row].reset();
         if (!FDocMan.FHasCodeItem)

@@ -83,6 +83,7 @@ public:
     // Whether the record went to a printer, and whether it would be printed again as it was
     // (same number, content unchanged since): a reprint, only on a template with a number.
     bool WasPrinted(int row) const;
+    bool PrintedAsIs(int row) const;
     bool IsReprint(int row) const;
     // Printed records that were changed since become new waybills: each gets a new number
     // (as F2 draws one) and prints as a new waybill.

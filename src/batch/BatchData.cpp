@@ -212,11 +212,10 @@ QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
             record[c.senderTo] = c.sender;
             record[c.receiverTo] = cdsR.ValueAt(r, c.receiverFrom).toString();
         }
-        for (const auto& [from, to] : extras) {
-            const QString value = cdsR.ValueAt(r, from).toString();
-            if (!value.isEmpty())
-                record[to] = value;
-        }
+        // A mapped column is the order's own field, empty or not: an empty remark cell
+        // never prints the open waybill's (or another order's) remark.
+        for (const auto& [from, to] : extras)
+            record[to] = cdsR.ValueAt(r, from).toString();
         records.append(record);
         if (records.size() == 256)
             flush();

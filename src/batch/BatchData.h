@@ -30,7 +30,8 @@ int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR);
 // The grid's columns: the 15 contact columns, then the other fields the list holds.
 QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR);
 // One record per receiver, each starting as the open waybill, with the sender and that
-// receiver; the other fields of a row (goods, remark, ...) replace the open waybill's
-// where the row has a value. Empty answer: done; else the message to show (nothing changed).
+// receiver; the other fields the list has (goods, remark, ... of imported orders) replace
+// the open waybill's, empty or not. Empty answer: done; else the message to show (nothing
+// changed).
 QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR);
 } // namespace BatchData

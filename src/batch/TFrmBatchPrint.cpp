@@ -135,6 +135,7 @@ void TFrmBatchPrint::Button1Click()
         return;
     for (picked.First(); !picked.Eof(); picked.Next())
         BatchData::AppendContact(picked, cdsR);
+    m_added = true;
 }
 
 void TFrmBatchPrint::Button9Click()
@@ -143,6 +144,7 @@ void TFrmBatchPrint::Button9Click()
     if (!m_taobao || !m_taobao(parsed) || parsed.RecordCount() == 0)
         return;
     BatchData::AppendContact(parsed, cdsR);
+    m_added = true;
 }
 
 void TFrmBatchPrint::Button3Click()
@@ -168,6 +170,12 @@ void TFrmBatchPrint::Button2Click(const QString& path)
     if (mapping.exec() != QDialog::Accepted)
         return;
     const OrderRecords::Table orders = OrderRecords::Build(sheet, mapping.Keys());
+    // The imported orders are the batch; receivers the user added go only when asked to.
+    if (!m_added || cdsR.RecordCount() == 0 || AskYesNo(QStringLiteral("列表中已有 %1 个收件人。导入的订单是否替换它们？\n（选“否”：订单加在它们后面）")
+                               .arg(cdsR.RecordCount()),
+                           Answer::No))
+        cdsR.EmptyDataSet();
+    m_added = true;
     const int dropped = BatchData::AppendRecords(orders, cdsR);
     ShowColumns();
     // Said only when the list differs from the rows of the sheet.
@@ -193,6 +201,7 @@ void TFrmBatchPrint::PasteOrders()
             cdsR.SetValue(field, value);
         cdsR.Post();
     }
+    m_added = !paste.Orders().isEmpty() || m_added;
 }
 
 void TFrmBatchPrint::Button4Click()

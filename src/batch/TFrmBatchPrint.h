@@ -43,4 +43,5 @@ private:
     PickService* m_pickers;
     TaobaoParser m_taobao;
     QLabel* m_status = nullptr;
+    bool m_added = false; // the user put receivers into the list (the open waybill's aside)
 };

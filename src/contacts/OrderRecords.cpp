@@ -152,7 +152,8 @@ private:
     }
 
     // A whole address in one column ("浙江省 杭州市 西湖区 文三路1号") gives the
-    // province, city and district boxes their names when no column does.
+    // province, city and district boxes their names when no column does; the address
+    // stays whole, as a template with one address box prints it.
     void SplitAddresses()
     {
         const int a = m_index.value(QStringLiteral("R_A"), -1);
@@ -162,8 +163,6 @@ private:
         m_table.keys << QStringLiteral("R_S") << QStringLiteral("R_X") << QStringLiteral("R_Z");
         for (QStringList& record : m_table.rows) {
             const Divisions::Region r = Divisions::Instance().Recognise(record[a]);
-            if (r.consumed > 0)
-                record[a] = TrimAll(record[a].mid(r.consumed));
             record << r.province << r.city << r.district;
         }
     }
