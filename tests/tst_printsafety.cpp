@@ -2,11 +2,13 @@
 #include "AppPaths.h"
 #include "CodeHolds.h"
 #include "CupsQueue.h"
+#include "DataMaintenance.h"
 #include "ColumnMapping.h"
 #include "FieldEdit.h"
 #include "ModalSteps.h"
 #include "ModelPacket.h"
 #include "ReportRenderer.h"
+#include "ScriptedSeam.h"
 #include "SheetData.h"
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
@@ -128,10 +130,7 @@ public:
         });
         m_window = std::make_unique<TFrmWNPrint>();
         m_window->show();
-        m_window->activateWindow();
-        QTest::qWaitForWindowActive(m_window.get());
     }
-    TFrmWNPrint& Window() { return *m_window; }
     void TypeInto(const char* field, const QString& text)
     {
         for (FieldEdit* e : m_window->pnlPrint->findChildren<FieldEdit*>())
@@ -147,7 +146,8 @@ public:
     void Press(Qt::Key key)
     {
         m_window->activateWindow();
-        QTest::qWaitForWindowActive(m_window.get());
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qFatal("the main window did not become active");
         QTest::keyClick(m_window.get(), key);
     }
     // Answers the next question box with a key (Enter takes its default button) or a click.
@@ -388,6 +388,52 @@ private Q_SLOTS:
         QCOMPARE(NumbersOnPaper(data.Dir()), QStringList({"P1", "P1"}));
         QCOMPARE(TestData::Joined("select BillNo || ':' || PrintCount from Bills"), QStringLiteral("P1:1"));
         QCOMPARE(TestData::FlagOf("P2"), QStringLiteral("N"));
+    }
+
+    // A restore of a backup taken before the last prints, asked first (Enter: 否, nothing
+    // changed), then while another program is printing: no number on paper is free
+    // afterwards, and the next prints take numbers no parcel carries.
+    void restoreFreesNoNumberOnPaper()
+    {
+        TestData data;
+        PrepareStation(data);
+        data.OpenDatabase();
+        QStringList codes;
+        for (int i = 1; i <= 1200; ++i)
+            codes << QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0'));
+        TestData::AddCodes(codes);
+        DM->Exec("delete from CODES where CODE like 'P%'");
+        DataMaintenance::Backup(data.Path("before.db"));
+        QByteArray csv = "联系人,手机,地址\n";
+        for (int i = 0; i < 300; ++i)
+            csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+        data.WriteFile("r.csv", csv);
+        auto print = [&data](const QString& pdf) {
+            return QStringList{"print", "--template", "带单号", "--receivers", data.Path("r.csv"), "--sender-default",
+                               "--pdf", data.Path(pdf), "--as-printed"};
+        };
+        QCOMPARE(RunProgram(data.Dir(), print("job1.pdf")), 0);
+        ScriptedSeam seam;
+        QVERIFY(!DataMaintenance::Restore(data.Path("before.db")));
+        QCOMPARE(seam.questions.value(0), QStringLiteral("确认|备份之后又打印了 300 张快递单，恢复后这些打印历史将不存在，单号仍标为已使用。是否继续？"));
+        QCOMPARE(seam.defaults.value(0), Answer::No);
+        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 300);
+
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", data.Dir()} + print("job2.pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(DM->Scalar("select count(*) from CODES where FLAG='A'").toInt() > 0, 30000);
+        seam.answers = {true};
+        QVERIFY(DataMaintenance::Restore(data.Path("before.db")));
+        QVERIFY(other.waitForFinished(60000));
+        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(RunProgram(data.Dir(), print("job3.pdf")), 0);
+        const QStringList onPaper = NumbersOnPaper(data.Dir());
+        QCOMPARE(onPaper.size(), 900);
+        QCOMPARE(QSet<QString>(onPaper.cbegin(), onPaper.cend()).size(), 900);
+        const QString used = TestData::Joined("select CODE from CODES where FLAG='Y' order by ID");
+        for (const QString& number : onPaper)
+            QVERIFY2(used.contains(number), qPrintable(number + " is on paper and free"));
     }
 
     // Files the user names for an import or an export, or a template names for a picture:

@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -422,6 +423,46 @@ private Q_SLOTS:
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
     }
 
+    // Station B restores a backup taken before station A's prints while A prints again; then
+    // station C prints. No number is on two parcels, none on paper is free.
+    void restoreWhileAStationPrints()
+    {
+        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        QTemporaryDir a;
+        QTemporaryDir c;
+        MakePool(shared, a.path(), 1000);
+        DbSettings::SetOverride(shared);
+        TestData b;
+        b.OpenDatabase();
+        ScriptedSeam seam;
+        DataMaintenance::Backup(b.Path("before.db"));
+        WriteFile(a.filePath("r.csv"), Receivers(300));
+        WriteFile(c.filePath("r.csv"), Receivers(200, 1000));
+        QCOMPARE(Run(a.path(), PrintCommand(shared, a.path())).code, 0);
+        QVERIFY(QFile::rename(a.filePath("out.pdf"), a.filePath("first.pdf")));
+        std::unique_ptr<QProcess> printing(Start(a.path(), PrintCommand(shared, a.path())));
+        QVERIFY(Probe("watch", shared).WaitForRow("select 1 from CODES where FLAG='A' having count(*) >= 300", 30));
+        QVERIFY(DataMaintenance::Restore(b.Path("before.db"), true));
+        QVERIFY(printing->waitForFinished(120000));
+        QVERIFY2(printing->exitCode() == 0, printing->readAllStandardError().constData());
+        QCOMPARE(Run(c.path(), PrintCommand(shared, c.path())).code, 0);
+        QStringList onPaper;
+        for (const QString& pdf : {a.filePath("first.pdf"), a.filePath("out.pdf"), c.filePath("out.pdf")}) {
+            QProcess text;
+            text.start("pdftotext", {pdf, "-"});
+            QVERIFY(text.waitForFinished(60000));
+            for (const QString& word : QString::fromUtf8(text.readAllStandardOutput()).split(QRegularExpression("\\s+")))
+                if (QRegularExpression("^P\\d{6}$").match(word).hasMatch())
+                    onPaper << word;
+        }
+        QCOMPARE(onPaper.size(), 800);
+        QCOMPARE(QSet<QString>(onPaper.cbegin(), onPaper.cend()).size(), 800);
+        const QString used = TestData::Joined("select CODE from CODES where FLAG='Y' order by ID");
+        for (const QString& number : onPaper)
+            QVERIFY2(used.contains(number), qPrintable(number + " is on paper and free"));
+        DbSettings::SetOverride(std::nullopt);
+    }
+
     // A station killed while it holds numbers: its own next start gives them back.
     void killedStationsNumbersComeBack()
     {
@@ -447,8 +488,7 @@ private Q_SLOTS:
         QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);
     }
 
-    // A restore brings back the holds of the backup's time: those of stations connected now
-    // stay, the others go back to the pool.
+    // A restore keeps the holds of stations connected now; the others go back to the pool.
     void restoreKeepsHoldsOfConnectedStations()
     {
         const DbSettings shared = PgCluster::Shared().NewDatabase();

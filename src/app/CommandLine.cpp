@@ -60,7 +60,7 @@ const QList<CommandSyntax>& Commands()
         {"export-template", {}, {}, true},
         {"import-template", {"rename"}, {}, false},
         {"backup", {}, {}, true},
-        {"restore", {}, {}, false},
+        {"restore", {}, {"yes"}, false},
         {"parse-address", {}, {}, true},
         {"migrate", {"to", "from"}, {}, false},
     };
@@ -490,8 +490,9 @@ int Dispatch(const CommandSyntax& syntax, const Options& o)
         return Done;
     }
     if (o.positional.size() != 1)
-        throw UsageError{QStringLiteral("用法：restore FILE")};
-    DataMaintenance::Restore(o.positional.first());
+        throw UsageError{QStringLiteral("用法：restore FILE [--yes]")};
+    if (!DataMaintenance::Restore(o.positional.first(), o.Has(QStringLiteral("yes"))))
+        throw AppError(QStringLiteral("没有恢复，数据未改变。确要恢复（这些打印历史不再保留），请加 --yes。"));
     Say(QStringLiteral("恢复成功"));
     return Done;
 }
@@ -558,7 +559,7 @@ QString Usage()
         "  export-template NAME FILE\n"
         "  import-template FILE [--rename NEWNAME]\n"
         "  backup [FILE]\n"
-        "  restore FILE\n"
+        "  restore FILE [--yes]                   --yes：备份之后打印的快递单的历史也一并丢弃，不再询问\n"
         "  migrate --to URL | --from URL          本机数据库迁移到一个空的 PostgreSQL 数据库，或从它迁移到\n"
         "                                         一个还没有数据库的数据目录（URL：postgresql://用户@主机:端口/库名）\n"
         "  parse-address [FILE]                   解析粘贴的收件人地址（默认读标准输入），输出 KEY=VALUE，\n"

@@ -103,6 +103,35 @@ void Forget(QSqlDatabase db, const QStringList& codes)
     }
 }
 
+QList<HeldNumber> RunningHolds(QSqlDatabase db)
+{
+    const QString self = Holders().value(AppPaths::DataDir());
+    QList<HeldNumber> holds;
+    QHash<QString, bool> running;
+    QSqlQuery q = TDM::Run(db, QStringLiteral("select h.CODE, h.Holder, h.HeldAt from CodeHolds h join CODES c on c.CODE=h.CODE "
+                                              "where c.FLAG='A'"));
+    while (q.next()) {
+        const QString holder = q.value(1).toString();
+        if (holder == self)
+            continue;
+        if (!running.contains(holder))
+            running.insert(holder, Alive(db, holder) && Connected(db, holder));
+        if (running.value(holder))
+            holds.append({q.value(0).toString(), holder, q.value(2).toString()});
+    }
+    return holds;
+}
+
+void Keep(QSqlDatabase db, const QList<HeldNumber>& holds)
+{
+    for (const HeldNumber& h : holds) {
+        TDM::Repeat(db, QStringLiteral("insert into CodeHolds (CODE, Holder, HeldAt) values (?, ?, ?) on conflict (CODE) do "
+                                       "update set Holder=excluded.Holder, HeldAt=excluded.HeldAt"),
+                    {h.code, h.holder, h.heldAt});
+        TDM::Repeat(db, QStringLiteral("update CODES set FLAG='A' where FLAG='N' and CODE=?"), {h.code});
+    }
+}
+
 int ReleaseOrphans(QSqlDatabase db, bool restored, const QSet<QString>& onPaper)
 {
     const QString self = Holders().value(AppPaths::DataDir());

@@ -31,6 +31,19 @@ void Hold(QSqlDatabase db, const QStringList& codes);
 // Forgets who holds these numbers; part of the caller's transaction.
 void Forget(QSqlDatabase db, const QStringList& codes);
 
+// Who holds a number, as recorded.
+struct HeldNumber {
+    QString code;
+    QString holder;
+    QString heldAt;
+};
+// The holds of other programs that still run (on a shared database: stations connected
+// now): what a restore must keep.
+QList<HeldNumber> RunningHolds(QSqlDatabase db);
+// Those holds again, over restored data: their numbers held ('A') unless used there.
+// Part of the caller's transaction.
+void Keep(QSqlDatabase db, const QList<HeldNumber>& holds);
+
 // Gives back ('A' to 'N') every number whose holder has ended, and numbers marked 'A' that
 // no holder claims, except those on paper that wait to be recorded (`onPaper`). After a
 // restore (`restored`) this program's own records count as ended too, and so do those of

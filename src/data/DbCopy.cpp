@@ -7,6 +7,7 @@
 #include "TDM.h"
 #include "TextEncoding.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,12 +25,33 @@ bool HasRows(QSqlDatabase db)
     return false;
 }
 
-int CopyRows(QSqlDatabase from, QSqlDatabase to)
+void AddMissingColumns(QSqlDatabase from, QSqlDatabase to)
+{
+    const QStringList present = SqlDialect::Tables(from);
+    const QStringList target = SqlDialect::Tables(to);
+    for (const QString& table : Tables()) {
+        if (!present.contains(table, Qt::CaseInsensitive) || !target.contains(table, Qt::CaseInsensitive))
+            continue;
+        // A name from the file becomes part of a statement: plain names only.
+        static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+        const QSet<QString> has = SqlDialect::Columns(to, table);
+        QStringList missing;
+        for (const QString& c : SqlDialect::Columns(from, table))
+            if (!has.contains(c) && plain.match(c).hasMatch())
+                missing << c;
+        missing.sort();
+        for (const QString& c : std::as_const(missing))
+            TDM::Run(to, QStringLiteral("alter table %1 add column %2 %3")
+                             .arg(table, SqlDialect::Column(to, c), SqlDialect::ColumnType(to, QStringLiteral("TEXT"))));
+    }
+}
+
+int CopyRows(QSqlDatabase from, QSqlDatabase to, const QStringList& skipped)
 {
     int copied = 0;
     const QStringList present = SqlDialect::Tables(from);
     for (const QString& table : Tables()) {
-        if (!present.contains(table, Qt::CaseInsensitive))
+        if (!present.contains(table, Qt::CaseInsensitive) || skipped.contains(table, Qt::CaseInsensitive))
             continue;
         const QSet<QString> target = SqlDialect::Columns(to, table);
         QStringList columns;

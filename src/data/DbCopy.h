@@ -16,7 +16,10 @@ bool HasRows(QSqlDatabase db);
 // kept; the target's autonumbers then go on after them. Part of the caller's transaction
 // on `to`. A template's settings that a Windows-era file keeps in GBK arrive as text.
 // Answers the rows copied.
-int CopyRows(QSqlDatabase from, QSqlDatabase to);
+int CopyRows(QSqlDatabase from, QSqlDatabase to, const QStringList& skipped = {});
+// Columns `from` has that the same table of `to` lacks (plain names only) are added to it,
+// as text, so a copy keeps them; part of the caller's transaction.
+void AddMissingColumns(QSqlDatabase from, QSqlDatabase to);
 // Empties those tables of `db` (a restore), in the caller's transaction.
 void DeleteRows(QSqlDatabase db);
 

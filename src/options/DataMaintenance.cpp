@@ -13,6 +13,7 @@
 #include "DbCopy.h"
 #include "TDM.h"
 #include "UnrecordedPrints.h"
+#include "ZemUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,14 +75,40 @@ void WriteSharedBackup(const QString& file)
     snapshot.Commit();
 }
 
-// A backup file's rows replace the shared database's, in one transaction.
-void RestoreShared(const QString& file)
+// The backup's rows replace the data in use, in one transaction of the live connection
+// (other programs on the same data wait, then go on with the restored data; a program
+// killed during it keeps the old data). What the replaced data has spent stays spent.
+void ReplaceData(const QString& file)
 {
     ScopedConnection restore(QStringLiteral("restore"));
     const QSqlDatabase source = restore.OpenSqlite(file, true);
-    DbTransaction tx(DM->ADOCon());
-    DbCopy::DeleteRows(DM->ADOCon());
-    DbCopy::CopyRows(source, DM->ADOCon());
+    QSqlDatabase live = DM->ADOCon();
+    DbTransaction tx(live);
+    // Stations drawing or marking numbers meanwhile wait for the restore.
+    if (SqlDialect::IsPostgres(live))
+        DM->Exec(QStringLiteral("lock table CODES, Bills, CodeHolds in exclusive mode"));
+    QHash<QString, QStringList> spent; // flag -> numbers used ('Y') or discarded ('E')
+    QSqlQuery q = DM->Query(QStringLiteral("select CODE, FLAG from CODES where FLAG in ('Y', 'E') and trim(coalesce(CODE, ''))<>''"));
+    while (q.next())
+        spent[q.value(1).toString()] << q.value(0).toString();
+    q.finish();
+    const QList<CodeHolds::HeldNumber> holds = CodeHolds::RunningHolds(live);
+    DbCopy::AddMissingColumns(source, live);
+    DbCopy::DeleteRows(live);
+    // The holds of the backup's time are no one's now.
+    DbCopy::CopyRows(source, live, {QStringLiteral("CodeHolds")});
+    const QString now = TDM::DateTimeText(Seam::Current().Now());
+    for (auto it = spent.cbegin(); it != spent.cend(); ++it)
+        for (qsizetype at = 0; at < it->size(); at += TDM::ListSlice) {
+            const QStringList slice = it->mid(at, TDM::ListSlice);
+            QVariantList binds{it.key(), now};
+            for (const QString& code : slice)
+                binds << code;
+            TDM::Repeat(live, QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where FLAG in ('N', 'A') and CODE in (%1)")
+                                  .arg(TDM::Marks(slice.size())),
+                        binds);
+        }
+    CodeHolds::Keep(live, holds);
     tx.Commit();
 }
 
@@ -154,26 +181,38 @@ void Validate(const QString& path)
         throw AppError(QStringLiteral("%1 缺少本程序需要的数据，未做恢复：\n%2").arg(name, missing.join(QLatin1Char('\n'))));
 }
 
-void Restore(const QString& path)
+int PrintedSince(const QString& path)
+{
+    QVariant newest;
+    {
+        ScopedConnection backup(QStringLiteral("backup-age"));
+        QSqlQuery q = TDM::Run(backup.OpenSqlite(path, true), QStringLiteral("select max(PrintTime) from Bills"));
+        newest = q.next() ? q.value(0) : QVariant();
+    }
+    // A backup without history: every printed row is newer ("0" sorts before any date).
+    const QString after = newest.isNull() ? QStringLiteral("0") : newest.toString();
+    return DM->Scalar(QStringLiteral("select count(*) from Bills where PrintTime > ?"), {after}).toInt();
+}
+
+bool Restore(const QString& path, bool dropNewerPrints)
 {
     Validate(path);
+    if (const int newer = PrintedSince(path); newer > 0 && !dropNewerPrints &&
+        !AskYesNo(QStringLiteral("备份之后又打印了 %1 张快递单，恢复后这些打印历史将不存在，单号仍标为已使用。是否继续？").arg(newer),
+                  Answer::No))
+        return false;
     const QString folder = BackupFolder();
     const QDateTime now = Seam::Current().Now();
     Backup(QDir(folder).filePath(QStringLiteral("DB-恢复前-%1.db").arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss")))));
-    // The data are replaced inside the live database in one transaction, never by
-    // swapping files: a program killed during it keeps the old data, and another program
-    // working on the same file waits, then goes on with the restored data.
     try {
-        if (SqlDialect::IsPostgres(DM->ADOCon()))
-            RestoreShared(path);
-        else
-            SqliteFile::CopyInto(DM->ADOCon(), path);
+        ReplaceData(path);
     } catch (const AppError& e) {
         throw AppError(QStringLiteral("恢复失败，数据未改变：%1").arg(e.text()));
     }
     DM->Prepare();
     // Numbers held when the backup was taken belong to no running program now.
     CodeHolds::ReleaseOrphans(DM->ADOCon(), true, UnrecordedPrints::CodesOnPaper());
+    return true;
 }
 
 } // namespace DataMaintenance

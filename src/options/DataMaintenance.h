@@ -21,10 +21,16 @@ QString ProposedBackupName(const QDate& today); // "DB-YYYYMMDD.db"
 // A consistent copy of the open database (even while another connection writes),
 // replacing `path` only once the copy is complete.
 void Backup(const QString& path);
+// History rows of the data in use printed after the newest of the backup's: a restore
+// drops them.
+int PrintedSince(const QString& path);
 // Refuses (AppError, nothing changed) a file that is not a sound database of this
-// program. Otherwise keeps the current database as an automatic backup, puts the file in
-// its place and opens it; the connection is open again in every case.
-void Restore(const QString& path);
+// program. Asks first (default 否) when waybills were printed since the backup, unless
+// `dropNewerPrints`; false when the user declined. Otherwise keeps the current data as an
+// automatic backup and replaces it with the file's in one transaction. A restore never
+// makes a number free that the data it replaces had used, discarded or held by a program
+// that still runs, nor one on paper waiting to be recorded.
+bool Restore(const QString& path, bool dropNewerPrints = false);
 // Opens `path` read-only and checks it: SQLite, integrity "ok", the four tables.
 void Validate(const QString& path);
 } // namespace DataMaintenance

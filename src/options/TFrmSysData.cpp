@@ -152,8 +152,8 @@ void TFrmSysData::RestoreAll()
         if (m_release)
             m_release();
         m_restored = true; // the caller reloads, whatever happens next
-        DataMaintenance::Restore(file);
-        ShowInfo(QStringLiteral("恢复成功"));
+        if (DataMaintenance::Restore(file))
+            ShowInfo(QStringLiteral("恢复成功"));
     } catch (const AppError& e) {
         ShowWarning(e.text());
     }
