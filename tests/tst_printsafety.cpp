@@ -10,6 +10,7 @@
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
 #include "SheetData.h"
+#include "SmallDisk.h"
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
 #include "TFrmPreview.h"
@@ -434,6 +435,54 @@ private Q_SLOTS:
         const QString used = TestData::Joined("select CODE from CODES where FLAG='Y' order by ID");
         for (const QString& number : onPaper)
             QVERIFY2(used.contains(number), qPrintable(number + " is on paper and free"));
+    }
+
+    // A healthy store on a full disk is said to be on a full disk, not damaged, and stays
+    // as it was.
+    void fullDiskIsNotADamagedStore()
+    {
+        if (const QString why = SmallDisk::Unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        TestData data;
+        PrepareStation(data);
+        QTemporaryDir disk;
+        const SmallDisk::Result r = SmallDisk::Run(disk.filePath("mnt"), 2048, QStringLiteral(
+            "cp '%1/DB.db' '%1/config.ini' \"$DISK\"/ && dd if=/dev/zero of=\"$DISK/filler\" bs=4k 2>/dev/null\n"
+            "\"$CORVANE\" --data-dir \"$DISK\" print --template 带单号 --set R_Man=x --pdf '%1/x.pdf' --as-printed --no-history\n"
+            "echo \"rc=$?\"; cmp '%1/DB.db' \"$DISK/DB.db\" && echo same").arg(data.Dir()));
+        QVERIFY2(r.out.contains("rc=1") && r.out.contains("same"), qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains("磁盘已满") && !r.err.contains("已损坏"), qPrintable(r.err));
+    }
+
+    // A print whose record the database refuses leaves its PDF and keeps its numbers used
+    // (waiting to be recorded); one whose job cannot even be written down leaves no PDF and
+    // gives its numbers back. Never a PDF carrying free numbers.
+    void asPrintedOutputNeverCarriesFreeNumbers()
+    {
+        TestData data;
+        PrepareStation(data);
+        data.OpenDatabase();
+        TestData::FailInserts("Bills");
+        Startup::CloseDataStore();
+        const QStringList print{"print", "--template", "带单号", "--set", "R_Man=甲", "--set", "R_Tel=1", "--set", "R_A=a",
+                                "--sender-default", "--pdf", data.Path("job1.pdf"), "--as-printed"};
+        QCOMPARE(RunProgram(data.Dir(), print), 3);
+        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
+        data.OpenDatabase(); // a start while the database still refuses: P1 stays held
+        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("A"));
+        TestData::AllowInserts("Bills");
+        Startup::CloseDataStore();
+        data.OpenDatabase(); // and the next one records it
+        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
+        QCOMPARE(TestData::Joined("select BillNo from Bills"), QStringLiteral("P1"));
+        Startup::CloseDataStore();
+
+        QVERIFY(QDir(data.Path("unrecorded")).removeRecursively());
+        data.WriteFile("unrecorded", "not a folder");
+        QCOMPARE(RunProgram(data.Dir(), QStringList(print).replaceInStrings("job1.pdf", "job2.pdf")), 1);
+        QVERIFY(!QFile::exists(data.Path("job2.pdf")));
+        data.OpenDatabase();
+        QCOMPARE(TestData::FlagOf("P2"), QStringLiteral("N"));
     }
 
     // Files the user names for an import or an export, or a template names for a picture:

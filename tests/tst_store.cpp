@@ -3,6 +3,7 @@
 #include "CodeHolds.h"
 #include "DataMaintenance.h"
 #include "DbError.h"
+#include "Schema.h"
 #include "ScriptedSeam.h"
 #include "TComDoc.h"
 #include "TDM.h"
@@ -167,6 +168,35 @@ private Q_SLOTS:
         }
         QCOMPARE(Count("select count(*) from Links"), 1);
         QVERIFY(QDir(data.Path("数据备份")).entryList({"DB-恢复前-*"}).isEmpty());
+    }
+
+    // A backup in another text encoding (a sound SQLite file with the program's tables) is
+    // restored with its text intact; a restore the database refuses half-way changes nothing.
+    void restoreIsWholeOrNothing()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "utf16");
+            db.setDatabaseName(data.Path("utf16.db"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA encoding='UTF-16le'"));
+            Schema::Create(db);
+            QVERIFY(q.exec(QStringLiteral("insert into Links (Type, Man, A) values ('R', '张三', '浙江省杭州市')")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("utf16");
+        DM->Exec("insert into Links (Type, Man) values ('R', '现有')");
+        TestData::FailInserts("Links");
+        QVERIFY_THROWS_EXCEPTION(AppError, DataMaintenance::Restore(data.Path("utf16.db")));
+        QCOMPARE(TestData::Joined("select Man from Links"), QStringLiteral("现有"));
+        TestData::AllowInserts("Links");
+        QVERIFY(DataMaintenance::Restore(data.Path("utf16.db")));
+        QCOMPARE(TestData::Joined("select Man || A from Links"), QStringLiteral("张三浙江省杭州市"));
+        QCOMPARE(DM->Scalar("PRAGMA encoding").toString(), QStringLiteral("UTF-8"));
     }
 
     void extraColumnsAreFine()

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QStorageInfo>
 #include <QUrl>
 
 TDM* DM = nullptr;
@@ -34,6 +35,18 @@ void RefuseAfterInterruptedRestore()
                        .arg(files.first().absoluteFilePath(),
                             files.first().lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                             AppPaths::FilePath(TDM::DbFileName)));
+}
+
+// A store that cannot be opened on a full disk is not damaged: it needs room for its
+// journal files.
+void RefuseOnFullDisk(const QString& path)
+{
+    const QStorageInfo disk(AppPaths::DataDir());
+    if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024)
+        throw AppError(QStringLiteral("无法打开数据库 %1：数据目录所在的磁盘已满（剩余 %2 KB）。数据库没有损坏，也没有任何改动；"
+                                      "请腾出磁盘空间后重新启动。")
+                           .arg(path)
+                           .arg(disk.bytesAvailable() / 1024));
 }
 
 } // namespace
@@ -112,6 +125,7 @@ void TDM::OpenDB()
         else
             Connect(path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     } catch (const AppError& e) {
+        RefuseOnFullDisk(path);
         throw AppError(unusable + QLatin1Char('\n') + e.text());
     }
     QStringList present;
@@ -119,6 +133,7 @@ void TDM::OpenDB()
         present = Schema::PresentTables(ADOCon());
     } catch (const AppError& e) {
         CloseDB();
+        RefuseOnFullDisk(path);
         throw AppError(unusable + QLatin1Char('\n') + e.text());
     }
     const bool complete = present.size() == Schema::TableNames().size();
