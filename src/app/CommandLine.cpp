@@ -361,9 +361,10 @@ int ReprintBills(const Options& o)
             continue;
         }
         job.page.calibration = Calibration::Load(DM->ADOCon(), printer, job.page.modelId);
-        if (PrintTo(printer, job.page, {}) < job.page.PageCount())
-            throw AppError(QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer));
-        Reprint::Count(job.billIds);
+        Reprint::Counter counter(job.billIds);
+        if (PrintTo(printer, job.page, {}, nullptr, &counter) < job.page.PageCount())
+            throw AppError(counter.Outcome().isEmpty() ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
+                                                       : counter.Outcome());
     }
     return Done;
 }

@@ -102,4 +102,16 @@ void Count(const QList<qint64>& billIds)
     tx.Commit();
 }
 
+bool Counter::Handed(int first, int count)
+{
+    try {
+        Count(m_billIds.mid(first, count));
+        return true;
+    } catch (const AppError& e) {
+        // The reprint is on paper; only its count is missing.
+        m_outcome = QStringLiteral("重新打印的快递单已送到打印机，但打印次数没有记上：%1").arg(e.text());
+        return false;
+    }
+}
+
 } // namespace Reprint

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemDataSet.h"
+#include "PrintJobs.h"
 #include "ReportPage.h"
 #include "TPFObj.h"
 
@@ -29,5 +30,19 @@ std::vector<Job> Prepare(const QList<qint64>& billIds);
 QList<qint64> RowsOfNumbers(const QStringList& numbers);
 // PrintCount + 1 for each row, in one transaction.
 void Count(const QList<qint64>& billIds);
+
+// Counts the rows of each job of a reprint as it is handed to the printer.
+class Counter : public PrintJobs::JobRecorder {
+public:
+    explicit Counter(QList<qint64> billIds) : m_billIds(std::move(billIds)) {}
+    bool Starting(int, int) override { return true; }
+    void Handing(int, int) override {}
+    bool Handed(int first, int count) override;
+    QString Outcome() const override { return m_outcome; }
+
+private:
+    QList<qint64> m_billIds;
+    QString m_outcome;
+};
 
 } // namespace Reprint

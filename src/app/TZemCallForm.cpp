@@ -41,10 +41,11 @@ void TZemCallForm::ShowBills()
     TFrmBills window(m_owner);
     window.OnReprint = [&window](const QList<qint64>& ids) {
         try {
-            // Previewed first, like the main print; counted once printed.
-            for (Reprint::Job& job : Reprint::Prepare(ids))
-                if (TFrmPrint::Preview(job.page, &window))
-                    Reprint::Count(job.billIds);
+            // Previewed first, like the main print; each job counted as it leaves.
+            for (Reprint::Job& job : Reprint::Prepare(ids)) {
+                Reprint::Counter counter(job.billIds);
+                TFrmPrint::Preview(job.page, &window, &counter);
+            }
         } catch (const AppError& e) {
             ShowWarning(e.text());
         }
