@@ -45,8 +45,6 @@ void TDocMan::SetFlags(const QStringList& codes, const QString& flag) const
         TComDoc::SetFlags(FDocs.front()->Connection, codes, flag);
 }
 
-void TDocMan::MarkUsed() { SetFlags(Held(nullptr), QStringLiteral("Y")); }
-
 void TDocMan::MarkUsed(const QSet<QString>& codes) { SetFlags(Held(&codes), QStringLiteral("Y")); }
 
 void TDocMan::Forget(const QSet<QString>& codes)

@@ -22,11 +22,9 @@ public:
     TDocMan& operator=(const TDocMan&) = delete;
 
     void AddDoc(std::unique_ptr<TComDoc> doc) { FDocs.push_back(std::move(doc)); }
-    // The numbers were printed: "Y" (one transaction, or part of the caller's); the list
-    // is emptied only once the caller's transaction committed (Forget).
-    void MarkUsed();
-    void Forget() { FDocs.clear(); }
-    // Only these numbers were printed (the first jobs of a batch); the others stay held.
+    // These numbers were printed: "Y" (one transaction, or part of the caller's); they
+    // leave the list only once the caller's transaction committed (Forget). The others
+    // stay held.
     void MarkUsed(const QSet<QString>& codes);
     void Forget(const QSet<QString>& codes);
     // The waybill was abandoned: "N", and the number leaves the waybill's number field, so

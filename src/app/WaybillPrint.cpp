@@ -62,12 +62,15 @@ bool WaybillPrint::Starting(int first, int count)
         m_outcome = e.text();
         return false;
     }
+    m_begun = count;
     return true;
 }
 
 void WaybillPrint::Handing(int first, int count)
 {
-    if (count > 0)
+    if (count == m_begun)
+        m_job.Handing();
+    else if (count > 0)
         m_job.Handing(m_doc.NewNumbers(first, count),
                       m_choice.history ? m_doc.NewHistoryRows(first, count, m_printTime) : QList<QVariantMap>());
 }

@@ -41,6 +41,7 @@ private:
     WaybillDoc::PrintChoice m_choice;
     QString m_printTime;
     UnrecordedPrints::Job m_job;
+    int m_begun = 0; // records of the job under way
     int m_sent = 0;
     bool m_keptRecorded = false;
     QString m_outcome;

@@ -184,6 +184,17 @@ Job Job::Begin(const QStringList& codes, const QList<QVariantMap>& bills)
     return job;
 }
 
+void Job::Handing()
+{
+    if (m_path.isEmpty())
+        return;
+    const QString printing = m_path.chopped(DrawingSuffix.size()) + PrintingSuffix;
+    if (QFile::rename(m_path, printing))
+        m_path = printing;
+    else
+        qWarning("print job not marked as printed: %s", qPrintable(m_path));
+}
+
 void Job::Handing(const QStringList& codes, const QList<QVariantMap>& bills)
 {
     if (m_path.isEmpty())

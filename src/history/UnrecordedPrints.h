@@ -32,8 +32,10 @@ public:
     // Written before the pages are drawn. Throws AppError when it cannot be written (then
     // nothing may be sent).
     static Job Begin(const QStringList& codes, const QList<QVariantMap>& bills);
-    // Just before the job is handed to the printer, with what was drawn of it (less than
-    // begun when the user stopped): from now on it counts as printed.
+    // Just before the job is handed to the printer, all of it drawn: from now on it counts
+    // as printed.
+    void Handing();
+    // The same with what was drawn of it, when the user stopped before its end.
     void Handing(const QStringList& codes, const QList<QVariantMap>& bills);
     // Recorded in the database: the file goes.
     void Recorded();
