@@ -62,4 +62,15 @@ void Write(const QString& target, const std::function<bool(const QString& temp)>
     }
 }
 
+void Write(const QString& target, const std::function<bool(QIODevice& out)>& write)
+{
+    Write(target, [&write](const QString& temp) {
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.flush() || file.error() != QFileDevice::NoError)
+            return false;
+        file.close();
+        return file.error() == QFileDevice::NoError;
+    });
+}
+
 } // namespace AtomicFile

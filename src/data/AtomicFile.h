@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+class QIODevice;
 #include <functional>
 
 // Files the program writes (PDFs, pictures, spreadsheets, exchange files, backups) appear
@@ -19,5 +21,9 @@ bool Replace(const QString& temp, const QString& target);
 // `write` writes the whole content into the path it is given and answers whether that
 // worked; then the file is put in place. Throws AppError (naming the target) on failure.
 void Write(const QString& target, const std::function<bool(const QString& temp)>& write);
+// The same through an open file: `write` fills it. What a file buffers is written and the
+// error checked before the file takes its name: a disk that fills up at the last bytes
+// fails the write (Qt's QSaveFile reports success then, with an empty file).
+void Write(const QString& target, const std::function<bool(QIODevice& out)>& write);
 
 } // namespace AtomicFile

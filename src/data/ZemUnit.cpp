@@ -2,12 +2,12 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
+#include "AtomicFile.h"
 #include "IniDoc.h"
 #include "Seam.h"
 #include "TextEncoding.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 IniDoc ReadIniFile(const QString& fileName)
 {
@@ -20,9 +20,12 @@ IniDoc ReadIniFile(const QString& fileName)
 void WriteIniFile(const QString& fileName, const IniDoc& doc)
 {
     const QString path = AppPaths::FilePath(fileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(doc.ToText().toUtf8()) < 0 || !file.commit())
+    const QByteArray text = doc.ToText().toUtf8();
+    try {
+        AtomicFile::Write(path, [&text](QIODevice& out) { return out.write(text) == text.size(); });
+    } catch (const AppError&) {
         throw AppError(QStringLiteral("Unable to write to %1").arg(path));
+    }
 }
 
 QString ReadIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def)

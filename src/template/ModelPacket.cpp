@@ -1,6 +1,7 @@
 #include "ModelPacket.h"
 
 #include "AppError.h"
+#include "AtomicFile.h"
 #include "LiveFiles.h"
 #include "Schema.h"
 #include "TDM.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlRecord>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -241,10 +241,12 @@ ModelPacket ModelPacket::Load(const QString& path)
 
 void ModelPacket::Save(const QString& path) const
 {
-    LiveFiles::Refuse(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ToXml()) < 0 || !file.commit())
+    const QByteArray xml = ToXml();
+    try {
+        AtomicFile::Write(path, [&xml](QIODevice& out) { return out.write(xml) == xml.size(); });
+    } catch (const AppError&) {
         throw AppError(QStringLiteral("无法写入文件 %1").arg(path));
+    }
 }
 
 QVariant ModelPacket::Value(const QString& column) const

@@ -1,5 +1,7 @@
 #include "ReportRenderer.h"
 
+#include "AppError.h"
+#include "AtomicFile.h"
 #include "Barcode.h"
 #include "FieldCatalog.h"
 #include "FontMap.h"
@@ -14,7 +16,6 @@
 #include <QScopeGuard>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextLayout>
 
 namespace ReportRenderer {
@@ -322,34 +323,30 @@ bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& p
 {
     LiveFiles::Refuse(fileName);
     // The file takes its name only when every page was written (a full disk leaves nothing).
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    bool painted = false;
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(600);
-        pdf.setCreator(QStringLiteral("Corvane"));
-        pdf.setPageLayout(QPageLayout(PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-        painted = PaintAll(pdf, page, true, progress, cuts);
-    }
-    if (!painted) {
-        file.cancelWriting();
+    try {
+        AtomicFile::Write(fileName, [&](QIODevice& out) {
+            QPdfWriter pdf(&out);
+            pdf.setResolution(600);
+            pdf.setCreator(QStringLiteral("Corvane"));
+            pdf.setPageLayout(QPageLayout(PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
+            return PaintAll(pdf, page, true, progress, cuts);
+        });
+    } catch (const AppError&) {
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 bool WriteImage(const QImage& image, const QString& fileName)
 {
     LiveFiles::Refuse(fileName);
-    QSaveFile file(fileName);
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.isEmpty() ? "PNG" : format.constData())) {
-        file.cancelWriting();
+    try {
+        AtomicFile::Write(fileName, [&](QIODevice& out) { return image.save(&out, format.isEmpty() ? "PNG" : format.constData()); });
+    } catch (const AppError&) {
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 QString CutWarning(const QList<Cut>& cuts)
