@@ -241,6 +241,7 @@ ModelPacket ModelPacket::Load(const QString& path)
 
 void ModelPacket::Save(const QString& path) const
 {
+    LiveFiles::Refuse(path);
     const QByteArray xml = ToXml();
     try {
         AtomicFile::Write(path, [&xml](QIODevice& out) { return out.write(xml) == xml.size(); });
