@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(d.headers.mid(0, 4), QStringList({"默认", "联系人", "公司名称", "手机"}));
         QCOMPARE(d.rows.size(), 2);
         // What the list shows: a tick for the default sender, not the stored 1.
-        QCOMPARE(d.rows[0].mid(0, 4), QStringList({"√", "张三", "", "013800138000"}));
+        QCOMPARE(d.rows[0].toList().mid(0, 4), QStringList({"√", "张三", "", "013800138000"}));
         QCOMPARE(d.rows[0][d.ColumnOf("邮编")], QStringLiteral("010010"));
         QCOMPARE(d.rows[1].value(0), QString());
         QCOMPARE(d.rows[1][1], QStringLiteral("O'Neil"));
@@ -182,7 +182,7 @@ private Q_SLOTS:
         const SheetData codes = SpreadsheetReader::Read(data.Path("codes.xls"));
         QCOMPARE(codes.sheetName, QStringLiteral("编码"));
         QCOMPARE(codes.headers, QStringList({"编码"}));
-        QCOMPARE(codes.rows, QList<QStringList>({{"A232001"}, {"A232002"}, {"A232003"}}));
+        QCOMPARE(codes.rows, QList<SheetRow>({{"A232001"}, {"A232002"}, {"A232003"}}));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "ReportComposer.h"
 #include "SampleTemplate.h"
 #include "ScriptedSeam.h"
+#include "SheetData.h"
 #include "SheetPreview.h"
 #include "SpreadsheetReader.h"
 #include "TDM.h"
@@ -20,6 +21,10 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
@@ -89,11 +94,101 @@ QByteArray Mutate(QByteArray bytes, QRandomGenerator& random, qsizetype from = 0
     return bytes;
 }
 
+// An Excel 97-2003 container of 4096-byte sectors whose allocation table is long (100
+// sectors of it) and whose directory chain comes back to its own first sector.
+QByteArray LoopingDirectory()
+{
+    constexpr int Sector = 4096;
+    constexpr quint32 FatSectors = 100;
+    constexpr quint32 Directory = FatSectors;
+    QByteArray file(Sector * int(FatSectors + 2), '\0');
+    auto put32 = [&file](qsizetype at, quint32 v) { qToLittleEndian(v, file.data() + at); };
+    auto put16 = [&file](qsizetype at, quint16 v) { qToLittleEndian(v, file.data() + at); };
+    file.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    put16(0x18, 0x3E);
+    put16(0x1A, 4);
+    put16(0x1C, 0xFFFE);
+    put16(0x1E, 12);
+    put16(0x20, 6);
+    put32(0x2C, FatSectors);
+    put32(0x30, Directory);
+    put32(0x38, 4096);
+    put32(0x3C, 0xFFFFFFFE);
+    put32(0x44, 0xFFFFFFFE);
+    for (quint32 i = 0; i < 109; ++i)
+        put32(0x4C + i * 4, i < FatSectors ? i : 0xFFFFFFFF);
+    for (quint32 s = 0; s < FatSectors * Sector / 4; ++s)
+        put32(Sector + s * 4, s < FatSectors ? 0xFFFFFFFD : s == Directory ? Directory : 0xFFFFFFFF);
+    return file;
+}
+
 } // namespace
 
 class TestHostileFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Files of a few hundred kilobytes that describe huge empty sheets or loop: read (or
+    // refused as damaged) by the real program within a small memory budget, keeping only the
+    // cells that hold values.
+    void smallFilesStaySmall_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file"); // empty: made below from `rows`
+        QTest::addColumn<int>("codes");       // numbers imported; -1: refused as damaged
+        QByteArray repeated = "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>编码</text:p>"
+                              "</table:table-cell></table:table-row>"
+                              "<table:table-row table:number-rows-repeated=\"65536\"><table:table-cell office:value-type="
+                              "\"string\"><text:p>X1</text:p></table:table-cell><table:table-cell "
+                              "table:number-columns-repeated=\"16382\"/><table:table-cell office:value-type=\"string\">"
+                              "<text:p>z</text:p></table:table-cell></table:table-row>";
+        QTest::newRow("ods repeats a row with a far cell") << "far.ods" << repeated << 65536;
+        QByteArray wide = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编码</t></is></c></row>";
+        for (int r = 2; r <= 20001; ++r)
+            wide += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>X%1</t></is></c>"
+                                   "<c r=\"XFD%1\" t=\"inlineStr\"><is><t>z</t></is></c></row>")
+                        .arg(r)
+                        .toUtf8();
+        QTest::newRow("xlsx with values in A and XFD") << "far.xlsx" << wide << 20000;
+        QTest::newRow("csv titles of 100,000 commas") << "wide.csv"
+                                                      << "编码" + QByteArray(100000, ',') + "\n" + QByteArray("X1\nX2\n") << 2;
+        QTest::newRow("xls directory chain that loops") << "loop.xls" << LoopingDirectory() << -1;
+    }
+    void smallFilesStaySmall()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QFETCH(int, codes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (name.endsWith(".ods"))
+            QVERIFY(ZipPackage::Write(path, ZipPackage::Ods(file)));
+        else if (name.endsWith(".xlsx"))
+            QVERIFY(ZipPackage::Write(path, ZipPackage::Xlsx(file)));
+        else
+            WriteAll(path, file);
+        QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+        if (codes >= 0) {
+            const SheetData sheet = SpreadsheetReader::Read(path);
+            QVERIFY(sheet.headers.size() <= 2);
+            for (const SheetRow& row : sheet.rows)
+                QVERIFY(row.cells().size() <= 2);
+        }
+        QProcess program;
+        QStringList limit;
+#ifndef CORVANE_SANITIZED
+        limit << "--data=200000000"; // what the data needs, not gigabytes (a sanitizer needs its own room)
+#endif
+        program.start("prlimit", limit + QStringList{CORVANE_EXE, "--data-dir", dir.path(), "import-codes", path});
+        QVERIFY(program.waitForFinished(120000));
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        if (codes < 0) {
+            QCOMPARE(program.exitCode(), 1);
+            QVERIFY2(err.contains("已损坏"), qPrintable(err));
+        } else {
+            QVERIFY2(program.exitCode() == 0 && err.contains(QStringLiteral("共%1条").arg(codes)), qPrintable(err));
+        }
+    }
+
     void initTestCase()
     {
         // Damaged pictures of mutated packets are expected; their decoder's complaints are not news.
@@ -109,7 +204,7 @@ private Q_SLOTS:
                                                                       "<text:s text:c=\"2\"/><text:p>名</text:p></table:table-cell>"
                                                                       "</table:table-row>")));
         const SheetData d = SpreadsheetReader::Read(data.Path("s.ods"));
-        QCOMPARE(d.rows.value(0), QStringList({"  \n名"}));
+        QCOMPARE(d.rows.value(0).toList(), QStringList({"  \n名"}));
     }
 
     // Tiny files that once asked for gigabytes: each is read or refused at once, small.
@@ -156,11 +251,11 @@ private Q_SLOTS:
             const SheetData d = SpreadsheetReader::Read(path);
             QVERIFY2(refusal.isEmpty(), "read a file that must be refused");
             qsizetype cells = d.headers.size();
-            for (const QStringList& row : d.rows)
-                cells += row.size();
-            QVERIFY(cells <= 20000); // only what holds values, within one row's width
-            for (const QStringList& row : d.rows)
-                for (const QString& cell : row)
+            for (const SheetRow& row : d.rows)
+                cells += row.cells().size();
+            QVERIFY(cells <= 20000); // only what holds values
+            for (const SheetRow& row : d.rows)
+                for (const auto& [column, cell] : row.cells())
                     QVERIFY(cell.size() <= 32767);
         } catch (const AppError& e) {
             QVERIFY2(!refusal.isEmpty() && e.text().contains(refusal), qPrintable(e.text()));
@@ -216,7 +311,7 @@ private Q_SLOTS:
         WriteAll(data.Path("tab.csv"), "联系人\t手机\t备注\n张三\t=\"13800138000\"\t=\"a,b\"\n");
         SheetData d = SpreadsheetReader::Read(data.Path("tab.csv"));
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "备注"}));
-        QCOMPARE(d.rows.value(0), QStringList({"张三", "13800138000", "a,b"}));
+        QCOMPARE(d.rows.value(0).toList(), QStringList({"张三", "13800138000", "a,b"}));
         QVERIFY(ZipPackage::Write(data.Path("m.xlsx"), ZipPackage::Xlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>手机</t></is></c></row>"
                                                                         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>=\"0571-88886666\"</t></is></c></row>")));
         d = SpreadsheetReader::Read(data.Path("m.xlsx"));

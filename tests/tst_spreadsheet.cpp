@@ -43,12 +43,12 @@ private Q_SLOTS:
         const SheetData x = SpreadsheetReader::Read(Fixture("receivers.xlsx"));
         QCOMPARE(x.headers, QStringList({"联系人", "手机", "日期", "时间"}));
         QCOMPARE(x.rows.size(), 2);
-        QCOMPARE(x.rows[0], QStringList({"王五", "13912345678", "2026-12-12", "2026-12-12 12:00:00"}));
+        QCOMPARE(x.rows[0].toList(), QStringList({"王五", "13912345678", "2026-12-12", "2026-12-12 12:00:00"}));
         QCOMPARE(x.rows[1].value(1), QStringLiteral("1.5"));
         const SheetData o = SpreadsheetReader::Read(Fixture("receivers.ods"));
         QCOMPARE(o.headers, QStringList({"联系人", "手机", "日期"}));
         QCOMPARE(o.rows.size(), 1); // the repeated empty rows and the second sheet are not read
-        QCOMPARE(o.rows[0], QStringList({"赵  六", "13612345678", "2026-12-12"}));
+        QCOMPARE(o.rows[0].toList(), QStringList({"赵  六", "13612345678", "2026-12-12"}));
     }
 
     void readsCsv_data()
@@ -75,7 +75,7 @@ private Q_SLOTS:
         const SheetData d = SpreadsheetReader::Read(f.fileName());
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "地址"}));
         QCOMPARE(d.rows.size(), 1);
-        QCOMPARE(d.rows[0], QStringList({"张三", "13912345678", "杭州, \"西湖\"\n文三路"}));
+        QCOMPARE(d.rows[0].toList(), QStringList({"张三", "13912345678", "杭州, \"西湖\"\n文三路"}));
     }
 
     void writerRoundTrip_data()
@@ -95,8 +95,8 @@ private Q_SLOTS:
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "身份证", "次数", "空"}));
         QCOMPARE(d.rows.size(), 2);
         // Rows end at their last value.
-        QCOMPARE(d.rows[0], QStringList({"张三", "013912345678", "330106199001011234", "3"}));
-        QCOMPARE(d.rows[1], QStringList({"O'Neil \"x\"", "13912345678", "多行\n文本", "2.5"}));
+        QCOMPARE(d.rows[0].toList(), QStringList({"张三", "013912345678", "330106199001011234", "3"}));
+        QCOMPARE(d.rows[1].toList(), QStringList({"O'Neil \"x\"", "13912345678", "多行\n文本", "2.5"}));
     }
 
     void longStringTableContinues()
@@ -176,8 +176,8 @@ private Q_SLOTS:
         // The comment on 张三 is not part of the value; the formula cells give their results;
         // 18 digits stored as a number show 15 of them; a row marked repeated counts twice.
         QCOMPARE(d.rows.size(), 3);
-        QCOMPARE(d.rows[0], QStringList({"张三", "13800138000", "6", "2026-12-12", "13:30:00", "123456789012346000", "文三路  100号"}));
-        QCOMPARE(d.rows[1], QStringList({"李四", "13900139000", "1"}));
+        QCOMPARE(d.rows[0].toList(), QStringList({"张三", "13800138000", "6", "2026-12-12", "13:30:00", "123456789012346000", "文三路  100号"}));
+        QCOMPARE(d.rows[1].toList(), QStringList({"李四", "13900139000", "1"}));
         QCOMPARE(d.rows[2], d.rows[1]);
     }
 };

@@ -114,7 +114,7 @@ void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR)
         throw AppError(QStringLiteral("表格的第一行没有可识别的列标题，未导入任何收件人。\n应有这些标题中的一个或几个：%1")
                            .arg(titles.join(QStringLiteral("、"))));
     }
-    for (const QStringList& row : sheet.rows) {
+    for (const SheetRow& row : sheet.rows) {
         cdsR.Append();
         for (const auto& [c, column] : columns)
             cdsR.SetValue(column, row.value(c));

@@ -24,14 +24,14 @@ ColumnMapView::ColumnMapView(QList<ColumnMapping::Target> targets, QWidget* pare
     setObjectName(QStringLiteral("ColumnMap"));
 }
 
-void ColumnMapView::SetColumns(const QStringList& titles, const QList<QStringList>& rows, const QStringList& keys)
+void ColumnMapView::SetColumns(const QStringList& titles, const QList<SheetRow>& rows, const QStringList& keys)
 {
     m_titles = titles;
     setRowCount(int(titles.size()));
     for (int c = 0; c < titles.size(); ++c) {
         setItem(c, 0, new QTableWidgetItem(titles[c]));
         QStringList samples;
-        for (const QStringList& row : rows) {
+        for (const SheetRow& row : rows) {
             if (samples.size() == SampleRows)
                 break;
             // As the import will read them: ="…" and apostrophes already off.

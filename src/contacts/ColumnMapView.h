@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnMapping.h"
+#include "SheetData.h"
 
 #include <QTableWidget>
 
@@ -15,7 +16,7 @@ public:
     ColumnMapView(QList<ColumnMapping::Target> targets, QWidget* parent = nullptr);
 
     // The columns and a few of their values; the boxes start at the given keys.
-    void SetColumns(const QStringList& titles, const QList<QStringList>& rows, const QStringList& keys);
+    void SetColumns(const QStringList& titles, const QList<SheetRow>& rows, const QStringList& keys);
     QStringList Titles() const { return m_titles; }
     QStringList Keys() const;
     QComboBox* FieldBox(int column) const;

@@ -19,15 +19,15 @@ QStringList Titles(const MemDataSet& preview)
     return titles;
 }
 
-QList<QStringList> Rows(const MemDataSet& preview, int limit)
+QList<SheetRow> Rows(const MemDataSet& preview, int limit)
 {
     const int count = limit < 0 ? preview.RecordCount() : std::min(limit, preview.RecordCount());
-    QList<QStringList> rows;
+    QList<SheetRow> rows;
     rows.reserve(count);
     for (int row = 0; row < count; ++row) {
-        QStringList cells;
+        SheetRow cells;
         for (int f = 0; f < preview.FieldCount(); ++f)
-            cells << preview.ValueAt(row, f).toString();
+            cells.set(f, preview.ValueAt(row, f).toString());
         rows << cells;
     }
     return rows;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SheetData.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,7 +13,7 @@ namespace ContactImport {
 // The preview's column titles, for the mapping.
 QStringList Titles(const MemDataSet& preview);
 // Its rows as texts, the first `limit` only when limit >= 0.
-QList<QStringList> Rows(const MemDataSet& preview, int limit = -1);
+QList<SheetRow> Rows(const MemDataSet& preview, int limit = -1);
 // Rows whose "联系人" and "公司名称" are both blank are dropped, when the sheet has both
 // columns.
 void DropBlankRows(MemDataSet& preview);

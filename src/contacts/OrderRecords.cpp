@@ -63,7 +63,7 @@ public:
     Table Run()
     {
         QStringList previous;
-        for (const QStringList& cells : m_sheet.rows) {
+        for (const SheetRow& cells : m_sheet.rows) {
             QStringList line = Line(cells);
             if (std::all_of(line.begin(), line.end(), [](const QString& v) { return v.isEmpty(); }))
                 continue;
@@ -97,7 +97,7 @@ private:
         return i < 0 ? QString() : line[i];
     }
 
-    QStringList Line(const QStringList& cells) const
+    QStringList Line(const SheetRow& cells) const
     {
         QStringList line(m_table.keys.size());
         for (int c = 0; c < m_columnKeys.size(); ++c) {

@@ -59,31 +59,21 @@ void SheetPreview::Load(const QString& path)
 void SheetPreview::ToDataSet(const SheetData& sheet, MemDataSet& ds)
 {
     ds.ClearFields();
-    // A column without a title and without any value is no column (a stray cell far to
-    // the right would otherwise give thousands of them).
-    QList<int> kept;
-    for (int c = 0; c < sheet.headers.size(); ++c) {
-        bool used = !sheet.headers[c].isEmpty();
-        for (qsizetype r = 0; !used && r < sheet.rows.size(); ++r)
-            used = !sheet.rows[r].value(c).isEmpty();
-        if (used)
-            kept << c;
-    }
     QStringList names;
-    for (int c : std::as_const(kept)) {
+    for (qsizetype c = 0; c < sheet.headers.size(); ++c) {
         QString name = sheet.headers[c];
         if (name.isEmpty() || names.contains(name, Qt::CaseInsensitive))
-            name = QStringLiteral("列%1").arg(c + 1);
+            name = QStringLiteral("列%1").arg(sheet.FileColumn(c));
         names << name;
         ds.AddField(name);
     }
     ds.Open();
     QList<QList<QVariant>> rows;
     rows.reserve(sheet.rows.size());
-    for (const QStringList& row : sheet.rows) {
+    for (const SheetRow& row : sheet.rows) {
         QList<QVariant> values;
-        values.reserve(kept.size());
-        for (int c : std::as_const(kept))
+        values.reserve(sheet.headers.size());
+        for (qsizetype c = 0; c < sheet.headers.size(); ++c)
             values.append(row.value(c));
         rows.append(values);
     }

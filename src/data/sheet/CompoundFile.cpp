@@ -5,6 +5,8 @@
 #include <QList>
 #include <QtEndian>
 
+#include <vector>
+
 namespace CompoundFile {
 
 namespace {
@@ -139,12 +141,13 @@ private:
     {
         const QByteArray& bytes = source ? *source : m_file;
         QByteArray out;
-        quint32 s = start;
-        for (qsizetype hops = 0; s != EndOfChain; ++hops) {
-            if (s >= quint32(table.size()) || hops >= table.size())
+        // A loop is seen at its first sector visited twice, before it costs a sector a hop.
+        std::vector<bool> visited(size_t(table.size()));
+        for (quint32 s = start; s != EndOfChain; s = table[s]) {
+            if (s >= quint32(table.size()) || visited[s])
                 Damaged();
+            visited[s] = true;
             out.append(bytes.constData() + offsetOf(s), size);
-            s = table[s];
         }
         return out;
     }

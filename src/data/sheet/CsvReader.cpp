@@ -1,9 +1,11 @@
 #include "CsvReader.h"
 
 #include "AppError.h"
+#include "SheetBuilder.h"
 #include "TextEncoding.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -32,25 +34,27 @@ QChar Separator(const QString& text)
 }
 } // namespace
 
-SheetData Parse(const QString& text)
+SheetData Parse(const QString& text, const QString& name)
 {
     const QChar sep = Separator(text);
-    QList<QStringList> table;
-    QStringList row;
+    // A text file holds what a spreadsheet program would: Excel's rows and columns.
+    SheetBuilder table(name, 1048576, 16384);
+    qint64 row = 0;
+    qint64 column = 0;
     QString field;
     bool quoted = false;
     bool fieldStarted = false;
     auto endField = [&] {
-        row.append(CellText::Unwrap(field));
+        if (!field.isEmpty())
+            table.Put(row, column, field);
+        ++column;
         field.clear();
         fieldStarted = false;
     };
     auto endRow = [&] {
         endField();
-        // A line without any value is no row (the titles stay whatever they are).
-        if (table.isEmpty() || std::any_of(row.cbegin(), row.cend(), [](const QString& f) { return !f.isEmpty(); }))
-            table.append(row);
-        row.clear();
+        ++row;
+        column = 0;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -75,16 +79,9 @@ SheetData Parse(const QString& text)
             fieldStarted = true;
         }
     }
-    if (fieldStarted || !field.isEmpty() || !row.isEmpty())
+    if (fieldStarted || !field.isEmpty() || column > 0)
         endRow();
-    SheetData data;
-    if (!table.isEmpty())
-        data.headers = table.takeFirst();
-    for (QStringList& r : table)
-        while (r.size() < data.headers.size())
-            r.append(QString());
-    data.rows = table;
-    return data;
+    return table.Finish();
 }
 
 SheetData Read(const QString& path)
@@ -94,7 +91,7 @@ SheetData Read(const QString& path)
         throw AppError(QStringLiteral("无法打开文件 %1").arg(path));
     if (file.size() > MaxBytes)
         throw AppError(QStringLiteral("文件 %1 过大，不能导入").arg(path));
-    return Parse(TextEncoding::DecodeLegacy(file.readAll()));
+    return Parse(TextEncoding::DecodeLegacy(file.readAll()), QFileInfo(path).fileName());
 }
 
 } // namespace CsvReader

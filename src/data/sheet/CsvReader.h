@@ -6,5 +6,6 @@
 // double quotes may hold separators, quotes ("") and line breaks.
 namespace CsvReader {
 SheetData Read(const QString& path);
-SheetData Parse(const QString& text);
+// `name` names the file in messages.
+SheetData Parse(const QString& text, const QString& name = {});
 } // namespace CsvReader

@@ -32,27 +32,39 @@ void SheetBuilder::Put(qint64 row, qint64 column, const QString& text)
         OutOfRange(row, column);
     if (text.isEmpty())
         return;
-    QStringList& cells = m_rows[row];
-    if (cells.size() <= column)
-        cells.resize(column + 1);
-    QString& cell = cells[column];
-    if (cell.isEmpty()) {
+    SheetRow& cells = m_rows[row];
+    if (cells.value(column).isEmpty()) {
         Reserve(1);
         ++m_cells;
     }
-    cell = CellText::Unwrap(text.left(MaxCellChars));
+    cells.set(column, CellText::Unwrap(text.left(MaxCellChars)));
 }
 
 SheetData SheetBuilder::Finish(const QString& sheetName)
 {
+    // The columns that hold something, in order: a value far to the right makes one
+    // column, not thousands.
+    QMap<qsizetype, qsizetype> columnOf; // column in the file -> column kept
+    for (const SheetRow& row : std::as_const(m_rows))
+        for (const auto& [column, text] : row.cells())
+            columnOf.insert(column, 0);
     SheetData data;
     data.sheetName = sheetName;
+    for (auto it = columnOf.begin(); it != columnOf.end(); ++it) {
+        it.value() = data.fileColumns.size();
+        data.fileColumns << it.key();
+    }
+    data.headers = QStringList(data.fileColumns.size());
     data.rows.reserve(m_rows.size());
-    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        SheetRow row;
+        for (const auto& [column, text] : it.value().cells())
+            row.set(columnOf.value(column), text);
         if (it.key() == 0)
-            data.headers = it.value();
+            for (const auto& [column, text] : row.cells())
+                data.headers[column] = text;
         else
-            data.rows.append(it.value());
+            data.rows.append(row);
     }
     m_rows.clear();
     return data;

@@ -37,5 +37,5 @@ private:
     qint64 m_maxRows;
     qint64 m_maxColumns;
     qint64 m_cells = 0;
-    QMap<qint64, QStringList> m_rows; // rows end at their last value
+    QMap<qint64, SheetRow> m_rows;
 };

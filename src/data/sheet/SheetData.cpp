@@ -1,7 +1,46 @@
 #include "SheetData.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <cmath>
+
+SheetRow::SheetRow(const QStringList& texts)
+{
+    for (qsizetype c = 0; c < texts.size(); ++c)
+        if (!texts[c].isEmpty())
+            m_cells.append({c, texts[c]});
+}
+
+QString SheetRow::value(qsizetype column) const
+{
+    const auto it = std::lower_bound(m_cells.cbegin(), m_cells.cend(), column,
+                                     [](const std::pair<qsizetype, QString>& cell, qsizetype c) { return cell.first < c; });
+    return it != m_cells.cend() && it->first == column ? it->second : QString();
+}
+
+void SheetRow::set(qsizetype column, const QString& text)
+{
+    const auto it = std::lower_bound(m_cells.begin(), m_cells.end(), column,
+                                     [](const std::pair<qsizetype, QString>& cell, qsizetype c) { return cell.first < c; });
+    const bool there = it != m_cells.end() && it->first == column;
+    if (text.isEmpty()) {
+        if (there)
+            m_cells.erase(it);
+    } else if (there) {
+        it->second = text;
+    } else {
+        m_cells.insert(it, {column, text});
+    }
+}
+
+QStringList SheetRow::toList() const
+{
+    QStringList texts(size());
+    for (const auto& [column, text] : m_cells)
+        texts[column] = text;
+    return texts;
+}
 
 int SheetData::ColumnOf(const QString& header) const
 {

@@ -4,15 +4,45 @@
 #include <QStringList>
 #include <QVariant>
 
+// One row of a sheet: the cells that hold a value, by column. A value far to the right
+// costs what the value costs, not every empty cell before it.
+class SheetRow {
+public:
+    SheetRow() = default;
+    // The texts of columns 0, 1, ...; empty ones are no cells.
+    SheetRow(const QStringList& texts);
+    SheetRow(std::initializer_list<QString> texts) : SheetRow(QStringList(texts)) {}
+
+    // The column's text; empty when it holds none.
+    QString value(qsizetype column) const;
+    QString operator[](qsizetype column) const { return value(column); }
+    void set(qsizetype column, const QString& text);
+    // One past the last column that holds a value.
+    qsizetype size() const { return m_cells.isEmpty() ? 0 : m_cells.constLast().first + 1; }
+    bool isEmpty() const { return m_cells.isEmpty(); }
+    // The cells in column order.
+    const QList<std::pair<qsizetype, QString>>& cells() const { return m_cells; }
+    // As a list of texts from column 0 to the last value (for a row known to be short).
+    QStringList toList() const;
+    bool operator==(const SheetRow& other) const { return m_cells == other.m_cells; }
+
+private:
+    QList<std::pair<qsizetype, QString>> m_cells;
+};
+
 // The first sheet of a workbook as the imports use it: the first row's texts as column
 // names (trimmed), every following row that holds a value as texts the way the
-// spreadsheet program shows them. Rows end at their last value (read them with value()).
+// spreadsheet program shows them. Only columns with a title or a value are kept.
 struct SheetData {
     QString sheetName;
     QStringList headers;
-    QList<QStringList> rows;
+    QList<SheetRow> rows;
+    // Where each column stood in the file (0 is column A); empty: where it stands.
+    QList<qsizetype> fileColumns;
 
     int ColumnOf(const QString& header) const; // ignoring case, -1 when missing
+    // The column's number as the spreadsheet program shows it (1 for column A).
+    qsizetype FileColumn(qsizetype column) const { return fileColumns.value(column, column) + 1; }
 };
 
 // What the writer takes: a sheet of cells; strings are written as text (identifiers such
