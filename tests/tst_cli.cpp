@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlDatabase>
@@ -454,8 +455,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QTemporaryDir out;
-        QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
+        NumberedStore(dir.path(), {"P1"});
         QFile::remove(dir.filePath("first.db"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("数据备份"))); // made only when a backup goes there
         QFile(dir.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                          QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         QFile(out.path()).setPermissions(QFileDevice::Permissions(0x7777));
@@ -468,6 +470,13 @@ private Q_SLOTS:
         r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf", out.filePath("p.pdf")}, nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(PdfProbe::PageCount(out.filePath("p.pdf")), 1);
+        // An export of a numbered template draws no number there.
+        r = Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf", out.filePath("n.pdf")}, nobody);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(PdfProbe::Find(PdfProbe::Words(out.filePath("n.pdf")), "P1", 0).page, -1);
+        r = Corvane(dir.path(), {"backup", out.filePath("b.db")}, nobody);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo::exists(out.filePath("b.db")));
         r = Corvane(dir.path(), {"import-codes", out.filePath("codes.csv")}, nobody);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("不可写") && !r.err.contains("损坏"), qPrintable(r.err));

@@ -199,6 +199,35 @@ private Q_SLOTS:
         QCOMPARE(DM->Scalar("PRAGMA encoding").toString(), QStringLiteral("UTF-8"));
     }
 
+    // A backup whose tables of later features have other columns (an older or newer
+    // program's): restored, and numbers are drawn and calibrations read afterwards.
+    void otherExtensionTablesRestore()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"E1"});
+        DataMaintenance::Backup(data.Path("b.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
+            db.setDatabaseName(data.Path("b.db"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char* sql : {"drop table CodeHolds", "create table CodeHolds (CODE text, Holder text)",
+                                    "insert into CodeHolds values ('E1', 'gone')", "drop table PrinterCalibrations",
+                                    "create table PrinterCalibrations (ID integer primary key, Printer text, ModelID integer, "
+                                    "DX real, DY real, Tray text)",
+                                    "insert into PrinterCalibrations (Printer, ModelID, DX, DY, Tray) values ('P', 1, 2, 3, 'A')"})
+                QVERIFY2(q.exec(QLatin1String(sql)), sql);
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("older");
+        QVERIFY(DataMaintenance::Restore(data.Path("b.db")));
+        QCOMPARE(TComDoc(DM->ADOCon()).AllocCode(), QStringLiteral("E1"));
+        QCOMPARE(TestData::Joined("select Printer || DX || DY || SX || Tray from PrinterCalibrations"), QStringLiteral("P2.03.0100.0A"));
+    }
+
     void extraColumnsAreFine()
     {
         TestData data;

@@ -209,6 +209,8 @@ int Print(const Options& o)
     WaybillDoc doc;
     doc.PrepareDataSet();
     doc.LoadOptions();
+    if (DM->ReadOnly())
+        doc.DrawNoNumbers();
     TPFObj model(id, DM->ADOCon());
     TPFObj::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     model.DataSet = &doc.CDS;
@@ -484,8 +486,9 @@ int Dispatch(const CommandSyntax& syntax, const Options& o)
     if (command == QLatin1String("backup")) {
         if (o.positional.size() > 1)
             throw UsageError{QStringLiteral("用法：backup [FILE]")};
-        const QString file = o.positional.value(0, QDir(DataMaintenance::BackupFolder())
-                                                         .filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date())));
+        const QString file = o.positional.isEmpty() ? QDir(DataMaintenance::BackupFolder())
+                                                          .filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date()))
+                                                    : o.positional.first();
         DataMaintenance::Backup(file);
         Say(QStringLiteral("备份成功：%1").arg(file));
         return Done;

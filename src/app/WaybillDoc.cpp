@@ -250,11 +250,12 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
         // filling leaves none of them held.
         std::optional<DbTransaction> draws;
         QStringList drawn;
-        if (FDocMan.FHasCodeItem) {
+        const bool numbered = FDocMan.FHasCodeItem && m_drawNumbers;
+        if (numbered) {
             draws.emplace(DM->ADOCon());
             drawn = TComDoc::AllocCodes(DM->ADOCon(), records.RecordCount());
         }
-        m_withoutNumber = FDocMan.FHasCodeItem ? records.RecordCount() - drawn.size() : 0;
+        m_withoutNumber = numbered ? records.RecordCount() - drawn.size() : 0;
         for (int row = 0; row < records.RecordCount(); ++row) {
             if (progress && !progress(row)) {
                 m_filling = false;

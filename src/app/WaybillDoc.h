@@ -37,6 +37,9 @@ public:
     void NewDftAdd();
     void StartDoc();
 
+    // An export from a store that cannot be written draws no numbers: its pages show none.
+    void DrawNoNumbers() { m_drawNumbers = false; }
+
     // The batch records replace the open waybill: each is appended (stamped), takes the
     // batch record's columns by position except those of typed items (copy, number,
     // fixed text, ...), which are produced again, and gets its own number. A cancelled
@@ -126,6 +129,7 @@ private:
     QSet<QString> m_copying; // fields of the copy chain being followed
     int m_withoutNumber = 0;
     bool m_filling = false; // a batch is being filled: the labels show its first record once done
+    bool m_drawNumbers = true;
     QStringList m_numbers;
     // Records that went to a printer: what they said then and their history rows.
     struct Printed {

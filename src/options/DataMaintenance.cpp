@@ -47,12 +47,12 @@ void Initialize()
     tx.Commit();
 }
 
-QString BackupFolder()
+QString BackupFolder() { return AppPaths::FilePath(QStringLiteral("数据备份")); }
+
+void MakeBackupFolder()
 {
-    const QString folder = AppPaths::FilePath(QStringLiteral("数据备份"));
-    if (!QDir().mkpath(folder))
-        throw AppError(QStringLiteral("无法创建备份文件夹 %1").arg(folder));
-    return folder;
+    if (!QDir().mkpath(BackupFolder()))
+        throw AppError(QStringLiteral("无法创建备份文件夹 %1").arg(BackupFolder()));
 }
 
 QString ProposedBackupName(const QDate& today) { return QStringLiteral("DB-%1.db").arg(today.toString(QStringLiteral("yyyyMMdd"))); }
@@ -118,6 +118,8 @@ void Backup(const QString& path)
 {
     if (DM->IsLiveFile(path))
         throw AppError(QStringLiteral("不能备份到正在使用的数据库文件 %1，请另选一个文件。").arg(path));
+    if (QFileInfo(path).absolutePath() == QFileInfo(BackupFolder()).absoluteFilePath())
+        MakeBackupFolder();
     // VACUUM INTO writes a consistent snapshot into a new file; the target is replaced
     // only when the copy is whole.
     const QString temp = QFileInfo(path).absolutePath() + QStringLiteral("/.corvane-backup-") +
@@ -202,6 +204,7 @@ bool Restore(const QString& path, bool dropNewerPrints)
                   Answer::No))
         return false;
     const QString folder = BackupFolder();
+    MakeBackupFolder();
     const QDateTime now = Seam::Current().Now();
     Backup(QDir(folder).filePath(QStringLiteral("DB-恢复前-%1.db").arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss")))));
     try {

@@ -16,7 +16,10 @@ void ClearLinks(const QString& type);
 // History and address book emptied; templates and number pool kept.
 void Initialize();
 
-QString BackupFolder(); // "数据备份" in the data directory, created when missing
+// "数据备份" in the data directory; made by the first backup written there.
+QString BackupFolder();
+// Makes it when missing; AppError when it cannot be made.
+void MakeBackupFolder();
 QString ProposedBackupName(const QDate& today); // "DB-YYYYMMDD.db"
 // A consistent copy of the open database (even while another connection writes),
 // replacing `path` only once the copy is complete.

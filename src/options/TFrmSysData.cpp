@@ -7,10 +7,12 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -124,6 +126,13 @@ void TFrmSysData::BackupAll()
 {
     try {
         const QString folder = DataMaintenance::BackupFolder();
+        // The dialog opens in the folder; one made for it and left empty goes again.
+        const bool made = !QFileInfo::exists(folder);
+        DataMaintenance::MakeBackupFolder();
+        const auto unused = qScopeGuard([&] {
+            if (made)
+                QDir().rmdir(folder);
+        });
         const QString file = Seam::Current().SaveFileName(
             QStringLiteral("备份所有数据"), QStringLiteral("数据文件|*.db"),
             QDir(folder).filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date())), QStringLiteral("db"));
@@ -139,7 +148,6 @@ void TFrmSysData::BackupAll()
 void TFrmSysData::RestoreAll()
 {
     try {
-        DataMaintenance::BackupFolder();
         const QString file = Seam::Current().OpenFileName(QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"));
         if (file.isEmpty())
             return;
