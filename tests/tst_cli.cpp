@@ -461,11 +461,16 @@ private Q_SLOTS:
         QFile(dir.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                          QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         QFile(out.path()).setPermissions(QFileDevice::Permissions(0x7777));
-        Write(out.filePath("codes.csv"), "编码\nSF1\n");
-        QFile(out.filePath("codes.csv")).setPermissions(QFileDevice::Permissions(0x6666));
         Start nobody;
         nobody.asNobody = true;
         Result r = Corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
+        QCOMPARE(r.code, 1); // the store is its owner's alone
+        QVERIFY2(r.err.contains("没有读取数据库文件") && !r.err.contains("损坏"), qPrintable(r.err));
+        // Made readable for others on purpose, it serves them for reading.
+        QFile(dir.filePath("DB.db")).setPermissions(QFileDevice::Permissions(0x6644));
+        Write(out.filePath("codes.csv"), "编码\nSF1\n");
+        QFile(out.filePath("codes.csv")).setPermissions(QFileDevice::Permissions(0x6666));
+        r = Corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf", out.filePath("p.pdf")}, nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -481,6 +486,46 @@ private Q_SLOTS:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("不可写") && !r.err.contains("损坏"), qPrintable(r.err));
         QFile(dir.path()).setPermissions(QFileDevice::Permissions(0x7700));
+    }
+
+    // The data holds customers' names and phones: a data directory the program makes is its
+    // owner's alone, and so are the database, backups, settings and waybills waiting to be
+    // recorded. A directory shared with a group on purpose keeps its mode, and the group
+    // may read and write what the program makes there.
+    void dataIsPrivate()
+    {
+        QTemporaryDir root;
+        const QString dir = root.filePath("new/data");
+        NumberedStore(dir, {"P1"});
+        QCOMPARE(Corvane(dir, {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf", root.filePath("a.pdf"), "--as-printed",
+                               "--no-history"}).code,
+                 0);
+        QCOMPARE(Corvane(dir, {"backup"}).code, 0);
+        QCOMPARE(Corvane(dir, {"backup", root.filePath("b.db")}).code, 0);
+        Write(root.filePath("m.ini"), "[map]\n");
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QFileDevice::Permissions group = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+        auto mode = [](const QString& path) {
+            return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        QCOMPARE(mode(dir), owner | QFileDevice::ExeOwner);
+        QCOMPARE(mode(root.filePath("new")) & QFileDevice::ExeOther, QFileDevice::ExeOther); // not the program's to close
+        QStringList files{dir + "/DB.db", dir + "/config.ini", root.filePath("b.db")};
+        files << QDir(dir + "/数据备份").entryInfoList(QDir::Files).value(0).filePath();
+        QVERIFY(!files.last().isEmpty());
+        for (const QString& f : files)
+            QVERIFY2(mode(f) == owner, qPrintable(f));
+        for (const char* folder : {"/locks", "/数据备份"})
+            QCOMPARE(mode(dir + QString::fromUtf8(folder)), owner | QFileDevice::ExeOwner);
+
+        const QString shared = root.filePath("shared");
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(QFile::setPermissions(shared, owner | QFileDevice::ExeOwner | group | QFileDevice::ExeGroup));
+        NumberedStore(shared, {"P1"});
+        QCOMPARE(Corvane(shared, {"backup"}).code, 0);
+        QCOMPARE(mode(shared), owner | QFileDevice::ExeOwner | group | QFileDevice::ExeGroup);
+        QCOMPARE(mode(shared + "/DB.db"), owner | group);
+        QCOMPARE(mode(shared + "/数据备份"), owner | QFileDevice::ExeOwner | group | QFileDevice::ExeGroup);
     }
 
     // A write of another program in progress: the command waits for it, then works.

@@ -264,6 +264,8 @@ private Q_SLOTS:
         // The kept file names its database: the wrong-kind file names the same one.
         const QDir folder(data.Path("unrecorded"));
         QFile kept(folder.filePath(folder.entryList(QDir::Files).value(0)));
+        QCOMPARE(kept.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner); // whole waybills: the owner's alone
         QVERIFY(kept.open(QIODevice::ReadOnly));
         const QByteArray database = QJsonDocument::fromJson(kept.readAll()).object().value("database").toString().toUtf8();
         QVERIFY(!database.isEmpty());

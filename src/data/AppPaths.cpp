@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -45,9 +46,10 @@ QString AppPaths::Resolve(QStringList* args)
         if (IsInstalled(dir) || !IsWritableDir(dir))
             dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
-    if (!QDir().mkpath(dir))
-        throw AppError(QStringLiteral("无法创建数据目录：%1").arg(dir));
+    // Set before the folder is made: a new data directory is the owner's alone.
     SetDataDir(dir);
+    if (!MakeDir(dir))
+        throw AppError(QStringLiteral("无法创建数据目录：%1").arg(dir));
     return g_dataDir;
 }
 
@@ -61,3 +63,29 @@ QString AppPaths::DataDir()
 }
 
 QString AppPaths::FilePath(const QString& fileName) { return QDir(DataDir()).filePath(fileName); }
+
+namespace {
+bool SharedWithGroup() { return QFileInfo(AppPaths::DataDir()).permissions().testFlag(QFileDevice::WriteGroup); }
+} // namespace
+
+QFileDevice::Permissions AppPaths::FileMode()
+{
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (SharedWithGroup())
+        mode |= QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    return mode;
+}
+
+bool AppPaths::Restrict(const QString& file) { return QFile::setPermissions(file, FileMode()); }
+
+bool AppPaths::MakeDir(const QString& dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    if (!QDir().mkpath(dir))
+        return false;
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (QDir(dir) != QDir(DataDir()) && SharedWithGroup())
+        mode |= QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+    return QFile::setPermissions(dir, mode);
+}

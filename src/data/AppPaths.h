@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -17,4 +18,14 @@ public:
     static void SetDataDir(const QString& dir);
     static QString DataDir();
     static QString FilePath(const QString& fileName);
+
+    // What the program keeps holds customers' data: its files are for their owner alone,
+    // or for the owner's group when the data directory is group-writable (a directory
+    // shared by a group on purpose).
+    static QFileDevice::Permissions FileMode();
+    // Sets that mode on a file the program made.
+    static bool Restrict(const QString& file);
+    // Makes a folder (and the folders above it) when missing, for the owner alone or the
+    // group as above; a folder that exists keeps its mode.
+    static bool MakeDir(const QString& dir);
 };

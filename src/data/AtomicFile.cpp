@@ -45,13 +45,13 @@ bool Replace(const QString& temp, const QString& target)
     return true;
 }
 
-void Write(const QString& target, const std::function<bool(const QString& temp)>& write)
+void Write(const QString& target, const std::function<bool(const QString& temp)>& write, QFileDevice::Permissions mode)
 {
     LiveFiles::Refuse(target);
     const QString temp = TempPathFor(target);
     bool ok = false;
     try {
-        ok = write(temp) && Replace(temp, target);
+        ok = write(temp) && (mode == QFileDevice::Permissions() || QFile::setPermissions(temp, mode)) && Replace(temp, target);
     } catch (...) {
         QFile::remove(temp);
         throw;
@@ -62,7 +62,7 @@ void Write(const QString& target, const std::function<bool(const QString& temp)>
     }
 }
 
-void Write(const QString& target, const std::function<bool(QIODevice& out)>& write)
+void Write(const QString& target, const std::function<bool(QIODevice& out)>& write, QFileDevice::Permissions mode)
 {
     Write(target, [&write](const QString& temp) {
         QFile file(temp);
@@ -70,7 +70,7 @@ void Write(const QString& target, const std::function<bool(QIODevice& out)>& wri
             return false;
         file.close();
         return file.error() == QFileDevice::NoError;
-    });
+    }, mode);
 }
 
 } // namespace AtomicFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 class QIODevice;
@@ -20,10 +21,12 @@ bool Replace(const QString& temp, const QString& target);
 
 // `write` writes the whole content into the path it is given and answers whether that
 // worked; then the file is put in place. Throws AppError (naming the target) on failure.
-void Write(const QString& target, const std::function<bool(const QString& temp)>& write);
+// A file of the program's own data gets `mode` before it takes its name.
+void Write(const QString& target, const std::function<bool(const QString& temp)>& write,
+           QFileDevice::Permissions mode = {});
 // The same through an open file: `write` fills it. What a file buffers is written and the
 // error checked before the file takes its name: a disk that fills up at the last bytes
 // fails the write (Qt's QSaveFile reports success then, with an empty file).
-void Write(const QString& target, const std::function<bool(QIODevice& out)>& write);
+void Write(const QString& target, const std::function<bool(QIODevice& out)>& write, QFileDevice::Permissions mode = {});
 
 } // namespace AtomicFile

@@ -39,7 +39,7 @@ QString Self()
     const QString dir = AppPaths::DataDir();
     if (const auto it = Holders().constFind(dir); it != Holders().constEnd())
         return *it;
-    if (!QDir().mkpath(LockFolder()))
+    if (!AppPaths::MakeDir(LockFolder()))
         throw AppError(QStringLiteral("无法创建文件夹 %1（数据目录不可写）").arg(LockFolder()));
     const QString holder = QUuid::createUuid().toString(QUuid::Id128);
     FileLock lock;

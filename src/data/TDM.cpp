@@ -100,6 +100,10 @@ void TDM::OpenDB()
     const bool existed = info.exists() && info.size() > 0;
     if (info.exists() && !info.isFile())
         throw AppError(QStringLiteral("无法打开数据库：%1 不是文件。").arg(path));
+    if (existed && !info.isReadable())
+        throw AppError(QStringLiteral("没有读取数据库文件 %1 的权限（它属于另一个用户）。请以它的主人运行本程序，"
+                                      "或用 --data-dir 指定自己的数据目录。")
+                           .arg(path));
     const bool dirWritable = QFileInfo(AppPaths::DataDir()).isWritable();
     if (!existed) {
         RefuseAfterInterruptedRestore();
@@ -117,8 +121,14 @@ void TDM::OpenDB()
         // A damaged file must not be touched, so nothing writes before the check below.
         // A store in a directory that cannot be written has no journal files to make:
         // it is read as it stands.
-        if (!existed)
+        if (!existed) {
+            // Made for its owner alone before the engine writes anything into it.
+            QFile created(path);
+            if (!created.open(QIODevice::WriteOnly) || !AppPaths::Restrict(path))
+                throw AppError(QStringLiteral("无法创建 %1").arg(path));
+            created.close();
             Connect(path, {});
+        }
         else if (m_readOnly && !QFileInfo::exists(path + QStringLiteral("-wal")))
             Connect(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
                     QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));

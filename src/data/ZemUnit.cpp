@@ -22,7 +22,7 @@ void WriteIniFile(const QString& fileName, const IniDoc& doc)
     const QString path = AppPaths::FilePath(fileName);
     const QByteArray text = doc.ToText().toUtf8();
     try {
-        AtomicFile::Write(path, [&text](QIODevice& out) { return out.write(text) == text.size(); });
+        AtomicFile::Write(path, [&text](QIODevice& out) { return out.write(text) == text.size(); }, AppPaths::FileMode());
     } catch (const AppError&) {
         throw AppError(QStringLiteral("Unable to write to %1").arg(path));
     }

@@ -491,7 +491,7 @@ QWidget* TFrmDesignModel::BuildTypePanel()
     connect(cmbBarKind, &QComboBox::currentIndexChanged, this, &TFrmDesignModel::ApplyPanel);
     connect(cmbRotate, &QComboBox::currentIndexChanged, this, &TFrmDesignModel::ApplyPanel);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        QDir().mkpath(AppPaths::FilePath(QStringLiteral("Img")));
+        AppPaths::MakeDir(AppPaths::FilePath(QStringLiteral("Img")));
         const QString file = Seam::Current().OpenFileName(QStringLiteral("图片"), QStringLiteral("图片文件(*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp"));
         if (!file.isEmpty())
             edtImage->setText(file);

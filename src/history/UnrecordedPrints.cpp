@@ -44,7 +44,7 @@ QString NewName()
 
 void Write(const QString& path, const QStringList& codes, const QList<QVariantMap>& bills)
 {
-    if (!QDir().mkpath(Folder()))
+    if (!AppPaths::MakeDir(Folder()))
         throw AppError(QStringLiteral("无法创建文件夹 %1").arg(Folder()));
     QJsonArray rows;
     for (const QVariantMap& bill : bills)
@@ -57,7 +57,7 @@ void Write(const QString& path, const QStringList& codes, const QList<QVariantMa
         QFile file(temp);
         return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) >= 0 &&
                file.flush();
-    });
+    }, AppPaths::FileMode());
 }
 
 struct Kept {

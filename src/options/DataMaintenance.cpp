@@ -51,7 +51,7 @@ QString BackupFolder() { return AppPaths::FilePath(QStringLiteral("数据备份"
 
 void MakeBackupFolder()
 {
-    if (!QDir().mkpath(BackupFolder()))
+    if (!AppPaths::MakeDir(BackupFolder()))
         throw AppError(QStringLiteral("无法创建备份文件夹 %1").arg(BackupFolder()));
 }
 
@@ -133,7 +133,8 @@ void Backup(const QString& path)
         QFile::remove(temp);
         throw AppError(QStringLiteral("备份失败：%1").arg(e.text()));
     }
-    if (!AtomicFile::Replace(temp, path)) {
+    // A backup holds every customer of the shop (of every station on a shared database).
+    if (!AppPaths::Restrict(temp) || !AtomicFile::Replace(temp, path)) {
         QFile::remove(temp);
         throw AppError(QStringLiteral("备份失败：无法写入 %1").arg(path));
     }

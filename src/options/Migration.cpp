@@ -90,7 +90,7 @@ int FromShared(const DbSettings& shared)
         QFile::remove(temp);
         throw;
     }
-    if (!AtomicFile::Replace(temp, path)) {
+    if (!AppPaths::Restrict(temp) || !AtomicFile::Replace(temp, path)) {
         QFile::remove(temp);
         throw AppError(QStringLiteral("无法写入 %1").arg(path));
     }
