@@ -2,6 +2,7 @@
 #include "SampleTemplate.h"
 #include "StockLabels.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -526,6 +527,37 @@ private Q_SLOTS:
         QCOMPARE(mode(shared), owner | QFileDevice::ExeOwner | group | QFileDevice::ExeGroup);
         QCOMPARE(mode(shared + "/DB.db"), owner | group);
         QCOMPARE(mode(shared + "/数据备份"), owner | QFileDevice::ExeOwner | group | QFileDevice::ExeGroup);
+    }
+
+    // A run leaves no lock file behind when it ends; lock files of runs that were killed go
+    // at a later start (once they are older than a starting program's). A refused shared
+    // database leaves nothing in a new data directory; a malformed one is a usage mistake.
+    void lockFilesDoNotPileUp()
+    {
+        QTemporaryDir dir;
+        NumberedStore(dir.path(), {"P1", "P2", "P3"});
+        for (int run = 0; run < 3; ++run)
+            QCOMPARE(Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf", dir.filePath("a.pdf"),
+                                          "--as-printed", "--no-history"})
+                         .code,
+                     0);
+        const QDir locks(dir.filePath("locks"));
+        QCOMPARE(locks.entryList(QDir::Files), QStringList());
+        for (const char* name : {"dead.lock", "starting.lock"})
+            Write(locks.filePath(QLatin1String(name)), {});
+        QFile dead(locks.filePath("dead.lock"));
+        QVERIFY(dead.open(QIODevice::ReadWrite));
+        QVERIFY(dead.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        dead.close();
+        QCOMPARE(Corvane(dir.path(), {"export-template", "带单号", dir.filePath("t.dat")}).code, 0);
+        QCOMPARE(locks.entryList(QDir::Files), QStringList{"starting.lock"});
+
+        QTemporaryDir fresh;
+        Result r = Corvane(fresh.filePath("new"), {"--database", "postgresql://shop@127.0.0.1:1/corvane", "backup", fresh.filePath("b.db")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(!QFileInfo::exists(fresh.filePath("new/locks")));
+        r = Corvane(fresh.filePath("new"), {"--database", "mysql://nowhere", "backup", fresh.filePath("b.db")});
+        QCOMPARE(r.code, 2);
     }
 
     // A write of another program in progress: the command waits for it, then works.

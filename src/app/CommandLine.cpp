@@ -584,6 +584,9 @@ int Run(const QStringList& args)
         for (const QString& option : {QStringLiteral("--data-dir"), QStringLiteral("--database")})
             if (const qsizetype at = rest.indexOf(option); at >= 0 && at + 1 >= rest.size())
                 throw UsageError{QStringLiteral("%1 需要一个值").arg(option)};
+        if (const qsizetype at = rest.indexOf(QStringLiteral("--database")); at >= 0 && !DbSettings::FromUrl(rest.value(at + 1)))
+            throw UsageError{QStringLiteral("--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
+                                            "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）")};
         const QStringList withoutDataDir = Startup::WithoutGlobalOptions(rest);
         syntax = Find(withoutDataDir.value(1));
         if (!syntax)

@@ -45,6 +45,7 @@ void Seed()
         qWarning("prints kept aside not recorded yet: %s", e.what()); // said again at the next print
     }
     CodeHolds::ReleaseOrphans(DM->ADOCon(), false, UnrecordedPrints::CodesOnPaper());
+    CodeHolds::RemoveStaleLocks();
 }
 } // namespace
 
@@ -158,6 +159,13 @@ void InstallChineseUi()
 
 void CloseDataStore()
 {
+    if (DM && DM->IsOpen()) {
+        try {
+            CodeHolds::End(DM->ADOCon());
+        } catch (const AppError&) {
+            // The database went away: the lock file stays for the next start to read.
+        }
+    }
     delete DM;
     DM = nullptr;
 }

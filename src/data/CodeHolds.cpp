@@ -8,11 +8,14 @@
 #include "SqlDialect.h"
 #include "TDM.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QUuid>
+
+#include <map>
+#include <optional>
 
 namespace CodeHolds {
 
@@ -22,12 +25,23 @@ QString LockFolder() { return AppPaths::FilePath(QStringLiteral("locks")); }
 
 QString LockFile(const QString& holder) { return QDir(LockFolder()).filePath(holder + QStringLiteral(".lock")); }
 
-// One holder per data directory this program has worked on; its lock file stays open
-// (and locked) until the program ends, when the system releases it.
-QHash<QString, QString>& Holders()
+// One holder per data directory this program works on; its lock file, once claimed, stays
+// open (and locked) until the holder ends, or the program, when the system releases it.
+struct Holder {
+    QString name;
+    std::optional<FileLock> lock;
+};
+
+std::map<QString, Holder>& Holders()
 {
-    static QHash<QString, QString> holders;
+    static std::map<QString, Holder> holders;
     return holders;
+}
+
+QString SelfName()
+{
+    const auto it = Holders().find(AppPaths::DataDir());
+    return it == Holders().end() ? QString() : it->second.name;
 }
 
 QString Now() { return TDM::DateTimeText(Seam::Current().Now()); }
@@ -36,18 +50,48 @@ QString Now() { return TDM::DateTimeText(Seam::Current().Now()); }
 
 QString Self()
 {
-    const QString dir = AppPaths::DataDir();
-    if (const auto it = Holders().constFind(dir); it != Holders().constEnd())
-        return *it;
+    Holder& self = Holders()[AppPaths::DataDir()];
+    if (self.name.isEmpty())
+        self.name = QUuid::createUuid().toString(QUuid::Id128);
+    return self.name;
+}
+
+void Claim()
+{
+    const QString name = Self();
+    Holder& self = Holders()[AppPaths::DataDir()];
+    if (self.lock)
+        return;
     if (!AppPaths::MakeDir(LockFolder()))
         throw AppError(QStringLiteral("无法创建文件夹 %1（数据目录不可写）").arg(LockFolder()));
-    const QString holder = QUuid::createUuid().toString(QUuid::Id128);
     FileLock lock;
-    if (!lock.Take(LockFile(holder)))
-        throw AppError(QStringLiteral("无法创建锁文件 %1（数据目录不可写）").arg(LockFile(holder)));
-    lock.KeepForLife();
-    Holders().insert(dir, holder);
-    return holder;
+    if (!lock.Take(LockFile(name)))
+        throw AppError(QStringLiteral("无法创建锁文件 %1（数据目录不可写）").arg(LockFile(name)));
+    self.lock.emplace(std::move(lock));
+}
+
+void End(QSqlDatabase db)
+{
+    const auto it = Holders().find(AppPaths::DataDir());
+    if (it == Holders().end())
+        return;
+    if (it->second.lock) {
+        // Numbers still held are given back at the next start, which needs the file to tell
+        // that this program ended.
+        if (TDM::Run(db, QStringLiteral("select 1 from CodeHolds where Holder=? limit 1"), {it->second.name}).next())
+            return;
+        QFile::remove(LockFile(it->second.name));
+    }
+    Holders().erase(it);
+}
+
+void RemoveStaleLocks()
+{
+    const QDir folder(LockFolder());
+    const QDateTime settled = QDateTime::currentDateTime().addSecs(-60);
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.lock")}, QDir::Files))
+        if (file.completeBaseName() != SelfName() && file.lastModified() < settled && !FileLock::Held(file.filePath()))
+            QFile::remove(file.filePath());
 }
 
 QString SessionName() { return QStringLiteral("corvane-") + Self(); }
@@ -65,7 +109,7 @@ bool Connected(QSqlDatabase db, const QString& holder)
 
 bool Alive(QSqlDatabase db, const QString& holder)
 {
-    if (Holders().value(AppPaths::DataDir()) == holder)
+    if (SelfName() == holder)
         return true;
     if (const QString file = LockFile(holder); QFileInfo::exists(file))
         return FileLock::Held(file);
@@ -77,6 +121,9 @@ bool Alive(QSqlDatabase db, const QString& holder)
 
 void Hold(QSqlDatabase db, const QStringList& codes)
 {
+    if (codes.isEmpty())
+        return;
+    Claim();
     const QString self = Self();
     const QString now = Now();
     for (qsizetype at = 0; at < codes.size(); at += TDM::ListSlice) {
@@ -105,7 +152,7 @@ void Forget(QSqlDatabase db, const QStringList& codes)
 
 QList<HeldNumber> RunningHolds(QSqlDatabase db)
 {
-    const QString self = Holders().value(AppPaths::DataDir());
+    const QString self = SelfName();
     QList<HeldNumber> holds;
     QHash<QString, bool> running;
     QSqlQuery q = TDM::Run(db, QStringLiteral("select h.CODE, h.Holder, h.HeldAt from CodeHolds h join CODES c on c.CODE=h.CODE "
@@ -134,7 +181,7 @@ void Keep(QSqlDatabase db, const QList<HeldNumber>& holds)
 
 int ReleaseOrphans(QSqlDatabase db, bool restored, const QSet<QString>& onPaper)
 {
-    const QString self = Holders().value(AppPaths::DataDir());
+    const QString self = SelfName();
     DbTransaction tx(db);
     QStringList ended;
     QSqlQuery holders = TDM::Run(db, QStringLiteral("select distinct Holder from CodeHolds"));

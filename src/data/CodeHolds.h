@@ -15,9 +15,17 @@
 // like an ended station, and its numbers could be handed out twice.
 namespace CodeHolds {
 
-// This program's holder name on the current data directory; takes its lock file on first
-// use. Throws AppError when the lock file cannot be made.
+// This program's holder name on the current data directory.
 QString Self();
+// Takes this program's lock file, before it holds anything (a number, a print under way).
+// Throws AppError when the lock file cannot be made.
+void Claim();
+// This program is done with the data directory: its lock file goes when it holds nothing
+// any more (a later use starts a new holder).
+void End(QSqlDatabase db);
+// Lock files of programs that ended and held nothing (older than a minute: a program
+// starting now may not have locked its file yet).
+void RemoveStaleLocks();
 // The name this program's connection to a shared database carries (application_name),
 // so that the server's list of connections tells which station holds what.
 QString SessionName();

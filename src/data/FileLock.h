@@ -19,8 +19,6 @@ public:
     bool Take(const QString& path);
     // Lets go of the lock; the file stays.
     void Release();
-    // Keeps the lock until the program ends (the descriptor is never closed).
-    void KeepForLife() { m_fd = -1; }
     // Whether a running program holds the lock on that file (false when there is no file).
     static bool Held(const QString& path);
 

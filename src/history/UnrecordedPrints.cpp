@@ -173,6 +173,8 @@ Job::~Job()
 
 Job Job::Begin(const QStringList& codes, const QList<QVariantMap>& bills)
 {
+    // Other programs tell from its lock file that this one is still at work on it.
+    CodeHolds::Claim();
     Job job;
     const QString path = QDir(Folder()).filePath(NewName() + DrawingSuffix);
     try {
