@@ -1,5 +1,6 @@
 #include "PdfProbe.h"
 #include "SampleTemplate.h"
+#include "Startup.h"
 #include "StockLabels.h"
 
 #include <QDateTime>
@@ -404,6 +405,16 @@ private Q_SLOTS:
         r = Corvane({}, {"parse-address"}, {"nothing to see here"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.out.isEmpty() && r.err.contains("没有识别出"));
+        // Terminal control sequences in a paste or a name reach neither the fields nor the
+        // terminal.
+        r = Corvane({}, {"parse-address"}, {"张三\x1b[2J，13800138000，浙江省 杭州市 西湖区 文三路1号\x1b]0;x\x07，310000\n\n"
+                                             "\x1b[31m乱码\x07\n"});
+        QVERIFY2(r.out.contains("R_Man=张三[2J\n") && r.out.contains("R_A=文三路1号]0;x\n"), qPrintable(r.out));
+        QVERIFY(!r.out.contains('\x1b') && !r.out.contains('\x07') && !r.err.contains('\x1b') && !r.err.contains('\x07'));
+        QTemporaryDir store;
+        r = Corvane(store.path(), {"export-template", "\x1b]0;pwned\x07", store.filePath("t.dat")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("]0;pwned") && !r.err.contains('\x1b') && !r.err.contains('\x07'), qPrintable(r.err));
     }
 
     void backupOntoTheLiveDatabaseIsRefused()
@@ -555,9 +566,27 @@ private Q_SLOTS:
         QTemporaryDir fresh;
         Result r = Corvane(fresh.filePath("new"), {"--database", "postgresql://shop@127.0.0.1:1/corvane", "backup", fresh.filePath("b.db")});
         QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("服务器没有应答（")), qPrintable(r.err)); // Chinese first, the client's words after
         QVERIFY(!QFileInfo::exists(fresh.filePath("new/locks")));
         r = Corvane(fresh.filePath("new"), {"--database", "mysql://nowhere", "backup", fresh.filePath("b.db")});
         QCOMPARE(r.code, 2);
+    }
+
+    // What Qt and its drivers say in English reaches the console after a Chinese word.
+    void consoleWarningsInChinese_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("driver") << "Unable to free statement: no connection to the server"
+                                << "与数据库服务器的连接已断开（Unable to free statement: no connection to the server）";
+        QTest::newRow("other") << "QFont: odd \x1b[2Jsize" << "运行库提示（QFont: odd [2Jsize）";
+        QTest::newRow("own") << "单号没有退回号码池" << "单号没有退回号码池";
+    }
+    void consoleWarningsInChinese()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(Startup::ConsoleText(message), shown);
     }
 
     // A write of another program in progress: the command waits for it, then works.

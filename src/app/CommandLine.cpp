@@ -25,6 +25,7 @@
 #include "PrintJobs.h"
 #include "TPFObj.h"
 #include "TextEncoding.h"
+#include "TextTrim.h"
 #include "WaybillDoc.h"
 #include "WaybillPrint.h"
 #include "ZemUnit.h"
@@ -109,7 +110,9 @@ Options Parse(const QStringList& args, const CommandSyntax& syntax)
     return o;
 }
 
-void Say(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+// Names and texts from files and arguments are part of what is said: nothing in them may
+// steer the terminal.
+void Say(const QString& text) { std::fprintf(stderr, "%s\n", WithoutControls(text).toUtf8().constData()); }
 
 int TemplateId(const QString& name)
 {
@@ -338,8 +341,8 @@ int Calibrate(const Options& o)
     if (changed)
         Calibration::Save(DM->ADOCon(), printer, id, c);
     c = Calibration::Load(DM->ADOCon(), printer, id);
-    std::printf("printer=%s\ntemplate=%s\ndx=%.1f\ndy=%.1f\nsx=%.1f\nsy=%.1f\n", printer.toUtf8().constData(),
-                name.toUtf8().constData(), c.dxMm, c.dyMm, c.sxPercent, c.syPercent);
+    std::printf("printer=%s\ntemplate=%s\ndx=%.1f\ndy=%.1f\nsx=%.1f\nsy=%.1f\n", WithoutControls(printer).toUtf8().constData(),
+                WithoutControls(name).toUtf8().constData(), c.dxMm, c.dyMm, c.sxPercent, c.syPercent);
     return Done;
 }
 

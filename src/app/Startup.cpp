@@ -10,6 +10,7 @@
 #include "Seam.h"
 #include "TDM.h"
 #include "UnrecordedPrints.h"
+#include "TextTrim.h"
 #include "ZemUnit.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
 
 namespace Startup {
 
@@ -155,6 +157,27 @@ void InstallChineseUi()
     static MissingWords missing;
     static bool installed = QCoreApplication::installTranslator(&missing);
     Q_UNUSED(installed);
+}
+
+QString ConsoleText(const QString& message)
+{
+    const QString text = WithoutControls(message).trimmed();
+    // The program's own messages begin in Chinese.
+    if (!text.isEmpty() && text.front().script() == QChar::Script_Han)
+        return text;
+    if (text.contains(QLatin1String("free statement"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("connection"), Qt::CaseInsensitive))
+        return QStringLiteral("与数据库服务器的连接已断开（%1）").arg(text);
+    return QStringLiteral("运行库提示（%1）").arg(text);
+}
+
+void InstallConsoleMessages()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtDebugMsg || type == QtInfoMsg)
+            return;
+        std::fprintf(stderr, "%s\n", ConsoleText(message).toUtf8().constData());
+    });
 }
 
 void CloseDataStore()

@@ -26,4 +26,9 @@ void ReopenDataStore();
 void InstallChineseUi();
 // Before the application object exists: the system locale Qt's dialogs use becomes Chinese.
 void PrepareChineseLocale();
+// A warning as a command prints it: the program's own as they are; those of Qt and its
+// drivers (English) after a Chinese word, in parentheses, without control characters.
+QString ConsoleText(const QString& message);
+// Commands print every warning so.
+void InstallConsoleMessages();
 } // namespace Startup

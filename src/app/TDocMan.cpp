@@ -26,7 +26,7 @@ TDocMan::~TDocMan()
     try {
         SetFlags(Held(nullptr), QStringLiteral("N"));
     } catch (const AppError& e) {
-        qWarning("waybill numbers not returned to the pool: %s", e.what());
+        qWarning("单号没有退回号码池，下次启动时退回：%s", e.what());
     }
 }
 

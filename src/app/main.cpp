@@ -41,6 +41,7 @@ int main(int argc, char* argv[])
             qputenv("XDG_RUNTIME_DIR", QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit());
         {
             QApplication app(argc, argv);
+            Startup::InstallConsoleMessages();
             return CommandLine::Run(QApplication::arguments());
         }
     case CommandLine::Mode::Desktop:

@@ -357,9 +357,11 @@ void SplitAddress(PastedAddress& r, QString address)
 
 } // namespace
 
-PastedAddress PastedAddress::Parse(const QString& text)
+PastedAddress PastedAddress::Parse(const QString& pasted)
 {
     PastedAddress r;
+    // Whatever was pasted, no control character reaches a field (nor, from there, a terminal).
+    const QString text = WithoutControls(pasted);
     const QString folded = Fold(text);
     const QList<LabelAt> labels = FindLabels(folded);
     if (!IsLabelled(labels) && ReadCommaForm(r, text))

@@ -36,6 +36,26 @@ AppError DbError(int code, const QString& engineText)
     return AppError(engineText.isEmpty() ? text : text + QStringLiteral("（%1）").arg(engineText));
 }
 
+QString ConnectFailure(const QString& engineText)
+{
+    const QString text = engineText.simplified();
+    QString reason = QStringLiteral("服务器拒绝了连接");
+    if (text.isEmpty())
+        return QStringLiteral("服务器没有应答");
+    if (text.contains(QLatin1String("password"), Qt::CaseInsensitive))
+        reason = QStringLiteral("用户名或密码不对，或服务器要求密码");
+    else if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist")))
+        reason = QStringLiteral("服务器上没有这个数据库");
+    else if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
+        reason = QStringLiteral("服务器上没有这个用户");
+    else if (text.contains(QLatin1String("refused"), Qt::CaseInsensitive) || text.contains(QLatin1String("timeout"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("could not translate host name")) || text.contains(QLatin1String("No such file")))
+        reason = QStringLiteral("服务器没有应答（地址或端口不对，或服务器没有运行）");
+    else if (text.contains(QLatin1String("no pg_hba.conf entry")))
+        reason = QStringLiteral("服务器不允许这台电脑连接");
+    return QStringLiteral("%1（%2）").arg(reason, text);
+}
+
 AppError DbError(const QSqlError& error)
 {
     bool numeric = false;

@@ -9,6 +9,9 @@ class QSqlError;
 AppError DbError(const QSqlError& error);
 // The same for an engine result code and text outside Qt SQL (the backup interface).
 AppError DbError(int code, const QString& engineText);
+// Why a connection to the shared database failed, as the user reads it: the reason in
+// Chinese, the client library's words after it in parentheses.
+QString ConnectFailure(const QString& engineText);
 // How long a statement waits for another program's write before it fails.
 constexpr int DbBusyTimeoutMs = 30000;
 

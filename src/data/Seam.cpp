@@ -1,5 +1,7 @@
 #include "Seam.h"
 
+#include "TextTrim.h"
+
 #include <QDir>
 
 #include <cstdio>
@@ -22,7 +24,7 @@ void Seam::ShowDocument(const QString& path)
 
 void ConsoleSeam::Message(MsgKind, const QString& caption, const QString& text)
 {
-    std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+    std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), WithoutControls(text).toUtf8().constData());
 }
 
 bool ConsoleSeam::Ask(const QString& caption, const QString& text, Answer)

@@ -192,7 +192,7 @@ QSqlDatabase TDM::ConnectShared(const DbSettings& settings, const QString& name)
         const QString why = db.lastError().databaseText().trimmed();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw AppError(QStringLiteral("无法连接%1：%2").arg(settings.Describe(), why.isEmpty() ? QStringLiteral("服务器没有应答") : why));
+        throw AppError(QStringLiteral("无法连接%1：%2").arg(settings.Describe(), ConnectFailure(why)));
     }
     return db;
 }
@@ -292,7 +292,7 @@ QSqlQuery TDM::Run(QSqlDatabase db, const QString& sql, const QVariantList& bind
     db.close();
     if (!db.open())
         throw LostConnection(QStringLiteral("与数据库服务器的连接中断，重新连接也没有成功：%1\n请检查服务器和网络，稍后再试。")
-                           .arg(db.lastError().databaseText().trimmed()));
+                           .arg(ConnectFailure(db.lastError().databaseText().trimmed())));
     QSqlQuery again(db);
     if (!Execute(db, again, sql, binds))
         throw DbError(again.lastError());

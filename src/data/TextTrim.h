@@ -13,3 +13,15 @@ inline QString TrimBlanks(const QString& s)
         --end;
     return s.mid(begin, end - begin);
 }
+
+// Text from elsewhere as it may reach a terminal or a field: line breaks as "\n", tabs
+// kept, every other control character (escape sequences' ESC, BEL, ...) dropped.
+inline QString WithoutControls(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    s.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x7F && u <= 0x9F);
+    });
+    return s;
+}

@@ -194,7 +194,7 @@ void Job::Handing()
     if (QFile::rename(m_path, printing))
         m_path = printing;
     else
-        qWarning("print job not marked as printed: %s", qPrintable(m_path));
+        qWarning("打印任务没能标记为已送出（%s）", qPrintable(m_path));
 }
 
 void Job::Handing(const QStringList& codes, const QList<QVariantMap>& bills)
@@ -209,7 +209,7 @@ void Job::Handing(const QStringList& codes, const QList<QVariantMap>& bills)
         QFile::remove(m_path);
     } catch (const AppError&) {
         if (!QFile::rename(m_path, printing))
-            qWarning("print job not marked as printed: %s", qPrintable(m_path));
+            qWarning("打印任务没能标记为已送出（%s）", qPrintable(m_path));
     }
     m_path = printing;
 }
@@ -229,7 +229,7 @@ void Job::KeepAside()
         return;
     const QString kept = m_path.left(m_path.lastIndexOf(QLatin1Char('.'))) + KeptSuffix;
     if (!QFile::rename(m_path, kept))
-        qWarning("print job not kept aside: %s", qPrintable(m_path));
+        qWarning("已送出的打印任务没能留存待记录（%s）", qPrintable(m_path));
     m_path.clear();
 }
 
