@@ -132,6 +132,12 @@ public:
         m_window = std::make_unique<TFrmWNPrint>();
         m_window->show();
     }
+    ~Station()
+    {
+        m_window.reset();
+        TFrmPrint::SetPrinterChooser({});
+        Seam::Install(nullptr);
+    }
     void TypeInto(const char* field, const QString& text)
     {
         for (FieldEdit* e : m_window->pnlPrint->findChildren<FieldEdit*>())

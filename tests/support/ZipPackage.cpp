@@ -13,17 +13,28 @@ bool Write(const QString& path, const Members& members)
     if (!zip)
         return false;
     for (const auto& [name, bytes] : members) {
-        // libzip reads the buffer when the archive is closed: it must outlive this loop.
-        void* copy = malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
-        memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        zip_source_t* source = zip_source_buffer(zip, copy, zip_uint64_t(bytes.size()), 1);
+        // libzip reads the buffer when the archive is closed: it must outlive this loop, and
+        // libzip frees it then. An empty member needs none (libzip would not free it).
+        void* copy = nullptr;
+        if (!bytes.isEmpty()) {
+            copy = malloc(size_t(bytes.size()));
+            memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        }
+        zip_source_t* source = zip_source_buffer(zip, copy, zip_uint64_t(bytes.size()), copy ? 1 : 0);
         if (!source || zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE) < 0) {
-            zip_source_free(source);
+            if (source)
+                zip_source_free(source);
+            else
+                free(copy);
             zip_discard(zip);
             return false;
         }
     }
-    return zip_close(zip) == 0;
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+        return false;
+    }
+    return true;
 }
 
 Members Read(const QString& path)
