@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "FileSizeLimit.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
 #include "SheetData.h"
@@ -14,8 +15,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 // Every file the program writes onto a disk that is full, or fills up at the last bytes:
 // the command fails, no file (not even an empty one) appears, and nothing counts as
@@ -24,23 +23,6 @@ namespace {
 
 const QString Numbered = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
                          "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n";
-
-// Writes beyond `bytes` fail in this process (as on a disk that is full) while alive.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 } // namespace
 

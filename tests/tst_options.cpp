@@ -2,14 +2,19 @@
 #include "StockLabels.h"
 #include "AppError.h"
 #include "DataMaintenance.h"
+#include "FieldEdit.h"
+#include "FileSizeLimit.h"
+#include "ModalSteps.h"
 #include "MemDataSet.h"
 #include "PrintJobs.h"
 #include "ScriptedSeam.h"
 #include "TDM.h"
 #include "TFrmSysData.h"
+#include "TFrmPostCode.h"
 #include "TFrmSysOption.h"
 #include "TFrmWNPrint.h"
 #include "TestData.h"
+#include "UserTyping.h"
 #include "WidgetSeam.h"
 #include "ZemUnit.h"
 
@@ -24,14 +29,39 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 int Count(const char* sql) { return DM->Scalar(QLatin1String(sql)).toInt(); }
+
+QPushButton* ButtonOf(QWidget* window, const QString& caption)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+// The user opens the maintenance window's page that holds the button and clicks it.
+void Click(TFrmSysData& window, const QString& caption)
+{
+    QPushButton* button = ButtonOf(&window, caption);
+    QVERIFY(button);
+    auto* tabs = window.findChild<QTabWidget*>();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(button))
+            tabs->setCurrentIndex(i);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 void Fill()
 {
@@ -176,7 +206,7 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("DB-20261212.db"));
             TFrmSysData dialog;
             seam.fileNames = {file};
-            dialog.BackupAll();
+            Click(dialog, "备份所有数据");
             QCOMPARE(seam.messages.last().text, QStringLiteral("备份成功"));
             QVERIFY(q.exec("ROLLBACK"));
             DataMaintenance::Validate(file); // a sound database of this program
@@ -230,7 +260,7 @@ private Q_SLOTS:
         bool released = false;
         TFrmSysData dialog([&released] { released = true; });
         seam.fileNames = {file};
-        dialog.RestoreAll();
+        Click(dialog, "恢复所有数据");
         QVERIFY(seam.messages.last().text.contains("不是本程序的数据备份文件"));
         QVERIFY(!released && !dialog.Restored());
         QVERIFY(DM->IsOpen());
@@ -251,7 +281,7 @@ private Q_SLOTS:
         // Declined: nothing is replaced.
         seam.fileNames = {data.Path("good.db")};
         seam.answers = {false};
-        dialog.RestoreAll();
+        Click(dialog, "恢复所有数据");
         QCOMPARE(seam.questions.size(), 1);
         QVERIFY(seam.questions.last().contains("替换当前的全部数据"));
         QCOMPARE(seam.defaults.last(), Answer::No);
@@ -260,7 +290,7 @@ private Q_SLOTS:
 
         seam.fileNames = {data.Path("good.db")};
         seam.answers = {true};
-        dialog.RestoreAll();
+        Click(dialog, "恢复所有数据");
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
         QVERIFY(dialog.Restored());
         QVERIFY(DM->IsOpen());
@@ -282,10 +312,13 @@ private Q_SLOTS:
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TFrmSysOption*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            dialog->NewDocType->button(1)->setChecked(true);
-            dialog->ckPrintSave->setChecked(false);
-            dialog->edtPrintMan->setText("小李");
-            dialog->Button1Click();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            // On the round or square box, as a user clicks it.
+            for (QAbstractButton* box : {dialog->NewDocType->button(1), static_cast<QAbstractButton*>(dialog->ckPrintSave)})
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            dialog->edtPrintMan->selectAll();
+            Type(dialog->edtPrintMan, "小李");
+            QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
         });
         w.Action("actOption")->trigger();
         QCOMPARE(w.Doc().FNewDocType, QStringLiteral("OP1"));
@@ -301,7 +334,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TFrmSysData*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            dialog->RestoreAll();
+            Click(*dialog, "恢复所有数据");
             dialog->reject();
         });
         w.Action("actSysData")->trigger();
@@ -312,6 +345,49 @@ private Q_SLOTS:
     }
 
     // A hurried Enter on a question that deletes data answers 否.
+    // Settings that cannot be written (a read-only config.ini, a full disk): 确定 in the
+    // postcode dialog and 确认 in the options say so, the program goes on and nothing the
+    // user typed or chose is lost.
+    void unwritableSettingsSaySo()
+    {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddTemplate("邮编单", "[S01_CD01]\r\nFieldName=CD01\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
+        WriteIniStr("config.ini", "option", "default", "邮编单");
+        TFrmWNPrint w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        FieldEdit* postcode = w.pnlPrint->findChild<FieldEdit*>("S01_CD01");
+        QVERIFY(postcode);
+        FileSizeLimit full(0);
+        WhenModal<TFrmPostCode>([](TFrmPostCode* dialog) {
+            auto* code = dialog->findChild<QLineEdit*>();
+            code->selectAll();
+            Type(code, "310012");
+            QTest::mouseClick(ButtonOf(dialog, "确定"), Qt::LeftButton);
+        });
+        QTest::mouseDClick(postcode->viewport(), Qt::LeftButton);
+        QCOMPARE(w.Doc().CDS.Text("CD01"), QStringLiteral("3   1   0   0   1   2")); // the spacing as set, 3
+        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("没有保存"), qPrintable(seam.messages.value(0).text));
+
+        bool stillOpen = false;
+        WhenModal<TFrmSysOption>([&stillOpen](TFrmSysOption* options) {
+            auto* operatorName = options->findChild<QLineEdit*>();
+            operatorName->selectAll();
+            Type(operatorName, "xiaowang");
+            QTest::mouseClick(ButtonOf(options, "确认"), Qt::LeftButton);
+            stillOpen = options->isVisible() && operatorName->text() == "xiaowang";
+            QTest::mouseClick(ButtonOf(options, "退出"), Qt::LeftButton);
+        });
+        QMenu* system = w.menuBar()->actions().first()->menu();
+        QTest::mouseClick(w.menuBar(), Qt::LeftButton, {}, w.menuBar()->actionGeometry(w.menuBar()->actions().first()).center());
+        QTRY_VERIFY(system->isVisible());
+        QTest::mouseClick(system, Qt::LeftButton, {}, system->actionGeometry(w.Action("actOption")).center());
+        QVERIFY(stillOpen);
+        QVERIFY2(seam.messages.last().text.contains("没有保存"), qPrintable(seam.messages.last().text));
+    }
+
     void enterOnADestructiveQuestionDeletesNothing_data()
     {
         QTest::addColumn<QString>("button");

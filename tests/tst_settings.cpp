@@ -80,7 +80,10 @@ private Q_SLOTS:
             WriteIniStr("config.ini", "option", "default", "A");
             QFAIL("no error raised");
         } catch (const AppError& e) {
-            QCOMPARE(e.text(), QStringLiteral("Unable to write to %1").arg(data.Path("config.ini")));
+            // Said in Chinese first, the routine's own words after it.
+            QVERIFY2(e.text().startsWith(QStringLiteral("设置没有保存")) &&
+                         e.text().contains(QStringLiteral("Unable to write to %1").arg(data.Path("config.ini"))),
+                     qPrintable(e.text()));
         }
     }
 

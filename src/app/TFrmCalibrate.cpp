@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Calibration.h"
 #include "CalibrationSheet.h"
+#include "Guarded.h"
 #include "PrinterMemory.h"
 #include "ReportRenderer.h"
 #include "TDM.h"
@@ -119,21 +120,12 @@ TFrmCalibrate::TFrmCalibrate(int modelId, QWidget* parent) : QDialog(parent)
     lblPreview->setFrameStyle(QFrame::Box | QFrame::Plain);
     layout->addWidget(lblPreview, 1);
 
-    auto guard = [this](void (TFrmCalibrate::*run)()) {
-        return [this, run] {
-            try {
-                (this->*run)();
-            } catch (const AppError& e) {
-                ShowWarning(e.text());
-            }
-        };
-    };
-    connect(print, &QPushButton::clicked, this, guard(&TFrmCalibrate::PrintSheet));
-    connect(compute, &QPushButton::clicked, this, guard(&TFrmCalibrate::ApplyMeasured));
-    connect(save, &QPushButton::clicked, this, guard(&TFrmCalibrate::Save));
+    Guarded::Connect(print, &QPushButton::clicked, this, [this] { PrintSheet(); });
+    Guarded::Connect(compute, &QPushButton::clicked, this, [this] { ApplyMeasured(); });
+    Guarded::Connect(save, &QPushButton::clicked, this, [this] { Save(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmbPrinter, &QComboBox::currentTextChanged, this, [this] { LoadStored(); });
-    connect(cmbTemplate, &QComboBox::currentIndexChanged, this, [this] { LoadStored(); });
+    Guarded::Connect(cmbPrinter, &QComboBox::currentTextChanged, this, [this] { LoadStored(); });
+    Guarded::Connect(cmbTemplate, &QComboBox::currentIndexChanged, this, [this] { LoadStored(); });
     LoadStored();
 }
 

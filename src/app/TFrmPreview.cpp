@@ -1,6 +1,7 @@
 #include "TFrmPreview.h"
 
 #include "AppError.h"
+#include "Guarded.h"
 #include "ReportRenderer.h"
 #include "Seam.h"
 #include "TFrmCalibrate.h"
@@ -68,13 +69,7 @@ QAction* TFrmPreview::AddButton(const QString& caption, const QKeySequence& shor
     auto* action = new QAction(caption, this);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-    connect(action, &QAction::triggered, this, [run] {
-        try {
-            run();
-        } catch (const AppError& e) {
-            ShowWarning(e.text());
-        }
-    });
+    Guarded::Connect(action, &QAction::triggered, this, run);
     addAction(action);
     return action;
 }

@@ -2,14 +2,15 @@
 
 #include "AppError.h"
 #include "ContactFill.h"
-#include "DefaultValues.h"
-#include "EntrySurface.h"
-#include "Seam.h"
-#include "TDM.h"
 #include "DbSettings.h"
 #include "DbSetup.h"
+#include "DefaultValues.h"
+#include "EntrySurface.h"
 #include "FirstStart.h"
+#include "Guarded.h"
+#include "Seam.h"
 #include "Startup.h"
+#include "TDM.h"
 #include "TFrmBatchPrint.h"
 #include "TFrmCalibrate.h"
 #include "TFrmDbSetup.h"
@@ -18,8 +19,8 @@
 #include "TFrmRcvEdit.h"
 #include "TFrmSendEdit.h"
 #include "TFrmWelcome.h"
-#include "UnrecordedPrints.h"
 #include "TPFObj.h"
+#include "UnrecordedPrints.h"
 #include "WaybillChecks.h"
 #include "WaybillPrint.h"
 #include "ZemUnit.h"
@@ -96,7 +97,7 @@ TFrmWNPrint::TFrmWNPrint(QWidget* parent) : QMainWindow(parent), m_call(this)
                        static_cast<QObject*>(pnlMain->viewport()), static_cast<QObject*>(pnlPrint)})
         o->installEventFilter(this);
 
-    Guard([this] {
+    Guarded::Run([this] {
         m_doc.PrepareDataSet();
         LoadModelList();
         m_doc.LoadOptions();
@@ -129,16 +130,6 @@ QAction* TFrmWNPrint::AddAction(const char* name, const QString& caption, const 
 
 QAction* TFrmWNPrint::Action(const QString& name) const { return findChild<QAction*>(name, Qt::FindDirectChildrenOnly); }
 
-void TFrmWNPrint::Guard(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const EAbort&) {
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-    }
-}
-
 void TFrmWNPrint::SaveContact(const QString& side)
 {
     if (const QString warning = WaybillChecks::CheckContact(m_doc.CDS, side); !warning.isEmpty()) {
@@ -158,7 +149,7 @@ void TFrmWNPrint::SaveContact(const QString& side)
 void TFrmWNPrint::BuildCommands()
 {
     auto run = [this](QAction* a, std::function<void()> f) {
-        connect(a, &QAction::triggered, this, [this, f] { Guard(f); });
+        Guarded::Connect(a, &QAction::triggered, this, f);
     };
     run(AddAction("actNewDoc", QStringLiteral("【开单】"), Qt::Key_F2, QStringLiteral("可在系统设置里，设置默认的开单规则")),
         [this] { m_doc.NewDoc(); });
@@ -247,7 +238,7 @@ void TFrmWNPrint::BuildToolStrip()
     ComboBox1->setFont(comboFont);
     ComboBox1->setFixedSize(166, 26);
     Panel1->addWidget(ComboBox1);
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { Guard([this] { ComboBox1Change(); }); });
+    Guarded::Connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
 
     auto button = [Panel1](const QString& caption, int width, bool blueFont) {
         auto* b = new QPushButton(caption, Panel1);
@@ -264,7 +255,7 @@ void TFrmWNPrint::BuildToolStrip()
     };
     auto* Button1 = button(QStringLiteral("载入"), 56, false);
     Button1->setToolTip(QStringLiteral("载入模板格式"));
-    connect(Button1, &QPushButton::clicked, this, [this] { Guard([this] { ComboBox1Change(); }); });
+    Guarded::Connect(Button1, &QPushButton::clicked, this, [this] { ComboBox1Change(); });
     const struct {
         const char* action;
         QString caption;
@@ -407,7 +398,7 @@ void TFrmWNPrint::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
         m_closed = true;
-        Guard([this] {
+        Guarded::Run([this] {
             m_doc.FDocMan.ReturnCodes();
             SaveSettings();
         });
@@ -576,7 +567,7 @@ void TFrmWNPrint::AfterShown()
     if (FirstStart::Pending()) {
         TFrmWelcome assistant(this);
         assistant.exec();
-        Guard([this] { m_doc.NewDoc(); });
+        Guarded::Run([this] { m_doc.NewDoc(); });
     }
     if (const int waiting = UnrecordedPrints::Waiting(); waiting > 0)
         ShowWarning(QStringLiteral("有 %1 张已打印的快递单还没有记入打印历史：打印时与数据库服务器的连接中断了。"

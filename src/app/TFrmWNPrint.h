@@ -79,8 +79,6 @@ private:
     void BuildMenus();
     QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut = {},
                        const QString& hint = {});
-    // Runs a command; an error ends it with its message, as the default handler would.
-    void Guard(const std::function<void()>& command);
     using ReportRoutine = std::function<int(const ReportPage&, QWidget*, PrintJobs::JobRecorder*)>;
     // Print, preview or design the open waybill; a print runs AfterPrinted once.
     void RunReport(const ReportRoutine& routine);

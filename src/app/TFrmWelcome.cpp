@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "CalibrationSheet.h"
+#include "Guarded.h"
 #include "SampleTemplate.h"
 #include "Seam.h"
 #include "TDM.h"
@@ -137,10 +138,10 @@ QWizardPage* TFrmWelcome::PrinterPage()
     btnWaybillCalibrate->setEnabled(!waybills.isEmpty());
     btnLabelSheet->setEnabled(labels);
     btnLabelCalibrate->setEnabled(labels);
-    connect(btnWaybillSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Waybill); });
-    connect(btnLabelSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Label); });
-    connect(btnWaybillCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Waybill); });
-    connect(btnLabelCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Label); });
+    Guarded::Connect(btnWaybillSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Waybill); });
+    Guarded::Connect(btnLabelSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Label); });
+    Guarded::Connect(btnWaybillCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Waybill); });
+    Guarded::Connect(btnLabelCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Label); });
     return page;
 }
 
@@ -157,7 +158,7 @@ QWizardPage* TFrmWelcome::ReceiverPage()
     layout->addWidget(btnImport, 0, Qt::AlignLeft);
     layout->addWidget(lblReceivers);
     layout->addStretch();
-    connect(btnImport, &QPushButton::clicked, this, &TFrmWelcome::ImportReceivers);
+    Guarded::Connect(btnImport, &QPushButton::clicked, this, [this] { ImportReceivers(); });
     ShowReceiverCount();
     return page;
 }
@@ -184,12 +185,10 @@ void TFrmWelcome::PrintSheet(FirstStart::Kind kind)
     const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
     if (targets.isEmpty())
         return;
-    try {
+    Guarded::Run([&] {
         const TPFObj model(targets.first().id, DM->ADOCon());
         TFrmPrint::Print(CalibrationSheet::Compose(model), this, ChosenPrinter(kind));
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-    }
+    });
 }
 
 void TFrmWelcome::Calibrate(FirstStart::Kind kind)
@@ -217,23 +216,18 @@ void TFrmWelcome::ShowReceiverCount()
 
 bool TFrmWelcome::validateCurrentPage()
 {
-    try {
+    QString refused;
+    const bool saved = Guarded::Run([&] {
         if (currentId() == SenderStep) {
-            const QString refused = FirstStart::SaveSender(
-                {edtMan->text(), edtMobile->text(), edtTel->text(), edtComp->text(), edtA->text()});
-            if (!refused.isEmpty()) {
-                ShowInfo(refused);
-                return false;
-            }
+            refused = FirstStart::SaveSender({edtMan->text(), edtMobile->text(), edtTel->text(), edtComp->text(), edtA->text()});
         } else if (currentId() == PrinterStep) {
             FirstStart::RememberPrinter(FirstStart::Kind::Waybill, ChosenPrinter(FirstStart::Kind::Waybill));
             FirstStart::RememberPrinter(FirstStart::Kind::Label, ChosenPrinter(FirstStart::Kind::Label));
         }
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-        return false;
-    }
-    return QWizard::validateCurrentPage();
+    });
+    if (!refused.isEmpty())
+        ShowInfo(refused);
+    return saved && refused.isEmpty() && QWizard::validateCurrentPage();
 }
 
 void TFrmWelcome::done(int result)

@@ -1,6 +1,7 @@
 #include "TZemCallForm.h"
 
 #include "AppError.h"
+#include "Guarded.h"
 #include "Reprint.h"
 #include "TFrmPrint.h"
 #include "TPFObj.h"
@@ -40,15 +41,13 @@ void TZemCallForm::ShowBills()
 {
     TFrmBills window(m_owner);
     window.OnReprint = [&window](const QList<qint64>& ids) {
-        try {
+        Guarded::Run([&] {
             // Previewed first, like the main print; each job counted as it leaves.
             for (Reprint::Job& job : Reprint::Prepare(ids)) {
                 Reprint::Counter counter(job.billIds);
                 TFrmPrint::Preview(job.page, &window, &counter);
             }
-        } catch (const AppError& e) {
-            ShowWarning(e.text());
-        }
+        });
     };
     window.exec();
 }

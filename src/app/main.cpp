@@ -1,4 +1,5 @@
 #include "AppIcon.h"
+#include "Application.h"
 #include "CommandLine.h"
 #include "Seam.h"
 #include "Startup.h"
@@ -40,7 +41,7 @@ int main(int argc, char* argv[])
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
             qputenv("XDG_RUNTIME_DIR", QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit());
         {
-            QApplication app(argc, argv);
+            Application app(argc, argv);
             Startup::InstallConsoleMessages();
             return CommandLine::Run(QApplication::arguments());
         }
@@ -48,7 +49,7 @@ int main(int argc, char* argv[])
         break;
     }
     Startup::PrepareChineseLocale();
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setWindowIcon(AppIcon::Icon());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     Startup::InstallChineseUi();

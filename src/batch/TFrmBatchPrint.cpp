@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "BatchData.h"
 #include "DbControls.h"
+#include "Guarded.h"
 #include "ImportWorkbooks.h"
 #include "MemDataSetModel.h"
 #include "OrderRecords.h"
@@ -32,7 +33,7 @@ TFrmBatchPrint::TFrmBatchPrint(PickService* pickers, TaobaoParser taobao, QWidge
     auto button = [this](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] { Guard(run); });
+        Guarded::Connect(b, &QPushButton::clicked, this, run);
         return b;
     };
     auto* senderBox = new QGroupBox(QStringLiteral("寄件人"), this);
@@ -84,15 +85,6 @@ TFrmBatchPrint::TFrmBatchPrint(PickService* pickers, TaobaoParser taobao, QWidge
     layout->addLayout(bottom);
     connect(&cdsR, &MemDataSet::RowsChanged, this, &TFrmBatchPrint::UpdateStatus);
     connect(&cdsR, &MemDataSet::CurrentChanged, this, &TFrmBatchPrint::UpdateStatus);
-}
-
-void TFrmBatchPrint::Guard(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-    }
 }
 
 void TFrmBatchPrint::PrepareBatch()

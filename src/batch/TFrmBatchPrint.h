@@ -36,7 +36,6 @@ public:
     QTableView* GridMain = nullptr;
 
 private:
-    void Guard(const std::function<void()>& command);
     void UpdateStatus();
     void ShowColumns();
 

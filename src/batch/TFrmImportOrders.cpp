@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "ColumnMapView.h"
+#include "Guarded.h"
 #include "SheetData.h"
 #include "ZemUnit.h"
 
@@ -35,12 +36,9 @@ QStringList TFrmImportOrders::Keys() const { return m_map->Keys(); }
 
 void TFrmImportOrders::Confirm()
 {
-    try {
-        ColumnMapping::RequireReceiver(Keys());
-        ColumnMapping::Remember(m_map->Titles(), Keys());
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-        return;
-    }
-    accept();
+    if (Guarded::Run([this] {
+            ColumnMapping::RequireReceiver(Keys());
+            ColumnMapping::Remember(m_map->Titles(), Keys());
+        }))
+        accept();
 }

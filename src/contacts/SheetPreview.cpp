@@ -1,6 +1,7 @@
 #include "SheetPreview.h"
 
 #include "AppError.h"
+#include "Guarded.h"
 #include "MemDataSetModel.h"
 #include "Seam.h"
 #include "SpreadsheetReader.h"
@@ -40,13 +41,7 @@ bool SheetPreview::ChooseAndLoad()
     const QString file = Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter());
     if (file.isEmpty())
         return false;
-    try {
-        Load(file);
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-        return false;
-    }
-    return true;
+    return Guarded::Run([&] { Load(file); });
 }
 
 void SheetPreview::Load(const QString& path)

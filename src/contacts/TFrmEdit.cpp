@@ -2,8 +2,9 @@
 
 #include "AppError.h"
 #include "DbTransaction.h"
-#include "TDM.h"
+#include "Guarded.h"
 #include "TableInserter.h"
+#include "TDM.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -31,8 +32,8 @@ TFrmEdit::TFrmEdit(QWidget* parent) : TFrmRoot(parent)
         pnlDown->addWidget(b);
     }
     layout->addLayout(pnlDown);
-    connect(btnSaveAdd, &QPushButton::clicked, this, [this] { Guard([this] { actSaveAddExecute(); }); });
-    connect(btnSaveClose, &QPushButton::clicked, this, [this] { Guard([this] { actSaveCloseExecute(); }); });
+    Guarded::Connect(btnSaveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
+    Guarded::Connect(btnSaveClose, &QPushButton::clicked, this, [this] { actSaveCloseExecute(); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 

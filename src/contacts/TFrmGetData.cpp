@@ -1,6 +1,7 @@
 #include "TFrmGetData.h"
 
 #include "GridColumns.h"
+#include "Guarded.h"
 #include "PagedRowsModel.h"
 #include "TDM.h"
 #include "TFrmEdit.h"
@@ -38,7 +39,7 @@ TFrmGetData::TFrmGetData(QWidget* parent) : TFrmRoot(parent)
     auto button = [this, pnlDown](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] { Guard(run); });
+        Guarded::Connect(b, &QPushButton::clicked, this, run);
         pnlDown->addWidget(b);
         return b;
     };
@@ -95,7 +96,7 @@ void TFrmGetData::SetQueryDef(const TFormObj& def)
     connect(CDSMain, &QAbstractItemModel::modelReset, this, &TFrmGetData::UpdateStatus);
     connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmGetData::UpdateStatus);
     connect(GridMain, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        Guard([this, index] {
+        Guarded::Run([this, index] {
             if (!MultiSelect)
                 actOkExecute();
             else if (index.isValid())

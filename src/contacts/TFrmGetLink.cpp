@@ -1,5 +1,6 @@
 #include "TFrmGetLink.h"
 
+#include "Guarded.h"
 #include "LinkColumns.h"
 #include "PagedRowsModel.h"
 #include "TDM.h"
@@ -21,11 +22,11 @@ TFrmGetLink::TFrmGetLink(const QString& type, QWidget* parent) : TFrmGetData(par
     refresh->setAutoDefault(false);
     TopLayout->addWidget(refresh);
     edtWhere->setFocus();
-    connect(edtWhere, &QLineEdit::textChanged, this, [this] { Guard([this] { actQueryExecute(); }); });
-    connect(edtWhere, &QLineEdit::returnPressed, this, [this] { Guard([this] { actQueryExecute(); }); });
+    Guarded::Connect(edtWhere, &QLineEdit::textChanged, this, [this] { actQueryExecute(); });
+    Guarded::Connect(edtWhere, &QLineEdit::returnPressed, this, [this] { actQueryExecute(); });
     connect(refresh, &QPushButton::clicked, this, [this] {
         m_indexLoaded = false;
-        Guard([this] { actQueryExecute(); });
+        Guarded::Run([this] { actQueryExecute(); });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "ColumnMapView.h"
 #include "ContactImport.h"
+#include "Guarded.h"
 #include "ImportWorkbooks.h"
 #include "SheetPreview.h"
 #include "ZemUnit.h"
@@ -49,9 +50,9 @@ TFrmImportExcel::TFrmImportExcel(QWidget* parent) : TFrmRoot(parent)
     grid->setColumnStretch(2, 1);
     for (QPushButton* b : {getFormat, load, confirm, exit})
         b->setAutoDefault(false);
-    connect(getFormat, &QPushButton::clicked, this, [this] { Guard([] { SaveLinkExcel(); }); });
-    connect(load, &QPushButton::clicked, this, [this] { Guard([this] { LoadWorkbook(); }); });
-    connect(confirm, &QPushButton::clicked, this, [this] { Guard([this] { ConfirmImport(); }); });
+    Guarded::Connect(getFormat, &QPushButton::clicked, this, [] { SaveLinkExcel(); });
+    Guarded::Connect(load, &QPushButton::clicked, this, [this] { LoadWorkbook(); });
+    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { ConfirmImport(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "DbControls.h"
 #include "FieldEdit.h"
+#include "Guarded.h"
 #include "Seam.h"
 #include "TDM.h"
 #include "ZemUnit.h"
@@ -34,7 +35,7 @@ TFrmLinkEdit::TFrmLinkEdit(const QString& type, QWidget* parent) : TFrmEdit(pare
     };
     QMain.BeforePost = [this](MemDataSet& ds) { QMainBeforePost(ds); };
     disconnect(btnSaveAdd, nullptr, this, nullptr);
-    connect(btnSaveAdd, &QPushButton::clicked, this, [this] { Guard([this] { actSaveAddExecute(); }); });
+    Guarded::Connect(btnSaveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
 }
 
 void TFrmLinkEdit::BindFields()

@@ -1,5 +1,6 @@
 #include "TFrmPostCode.h"
 
+#include "Guarded.h"
 #include "PostCode.h"
 #include "ZemUnit.h"
 
@@ -40,8 +41,12 @@ QString TFrmPostCode::Answer() const
 
 void TFrmPostCode::Confirm()
 {
-    WriteIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("spacenum"),
-                QString::number(edtSpace->value()));
+    // The spacing is remembered for next time; the code the user typed goes into the
+    // waybill whether or not it could be.
+    Guarded::Run([this] {
+        WriteIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("spacenum"),
+                    QString::number(edtSpace->value()));
+    });
     accept();
 }
 

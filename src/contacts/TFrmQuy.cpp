@@ -2,10 +2,11 @@
 
 #include "AppError.h"
 #include "GridColumns.h"
+#include "Guarded.h"
 #include "PagedRowsModel.h"
-#include "TDM.h"
 #include "Seam.h"
 #include "SpreadsheetWriter.h"
+#include "TDM.h"
 #include "TFrmEdit.h"
 #include "TFrmImportExcel.h"
 #include "ZemUnit.h"
@@ -59,7 +60,7 @@ TFrmQuy::TFrmQuy(const TFormObj& queryDef, QWidget* parent) : TFrmRoot(parent), 
         actAdd->setVisible(false);
         actEdit->setVisible(false);
     }
-    connect(GridMain, &QTableView::doubleClicked, this, [this] { Guard([this] { actEditExecute(); }); });
+    Guarded::Connect(GridMain, &QTableView::doubleClicked, this, [this] { actEditExecute(); });
     connect(QMain, &QAbstractItemModel::modelReset, this, &TFrmQuy::UpdateStatus);
     connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmQuy::UpdateStatus);
     UpdateStatus();
@@ -79,7 +80,7 @@ QAction* TFrmQuy::AddCommand(const QString& caption, const QKeySequence& shortcu
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     addAction(action);
-    connect(action, &QAction::triggered, this, [this, run] { Guard(run); });
+    Guarded::Connect(action, &QAction::triggered, this, run);
     auto* button = new QPushButton(caption, this);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, action, &QAction::trigger);

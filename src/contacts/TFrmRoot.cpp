@@ -1,6 +1,7 @@
 #include "TFrmRoot.h"
 
 #include "AppError.h"
+#include "Guarded.h"
 #include "ZemUnit.h"
 
 TFrmRoot::TFrmRoot(QWidget* parent) : QDialog(parent)
@@ -15,15 +16,5 @@ void TFrmRoot::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    Guard([this] { AfterShow(); });
-}
-
-void TFrmRoot::Guard(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const EAbort&) {
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-    }
+    Guarded::Run([this] { AfterShow(); });
 }

@@ -11,8 +11,6 @@ public:
 protected:
     virtual void AfterShow() {}
     void showEvent(QShowEvent* event) override;
-    // Runs a command; its error ends it with a message, a refused save quietly.
-    void Guard(const std::function<void()>& command);
 
 private:
     bool m_shown = false;

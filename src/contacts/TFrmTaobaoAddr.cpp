@@ -2,8 +2,9 @@
 
 #include "DbControls.h"
 #include "FieldEdit.h"
-#include "TDM.h"
+#include "Guarded.h"
 #include "PastedAddress.h"
+#include "TDM.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -73,7 +74,7 @@ TFrmTaobaoAddr::TFrmTaobaoAddr(QWidget* parent) : QDialog(parent)
     lblMissing->setStyleSheet(QStringLiteral("color: #b00000"));
     grid->addWidget(lblMissing, 7, 0, 1, 4);
     grid->addWidget(buttons, 8, 0, 1, 4);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFrmTaobaoAddr::Confirm);
+    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Confirm(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TFrmTaobaoAddr::Memo1Change);
     Memo1Change();

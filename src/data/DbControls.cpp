@@ -1,5 +1,6 @@
 #include "DbControls.h"
 
+#include "Guarded.h"
 #include "MemDataSet.h"
 
 #include <QCheckBox>
@@ -31,8 +32,10 @@ void BindLineEdit(QLineEdit* edit, MemDataSet* ds, const QString& field)
             edit->setText(text);
     });
     QObject::connect(edit, &QLineEdit::textEdited, edit, [ds, field](const QString& text) {
-        ds->Edit();
-        ds->SetValue(field, text);
+        Guarded::Run([&] {
+            ds->Edit();
+            ds->SetValue(field, text);
+        });
     });
 }
 
@@ -44,8 +47,10 @@ void BindCheckBox(QCheckBox* box, MemDataSet* ds, const QString& field)
             box->setChecked(on);
     });
     QObject::connect(box, &QCheckBox::clicked, box, [ds, field](bool checked) {
-        ds->Edit();
-        ds->SetValue(field, checked ? 1 : 0);
+        Guarded::Run([&] {
+            ds->Edit();
+            ds->SetValue(field, checked ? 1 : 0);
+        });
     });
 }
 

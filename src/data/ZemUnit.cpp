@@ -24,7 +24,7 @@ void WriteIniFile(const QString& fileName, const IniDoc& doc)
     try {
         AtomicFile::Write(path, [&text](QIODevice& out) { return out.write(text) == text.size(); }, AppPaths::FileMode());
     } catch (const AppError&) {
-        throw AppError(QStringLiteral("Unable to write to %1").arg(path));
+        throw AppError(QStringLiteral("设置没有保存：无法写入 %1（Unable to write to %1）").arg(path));
     }
 }
 

@@ -3,13 +3,14 @@
 #include "AppError.h"
 #include "AppPaths.h"
 #include "EntrySurface.h"
-#include "StockLabels.h"
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
+#include "Guarded.h"
 #include "ItemImage.h"
 #include "ItemLabel.h"
 #include "MemDataSetModel.h"
 #include "Seam.h"
+#include "StockLabels.h"
 #include "TColor.h"
 #include "TDesignerHook.h"
 #include "TFrmModel.h"
@@ -153,15 +154,6 @@ TFrmDesignModel::~TFrmDesignModel()
     m_scene->clear();
 }
 
-void TFrmDesignModel::Guard(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-    }
-}
-
 void TFrmDesignModel::BuildLayout()
 {
     auto* layout = new QVBoxLayout(this);
@@ -169,7 +161,7 @@ void TFrmDesignModel::BuildLayout()
     auto command = [this, Panel1](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] { Guard(run); });
+        Guarded::Connect(b, &QPushButton::clicked, this, run);
         Panel1->addWidget(b);
         return b;
     };
@@ -179,10 +171,10 @@ void TFrmDesignModel::BuildLayout()
     QPushButton* add = command(QStringLiteral("新增模板"), [] {}); // the menu does the work
     add->setObjectName(QStringLiteral("btnNew"));
     auto* addMenu = new QMenu(add);
-    addMenu->addAction(QStringLiteral("空白模板"), this, [this] { Guard([this] { Button9Click(); }); });
+    addMenu->addAction(QStringLiteral("空白模板"), this, [this] { Guarded::Run([this] { Button9Click(); }); });
     QMenu* stock = addMenu->addMenu(QStringLiteral("从标准标签"));
     for (const QString& name : StockLabels::Names())
-        stock->addAction(name, this, [this, name] { Guard([this, name] { OpenStock(name); }); });
+        stock->addAction(name, this, [this, name] { Guarded::Run([this, name] { OpenStock(name); }); });
     add->setMenu(addMenu);
     command(QStringLiteral("删除当前模板"), [this] { Button10Click(); });
     command(QStringLiteral("导出模板"), [this] { Button11Click(); });
@@ -292,8 +284,8 @@ QWidget* TFrmDesignModel::BuildHeader()
     auto* picture = new QPushButton(QStringLiteral("背景图..."), Panel3);
     auto* clear = new QPushButton(QStringLiteral("清空背景"), Panel3);
     picture->setObjectName(QStringLiteral("btnPicture"));
-    connect(picture, &QPushButton::clicked, this, [this] { Guard([this] { btn11Click(); }); });
-    connect(clear, &QPushButton::clicked, this, [this] { Guard([this] { btn12Click(); }); });
+    Guarded::Connect(picture, &QPushButton::clicked, this, [this] { btn11Click(); });
+    Guarded::Connect(clear, &QPushButton::clicked, this, [this] { btn12Click(); });
     offsets->addWidget(picture);
     offsets->addWidget(clear);
     grid->addLayout(offsets, 1, 6, 1, 2);
@@ -536,12 +528,12 @@ QWidget* TFrmDesignModel::BuildFieldColumn()
         const QString code = cmbKind->currentData().toString();
         m_filter->setFilterRegularExpression(code.isEmpty() ? QString() : QStringLiteral("^%1$").arg(code));
     });
-    connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { Guard([this] { Button7Click(); }); });
+    Guarded::Connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { Button7Click(); });
     auto* buttons = new QGridLayout;
     auto button = [this, pnlRight](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, pnlRight);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] { Guard(run); });
+        Guarded::Connect(b, &QPushButton::clicked, this, run);
         return b;
     };
     buttons->addWidget(button(QStringLiteral("添加选定项目"), [this] { Button7Click(); }), 0, 0);

@@ -129,7 +129,6 @@ private:
     DesignHistory::Snapshot Snapshot() const;
     void Restore(const DesignHistory::Snapshot& items);
     void BeforeChange();
-    void Guard(const std::function<void()>& command);
     // The canvas takes the paper size of the header boxes at once.
     void ResizeCanvas();
     // A new item stands at the centre of the canvas area in view, each further one offset.

@@ -1,4 +1,5 @@
 #include "TFrmRename.h"
+#include "Guarded.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -20,7 +21,7 @@ TFrmRename::TFrmRename(const QString& name, QWidget* parent) : QDialog(parent), 
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFrmRename::Button1Click);
+    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Button1Click(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setFixedSize(sizeHint());
 }

@@ -1,6 +1,7 @@
 #include "TFrmBillStatus.h"
 
 #include "AppError.h"
+#include "Guarded.h"
 #include "TFrmBills.h"
 #include "ZemUnit.h"
 
@@ -29,13 +30,7 @@ TFrmBillStatus::TFrmBillStatus(TFrmBills* bills) : QDialog(bills), m_bills(bills
     grid->addWidget(update, 3, 0);
     grid->addWidget(exit, 3, 1);
     connect(exit, &QPushButton::clicked, this, &QWidget::hide);
-    connect(update, &QPushButton::clicked, this, [this] {
-        try {
-            UpdateStep();
-        } catch (const AppError& e) {
-            ShowWarning(e.text());
-        }
-    });
+    Guarded::Connect(update, &QPushButton::clicked, this, [this] { UpdateStep(); });
 }
 
 void TFrmBillStatus::UpdateStep()

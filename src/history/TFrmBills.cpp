@@ -1,6 +1,7 @@
 #include "TFrmBills.h"
 
 #include "AppError.h"
+#include "Guarded.h"
 #include "PagedRowsModel.h"
 #include "Period.h"
 #include "Seam.h"
@@ -81,8 +82,8 @@ TFrmBills::TFrmBills(QWidget* parent) : TFrmQuy(BillsQuery(), parent)
             PopupMenu1->addSeparator();
             continue;
         }
-        connect(PopupMenu1->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
-                [this, k = kind] { SetPeriod(int(k)); });
+        Guarded::Connect(PopupMenu1->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
+                         [this, k = kind] { SetPeriod(int(k)); });
     }
     connect(periods, &QToolButton::clicked, this, [this] { PopupMenu1->popup(QCursor::pos()); });
     edtWhere = new QLineEdit(this);

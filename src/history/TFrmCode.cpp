@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "CodePool.h"
+#include "Guarded.h"
 #include "PagedRowsModel.h"
 #include "TComDoc.h"
 #include "TDM.h"
@@ -42,7 +43,7 @@ TFrmCode::TFrmCode(QWidget* parent) : TFrmQuy(CodeQuery(), parent)
     edtWhere->setObjectName(QStringLiteral("edtWhere"));
     for (QRadioButton* rb : {rbAll, rbFree, rbUsed}) {
         WhereLayout->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this] { Guard([this] { actQueryExecute(); }); });
+        Guarded::Connect(rb, &QRadioButton::clicked, this, [this] { actQueryExecute(); });
     }
     WhereLayout->addWidget(new QLabel(QStringLiteral("编码"), this));
     WhereLayout->addWidget(edtWhere, 1);

@@ -1,6 +1,7 @@
 #include "TFrmCodeExcel.h"
 
 #include "CodePool.h"
+#include "Guarded.h"
 #include "ImportWorkbooks.h"
 #include "SheetPreview.h"
 #include "ZemUnit.h"
@@ -31,9 +32,9 @@ TFrmCodeExcel::TFrmCodeExcel(QWidget* parent) : TFrmRoot(parent)
     grid->setColumnStretch(2, 1);
     for (QPushButton* b : {getFormat, load, confirm, exit})
         b->setAutoDefault(false);
-    connect(getFormat, &QPushButton::clicked, this, [this] { Guard([] { SaveCodeExcel(); }); });
-    connect(load, &QPushButton::clicked, this, [this] { Guard([this] { LoadWorkbook(); }); });
-    connect(confirm, &QPushButton::clicked, this, [this] { Guard([this] { ConfirmImport(); }); });
+    Guarded::Connect(getFormat, &QPushButton::clicked, this, [] { SaveCodeExcel(); });
+    Guarded::Connect(load, &QPushButton::clicked, this, [this] { LoadWorkbook(); });
+    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { ConfirmImport(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,6 +1,7 @@
 #include "TFrmScan.h"
 
 #include "AppError.h"
+#include "Guarded.h"
 #include "TFrmBills.h"
 #include "ZemUnit.h"
 
@@ -29,13 +30,7 @@ TFrmScan::TFrmScan(TFrmBills* bills) : QDialog(bills), m_bills(bills)
     exit->setAutoDefault(false);
     layout->addWidget(exit, 0, Qt::AlignRight);
     connect(exit, &QPushButton::clicked, this, &QWidget::hide);
-    connect(edtBarCode, &QLineEdit::returnPressed, this, [this] {
-        try {
-            ScanStep();
-        } catch (const AppError& e) {
-            ShowWarning(e.text());
-        }
-    });
+    Guarded::Connect(edtBarCode, &QLineEdit::returnPressed, this, [this] { ScanStep(); });
 }
 
 void TFrmScan::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "DbSetup.h"
+#include "Guarded.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -60,8 +61,8 @@ TFrmDbSetup::TFrmDbSetup(QWidget* parent) : QDialog(parent)
     edtUser->setText(current.user);
     edtPassword->setText(DbSettings::Password());
     connect(rbShared, &QRadioButton::toggled, this, [this] { UpdateEnabled(); });
-    connect(btnTest, &QPushButton::clicked, this, [this] { TestConnection(); });
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    Guarded::Connect(btnTest, &QPushButton::clicked, this, [this] { TestConnection(); });
+    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (rbLocal->isChecked() || Complete())
             accept();
     });

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "DataMaintenance.h"
+#include "Guarded.h"
 #include "Seam.h"
 #include "ZemUnit.h"
 
@@ -26,7 +27,7 @@ TFrmSysData::TFrmSysData(std::function<void()> releaseDatabase, QWidget* parent)
     auto button = [this](QWidget* parent, const QString& caption, void (TFrmSysData::*run)()) {
         auto* b = new QPushButton(caption, parent);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, run);
+        Guarded::Connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
         return b;
     };
 
@@ -124,45 +125,37 @@ void TFrmSysData::Initialize()
 
 void TFrmSysData::BackupAll()
 {
-    try {
-        const QString folder = DataMaintenance::BackupFolder();
-        // The dialog opens in the folder; one made for it and left empty goes again.
-        const bool made = !QFileInfo::exists(folder);
-        DataMaintenance::MakeBackupFolder();
-        const auto unused = qScopeGuard([&] {
-            if (made)
-                QDir().rmdir(folder);
-        });
-        const QString file = Seam::Current().SaveFileName(
-            QStringLiteral("备份所有数据"), QStringLiteral("数据文件|*.db"),
-            QDir(folder).filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date())), QStringLiteral("db"));
-        if (file.isEmpty())
-            return;
-        DataMaintenance::Backup(file);
-        ShowInfo(QStringLiteral("备份成功"));
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-    }
+    const QString folder = DataMaintenance::BackupFolder();
+    // The dialog opens in the folder; one made for it and left empty goes again.
+    const bool made = !QFileInfo::exists(folder);
+    DataMaintenance::MakeBackupFolder();
+    const auto unused = qScopeGuard([&] {
+        if (made)
+            QDir().rmdir(folder);
+    });
+    const QString file = Seam::Current().SaveFileName(
+        QStringLiteral("备份所有数据"), QStringLiteral("数据文件|*.db"),
+        QDir(folder).filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date())), QStringLiteral("db"));
+    if (file.isEmpty())
+        return;
+    DataMaintenance::Backup(file);
+    ShowInfo(QStringLiteral("备份成功"));
 }
 
 void TFrmSysData::RestoreAll()
 {
-    try {
-        const QString file = Seam::Current().OpenFileName(QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"));
-        if (file.isEmpty())
-            return;
-        DataMaintenance::Validate(file);
-        if (!AskYesNo(QStringLiteral("恢复将用 %1 中的数据替换当前的全部数据（模板、寄件人和收件人、打印历史、编码）。\n"
-                                     "当前数据会先自动备份到“数据备份”文件夹。确定恢复吗？")
-                          .arg(QDir::toNativeSeparators(file)),
-                      Answer::No))
-            return;
-        if (m_release)
-            m_release();
-        m_restored = true; // the caller reloads, whatever happens next
-        if (DataMaintenance::Restore(file))
-            ShowInfo(QStringLiteral("恢复成功"));
-    } catch (const AppError& e) {
-        ShowWarning(e.text());
-    }
+    const QString file = Seam::Current().OpenFileName(QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"));
+    if (file.isEmpty())
+        return;
+    DataMaintenance::Validate(file);
+    if (!AskYesNo(QStringLiteral("恢复将用 %1 中的数据替换当前的全部数据（模板、寄件人和收件人、打印历史、编码）。\n"
+                                 "当前数据会先自动备份到“数据备份”文件夹。确定恢复吗？")
+                      .arg(QDir::toNativeSeparators(file)),
+                  Answer::No))
+        return;
+    if (m_release)
+        m_release();
+    m_restored = true; // the caller reloads, whatever happens next
+    if (DataMaintenance::Restore(file))
+        ShowInfo(QStringLiteral("恢复成功"));
 }

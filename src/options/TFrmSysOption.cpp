@@ -1,5 +1,7 @@
 #include "TFrmSysOption.h"
 
+#include "Guarded.h"
+
 #include "ZemUnit.h"
 
 #include <QButtonGroup>
@@ -66,7 +68,8 @@ TFrmSysOption::TFrmSysOption(QWidget* parent) : QDialog(parent)
     buttons->addButton(QStringLiteral("退出"), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFrmSysOption::Button1Click);
+    // What was chosen stays in the window when it cannot be saved.
+    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Button1Click(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     edtPrintMan->setText(ReadIniStr(Ini, Option, QStringLiteral("PrintMan"), QString()));

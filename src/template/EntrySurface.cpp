@@ -4,6 +4,7 @@
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
 #include "FontMap.h"
+#include "Guarded.h"
 #include "ItemImage.h"
 #include "ItemLabel.h"
 #include "ItemSettingsText.h"
@@ -116,7 +117,7 @@ ClickPanel* AddPickButton(TPFObj& model, FieldEdit* field, bool receiver)
     SetHint(button, receiver ? QStringLiteral("选择收件人 --- 或者双击输入框") : QStringLiteral("选择寄件人 --- 或者双击输入框"),
             true);
     TPFObj* m = &model;
-    QObject::connect(button, &ClickPanel::clicked, button, [m, receiver] {
+    Guarded::Connect(button, &ClickPanel::clicked, button, [m, receiver] {
         receiver ? PickFields::RcvButtonClick(*m) : PickFields::SendButtonClick(*m);
     });
     button->show();
@@ -170,7 +171,8 @@ void BuildEntryField(TPFObj& model, const ItemSettings& s, int mode, TabSequence
     }
     if (entry && !kind.isEmpty()) {
         TPFObj* m = &model;
-        QObject::connect(edit, &FieldEdit::DoubleClicked, edit, [m](FieldEdit* e) { PickFields::ItemDblClick(*m, e); });
+        QObject::connect(edit, &FieldEdit::DoubleClicked, edit,
+                         [m](FieldEdit* e) { Guarded::Run([m, e] { PickFields::ItemDblClick(*m, e); }); });
     }
     SetHint(edit, hint, hintShown);
 }

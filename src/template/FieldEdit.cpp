@@ -1,5 +1,6 @@
 #include "FieldEdit.h"
 
+#include "Guarded.h"
 #include "MemDataSet.h"
 
 #include "Barcode.h"
@@ -18,7 +19,7 @@ FieldEdit::FieldEdit(QWidget* parent) : QTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(1);
-    connect(this, &QTextEdit::textChanged, this, &FieldEdit::StoreToField);
+    Guarded::Connect(this, &QTextEdit::textChanged, this, [this] { StoreToField(); });
     connect(this, &QTextEdit::textChanged, this, &FieldEdit::Refit);
 }
 
