@@ -13,19 +13,20 @@
 class SampleWaybill {
 public:
     SampleWaybill()
-        : m_id(DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt()), m_model(m_id, DM->ADOCon())
     {
+        const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
         m_doc.PrepareDataSet();
-        m_model.DataSet = &m_doc.CDS;
-        EntrySurface::BuildEntrySurface(m_model, &m_panel, &m_panel, EntrySurface::Entry);
-        m_doc.TemplateLoaded(&m_model, m_id, SampleTemplate::Name);
+        auto model = std::make_unique<TPFObj>(id, DM->ADOCon());
+        model->DataSet = &m_doc.CDS;
+        EntrySurface::BuildEntrySurface(*model, &m_panel, &m_panel, EntrySurface::Entry);
+        m_doc.SetTemplate(std::move(model), id, SampleTemplate::Name);
         m_doc.NewEmpty();
     }
     SampleWaybill(const SampleWaybill&) = delete;
     SampleWaybill& operator=(const SampleWaybill&) = delete;
 
     WaybillDoc& Doc() { return m_doc; }
-    TPFObj& Model() { return m_model; }
+    TPFObj& Model() { return *m_doc.Template(); }
     QWidget* Panel() { return &m_panel; }
 
     // `count` copies of the open waybill's first record, each changed by `vary`.
@@ -44,9 +45,7 @@ public:
     }
 
 private:
-    // Declared so that the waybill goes before the template and the surface it points to.
-    int m_id;
+    // Declared so that the waybill and its template go before the surface they are shown on.
     QWidget m_panel;
-    TPFObj m_model;
     WaybillDoc m_doc;
 };

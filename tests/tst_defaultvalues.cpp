@@ -61,7 +61,7 @@ private Q_SLOTS:
         w.doc.NewEmpty();
         w.Control<FieldEdit>("S01_R_A")->setPlainText("第一行\n第二行");
         w.Control<QCheckBox>("S01_CK01")->setChecked(true);
-        DefaultValues::SaveDefaultValues(*w.model);
+        DefaultValues::SaveDefaultValues(w.Model());
         const QString saved = QString::fromUtf8(data.ReadFile("DefaultValues.ini"));
         QVERIFY(saved.contains("R_A=第一行[#13#10]第二行\r\n"));
         QVERIFY(saved.contains("CK01=Y\r\n"));
@@ -71,10 +71,10 @@ private Q_SLOTS:
 
         // Template B without R_A saves over the file; A's value stays.
         w.Load(TestData::AddTemplate("b", "[S01_IT_Name]\r\nFieldName=IT_Name\r\n"), "b");
-        DefaultValues::SaveDefaultValues(*w.model);
+        DefaultValues::SaveDefaultValues(w.Model());
         w.Load(TestData::AddTemplate("a2", Layout), "a2");
         w.doc.NewEmpty();
-        DefaultValues::LoadDefaultValues(*w.model);
+        DefaultValues::LoadDefaultValues(w.Model());
         QCOMPARE(w.doc.CDS.Text("R_A"), QStringLiteral("第一行\r\n第二行"));
         QCOMPARE(w.Control<FieldEdit>("S01_R_A")->toPlainText(), QStringLiteral("第一行\n第二行"));
         QVERIFY(w.Control<QCheckBox>("S01_CK01")->isChecked());
@@ -96,7 +96,7 @@ private Q_SLOTS:
         w.doc.CDS.Post();
         w.Control<QCheckBox>("S01_CK01")->setChecked(true);
         w.Control<QCheckBox>("S01_CK02")->setChecked(true);
-        DefaultValues::LoadDefaultValues(*w.model);
+        DefaultValues::LoadDefaultValues(w.Model());
         QCOMPARE(w.doc.CDS.Text("R_A"), QStringLiteral("上\r\n中\r\n下"));
         QCOMPARE(w.doc.CDS.Text("R_Man"), QString());
         QCOMPARE(w.doc.CDS.Text("T_Y"), year);
@@ -125,22 +125,22 @@ private Q_SLOTS:
         QCOMPARE(w.doc.CDS.Text("R_Tel"), QString()); // an empty contact column clears the field
         QCOMPARE(w.doc.CDS.Text("S_Man"), QString());
 
-        PickFields::SendButtonClick(*w.model);
+        PickFields::SendButtonClick(w.Model());
         QCOMPARE(w.doc.CDS.Text("S_Man"), QStringLiteral("联系人S"));
         QCOMPARE(w.doc.CDS.Text("S_Oth05"), QStringLiteral("备注"));
 
         picker.spaced = "1 0 0 0 2 0";
-        PickFields::ItemDblClick(*w.model, w.Control<FieldEdit>("S01_CD01"));
+        PickFields::ItemDblClick(w.Model(), w.Control<FieldEdit>("S01_CD01"));
         QCOMPARE(picker.asked, QStringLiteral("100020"));
         QCOMPARE(w.doc.CDS.Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
 
         picker.answer = false; // a cancelled picker changes nothing
         picker.spaced.clear();
-        PickFields::RcvButtonClick(*w.model);
-        PickFields::ItemDblClick(*w.model, w.Control<FieldEdit>("S01_CD01"));
+        PickFields::RcvButtonClick(w.Model());
+        PickFields::ItemDblClick(w.Model(), w.Control<FieldEdit>("S01_CD01"));
         QCOMPARE(w.doc.CDS.Text("R_Man"), QStringLiteral("联系人R"));
         QCOMPARE(w.doc.CDS.Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
-        PickFields::ItemDblClick(*w.model, w.Control<FieldEdit>("S01_R_Tel")); // no pick kind
+        PickFields::ItemDblClick(w.Model(), w.Control<FieldEdit>("S01_R_Tel")); // no pick kind
         QCOMPARE(picker.picks, QStringList({"R", "S", "R"}));
     }
 };

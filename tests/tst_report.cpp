@@ -208,14 +208,14 @@ private Q_SLOTS:
         w.Load(id, "t");
         w.doc.NewEmpty();
         QList<ItemSettings> shown;
-        for (const TItemObj* item : std::as_const(w.model->Items)) {
+        for (const TItemObj* item : std::as_const(w.Model().Items)) {
             auto* control = qobject_cast<QWidget*>(item->Control.data());
             ItemSettings s = EntrySurface::SettingsOf(*item, control->objectName());
             if (auto* edit = qobject_cast<FieldEdit*>(control); edit && !edit->IsBound())
                 s.fieldName.clear();
             shown << s;
         }
-        const ReportPage surface = ReportComposer::Compose(*w.model, w.panel.size(), shown, &w.doc.CDS);
+        const ReportPage surface = ReportComposer::Compose(w.Model(), w.panel.size(), shown, &w.doc.CDS);
         const ReportPage model = w.doc.Compose();
         QCOMPARE(model.objects.size(), surface.objects.size());
         QCOMPARE(QSize(model.widthMm, model.heightMm), QSize(surface.widthMm, surface.heightMm));
@@ -276,7 +276,7 @@ private Q_SLOTS:
             for (const ReportObject& o : page.objects) {
                 if (o.item < 0 || o.kind == ReportObject::Kind::Picture)
                     continue;
-                QObject* control = w.model->Items[o.item]->Control;
+                QObject* control = w.Model().Items[o.item]->Control;
                 const QString shown = qobject_cast<FieldEdit*>(control) ? qobject_cast<FieldEdit*>(control)->toPlainText()
                                                                        : qobject_cast<ItemLabel*>(control)->text();
                 QCOMPARE(page.TextOf(o, r), shown);

@@ -20,6 +20,7 @@
 #include "ZemUnit.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QInputDialog>
@@ -275,6 +276,48 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(AppError, DM->Exec("insert into CODES (CODE, FLAG, TP) values ('R3', 'N', 0)"));
         }
         QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("R1"));
+        DbSettings::SetOverride(std::nullopt);
+    }
+
+    // A template chosen while the server is away fails with a warning and leaves no template
+    // behind; F2 then draws no number and says a template must be chosen, with the server
+    // back or not, and nothing of the template before it is used.
+    void failedTemplateSwitchThenF2()
+    {
+        DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddCodes({"T1", "T2"});
+        TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n");
+        TestData::AddTemplate("另一个", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
+        WriteIniStr("config.ini", "option", "default", "带单号");
+        FirstStart::MarkDone();
+        TFrmWNPrint w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("T1"));
+        QVERIFY(PgCluster::Shared().Stop());
+        QComboBox* chooser = w.ComboBox1;
+        QTest::mouseClick(chooser, Qt::LeftButton);
+        QTest::keyClick(chooser->view(), Qt::Key_Down); // 带单号 -> 另一个 (the list is sorted)
+        QTest::keyClick(chooser->view(), Qt::Key_Return);
+        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("连接中断"), qPrintable(seam.messages.value(0).text));
+        QVERIFY(PgCluster::Shared().Start());
+        seam.messages.clear();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_F2);
+        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("请先选择模板"), qPrintable(seam.messages.value(0).text));
+        // T1 could not go back while the server was away: still held by this station, never
+        // drawn twice; it goes back with the next template.
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("T1A,T2N"));
+        QCOMPARE(chooser->currentText(), QStringLiteral("另一个"));
+        for (QPushButton* load : w.findChildren<QPushButton*>())
+            if (load->text() == QStringLiteral("载入"))
+                QTest::mouseClick(load, Qt::LeftButton);
+        QVERIFY(w.CurPFObj());
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("T1N,T2N"));
         DbSettings::SetOverride(std::nullopt);
     }
 

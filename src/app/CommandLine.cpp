@@ -214,11 +214,11 @@ int Print(const Options& o)
     doc.LoadOptions();
     if (DM->ReadOnly())
         doc.DrawNoNumbers();
-    TPFObj model(id, DM->ADOCon());
-    TPFObj::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
-    model.DataSet = &doc.CDS;
-    model.LoadItems();
-    doc.TemplateLoaded(&model, id, name);
+    auto model = std::make_unique<TPFObj>(id, DM->ADOCon());
+    TPFObj::CheckPaperSize(model->PageWidthCm, model->PageHeightCm);
+    model->DataSet = &doc.CDS;
+    model->LoadItems();
+    doc.SetTemplate(std::move(model), id, name);
     doc.CDS.EmptyDataSet();
     doc.CDS.Append();
     for (const QString& set : o.values.values(QStringLiteral("set"))) {

@@ -63,36 +63,33 @@ void TDocMan::ReturnCodes()
         FDataSet->Edit();
         FDataSet->SetValue(FCodeField, QString());
     }
-    FindCodeItem();
 }
 
-void TDocMan::FindCodeItem()
+void TDocMan::FindCodeItem(const TPFObj* model)
 {
-    if (!FPFObj)
-        return;
     FHasCodeItem = false;
     FCodeField.clear();
-    FCodeItem = nullptr;
-    for (TItemObj* item : FPFObj->Items) {
+    if (!model)
+        return;
+    for (TItemObj* item : model->Items) {
         if (item->DataType != 2)
             continue;
         FHasCodeItem = true;
         FCodeField = item->FieldName;
-        FCodeItem = item;
         MakeReadOnly(item);
     }
     if (FCodeField.isEmpty())
         return;
-    for (TItemObj* item : FPFObj->Items)
+    for (TItemObj* item : model->Items)
         if (item->FieldName.compare(FCodeField, Qt::CaseInsensitive) == 0)
             MakeReadOnly(item);
 }
 
-void TDocMan::FillFixedTexts()
+void TDocMan::FillFixedTexts(const TPFObj* model)
 {
-    if (!FPFObj || !FDataSet)
+    if (!model || !FDataSet)
         return;
-    for (const TItemObj* item : FPFObj->Items) {
+    for (const TItemObj* item : model->Items) {
         if (item->DataType != 3 || item->Type != QLatin1String("E") || !FDataSet->HasField(item->FieldName))
             continue;
         FDataSet->Edit();

@@ -28,21 +28,19 @@ public:
     void MarkUsed(const QSet<QString>& codes);
     void Forget(const QSet<QString>& codes);
     // The waybill was abandoned: "N", and the number leaves the waybill's number field, so
-    // a number back in the pool is never shown (and printed) again; then looks the number
-    // item up again.
+    // a number back in the pool is never shown (and printed) again.
     void ReturnCodes();
-    void FindCodeItem();
+    // The number item of that template (none: no template), its boxes made read-only.
+    void FindCodeItem(const TPFObj* model);
     // Entry fields of fixed-text items receive their text.
-    void FillFixedTexts();
+    void FillFixedTexts(const TPFObj* model);
     // The numbers held, or those of them among `among`.
     QStringList Held(const QSet<QString>* among) const;
 
     std::vector<std::unique_ptr<TComDoc>> FDocs;
     MemDataSet* FDataSet = nullptr;
-    TPFObj* FPFObj = nullptr;
     bool FHasCodeItem = false;
     QString FCodeField;
-    TItemObj* FCodeItem = nullptr;
 
 private:
     void SetFlags(const QStringList& codes, const QString& flag) const;

@@ -109,7 +109,7 @@ TFrmWNPrint::TFrmWNPrint(QWidget* parent) : QMainWindow(parent), m_call(this)
 TFrmWNPrint::~TFrmWNPrint()
 {
     // The controls go with the template object, before the window's own children.
-    m_model.reset();
+    m_doc.DropTemplate();
     PickService::Install(nullptr);
 }
 
@@ -151,12 +151,22 @@ void TFrmWNPrint::BuildCommands()
     auto run = [this](QAction* a, std::function<void()> f) {
         Guarded::Connect(a, &QAction::triggered, this, f);
     };
+    // A waybill is filled on a template: without one there is nothing to start (and no
+    // number to draw).
+    auto start = [this](void (WaybillDoc::*rule)()) {
+        return [this, rule] {
+            if (!m_doc.Template())
+                ShowInfo(QStringLiteral("请先选择模板，再开单。"));
+            else
+                (m_doc.*rule)();
+        };
+    };
     run(AddAction("actNewDoc", QStringLiteral("【开单】"), Qt::Key_F2, QStringLiteral("可在系统设置里，设置默认的开单规则")),
-        [this] { m_doc.NewDoc(); });
-    run(AddAction("actNewEmpty", QStringLiteral("【开单】空白单")), [this] { m_doc.NewEmpty(); });
-    run(AddAction("actNewSender", QStringLiteral("【开单】默认寄件人")), [this] { m_doc.NewSender(); });
-    run(AddAction("actNewDfltValue", QStringLiteral("【开单】载入内容")), [this] { m_doc.NewDfltValue(); });
-    run(AddAction("actNewDftAdd", QStringLiteral("【开单】载入内容与默认寄件人")), [this] { m_doc.NewDftAdd(); });
+        start(&WaybillDoc::NewDoc));
+    run(AddAction("actNewEmpty", QStringLiteral("【开单】空白单")), start(&WaybillDoc::NewEmpty));
+    run(AddAction("actNewSender", QStringLiteral("【开单】默认寄件人")), start(&WaybillDoc::NewSender));
+    run(AddAction("actNewDfltValue", QStringLiteral("【开单】载入内容")), start(&WaybillDoc::NewDfltValue));
+    run(AddAction("actNewDftAdd", QStringLiteral("【开单】载入内容与默认寄件人")), start(&WaybillDoc::NewDftAdd));
     run(AddAction("actTaobaoAddr", QStringLiteral("淘宝地址解析"), Qt::Key_F6), [this] {
         MemDataSet parsed;
         if (m_call.GetTaobaoAddr(parsed))
@@ -346,20 +356,21 @@ void TFrmWNPrint::SelectModel()
 
 void TFrmWNPrint::ComboBox1Change()
 {
-    m_model.reset();
-    m_doc.CurPFObj = nullptr;
+    // The template before goes first: a new one that cannot be loaded leaves none.
+    Image1->clear();
+    m_doc.SetTemplate(nullptr, 0, {});
     const QString name = ComboBox1->currentText();
     const int id = GetModelID(name);
-    m_model = std::make_unique<TPFObj>(id, DM->ADOCon());
-    m_model->DataSet = &m_doc.CDS;
-    Image1->setPixmap(QPixmap::fromImage(m_model->Picture));
+    auto model = std::make_unique<TPFObj>(id, DM->ADOCon());
+    model->DataSet = &m_doc.CDS;
+    Image1->setPixmap(QPixmap::fromImage(model->Picture));
     pnlMain->horizontalScrollBar()->setValue(0);
     pnlMain->verticalScrollBar()->setValue(0);
-    EntrySurface::BuildEntrySurface(*m_model, pnlPrint, this, EntrySurface::Entry);
+    EntrySurface::BuildEntrySurface(*model, pnlPrint, this, EntrySurface::Entry);
     Image1->setGeometry(pnlPrint->rect());
     Image1->lower();
     pnlMainResize();
-    m_doc.TemplateLoaded(m_model.get(), id, name);
+    m_doc.SetTemplate(std::move(model), id, name);
 }
 
 void TFrmWNPrint::pnlMainResize()
@@ -425,9 +436,9 @@ bool TFrmWNPrint::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmWNPrint::RunReport(const ReportRoutine& routine)
 {
-    if (!m_model)
+    if (!m_doc.Template())
         return;
-    EntrySurface::PostTicks(*m_model);
+    EntrySurface::PostTicks(*m_doc.Template());
     m_doc.RenewChanged();
     ReportPage page = m_doc.Compose();
     page.copies = edtCopies->value();
@@ -439,14 +450,14 @@ void TFrmWNPrint::RunReport(const ReportRoutine& routine)
 
 void TFrmWNPrint::actBatchPrintExecute()
 {
-    if (!m_model)
+    if (!m_doc.Template())
         return;
     // A batch starts from a new waybill, never from one printed as it stands (its receiver,
     // goods and remarks belong to a parcel that went out).
     m_doc.CDS.Post();
     if (m_doc.PrintedAsIs(0))
         m_doc.NewDoc();
-    EntrySurface::PostTicks(*m_model);
+    EntrySurface::PostTicks(*m_doc.Template());
     TFrmBatchPrint batch(&m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
     batch.cdsMain.Assign(m_doc.CDS);
     batch.PrepareBatch();
@@ -487,27 +498,27 @@ void TFrmWNPrint::actModelDesignExecute()
 
 void TFrmWNPrint::actExportModelExecute()
 {
-    if (!m_model)
+    if (!m_doc.Template())
         return;
     const QString file = Seam::Current().SaveFileName(QStringLiteral("导出当前模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
-                                                      m_model->ModelName + QStringLiteral(".dat"), QStringLiteral("dat"));
+                                                      m_doc.Template()->ModelName + QStringLiteral(".dat"), QStringLiteral("dat"));
     if (file.isEmpty())
         return;
-    m_model->ExportModel(file);
+    m_doc.Template()->ExportModel(file);
     ShowInfo(QStringLiteral("导出成功"));
 }
 
 void TFrmWNPrint::actImportModelExecute()
 {
     const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
-    if (file.isEmpty() || !m_model)
+    if (file.isEmpty() || !m_doc.Template())
         return;
     // The list is loaded again once a file was chosen, whatever the import answers.
     const auto reload = qScopeGuard([this] {
         LoadModelList();
         SelectModel();
     });
-    if (m_model->ImportModel(file, [this](QString& name) { return m_call.RenameModel(name); }))
+    if (m_doc.Template()->ImportModel(file, [this](QString& name) { return m_call.RenameModel(name); }))
         ShowInfo(QStringLiteral("导入成功"));
 }
 
@@ -520,13 +531,7 @@ void TFrmWNPrint::actOptionExecute()
     ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
 }
 
-void TFrmWNPrint::ReleaseDatabase()
-{
-    m_doc.FDocMan.ReturnCodes();
-    m_doc.FDocMan.FPFObj = nullptr;
-    m_doc.CurPFObj = nullptr;
-    m_model.reset();
-}
+void TFrmWNPrint::ReleaseDatabase() { m_doc.SetTemplate(nullptr, 0, {}); }
 
 void TFrmWNPrint::actDbSetupExecute()
 {
@@ -594,9 +599,9 @@ void TFrmWNPrint::AfterPrinted()
 
 void TFrmWNPrint::actSaveValueExecute()
 {
-    if (!m_model)
+    if (!m_doc.Template())
         return;
-    DefaultValues::SaveDefaultValues(*m_model);
+    DefaultValues::SaveDefaultValues(*m_doc.Template());
     ShowInfo(QStringLiteral("保存成功"));
 }
 

@@ -25,7 +25,7 @@ public:
 
     WaybillDoc& Doc() { return m_doc; }
     TZemCallForm& ZemCallForm() { return m_call; }
-    TPFObj* CurPFObj() const { return m_model.get(); }
+    TPFObj* CurPFObj() const { return m_doc.Template(); }
     QComboBox* ComboBox1 = nullptr;
     QSpinBox* edtCopies = nullptr; // 份数
     QAction* ckPrintSave = nullptr;
@@ -93,7 +93,6 @@ private:
 
     WaybillDoc m_doc;
     TZemCallForm m_call;
-    std::unique_ptr<TPFObj> m_model;
     QWidget* m_canvas = nullptr;
     QLabel* Image1 = nullptr;
     QWidget* btnDoc = nullptr;

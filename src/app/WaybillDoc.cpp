@@ -60,16 +60,30 @@ void WaybillDoc::LoadOptions()
     FAfterPrint = ReadIniStr(ini, section, QStringLiteral("AfterPrint"), QStringLiteral("OP2"));
 }
 
-void WaybillDoc::TemplateLoaded(TPFObj* model, int modelId, const QString& modelName)
+void WaybillDoc::DropTemplate() noexcept
 {
-    CurPFObj = model;
+    m_template.reset();
+    FModelID = 0;
+    FModelName.clear();
+    m_layout = ReportPage();
+    BindCopyFields();
+}
+
+void WaybillDoc::SetTemplate(std::unique_ptr<TPFObj> model, int modelId, const QString& modelName)
+{
+    DropTemplate();
+    FDocMan.FDataSet = &CDS;
+    ReturnNumbers();
+    FDocMan.FindCodeItem(nullptr);
+    m_template = std::move(model);
+    if (!m_template)
+        return;
     FModelID = modelId;
     FModelName = modelName;
     BindCopyFields();
-    FDocMan.FDataSet = &CDS;
-    FDocMan.FPFObj = model;
-    m_layout = model ? ReportComposer::ComposeRecords(*model, &CDS) : ReportPage();
-    ReturnNumbers();
+    m_layout = ReportComposer::ComposeRecords(*m_template, &CDS);
+    FDocMan.FindCodeItem(m_template.get());
+    ShowLabels();
 }
 
 void WaybillDoc::StartNew()
@@ -82,9 +96,9 @@ void WaybillDoc::StartNew()
 
 ReportPage WaybillDoc::Compose() const
 {
-    if (!CurPFObj)
+    if (!m_template)
         return {};
-    return ReportComposer::ComposeRecords(*CurPFObj, &CDS, m_numbers);
+    return ReportComposer::ComposeRecords(*m_template, &CDS, m_numbers);
 }
 
 void WaybillDoc::ReturnNumbers()
@@ -96,14 +110,14 @@ void WaybillDoc::ReturnNumbers()
 
 void WaybillDoc::ShowLabels()
 {
-    if (!CurPFObj)
+    if (!m_template)
         return;
     m_layout.numbers = m_numbers;
     const int row = CDS.CurrentRow();
     for (const ReportObject& o : std::as_const(m_layout.objects)) {
-        if (o.item < 0 || o.item >= CurPFObj->Items.size() || (!o.number && o.dataField.isEmpty()))
+        if (o.item < 0 || o.item >= m_template->Items.size() || (!o.number && o.dataField.isEmpty()))
             continue;
-        if (auto* label = qobject_cast<ItemLabel*>(CurPFObj->Items[o.item]->Control.data()))
+        if (auto* label = qobject_cast<ItemLabel*>(m_template->Items[o.item]->Control.data()))
             label->setText(m_layout.TextOf(o, row));
     }
 }
@@ -137,16 +151,16 @@ void WaybillDoc::NewSender()
 void WaybillDoc::NewDfltValue()
 {
     StartNew();
-    if (CurPFObj)
-        DefaultValues::LoadDefaultValues(*CurPFObj);
+    if (m_template)
+        DefaultValues::LoadDefaultValues(*m_template);
     StartDoc();
 }
 
 void WaybillDoc::NewDftAdd()
 {
     StartNew();
-    if (CurPFObj)
-        DefaultValues::LoadDefaultValues(*CurPFObj);
+    if (m_template)
+        DefaultValues::LoadDefaultValues(*m_template);
     FillDefaultSender();
     StartDoc();
 }
@@ -173,23 +187,23 @@ void WaybillDoc::FillContact(MemDataSet& contact, const QString& prefix)
 
 void WaybillDoc::StartDoc()
 {
-    if (FDocMan.FHasCodeItem) {
+    if (m_template && FDocMan.FHasCodeItem) {
         ReturnNumbers();
         auto doc = std::make_unique<TComDoc>(DM->ADOCon());
         doc->AllocCode(false);
         Assign(std::move(doc));
     }
-    FDocMan.FillFixedTexts();
+    FDocMan.FillFixedTexts(m_template.get());
 }
 
 void WaybillDoc::StartBatchDoc(const QString& code)
 {
-    if (FDocMan.FHasCodeItem) {
+    if (m_template && FDocMan.FHasCodeItem) {
         auto doc = std::make_unique<TComDoc>(DM->ADOCon());
         doc->Code = code;
         Assign(std::move(doc));
     }
-    FDocMan.FillFixedTexts();
+    FDocMan.FillFixedTexts(m_template.get());
 }
 
 void WaybillDoc::Assign(std::unique_ptr<TComDoc> doc)
@@ -215,16 +229,16 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
     // fixed-text and the other typed items are made for each record, and so are pure copies.
     QSet<QString> entered;
     QStringList sources;
-    if (CurPFObj)
-        for (const TItemObj* item : CurPFObj->Items) {
+    if (m_template)
+        for (const TItemObj* item : m_template->Items) {
             if (item->DataType == 0)
                 entered.insert(item->FieldName.toLower());
             else if (item->DataType == 1 && CDS.HasField(item->FieldCopy) && !sources.contains(item->FieldCopy, Qt::CaseInsensitive))
                 sources << item->FieldCopy;
         }
     QSet<QString> excluded;
-    if (CurPFObj)
-        for (const TItemObj* item : CurPFObj->Items) {
+    if (m_template)
+        for (const TItemObj* item : m_template->Items) {
             const QString field = item->FieldName.toLower();
             const bool given = entered.contains(field) || sources.contains(field, Qt::CaseInsensitive);
             if (item->DataType != 0 && !(item->DataType == 1 && given))
@@ -250,7 +264,7 @@ bool WaybillDoc::FillBatch(const MemDataSet& records, const std::function<bool(i
         // filling leaves none of them held.
         std::optional<DbTransaction> draws;
         QStringList drawn;
-        const bool numbered = FDocMan.FHasCodeItem && m_drawNumbers;
+        const bool numbered = m_template && FDocMan.FHasCodeItem && m_drawNumbers;
         if (numbered) {
             draws.emplace(DM->ADOCon());
             drawn = TComDoc::AllocCodes(DM->ADOCon(), records.RecordCount());
@@ -293,9 +307,9 @@ void WaybillDoc::BindCopyFields()
 {
     for (int f = 0; f < CDS.FieldCount(); ++f)
         CDS.SetFieldChangeHook(CDS.FieldAt(f).name, nullptr);
-    if (!CurPFObj)
+    if (!m_template)
         return;
-    for (const TItemObj* item : CurPFObj->Items)
+    for (const TItemObj* item : m_template->Items)
         if (item->DataType == 1 && CDS.HasField(item->FieldCopy))
             CDS.SetFieldChangeHook(item->FieldCopy, [this](MemDataSet&, const QString& f) { CopyFieldChange(f); });
 }
@@ -304,13 +318,13 @@ void WaybillDoc::CopyFieldChange(const QString& field)
 {
     // A copy chain stops at a field it has already visited: an item copying its own field,
     // or two copying each other, would otherwise never end.
-    if (!CurPFObj || m_copying.contains(field.toLower()))
+    if (!m_template || m_copying.contains(field.toLower()))
         return;
     m_copying.insert(field.toLower());
     const auto leave = qScopeGuard([this, &field] { m_copying.remove(field.toLower()); });
     const QString text = CDS.Text(field);
     bool labels = false;
-    for (const TItemObj* item : CurPFObj->Items) {
+    for (const TItemObj* item : m_template->Items) {
         if (item->DataType != 1 || item->FieldCopy.compare(field, Qt::CaseInsensitive) != 0)
             continue;
         if (item->Type == QLatin1String("L"))

@@ -24,9 +24,16 @@ public:
     // PrintMan, NewDocType and AfterPrint from "config.ini".
     void LoadOptions();
 
-    // After a template was built on CDS: copy items bound, a number held for the previous
-    // template returned, the number item looked up. No number is drawn here.
-    void TemplateLoaded(TPFObj* model, int modelId, const QString& modelName);
+    // The template the waybill is filled on, owned here; nothing: none is chosen.
+    TPFObj* Template() const { return m_template.get(); }
+    // The waybill takes this template (its controls built for a window, if any): the one
+    // before is dropped first (nothing refers to it any more), then the numbers held for it
+    // go back; copy items bound, the number item looked up. No number is drawn here.
+    // AppError when the numbers cannot go back now: the waybill is then left without a
+    // template, the numbers still held (they go back with the next template or at exit).
+    void SetTemplate(std::unique_ptr<TPFObj> model, int modelId, const QString& modelName);
+    // The template dropped without a word to the database (a window closing).
+    void DropTemplate() noexcept;
 
     // F2: by NewDocType, case ignored (OP2 default sender, OP3 saved values, OP4 both,
     // anything else blank).
@@ -99,7 +106,6 @@ public:
 
     MemDataSet CDS;
     TDocMan FDocMan;
-    TPFObj* CurPFObj = nullptr; // not owned
     int FModelID = 0;
     QString FModelName;
     QString FPrintMan;
@@ -126,6 +132,7 @@ private:
     // as the page prints them.
     void ShowLabels();
 
+    std::unique_ptr<TPFObj> m_template;
     QSet<QString> m_copying; // fields of the copy chain being followed
     int m_withoutNumber = 0;
     bool m_filling = false; // a batch is being filled: the labels show its first record once done

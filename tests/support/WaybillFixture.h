@@ -16,16 +16,17 @@ struct WaybillFixture {
     WaybillFixture() { doc.PrepareDataSet(); }
     void Load(int modelId, const QString& name)
     {
-        model.reset();
-        model = std::make_unique<TPFObj>(modelId, DM->ADOCon());
+        doc.SetTemplate(nullptr, 0, {});
+        auto model = std::make_unique<TPFObj>(modelId, DM->ADOCon());
         model->DataSet = &doc.CDS;
         EntrySurface::BuildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
-        doc.TemplateLoaded(model.get(), modelId, name);
+        doc.SetTemplate(std::move(model), modelId, name);
     }
+    TPFObj& Model() const { return *doc.Template(); }
     // The page as the main window prints it: the tick boxes posted, then composed.
     ReportPage Compose()
     {
-        EntrySurface::PostTicks(*model);
+        EntrySurface::PostTicks(*doc.Template());
         return doc.Compose();
     }
     // Fills records with a batch shaped like the open waybill: count rows, each given its
@@ -58,5 +59,4 @@ struct WaybillFixture {
 
     QWidget panel;
     WaybillDoc doc;
-    std::unique_ptr<TPFObj> model;
 };
