@@ -3,6 +3,7 @@
 #include "ImportWorkbooks.h"
 #include "PagedRowsModel.h"
 #include "ScriptedSeam.h"
+#include "ContactImport.h"
 #include "SheetPreview.h"
 #include "SpreadsheetReader.h"
 #include "TDM.h"

@@ -61,7 +61,7 @@ private Q_SLOTS:
         w.doc.NewEmpty();
         w.Control<FieldEdit>("S01_R_A")->setPlainText("第一行\n第二行");
         w.Control<QCheckBox>("S01_CK01")->setChecked(true);
-        DefaultValues::SaveDefaultValues(w.Model());
+        DefaultValues::SaveDefaultValues(w.Model(), w.doc.CDS);
         const QString saved = QString::fromUtf8(data.ReadFile("DefaultValues.ini"));
         QVERIFY(saved.contains("R_A=第一行[#13#10]第二行\r\n"));
         QVERIFY(saved.contains("CK01=Y\r\n"));
@@ -71,10 +71,10 @@ private Q_SLOTS:
 
         // Template B without R_A saves over the file; A's value stays.
         w.Load(TestData::AddTemplate("b", "[S01_IT_Name]\r\nFieldName=IT_Name\r\n"), "b");
-        DefaultValues::SaveDefaultValues(w.Model());
+        DefaultValues::SaveDefaultValues(w.Model(), w.doc.CDS);
         w.Load(TestData::AddTemplate("a2", Layout), "a2");
         w.doc.NewEmpty();
-        DefaultValues::LoadDefaultValues(w.Model());
+        DefaultValues::LoadDefaultValues(w.Model(), w.doc.CDS);
         QCOMPARE(w.doc.CDS.Text("R_A"), QStringLiteral("第一行\r\n第二行"));
         QCOMPARE(w.Control<FieldEdit>("S01_R_A")->toPlainText(), QStringLiteral("第一行\n第二行"));
         QVERIFY(w.Control<QCheckBox>("S01_CK01")->isChecked());
@@ -96,7 +96,7 @@ private Q_SLOTS:
         w.doc.CDS.Post();
         w.Control<QCheckBox>("S01_CK01")->setChecked(true);
         w.Control<QCheckBox>("S01_CK02")->setChecked(true);
-        DefaultValues::LoadDefaultValues(w.Model());
+        DefaultValues::LoadDefaultValues(w.Model(), w.doc.CDS);
         QCOMPARE(w.doc.CDS.Text("R_A"), QStringLiteral("上\r\n中\r\n下"));
         QCOMPARE(w.doc.CDS.Text("R_Man"), QString());
         QCOMPARE(w.doc.CDS.Text("T_Y"), year);

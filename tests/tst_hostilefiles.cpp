@@ -338,7 +338,7 @@ private Q_SLOTS:
         }
         QCOMPARE(cdsR.RecordCount(), 0);
         MemDataSet preview;
-        SheetPreview::ToDataSet(sheet, preview);
+        ContactImport::ToDataSet(sheet, preview);
         QVERIFY_THROWS_EXCEPTION(AppError, CodePool::Import(preview));
         QVERIFY_THROWS_EXCEPTION(AppError, ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview))));
         QCOMPARE(DM->Scalar("select count(*) from Links").toInt() + DM->Scalar("select count(*) from CODES").toInt(), 0);
@@ -479,7 +479,7 @@ private Q_SLOTS:
                     QCOMPARE(DM->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
                 } else {
                     MemDataSet preview;
-                    SheetPreview::ToDataSet(SpreadsheetReader::Read(path), preview);
+                    ContactImport::ToDataSet(SpreadsheetReader::Read(path), preview);
                     ContactImport::DropBlankRows(preview);
                     ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview)));
                 }

@@ -16,11 +16,9 @@
 #include "ReportRenderer.h"
 #include "Reprint.h"
 #include "Seam.h"
-#include "SheetPreview.h"
 #include "SpreadsheetReader.h"
 #include "Startup.h"
 #include "TDM.h"
-#include "TFrmPrint.h"
 #include "PastedAddress.h"
 #include "PrintJobs.h"
 #include "TPFObj.h"
@@ -143,7 +141,7 @@ int PrintTo(const QString& printer, const ReportPage& page, const ReportRenderer
     device.setDocName(QStringLiteral("快递单"));
     device.setFullPage(true);
     device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-    return PrintJobs::Send(device, page, progress, cuts, TFrmPrint::Bars(device), recorder);
+    return PrintJobs::Send(device, page, progress, cuts, PrintJobs::Bars(device), recorder);
 }
 
 // The PDF appears whole under its name, or not at all. A PDF that counts as printed is
@@ -382,7 +380,7 @@ int ImportSheet(const Options& o, bool codes)
     if (!codes && type != QLatin1String("S") && type != QLatin1String("R"))
         throw UsageError{QStringLiteral("--type 必须是 S（寄件人）或 R（收件人）")};
     MemDataSet preview;
-    SheetPreview::ToDataSet(SpreadsheetReader::Read(o.positional.first()), preview);
+    ContactImport::ToDataSet(SpreadsheetReader::Read(o.positional.first()), preview);
     int added = 0;
     QString note;
     if (codes) {

@@ -7,6 +7,12 @@
 
 namespace PrintJobs {
 
+Barcode::Grid Bars(const QPrinter& printer)
+{
+    const double dpi = printer.resolution();
+    return printer.outputFormat() == QPrinter::PdfFormat ? ReportRenderer::ThermalGrid(dpi) : ReportRenderer::PrinterGrid(dpi);
+}
+
 bool SplitEnabled()
 {
     return ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("SplitJobs"), QStringLiteral("Y"))

@@ -33,6 +33,10 @@ public:
     virtual QString Outcome() const { return {}; }
 };
 
+// The dot grid of barcode modules on that printer (a PDF ends up on some printer: its bars
+// keep to a thermal printer's dots).
+Barcode::Grid Bars(const QPrinter& printer);
+
 // config.ini [option] SplitJobs: "Y" (default) or "N".
 bool SplitEnabled();
 // Records per job: every record in one job unless splitting is on, the output is a

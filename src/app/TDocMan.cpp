@@ -1,25 +1,12 @@
 #include "TDocMan.h"
 
 #include "AppError.h"
-#include "EntrySurface.h"
-#include "FieldEdit.h"
 #include "MemDataSet.h"
-#include "TColor.h"
 #include "TItemObj.h"
 #include "TPFObj.h"
 
 #include <QDebug>
 #include <QSet>
-
-namespace {
-void MakeReadOnly(TItemObj* item)
-{
-    if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && edit->IsBound()) {
-        edit->setReadOnly(true);
-        EntrySurface::SetBackground(edit, TColor::clBtnFace);
-    }
-}
-} // namespace
 
 TDocMan::~TDocMan()
 {
@@ -71,18 +58,12 @@ void TDocMan::FindCodeItem(const TPFObj* model)
     FCodeField.clear();
     if (!model)
         return;
-    for (TItemObj* item : model->Items) {
+    for (const TItemObj* item : model->Items) {
         if (item->DataType != 2)
             continue;
         FHasCodeItem = true;
         FCodeField = item->FieldName;
-        MakeReadOnly(item);
     }
-    if (FCodeField.isEmpty())
-        return;
-    for (TItemObj* item : model->Items)
-        if (item->FieldName.compare(FCodeField, Qt::CaseInsensitive) == 0)
-            MakeReadOnly(item);
 }
 
 void TDocMan::FillFixedTexts(const TPFObj* model)

@@ -30,7 +30,7 @@ public:
     // The waybill was abandoned: "N", and the number leaves the waybill's number field, so
     // a number back in the pool is never shown (and printed) again.
     void ReturnCodes();
-    // The number item of that template (none: no template), its boxes made read-only.
+    // The number item of that template (none: no template): the last one, as stored.
     void FindCodeItem(const TPFObj* model);
     // Entry fields of fixed-text items receive their text.
     void FillFixedTexts(const TPFObj* model);

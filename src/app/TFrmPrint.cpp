@@ -36,13 +36,6 @@ QPageLayout LayoutOf(const ReportPage& page)
 
 } // namespace
 
-Barcode::Grid TFrmPrint::Bars(const QPrinter& printer)
-{
-    // A PDF ends up on some printer: its bars keep to a thermal printer's dots.
-    const double dpi = printer.resolution();
-    return printer.outputFormat() == QPrinter::PdfFormat ? ReportRenderer::ThermalGrid(dpi) : ReportRenderer::PrinterGrid(dpi);
-}
-
 void TFrmPrint::SetPrinterChooser(PrinterChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemDialog; }
 
 bool TFrmPrint::Print(const ReportPage& page, QWidget* parent, const QString& preselect)
@@ -96,7 +89,7 @@ int TFrmPrint::PrintRecords(const ReportPage& composed, QWidget* parent, const Q
         progress->setLabelText(QStringLiteral("正在打印第 %1 页，共 %2 页…").arg(std::min(pages + 1, all)).arg(all));
         QApplication::processEvents();
         return !progress->wasCanceled();
-    }, &cuts, Bars(printer), recorder);
+    }, &cuts, PrintJobs::Bars(printer), recorder);
     progress.reset();
     if (recorder && !recorder->Outcome().isEmpty())
         ShowWarning(recorder->Outcome());

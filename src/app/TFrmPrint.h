@@ -38,7 +38,4 @@ public:
     // system print dialog through this.
     using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
     static void SetPrinterChooser(PrinterChooser chooser);
-
-    // The dot grid of barcode modules on that printer.
-    static Barcode::Grid Bars(const QPrinter& printer);
 };

@@ -97,6 +97,10 @@ TFrmWNPrint::TFrmWNPrint(QWidget* parent) : QMainWindow(parent), m_call(this)
                        static_cast<QObject*>(pnlMain->viewport()), static_cast<QObject*>(pnlPrint)})
         o->installEventFilter(this);
 
+    connect(&m_doc, &WaybillDoc::LabelsChanged, this, [this] {
+        if (TPFObj* model = m_doc.Template())
+            EntrySurface::ShowLabelTexts(*model, m_doc.LabelTexts());
+    });
     Guarded::Run([this] {
         m_doc.PrepareDataSet();
         LoadModelList();
@@ -371,6 +375,7 @@ void TFrmWNPrint::ComboBox1Change()
     Image1->lower();
     pnlMainResize();
     m_doc.SetTemplate(std::move(model), id, name);
+    EntrySurface::MarkNumberFields(*m_doc.Template(), m_doc.NumberField());
 }
 
 void TFrmWNPrint::pnlMainResize()
@@ -438,7 +443,7 @@ void TFrmWNPrint::RunReport(const ReportRoutine& routine)
 {
     if (!m_doc.Template())
         return;
-    EntrySurface::PostTicks(*m_doc.Template());
+    m_doc.SpreadTicks();
     m_doc.RenewChanged();
     ReportPage page = m_doc.Compose();
     page.copies = edtCopies->value();
@@ -457,7 +462,6 @@ void TFrmWNPrint::actBatchPrintExecute()
     m_doc.CDS.Post();
     if (m_doc.PrintedAsIs(0))
         m_doc.NewDoc();
-    EntrySurface::PostTicks(*m_doc.Template());
     TFrmBatchPrint batch(&m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
     batch.cdsMain.Assign(m_doc.CDS);
     batch.PrepareBatch();
@@ -601,7 +605,7 @@ void TFrmWNPrint::actSaveValueExecute()
 {
     if (!m_doc.Template())
         return;
-    DefaultValues::SaveDefaultValues(*m_doc.Template());
+    DefaultValues::SaveDefaultValues(*m_doc.Template(), m_doc.CDS);
     ShowInfo(QStringLiteral("保存成功"));
 }
 

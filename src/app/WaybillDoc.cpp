@@ -5,7 +5,6 @@
 #include "DbError.h"
 #include "DbTransaction.h"
 #include "DefaultValues.h"
-#include "ItemLabel.h"
 #include "ReportComposer.h"
 #include "Reprint.h"
 #include "Seam.h"
@@ -44,6 +43,8 @@ WaybillDoc::WaybillDoc()
             ShowLabels();
     });
 }
+
+WaybillDoc::~WaybillDoc() = default;
 
 void WaybillDoc::PrepareDataSet()
 {
@@ -88,10 +89,19 @@ void WaybillDoc::SetTemplate(std::unique_ptr<TPFObj> model, int modelId, const Q
 
 void WaybillDoc::StartNew()
 {
+    // The tick boxes stay as they are shown from one waybill to the next (保价 ticked once
+    // for a day's parcels).
+    QList<std::pair<QString, QVariant>> ticks;
+    if (m_template && CDS.RecordCount() > 0)
+        for (const TItemObj* item : m_template->Items)
+            if (item->Type == QLatin1String("C") && CDS.HasField(item->FieldName))
+                ticks.append({item->FieldName, CDS.Value(item->FieldName)});
     m_numbers.clear();
     m_printed.clear();
     CDS.EmptyDataSet();
     CDS.Append();
+    for (const auto& [field, value] : std::as_const(ticks))
+        CDS.SetValue(field, value);
 }
 
 ReportPage WaybillDoc::Compose() const
@@ -110,16 +120,54 @@ void WaybillDoc::ReturnNumbers()
 
 void WaybillDoc::ShowLabels()
 {
+    if (m_template)
+        Q_EMIT LabelsChanged();
+}
+
+QList<std::pair<int, QString>> WaybillDoc::LabelTexts() const
+{
+    QList<std::pair<int, QString>> texts;
     if (!m_template)
-        return;
-    m_layout.numbers = m_numbers;
+        return texts;
+    ReportPage layout = m_layout;
+    layout.numbers = m_numbers;
     const int row = CDS.CurrentRow();
-    for (const ReportObject& o : std::as_const(m_layout.objects)) {
-        if (o.item < 0 || o.item >= m_template->Items.size() || (!o.number && o.dataField.isEmpty()))
-            continue;
-        if (auto* label = qobject_cast<ItemLabel*>(m_template->Items[o.item]->Control.data()))
-            label->setText(m_layout.TextOf(o, row));
+    for (const ReportObject& o : std::as_const(layout.objects))
+        if (o.item >= 0 && o.item < m_template->Items.size() && (o.number || !o.dataField.isEmpty()) &&
+            m_template->Items[o.item]->Type == QLatin1String("L"))
+            texts.append({o.item, layout.TextOf(o, row)});
+    return texts;
+}
+
+QString WaybillDoc::NumberField() const { return FDocMan.FHasCodeItem ? FDocMan.FCodeField : QString(); }
+
+void WaybillDoc::SpreadTicks()
+{
+    CDS.Post();
+    if (!m_template || CDS.RecordCount() < 2)
+        return;
+    const int current = CDS.CurrentRow();
+    QList<std::pair<int, QVariant>> ticks; // field, the shown waybill's value
+    for (const TItemObj* item : m_template->Items)
+        if (item->Type == QLatin1String("C") && CDS.HasField(item->FieldName))
+            ticks.append({CDS.FieldIndex(item->FieldName), CDS.ValueAt(current, CDS.FieldIndex(item->FieldName))});
+    if (ticks.isEmpty())
+        return;
+    {
+        // The boxes bound to the set follow once, not at every record.
+        const QSignalBlocker quiet(&CDS);
+        for (int row = 0; row < CDS.RecordCount(); ++row) {
+            CDS.SetCurrentRow(row);
+            for (const auto& [field, value] : std::as_const(ticks))
+                if (CDS.ValueAt(row, field).toString() != value.toString()) {
+                    CDS.Edit();
+                    CDS.SetFieldValue(field, value);
+                }
+            CDS.Post();
+        }
+        CDS.SetCurrentRow(current);
     }
+    CDS.Refresh();
 }
 
 void WaybillDoc::NewDoc()
@@ -152,7 +200,7 @@ void WaybillDoc::NewDfltValue()
 {
     StartNew();
     if (m_template)
-        DefaultValues::LoadDefaultValues(*m_template);
+        DefaultValues::LoadDefaultValues(*m_template, CDS);
     StartDoc();
 }
 
@@ -160,7 +208,7 @@ void WaybillDoc::NewDftAdd()
 {
     StartNew();
     if (m_template)
-        DefaultValues::LoadDefaultValues(*m_template);
+        DefaultValues::LoadDefaultValues(*m_template, CDS);
     FillDefaultSender();
     StartDoc();
 }

@@ -13,9 +13,11 @@ class TPFObj;
 
 // The open waybill of the main window: the record dataset CDS with the columns of
 // Bills, its waybill numbers, the new-waybill rules and the history write.
-class WaybillDoc {
+class WaybillDoc : public QObject {
+    Q_OBJECT
 public:
     WaybillDoc();
+    ~WaybillDoc() override;
     WaybillDoc(const WaybillDoc&) = delete;
     WaybillDoc& operator=(const WaybillDoc&) = delete;
 
@@ -59,6 +61,14 @@ public:
 
     // Every record of the set as the template prints it, each with its own number.
     ReportPage Compose() const;
+    // What the fixed-text items that copy a field or show the number say for the current
+    // record, by item: a window shows them so.
+    QList<std::pair<int, QString>> LabelTexts() const;
+    // The field the template's number goes into; empty: the template takes none.
+    QString NumberField() const;
+    // The tick boxes of the waybill shown go into every waybill of a batch: one set of boxes
+    // is on screen, and every waybill printed carries what it shows.
+    void SpreadTicks();
     // The number each record drew ("" where the pool had none), in record order.
     const QStringList& Numbers() const { return m_numbers; }
     // Numbers still held go back to the pool and are shown no more.
@@ -112,6 +122,10 @@ public:
     QString FNewDocType = QStringLiteral("OP2");
     QString FAfterPrint = QStringLiteral("OP2");
 
+Q_SIGNALS:
+    // LabelTexts changed.
+    void LabelsChanged();
+
 private:
     void StartNew();
     void BindCopyFields();
@@ -128,8 +142,7 @@ private:
     // What a record says, its number and times aside: a printed record is changed when this is.
     QByteArray Content(int row) const;
     QString NumberOf(int row) const { return m_numbers.value(row); }
-    // The fixed-text items that copy a field or show the number show the current record's,
-    // as the page prints them.
+    // The fixed-text items that copy a field or show the number have new texts to show.
     void ShowLabels();
 
     std::unique_ptr<TPFObj> m_template;

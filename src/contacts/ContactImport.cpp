@@ -19,6 +19,30 @@ QStringList Titles(const MemDataSet& preview)
     return titles;
 }
 
+void ToDataSet(const SheetData& sheet, MemDataSet& ds)
+{
+    ds.ClearFields();
+    QStringList names;
+    for (qsizetype c = 0; c < sheet.headers.size(); ++c) {
+        QString name = sheet.headers[c];
+        if (name.isEmpty() || names.contains(name, Qt::CaseInsensitive))
+            name = QStringLiteral("列%1").arg(sheet.FileColumn(c));
+        names << name;
+        ds.AddField(name);
+    }
+    ds.Open();
+    QList<QList<QVariant>> rows;
+    rows.reserve(sheet.rows.size());
+    for (const SheetRow& row : sheet.rows) {
+        QList<QVariant> values;
+        values.reserve(sheet.headers.size());
+        for (qsizetype c = 0; c < sheet.headers.size(); ++c)
+            values.append(row.value(c));
+        rows.append(values);
+    }
+    ds.AppendRows(rows);
+}
+
 QList<SheetRow> Rows(const MemDataSet& preview, int limit)
 {
     const int count = limit < 0 ? preview.RecordCount() : std::min(limit, preview.RecordCount());

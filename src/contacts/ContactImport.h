@@ -13,6 +13,9 @@ namespace ContactImport {
 // The preview's column titles, for the mapping.
 QStringList Titles(const MemDataSet& preview);
 // Its rows as texts, the first `limit` only when limit >= 0.
+// A sheet as rows of a dataset: a column per title ("列N" for one without, or a second
+// of the same title), every row's texts.
+void ToDataSet(const SheetData& sheet, MemDataSet& ds);
 QList<SheetRow> Rows(const MemDataSet& preview, int limit = -1);
 // Rows whose "联系人" and "公司名称" are both blank are dropped, when the sheet has both
 // columns.

@@ -1,6 +1,7 @@
 #include "SheetPreview.h"
 
 #include "AppError.h"
+#include "ContactImport.h"
 #include "Guarded.h"
 #include "MemDataSetModel.h"
 #include "Seam.h"
@@ -46,33 +47,9 @@ bool SheetPreview::ChooseAndLoad()
 
 void SheetPreview::Load(const QString& path)
 {
-    ToDataSet(SpreadsheetReader::Read(path), CDS);
+    ContactImport::ToDataSet(SpreadsheetReader::Read(path), CDS);
     for (int c = 0; c < CDS.FieldCount(); ++c)
         Grid->setColumnWidth(c, 68);
-}
-
-void SheetPreview::ToDataSet(const SheetData& sheet, MemDataSet& ds)
-{
-    ds.ClearFields();
-    QStringList names;
-    for (qsizetype c = 0; c < sheet.headers.size(); ++c) {
-        QString name = sheet.headers[c];
-        if (name.isEmpty() || names.contains(name, Qt::CaseInsensitive))
-            name = QStringLiteral("列%1").arg(sheet.FileColumn(c));
-        names << name;
-        ds.AddField(name);
-    }
-    ds.Open();
-    QList<QList<QVariant>> rows;
-    rows.reserve(sheet.rows.size());
-    for (const SheetRow& row : sheet.rows) {
-        QList<QVariant> values;
-        values.reserve(sheet.headers.size());
-        for (qsizetype c = 0; c < sheet.headers.size(); ++c)
-            values.append(row.value(c));
-        rows.append(values);
-    }
-    ds.AppendRows(rows);
 }
 
 bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)>& import)

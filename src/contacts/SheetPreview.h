@@ -21,9 +21,6 @@ public:
     bool ChooseAndLoad();
     // Loads the file (throws AppError).
     void Load(const QString& path);
-    // A sheet as a dataset: one text column per title (an empty or repeated title gets a
-    // name of its own), one record per row.
-    static void ToDataSet(const SheetData& sheet, MemDataSet& ds);
 
     using Progress = std::function<bool(int done, int total)>;
     // What an import did: rows added (0 when cancelled) and what the user should know

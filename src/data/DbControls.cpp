@@ -54,4 +54,22 @@ void BindCheckBox(QCheckBox* box, MemDataSet* ds, const QString& field)
     });
 }
 
+void BindTick(QCheckBox* box, MemDataSet* ds, const QString& field)
+{
+    static const QString tick = QStringLiteral("√");
+    Follow(box, ds, field, [box, ds, field] {
+        const bool on = ds->RecordCount() > 0 && ds->HasField(field) && ds->Text(field) == tick;
+        if (box->isChecked() != on)
+            box->setChecked(on);
+    });
+    QObject::connect(box, &QCheckBox::toggled, box, [ds, field](bool checked) {
+        if (ds->RecordCount() == 0 || !ds->HasField(field) || (ds->Text(field) == tick) == checked)
+            return;
+        Guarded::Run([&] {
+            ds->Edit();
+            ds->SetValue(field, checked ? tick : QString());
+        });
+    });
+}
+
 } // namespace DbControls

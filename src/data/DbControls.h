@@ -11,4 +11,6 @@ namespace DbControls {
 void BindLineEdit(QLineEdit* edit, MemDataSet* dataSet, const QString& field);
 // The field holds 1 (ticked) or 0.
 void BindCheckBox(QCheckBox* box, MemDataSet* dataSet, const QString& field);
+// A waybill's tick box: the field holds "√" (ticked) or nothing.
+void BindTick(QCheckBox* box, MemDataSet* dataSet, const QString& field);
 } // namespace DbControls

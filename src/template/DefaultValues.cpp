@@ -1,14 +1,11 @@
 #include "DefaultValues.h"
 
-#include "EntrySurface.h"
 #include "FieldCatalog.h"
-#include "FieldEdit.h"
 #include "MemDataSet.h"
 #include "TItemObj.h"
 #include "TPFObj.h"
 #include "ZemUnit.h"
 
-#include <QCheckBox>
 #include <QRegularExpression>
 
 namespace DefaultValues {
@@ -18,34 +15,46 @@ const QString FileName = QStringLiteral("DefaultValues.ini");
 const QString Section = QStringLiteral("Default");
 } // namespace
 
-void SaveDefaultValues(const TPFObj& model)
+namespace {
+const QString Tick = QStringLiteral("√");
+
+// The fields a template's entry fields and tick boxes fill in that record, by item.
+bool Filled(const TItemObj* item, const MemDataSet& record)
+{
+    return (item->Type == QLatin1String("E") || item->Type == QLatin1String("C")) && item->DataType == 0 &&
+           !item->FieldName.isEmpty() && record.HasField(item->FieldName);
+}
+} // namespace
+
+void SaveDefaultValues(const TPFObj& model, const MemDataSet& record)
 {
     IniDoc doc = ReadIniFile(FileName);
     for (const TItemObj* item : model.Items) {
-        if (auto* box = qobject_cast<QCheckBox*>(item->Control.data()))
-            doc.SetValue(Section, EntrySurface::HintOf(box), box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-        else if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && edit->IsBound())
-            doc.SetValue(Section, edit->DataField(), edit->Value().replace(QLatin1String("\r\n"), QLatin1String("[#13#10]")));
+        if (!Filled(item, record))
+            continue;
+        const QString value = record.Text(item->FieldName);
+        if (item->Type == QLatin1String("C"))
+            doc.SetValue(Section, item->FieldName, value == Tick ? QStringLiteral("Y") : QStringLiteral("N"));
+        else
+            doc.SetValue(Section, item->FieldName, QString(value).replace(QLatin1String("\r\n"), QLatin1String("[#13#10]")));
     }
     WriteIniFile(FileName, doc);
 }
 
-void LoadDefaultValues(TPFObj& model)
+void LoadDefaultValues(const TPFObj& model, MemDataSet& record)
 {
     static const QRegularExpression marker(QStringLiteral("\\[#13#10\\]"), QRegularExpression::CaseInsensitiveOption);
     const IniDoc doc = ReadIniFile(FileName);
-    for (TItemObj* item : model.Items) {
-        if (auto* box = qobject_cast<QCheckBox*>(item->Control.data())) {
-            box->setChecked(doc.Value(Section, EntrySurface::HintOf(box)) == QLatin1String("Y"));
-        } else if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && edit->IsBound()) {
-            const QString key = edit->DataField();
-            QString value = doc.Value(Section, key);
+    for (const TItemObj* item : model.Items) {
+        if (!Filled(item, record) || IsSystemField(item->FieldName))
+            continue;
+        QString value = doc.Value(Section, item->FieldName);
+        if (item->Type == QLatin1String("C"))
+            value = value == QLatin1String("Y") ? Tick : QString();
+        else
             value.replace(marker, QStringLiteral("\r\n"));
-            if (IsSystemField(key) || !edit->DataSet()->HasField(key))
-                continue;
-            edit->DataSet()->Edit();
-            edit->DataSet()->SetValue(key, value);
-        }
+        record.Edit();
+        record.SetValue(item->FieldName, value);
     }
 }
 

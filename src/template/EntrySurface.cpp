@@ -1,6 +1,7 @@
 #include "EntrySurface.h"
 
 #include "ClickPanel.h"
+#include "DbControls.h"
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
 #include "FontMap.h"
@@ -177,7 +178,7 @@ void BuildEntryField(TPFObj& model, const ItemSettings& s, int mode, TabSequence
     SetHint(edit, hint, hintShown);
 }
 
-void BuildTickBox(TPFObj& model, const ItemSettings& s, TabSequence& tabs)
+void BuildTickBox(TPFObj& model, const ItemSettings& s, TabSequence& tabs, bool entry)
 {
     auto* box = new QCheckBox(model.Surface);
     box->setObjectName(s.section);
@@ -186,6 +187,8 @@ void BuildTickBox(TPFObj& model, const ItemSettings& s, TabSequence& tabs)
     tabs.Place(box, s.tabOrder);
     NewItem(model, box, s, s.fieldName);
     model.NameMan.NewName(s.fieldName);
+    if (entry && model.DataSet && model.DataSet->HasField(s.fieldName))
+        DbControls::BindTick(box, model.DataSet, s.fieldName);
 }
 
 void BuildLabel(TPFObj& model, const ItemSettings& s)
@@ -309,7 +312,7 @@ void BuildItems(TPFObj& model, const QList<ItemSettings>& sections, int mode)
         if (s.type == QLatin1String("E"))
             BuildEntryField(model, s, mode, tabs);
         else if (s.type == QLatin1String("C"))
-            BuildTickBox(model, s, tabs);
+            BuildTickBox(model, s, tabs, mode == Entry);
         else if (s.type == QLatin1String("L"))
             BuildLabel(model, s);
         else if (s.type == QLatin1String("I"))
@@ -324,8 +327,8 @@ void BuildItems(TPFObj& model, const QList<ItemSettings>& sections, int mode)
     model.RefreshUsedKeys();
     if (mode == Entry && model.DataSet) {
         QStringList unknown;
-        // A tick box writes its tick into its field when printed: a key that is no field
-        // of the waybill prints nothing, as an unbound entry field does.
+        // A tick box whose key is no field of the waybill prints nothing, as an unbound
+        // entry field does.
         for (const TItemObj* item : model.Items)
             if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && !edit->IsBound())
                 unknown << item->FieldName;
@@ -482,34 +485,23 @@ ItemSettings SettingsOf(const TItemObj& item, const QString& section)
     return s;
 }
 
-void PostTicks(TPFObj& model)
+void ShowLabelTexts(TPFObj& model, const QList<std::pair<int, QString>>& texts)
 {
-    MemDataSet* records = model.DataSet;
-    if (!records || records->RecordCount() == 0)
-        return;
-    QList<std::pair<int, QString>> ticks; // field, value
-    for (const TItemObj* item : model.Items)
-        if (auto* box = qobject_cast<QCheckBox*>(item->Control.data()); box && records->HasField(item->FieldName))
-            ticks.append({records->FieldIndex(item->FieldName), box->isChecked() ? QStringLiteral("√") : QString()});
-    if (ticks.isEmpty())
-        return;
-    records->Post();
-    const int current = records->CurrentRow();
-    {
-        // Every waybill of a batch carries the boxes the window shows; the views follow once.
-        const QSignalBlocker quiet(records);
-        for (int row = 0; row < records->RecordCount(); ++row) {
-            records->SetCurrentRow(row);
-            for (const auto& [field, value] : std::as_const(ticks))
-                if (records->ValueAt(row, field).toString() != value) {
-                    records->Edit();
-                    records->SetFieldValue(field, value);
-                }
-            records->Post();
+    for (const auto& [item, text] : texts)
+        if (auto* label = qobject_cast<ItemLabel*>(model.Items.value(item) ? model.Items[item]->Control.data() : nullptr))
+            label->setText(text);
+}
+
+void MarkNumberFields(TPFObj& model, const QString& numberField)
+{
+    for (const TItemObj* item : model.Items) {
+        const bool number = item->DataType == 2 ||
+                            (!numberField.isEmpty() && item->FieldName.compare(numberField, Qt::CaseInsensitive) == 0);
+        if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); number && edit && edit->IsBound()) {
+            edit->setReadOnly(true);
+            SetBackground(edit, TColor::clBtnFace);
         }
-        records->SetCurrentRow(current);
     }
-    records->Refresh();
 }
 
 void SaveToModel(TPFObj& model)

@@ -29,10 +29,11 @@ void DeleteItem(TPFObj& model, const QString& name);
 
 // Reads the controls back into the settings text and writes the whole row.
 void SaveToModel(TPFObj& model);
-// The tick boxes' states into their fields ("√" or ""), posted, in every record of the
-// template's data set (each waybill of a batch carries the boxes the window shows): a
-// tick box is bound to no field until its waybill is printed.
-void PostTicks(TPFObj& model);
+
+// The waybill's view of an entry surface: the fixed-text items show these texts (by
+// item), and the boxes of the number field (and every number item) cannot be typed in.
+void ShowLabelTexts(TPFObj& model, const QList<std::pair<int, QString>>& texts);
+void MarkNumberFields(TPFObj& model, const QString& numberField);
 // One item as its control shows it now, under the given section name.
 ItemSettings SettingsOf(const TItemObj& item, const QString& section);
 

@@ -13,7 +13,14 @@
 
 // The open waybill on a template built in entry mode, as the main window holds them.
 struct WaybillFixture {
-    WaybillFixture() { doc.PrepareDataSet(); }
+    WaybillFixture()
+    {
+        doc.PrepareDataSet();
+        QObject::connect(&doc, &WaybillDoc::LabelsChanged, &panel, [this] {
+            if (TPFObj* model = doc.Template())
+                EntrySurface::ShowLabelTexts(*model, doc.LabelTexts());
+        });
+    }
     void Load(int modelId, const QString& name)
     {
         doc.SetTemplate(nullptr, 0, {});
@@ -21,12 +28,14 @@ struct WaybillFixture {
         model->DataSet = &doc.CDS;
         EntrySurface::BuildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
         doc.SetTemplate(std::move(model), modelId, name);
+        EntrySurface::MarkNumberFields(*doc.Template(), doc.NumberField());
     }
     TPFObj& Model() const { return *doc.Template(); }
-    // The page as the main window prints it: the tick boxes posted, then composed.
+    // The page as the main window prints it: the tick boxes shown spread over a batch,
+    // then composed.
     ReportPage Compose()
     {
-        EntrySurface::PostTicks(*doc.Template());
+        doc.SpreadTicks();
         return doc.Compose();
     }
     // Fills records with a batch shaped like the open waybill: count rows, each given its
