@@ -20,7 +20,7 @@ double BatchPdf(int count)
     double seconds = 0;
     {
         SampleWaybill sample;
-        WaybillDoc& doc = sample.Doc();
+        Waybill& doc = sample.Doc();
         const QStringList values{"S_Man", "张店主", "S_Tel", "0571-88886666", "S_A", "浙江省杭州市西湖区文三路100号",
                                  "IT_Name", "文件", "IT_Num", "1", "Amount", "12"};
         for (int i = 0; i + 1 < values.size(); i += 2)

@@ -3,8 +3,8 @@
 #include "DbTransaction.h"
 #include "SampleTemplate.h"
 #include "Startup.h"
-#include "TDM.h"
-#include "TFrmWNPrint.h"
+#include "Database.h"
+#include "MainWindow.h"
 #include "TableInserter.h"
 
 #include <QCoreApplication>
@@ -50,18 +50,18 @@ double StartupLargeDb()
     Startup::OpenDataStore(&args);
     BenchSeam seam;
     {
-        DbTransaction tx(DM->ADOCon());
+        DbTransaction tx(Database::Instance()->Connection());
         for (int i = 0; i < 199; ++i)
-            DM->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
+            Database::Instance()->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
                      "select ?, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET from Model where ID=1",
                      {QStringLiteral("模板%1").arg(i, 3, 10, QLatin1Char('0'))});
-        TableInserter links(DM->ADOCon(), "Links", {"Type", "Man", "Mobile", "A", "IsDefault"});
+        TableInserter links(Database::Instance()->Connection(), "Links", {"Type", "Man", "Mobile", "A", "IsDefault"});
         for (int i = 0; i < 100000; ++i)
             links.Insert({i % 10 ? "R" : "S", QStringLiteral("联系人%1").arg(i), "13800000000", "某某路", 0});
-        TableInserter bills(DM->ADOCon(), "Bills", {"PrintTime", "R_Man", "R_A", "BillBarCode"});
+        TableInserter bills(Database::Instance()->Connection(), "Bills", {"PrintTime", "R_Man", "R_A", "BillBarCode"});
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 0; i < 1000000; ++i)
-            bills.Insert({TDM::DateTimeText(now.addSecs(-i * 90)), "收件人", "某某路", QStringLiteral("SF%1").arg(i)});
+            bills.Insert({Database::DateTimeText(now.addSecs(-i * 90)), "收件人", "某某路", QStringLiteral("SF%1").arg(i)});
         tx.Commit();
     }
     Startup::CloseDataStore();
@@ -70,7 +70,7 @@ double StartupLargeDb()
         runs.push_back(Bench::TimeMs([&] {
             QStringList again{"corvane-bench", "--data-dir", dir.path()};
             Startup::OpenDataStore(&again);
-            TFrmWNPrint window;
+            MainWindow window;
             window.show();
             QCoreApplication::processEvents();
         }));

@@ -1,12 +1,12 @@
 #include "Bench.h"
 #include "BenchStore.h"
 #include "Schema.h"
-#include "TDM.h"
-#include "TDesignerHook.h"
-#include "TFrmDesignModel.h"
-#include "TFrmModel.h"
-#include "TItemObj.h"
-#include "TPFObj.h"
+#include "Database.h"
+#include "DesignController.h"
+#include "TemplateDesigner.h"
+#include "DesignCanvas.h"
+#include "TemplateItem.h"
+#include "WaybillTemplate.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -56,10 +56,10 @@ void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
 double DesignerDrag()
 {
     BenchStore store;
-    DM->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('二百项', 23, 13, 0, 0, 10, ?)",
+    Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('二百项', 23, 13, 0, 0, 10, ?)",
              {Settings200()});
-    const int id = DM->Scalar("select ID from Model where MDName='二百项'").toInt();
-    TFrmDesignModel designer;
+    const int id = Database::Instance()->Scalar("select ID from Model where MDName='二百项'").toInt();
+    TemplateDesigner designer;
     designer.OpenModel(id);
     designer.resize(1280, 900);
     designer.show();
@@ -67,7 +67,7 @@ double DesignerDrag()
     auto* view = designer.findChild<QGraphicsView*>();
     QWidget* viewport = view->viewport();
     QList<QWidget*> chosen;
-    for (TItemObj* item : designer.Canvas()->Model()->Items)
+    for (TemplateItem* item : designer.Canvas()->Model()->Items)
         if (chosen.size() < 50)
             if (auto* w = qobject_cast<QWidget*>(item->Control.data()))
                 chosen << w;

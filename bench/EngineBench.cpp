@@ -4,8 +4,8 @@
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
 #include "SampleWaybill.h"
-#include "TFrmPreview.h"
-#include "TFrmWNPrint.h"
+#include "PreviewDialog.h"
+#include "MainWindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -97,7 +97,7 @@ double PrintProcess()
     {
         QStringList args{"corvane-bench", "--data-dir", dir.path()};
         Startup::OpenDataStore(&args);
-        DM->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values (?, 23, 12.7, 0, 0, 10, ?)",
+        Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values (?, 23, 12.7, 0, 0, 10, ?)",
                  {TemplateName, SettingsText()});
         Startup::CloseDataStore();
     }
@@ -168,7 +168,7 @@ PreviewFigures Preview(int count)
     BenchStore store;
     PreviewFigures figures;
     SampleWaybill sample;
-    WaybillDoc& doc = sample.Doc();
+    Waybill& doc = sample.Doc();
     doc.CDS.Post();
     MemDataSet records;
     records.Assign(doc.CDS);
@@ -178,10 +178,10 @@ PreviewFigures Preview(int count)
     });
     records.EmptyDataSet();
     records.AppendRows(rows);
-    std::unique_ptr<TFrmPreview> preview;
+    std::unique_ptr<PreviewDialog> preview;
     figures.open = Bench::TimeMs([&] {
         doc.FillBatch(records);
-        preview = std::make_unique<TFrmPreview>(doc.Compose());
+        preview = std::make_unique<PreviewDialog>(doc.Compose());
         preview->show();
     });
     std::vector<double> flips;
@@ -218,9 +218,9 @@ double TemplateSwitch()
                         .arg(tick ? 16 : 160)
                         .arg(i >= 40 ? QStringLiteral("Text=固定文字%1\r\n").arg(i) : QString());
     }
-    DM->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('一百项', 23, 13, 0, 0, 10, ?)",
+    Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('一百项', 23, 13, 0, 0, 10, ?)",
              {settings});
-    TFrmWNPrint w;
+    MainWindow w;
     w.LoadModelList();
     std::vector<double> times;
     for (int i = 0; i < 10; ++i) {

@@ -3,8 +3,8 @@
 #include "DbTransaction.h"
 #include "PagedRowsModel.h"
 #include "Startup.h"
-#include "TDM.h"
-#include "TFrmBills.h"
+#include "Database.h"
+#include "HistoryWindow.h"
 #include "TableInserter.h"
 
 #include <QLineEdit>
@@ -21,13 +21,13 @@ double HistoryQuery(bool search, bool shared = false)
     const QDateTime now = QDateTime::currentDateTime();
     {
         QRandomGenerator gen(3);
-        DbTransaction tx(DM->ADOCon());
-        TableInserter bills(DM->ADOCon(), "Bills", {"PrintTime", "S_Man", "R_Man", "R_Comp", "R_A", "BillBarCode"});
+        DbTransaction tx(Database::Instance()->Connection());
+        TableInserter bills(Database::Instance()->Connection(), "Bills", {"PrintTime", "S_Man", "R_Man", "R_Comp", "R_A", "BillBarCode"});
         const qint64 span = 3LL * 365 * 86400;
         for (int i = 0; i < 1000000; ++i) {
             // In printing order: older rows first, as the table grows.
             const QDateTime at = now.addSecs(-span + span * i / 1000000);
-            bills.Insert({TDM::DateTimeText(at), "寄件人", QStringLiteral("收件人%1").arg(gen.bounded(50000)),
+            bills.Insert({Database::DateTimeText(at), "寄件人", QStringLiteral("收件人%1").arg(gen.bounded(50000)),
                           QStringLiteral("公司%1").arg(i % 3000), QStringLiteral("某某路%1号").arg(i),
                           QStringLiteral("SF%1").arg(1000000000 + i)});
         }
@@ -35,7 +35,7 @@ double HistoryQuery(bool search, bool shared = false)
     }
     std::vector<double> times;
     {
-        TFrmBills window;
+        HistoryWindow window;
         window.show();
         for (int run = 0; run < 7; ++run) {
             window.edtWhere->setText(search ? QStringLiteral("收件人%1").arg(123 + run) : QString());

@@ -3,7 +3,7 @@
 #include "ImportWorkbooks.h"
 #include "SpreadsheetWriter.h"
 #include "Startup.h"
-#include "TFrmImportExcel.h"
+#include "ContactImportDialog.h"
 
 #include <QTemporaryDir>
 
@@ -26,7 +26,7 @@ double ImportContacts()
     SpreadsheetWriter::Write(path, sheet);
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
-        TFrmImportExcel window;
+        ContactImportDialog window;
         times.push_back(Bench::TimeMs([&] {
             window.LoadWorkbook(path);
             window.ConfirmImport();

@@ -3,9 +3,9 @@
 #include "DbTransaction.h"
 #include "PagedRowsModel.h"
 #include "Startup.h"
-#include "TDM.h"
-#include "TFrmGetLink.h"
-#include "TFrmLinkMan.h"
+#include "Database.h"
+#include "ContactPicker.h"
+#include "ContactListWindow.h"
 #include "TableInserter.h"
 
 #include <QLineEdit>
@@ -22,8 +22,8 @@ void AddContacts(int count)
     QRandomGenerator gen(42);
     const QStringList cities{"北京市 朝阳区", "上海市 浦东新区", "广东省 深圳市 南山区", "浙江省 杭州市 西湖区",
                              "江苏省 南京市 鼓楼区"};
-    DbTransaction tx(DM->ADOCon());
-    TableInserter links(DM->ADOCon(), "Links", {"Type", "Man", "Comp", "Mobile", "A", "IsDefault"});
+    DbTransaction tx(Database::Instance()->Connection());
+    TableInserter links(Database::Instance()->Connection(), "Links", {"Type", "Man", "Comp", "Mobile", "A", "IsDefault"});
     for (int i = 0; i < count; ++i) {
         const QString man = QString(Surnames[gen.bounded(Surnames.size())]) + Given[gen.bounded(Given.size())] +
                             Given[gen.bounded(Given.size())];
@@ -42,8 +42,8 @@ double Keystroke(int chars, bool shared = false)
     AddContacts(100000);
     std::vector<double> times;
     {
-        TFrmGetLink picker("R");
-        picker.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        ContactPicker picker("R");
+        picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         QRandomGenerator gen(7);
         for (int run = 0; run < 21; ++run) {
             QString text;

@@ -2,9 +2,9 @@
 
 #include "EntrySurface.h"
 #include "SampleTemplate.h"
-#include "TDM.h"
-#include "TPFObj.h"
-#include "WaybillDoc.h"
+#include "Database.h"
+#include "WaybillTemplate.h"
+#include "Waybill.h"
 
 #include <QWidget>
 
@@ -14,9 +14,9 @@ class SampleWaybill {
 public:
     SampleWaybill()
     {
-        const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
         m_doc.PrepareDataSet();
-        auto model = std::make_unique<TPFObj>(id, DM->ADOCon());
+        auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
         model->DataSet = &m_doc.CDS;
         EntrySurface::BuildEntrySurface(*model, &m_panel, &m_panel, EntrySurface::Entry);
         m_doc.SetTemplate(std::move(model), id, SampleTemplate::Name);
@@ -25,8 +25,8 @@ public:
     SampleWaybill(const SampleWaybill&) = delete;
     SampleWaybill& operator=(const SampleWaybill&) = delete;
 
-    WaybillDoc& Doc() { return m_doc; }
-    TPFObj& Model() { return *m_doc.Template(); }
+    Waybill& Doc() { return m_doc; }
+    WaybillTemplate& Model() { return *m_doc.Template(); }
     QWidget* Panel() { return &m_panel; }
 
     // `count` copies of the open waybill's first record, each changed by `vary`.
@@ -47,5 +47,5 @@ public:
 private:
     // Declared so that the waybill and its template go before the surface they are shown on.
     QWidget m_panel;
-    WaybillDoc m_doc;
+    Waybill m_doc;
 };

@@ -1,6 +1,6 @@
 #include "Bench.h"
 #include "BenchStore.h"
-#include "TDM.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,9 +20,9 @@ double DrawFourStations()
     {
         BenchStore store(true);
         shared = DbSettings::Current();
-        DM->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
+        Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
                  {QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nWidth=300\r\nHeight=30\r\n")});
-        DM->Exec("insert into CODES (CODE, FLAG, TP) select 'B' || lpad(g::text, 6, '0'), 'N', 0 from generate_series(1, 5000) g");
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) select 'B' || lpad(g::text, 6, '0'), 'N', 0 from generate_series(1, 5000) g");
     }
     QTemporaryDir dirs[4];
     const QString exe = QDir(QCoreApplication::applicationDirPath()).filePath("corvane");
@@ -54,8 +54,8 @@ double DrawFourStations()
     DbSettings::SetOverride(shared);
     QStringList args{"corvane-bench", "--data-dir", dirs[0].path()};
     Startup::OpenDataStore(&args);
-    ok = ok && DM->Scalar("select count(distinct BillNo) from Bills").toInt() == 4000 &&
-         DM->Scalar("select count(*) from Bills").toInt() == 4000;
+    ok = ok && Database::Instance()->Scalar("select count(distinct BillNo) from Bills").toInt() == 4000 &&
+         Database::Instance()->Scalar("select count(*) from Bills").toInt() == 4000;
     Startup::CloseDataStore();
     DbSettings::SetOverride(std::nullopt);
     return ok ? ms / 1000.0 : -1;

@@ -3,15 +3,15 @@
 #include "PickService.h"
 #include "ScriptedSeam.h"
 #include "SpreadsheetWriter.h"
-#include "TDM.h"
-#include "TFrmBatchPrint.h"
-#include "TFrmImportOrders.h"
-#include "TFrmPreview.h"
-#include "TFrmPrint.h"
-#include "TFrmWNPrint.h"
+#include "Database.h"
+#include "BatchPrintDialog.h"
+#include "OrderImportDialog.h"
+#include "PreviewDialog.h"
+#include "PrintCommands.h"
+#include "MainWindow.h"
 #include "TestData.h"
 #include "UserTyping.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +38,7 @@ public:
 private:
     bool Fill(MemDataSet& out, const QStringList& names)
     {
-        out.LoadFromQuery(DM->ADOCon(), "select * from Links where 1=2", {});
+        out.LoadFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2", {});
         for (const QString& n : names) {
             out.Append();
             out.SetValue("Man", n);
@@ -51,9 +51,9 @@ private:
 };
 
 // The open waybill handed to the batch window.
-void Waybill(MemDataSet& cds, const QString& sender, const QString& receiver, const QString& goods)
+void fillWaybill(MemDataSet& cds, const QString& sender, const QString& receiver, const QString& goods)
 {
-    cds.LoadFromQuery(DM->ADOCon(), "select * from Bills where 1=2", {});
+    cds.LoadFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2", {});
     cds.Append();
     cds.SetValue("S_Man", sender);
     cds.SetValue("R_Man", receiver);
@@ -62,15 +62,15 @@ void Waybill(MemDataSet& cds, const QString& sender, const QString& receiver, co
 }
 
 // 批量打印 with these receivers picked, printed from the preview; the preview's status.
-QString PrintBatch(TFrmWNPrint& w, Receivers& pick)
+QString PrintBatch(MainWindow& w, Receivers& pick)
 {
     QString previewStatus;
-    WhenModal<TFrmBatchPrint>([&pick, &previewStatus](TFrmBatchPrint* batch) {
+    WhenModal<BatchPrintDialog>([&pick, &previewStatus](BatchPrintDialog* batch) {
         MemDataSet picked;
         pick.PickRcvMans(picked);
         for (picked.First(); !picked.Eof(); picked.Next())
             BatchData::AppendContact(picked, batch->cdsR);
-        WhenModal<TFrmPreview>([&previewStatus](TFrmPreview* preview) {
+        WhenModal<PreviewDialog>([&previewStatus](PreviewDialog* preview) {
             previewStatus = preview->StatusText();
             preview->PrintPages();
             preview->reject();
@@ -91,20 +91,20 @@ QPushButton* ButtonOf(QWidget* window, const QString& caption)
 
 // F7 on the main window; in the batch window the receivers it lists, then (given a file)
 // 导入订单 of it (mapped by its titles), 批量打印 and 打印 in the preview; else 退出.
-QStringList PrintOrders(TFrmWNPrint& w, ScriptedSeam& seam, const QString& file)
+QStringList PrintOrders(MainWindow& w, ScriptedSeam& seam, const QString& file)
 {
     seam.fileNames = {file};
     QStringList listed;
-    WhenModal<TFrmBatchPrint>([&listed, file](TFrmBatchPrint* batch) {
+    WhenModal<BatchPrintDialog>([&listed, file](BatchPrintDialog* batch) {
         for (int r = 0; r < batch->cdsR.RecordCount(); ++r)
             listed << batch->cdsR.ValueAt(r, batch->cdsR.FieldIndex("Man")).toString();
         if (file.isEmpty())
             return QTest::mouseClick(ButtonOf(batch, "退出"), Qt::LeftButton);
-        WhenModal<TFrmImportOrders>([](TFrmImportOrders* mapping) {
+        WhenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
             QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
         QTest::mouseClick(ButtonOf(batch, "导入订单"), Qt::LeftButton);
-        WhenModal<TFrmPreview>([](TFrmPreview* preview) {
+        WhenModal<PreviewDialog>([](PreviewDialog* preview) {
             for (QToolButton* button : preview->findChildren<QToolButton*>())
                 if (button->text() == QStringLiteral("打印"))
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -129,14 +129,14 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         Receivers pick({});
-        TFrmBatchPrint with(&pick, {});
-        Waybill(with.cdsMain, "寄", "收", "");
+        BatchPrintDialog with(&pick, {});
+        fillWaybill(with.cdsMain, "寄", "收", "");
         with.PrepareBatch();
         QCOMPARE(with.cdsS.RecordCount(), 1);
         QCOMPARE(with.cdsR.RecordCount(), 1);
         QCOMPARE(with.StatusText(), QStringLiteral("第1条 共1条"));
-        TFrmBatchPrint without(&pick, {});
-        Waybill(without.cdsMain, "", "", "");
+        BatchPrintDialog without(&pick, {});
+        fillWaybill(without.cdsMain, "", "", "");
         without.PrepareBatch();
         QCOMPARE(without.cdsS.RecordCount(), 1); // an empty sender is still a row
         QCOMPARE(without.cdsR.RecordCount(), 0);
@@ -151,8 +151,8 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         Receivers pick({"甲", "乙"});
-        TFrmBatchPrint batch(&pick, {});
-        Waybill(batch.cdsMain, "", "", "文件");
+        BatchPrintDialog batch(&pick, {});
+        fillWaybill(batch.cdsMain, "", "", "文件");
         batch.PrepareBatch();
         batch.Button1Click();
         batch.Button1Click(); // picked twice: twice in the list
@@ -175,14 +175,14 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         Receivers pick({"甲", "乙", "丙"});
-        TFrmBatchPrint batch(&pick, [](MemDataSet& out) {
-            out.LoadFromQuery(DM->ADOCon(), "select * from Links where 1=2", {});
+        BatchPrintDialog batch(&pick, [](MemDataSet& out) {
+            out.LoadFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2", {});
             out.Append();
             out.SetValue("Man", "淘宝买家");
             out.Post();
             return true;
         });
-        Waybill(batch.cdsMain, "旧寄件人", "", "文件");
+        fillWaybill(batch.cdsMain, "旧寄件人", "", "文件");
         batch.PrepareBatch();
         batch.Button6Click();
         QCOMPARE(batch.cdsS.RecordCount(), 1);
@@ -219,10 +219,10 @@ private Q_SLOTS:
                       {QString(), QStringLiteral("某公司"), QString(), QString()}};
         SpreadsheetWriter::Write(data.Path("r.xlsx"), sheet);
         ScriptedSeam seam;
-        TFrmBatchPrint batch(&pick, {});
-        Waybill(batch.cdsMain, "", "", "");
+        BatchPrintDialog batch(&pick, {});
+        fillWaybill(batch.cdsMain, "", "", "");
         batch.PrepareBatch();
-        WhenModal<TFrmImportOrders>([](TFrmImportOrders* mapping) {
+        WhenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
             QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
         batch.Button2Click(data.Path("r.xlsx"));
@@ -248,13 +248,13 @@ private Q_SLOTS:
         WriteIniStr("config.ini", "option", "AfterPrint", "OP1");
         WriteIniStr("config.ini", "option", "NewDocType", "OP1");
         int jobs = 0;
-        TFrmPrint::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
             ++jobs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("batch.pdf"));
             return true;
         });
-        TFrmWNPrint w;
+        MainWindow w;
         QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N1"));
         w.Doc().CDS.SetValue("IT_Name", "文件");
         w.Doc().CDS.SetValue("R_Man", "开着的收件人");
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(previewStatus, QStringLiteral("第 1 页 共 3 页"));
         QCOMPARE(jobs, 1);
         QStringList history;
-        QSqlQuery q = DM->Query("select R_Man, BillNo, IT_Name from Bills order by ID");
+        QSqlQuery q = Database::Instance()->Query("select R_Man, BillNo, IT_Name from Bills order by ID");
         while (q.next())
             history << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
         // Every record has a number of its own, even the one that came in with N1.
@@ -275,7 +275,7 @@ private Q_SLOTS:
         // "OP1": one new waybill replaces the batch.
         QCOMPARE(w.Doc().CDS.RecordCount(), 1);
         QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N4"));
-        TFrmPrint::SetPrinterChooser({});
+        PrintCommands::SetPrinterChooser({});
     }
 
     // Two order exports in a row, a tick box changed between them: each waybill carries
@@ -290,9 +290,9 @@ private Q_SLOTS:
         TestData::AddTemplate("面单", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
                                       "[S01_OT11]\r\nFieldName=OT11\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n"
                                       "[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\nLeft=10\r\nTop=110\r\nWidth=16\r\nHeight=16\r\n");
-        DM->Exec("insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '本店', '0571-1', '杭州', 1)");
+        Database::Instance()->Exec("insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '本店', '0571-1', '杭州', 1)");
         WriteIniStr("config.ini", "option", "default", "面单");
-        TFrmPrint::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("batch.pdf"));
             return true;
@@ -304,7 +304,7 @@ private Q_SLOTS:
                                   "D1,丙,13900000001,江苏省南京市鼓楼区中山路1号,\n"
                                   "D2,丁,13900000002,江苏省南京市鼓楼区中山路2号,加急\n"
                                   "D3,戊,13900000003,江苏省南京市鼓楼区中山路3号,\n");
-        TFrmWNPrint w;
+        MainWindow w;
         w.show();
         auto* insured = w.pnlPrint->findChild<QCheckBox*>("S01_CK01");
         QVERIFY(insured);
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(TestData::Joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') from Bills where ID > 2 "
                                   "order by ID"),
                  QStringLiteral("丙::,丁:加急:,戊::"));
-        TFrmPrint::SetPrinterChooser({});
+        PrintCommands::SetPrinterChooser({});
     }
 
     // The pool runs out part-way: one message, answerable (no progress window over it),
@@ -350,12 +350,12 @@ private Q_SLOTS:
                                         "[S01_R_Man]\r\nFieldName=R_Man\r\n");
         WriteIniStr("config.ini", "option", "default", "带单号");
         WriteIniStr("config.ini", "option", "SaveBill", "N");
-        TFrmPrint::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("batch.pdf"));
             return true;
         });
-        TFrmWNPrint w;
+        MainWindow w;
         w.activateWindow();
         Receivers pick({"甲", "乙", "丙"});
         const QString previewStatus = PrintBatch(w, pick);
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QVERIFY(!seam.progressShown);
         QCOMPARE(previewStatus, QStringLiteral("第 1 页 共 3 页"));
         QCOMPARE(TestData::FlagOf("N1"), QStringLiteral("Y"));
-        TFrmPrint::SetPrinterChooser({});
+        PrintCommands::SetPrinterChooser({});
     }
 };
 

@@ -1,7 +1,7 @@
 #include "FieldCatalog.h"
 #include "Schema.h"
-#include "TFldNameMan.h"
-#include "TPFObj.h"
+#include "ItemNames.h"
+#include "WaybillTemplate.h"
 
 #include <QTest>
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
     void newName()
     {
-        TFldNameMan names;
+        ItemNames names;
         QCOMPARE(names.NewName("Label"), QStringLiteral("S01_Label"));
         QCOMPARE(names.NewName("Label"), QStringLiteral("S02_Label"));
         QCOMPARE(names.NewName("Label"), QStringLiteral("S03_Label"));
@@ -127,8 +127,8 @@ private Q_SLOTS:
         QFETCH(double, cm);
         QFETCH(int, px);
         QFETCH(int, mm);
-        QCOMPARE(TPFObj::CmToPixels(cm), px);
-        QCOMPARE(TPFObj::PixelsToMm(px), mm);
+        QCOMPARE(WaybillTemplate::CmToPixels(cm), px);
+        QCOMPARE(WaybillTemplate::PixelsToMm(px), mm);
     }
 };
 

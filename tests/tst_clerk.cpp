@@ -10,22 +10,22 @@
 #include "SampleTemplate.h"
 #include "ScriptedSeam.h"
 #include "Startup.h"
-#include "TDM.h"
-#include "TDesignerHook.h"
-#include "TFrmBatchPrint.h"
-#include "TFrmBills.h"
-#include "TFrmDesignModel.h"
-#include "TFrmGetLink.h"
-#include "TFrmLinkMan.h"
-#include "TFrmModel.h"
-#include "TFrmPrint.h"
-#include "TFrmScan.h"
-#include "TFrmTaobaoAddr.h"
-#include "TFrmWNPrint.h"
-#include "TPFObj.h"
+#include "Database.h"
+#include "DesignController.h"
+#include "BatchPrintDialog.h"
+#include "HistoryWindow.h"
+#include "TemplateDesigner.h"
+#include "ContactPicker.h"
+#include "ContactListWindow.h"
+#include "DesignCanvas.h"
+#include "PrintCommands.h"
+#include "ScanNumberTool.h"
+#include "PasteAddressDialog.h"
+#include "MainWindow.h"
+#include "WaybillTemplate.h"
 #include "TestData.h"
 #include "UserTyping.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,14 +55,14 @@ class PdfPrinter {
 public:
     PdfPrinter()
     {
-        TFrmPrint::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
             ++jobs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
             return true;
         });
     }
-    ~PdfPrinter() { TFrmPrint::SetPrinterChooser({}); }
+    ~PdfPrinter() { PrintCommands::SetPrinterChooser({}); }
     QTemporaryDir dir;
     QString path = dir.filePath("out.pdf");
     int jobs = 0;
@@ -70,7 +70,7 @@ public:
 
 void Contact(MemDataSet& c, const QList<std::pair<QString, QString>>& values)
 {
-    c.LoadFromQuery(DM->ADOCon(), "select * from Links where 1=2", {});
+    c.LoadFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2", {});
     c.Append();
     for (const auto& [k, v] : values)
         c.SetValue(k, v);
@@ -85,7 +85,7 @@ QStringList WordTexts(const QList<PdfWord>& words)
     return texts;
 }
 
-FieldEdit* Field(TFrmWNPrint& w, const char* key)
+FieldEdit* Field(MainWindow& w, const char* key)
 {
     for (FieldEdit* e : w.pnlPrint->findChildren<FieldEdit*>())
         if (e->DataField().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
@@ -115,7 +115,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         PdfPrinter pdf;
-        TFrmWNPrint w;
+        MainWindow w;
         MemDataSet receiver;
         Contact(receiver, {{"Man", "王五"}, {"Mobile", "13800138000"}, {"Tel", "0571-88886666"}, {"S", "浙江省"},
                            {"X", "杭州市"}, {"Z", "西湖区"}, {"A", "文三路100号"}});
@@ -141,7 +141,7 @@ private Q_SLOTS:
         WriteIniStr("config.ini", "option", "default", "窄框");
         WriteIniStr("config.ini", "option", "SaveBill", "N");
         PdfPrinter pdf;
-        TFrmWNPrint w;
+        MainWindow w;
         FieldEdit* province = Field(w, "R_S");
         QVERIFY(province);
         province->setFocus();
@@ -168,9 +168,9 @@ private Q_SLOTS:
         const int id = TestData::AddTemplate("三行", "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=200\r\n"
                                                     "Font.Name=Arial\r\nFont.Size=12\r\n",
                                              12, 8);
-        TPFObj model(id, DM->ADOCon());
+        WaybillTemplate model(id, Database::Instance()->Connection());
         MemDataSet cds;
-        cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
         cds.Append();
         cds.SetValue("R_A", "Line1\r\nLine2\r\nLine3");
         cds.Post();
@@ -192,8 +192,8 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         const int id = TestData::AddTemplate("A4大小", "[S01_R_Man]\r\nFieldName=R_Man\r\nWidth=100\r\nHeight=20\r\n", 21.0, 29.7);
-        TPFObj model(id, DM->ADOCon());
-        const ReportPage page = ReportComposer::Compose(model, QSize(TPFObj::CmToPixels(21.0), TPFObj::CmToPixels(29.7)),
+        WaybillTemplate model(id, Database::Instance()->Connection());
+        const ReportPage page = ReportComposer::Compose(model, QSize(WaybillTemplate::CmToPixels(21.0), WaybillTemplate::CmToPixels(29.7)),
                                                         model.ReadItemSettings(), nullptr);
         QTemporaryDir dir;
         QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
@@ -209,7 +209,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         TestData::AddTemplate("勾选", "[S01_Zz]\r\nType=C\r\nFieldName=NoSuchKey\r\nWidth=16\r\nHeight=16\r\n");
         WriteIniStr("config.ini", "option", "default", "勾选");
-        TFrmWNPrint w;
+        MainWindow w;
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY(seam.messages[0].text.contains("NoSuchKey"));
     }
@@ -221,7 +221,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         PdfPrinter pdf;
-        TFrmWNPrint w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         FieldEdit* name = Field(w, "S_Man");
@@ -249,12 +249,12 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         MemDataSet waybill;
-        waybill.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        waybill.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
         waybill.Append();
         waybill.SetValue("S_Man", "寄件甲");
         waybill.SetValue("S_Mobile", "13900000000");
         waybill.Post();
-        TFrmBatchPrint batch(nullptr, {});
+        BatchPrintDialog batch(nullptr, {});
         batch.cdsMain.Assign(waybill);
         batch.PrepareBatch();
         batch.show();
@@ -272,8 +272,8 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        DM->Exec("insert into Bills (R_Man, PrintTime) values ('甲', ?)", {TDM::DateTimeText(QDateTime::currentDateTime())});
-        TFrmBills bills;
+        Database::Instance()->Exec("insert into Bills (R_Man, PrintTime) values ('甲', ?)", {Database::DateTimeText(QDateTime::currentDateTime())});
+        HistoryWindow bills;
         bills.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bills));
         bills.actQueryExecute();
@@ -283,11 +283,11 @@ private Q_SLOTS:
                 scan = a;
         QVERIFY(scan);
         scan->trigger();
-        auto* window = bills.findChild<TFrmScan*>();
+        auto* window = bills.findChild<ScanNumberTool*>();
         QTRY_COMPARE(QApplication::focusWidget(), window->edtBarCode);
         QTest::keyClicks(QApplication::focusWidget(), "SF1001");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(DM->Scalar("select BillBarCode from Bills").toString(), QStringLiteral("SF1001"));
+        QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills").toString(), QStringLiteral("SF1001"));
     }
 
     void pickerTicksAllNoneAndRanges()
@@ -296,11 +296,11 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         for (int i = 0; i < 6; ++i)
-            DM->Exec("insert into Links (Type, Man, Mobile, Tel) values ('R', ?, ?, ?)",
+            Database::Instance()->Exec("insert into Links (Type, Man, Mobile, Tel) values ('R', ?, ?, ?)",
                      {QStringLiteral("收件人%1").arg(i), QStringLiteral("1390000000%1").arg(i), QStringLiteral("0571-8888%1").arg(i)});
-        TFrmGetLink picker("R");
+        ContactPicker picker("R");
         picker.MultiSelect = true;
-        picker.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QTest::mouseClick(picker.btnAll, Qt::LeftButton);
@@ -330,7 +330,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TFrmTaobaoAddr window;
+        PasteAddressDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.Memo1->setFocus();
@@ -358,7 +358,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmWNPrint w;
+        MainWindow w;
         QAction* help = w.Action("actHelp");
         QCOMPARE(help->text(), QStringLiteral("【操作说明】"));
         QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
@@ -399,7 +399,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         seam.fileNames = {"/should/not/be/asked.jpg"};
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(TestData::AddTemplate("设计", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -416,7 +416,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(TestData::AddTemplate("框选", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
                                                   "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=60\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
                                                   "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n"));
@@ -443,7 +443,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         const int id = TestData::AddTemplate("字体", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
                                                     "Font.Name=方正不存在体\r\nFont.Size=12\r\n");
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(id);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -452,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(d.cbbFontName->currentText(), QStringLiteral("方正不存在体"));
         TypeInto(d.edtFontSizeE, "16");
         d.Button3Click();
-        QVERIFY(DM->Scalar("select MDSET from Model where ID=?", {id}).toString().contains(QStringLiteral("Font.Name=方正不存在体")));
+        QVERIFY(Database::Instance()->Scalar("select MDSET from Model where ID=?", {id}).toString().contains(QStringLiteral("Font.Name=方正不存在体")));
     }
 
     void canvasAndNewItems()
@@ -460,13 +460,13 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(TestData::AddTemplate("画布", "", 20, 10));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         TypeInto(d.edtWidth, "30");
-        QCOMPARE(d.Canvas()->width(), TPFObj::CmToPixels(30));
-        QCOMPARE(d.Canvas()->Image1->width(), TPFObj::CmToPixels(30));
+        QCOMPARE(d.Canvas()->width(), WaybillTemplate::CmToPixels(30));
+        QCOMPARE(d.Canvas()->Image1->width(), WaybillTemplate::CmToPixels(30));
         d.DBGridEh1->selectRow(0);
         d.Button7Click();
         d.DBGridEh1->selectRow(1);
@@ -486,7 +486,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(TestData::AddTemplate("位移", ""));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -507,7 +507,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(TestData::AddTemplate("撤销", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));

@@ -6,9 +6,9 @@
 #include "ContactImport.h"
 #include "SheetPreview.h"
 #include "SpreadsheetReader.h"
-#include "TDM.h"
-#include "TFrmImportExcel.h"
-#include "TFrmSendMan.h"
+#include "Database.h"
+#include "ContactImportDialog.h"
+#include "ContactListWindow.h"
 #include "TestData.h"
 
 #include <QFile>
@@ -18,7 +18,7 @@
 namespace {
 QString Fixture(const char* name) { return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name); }
 
-int Count(const QString& type) { return DM->Scalar("select count(*) from Links where Type=?", {type}).toInt(); }
+int Count(const QString& type) { return Database::Instance()->Scalar("select count(*) from Links where Type=?", {type}).toInt(); }
 
 void WriteCsv(const QString& path, const QByteArray& text)
 {
@@ -38,7 +38,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         seam.answers = {true};
         seam.fileNames = {Fixture("contacts.xls")};
-        TFrmImportExcel window;
+        ContactImportDialog window;
         QVERIFY(window.LoadWorkbook());
         // The empty row and the row with only an address are gone.
         QCOMPARE(window.Preview->CDS.RecordCount(), 2);
@@ -47,9 +47,9 @@ private Q_SLOTS:
         QCOMPARE(seam.questions, QStringList({"确认|确定导入数据吗? 共2条"}));
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
         QCOMPARE(Count("R"), 2);
-        QCOMPARE(DM->Scalar("select Mobile||'|'||Comp||'|'||A||'|'||Tel from Links where Man='张三'").toString(),
+        QCOMPARE(Database::Instance()->Scalar("select Mobile||'|'||Comp||'|'||A||'|'||Tel from Links where Man='张三'").toString(),
                  QStringLiteral("139123456789012|小张网店|文三路100号|0571-88886666"));
-        QVERIFY(DM->Scalar("select CrtTime from Links where Man='张三'").isNull());
+        QVERIFY(Database::Instance()->Scalar("select CrtTime from Links where Man='张三'").isNull());
     }
 
     void senderTypeAndTwice()
@@ -59,14 +59,14 @@ private Q_SLOTS:
         ScriptedSeam seam;
         for (int i = 0; i < 2; ++i) {
             seam.answers = {true};
-            TFrmImportExcel window;
+            ContactImportDialog window;
             window.rbSender->setChecked(true);
             QVERIFY(window.LoadWorkbook(Fixture("contacts.xls")));
             QVERIFY(window.ConfirmImport());
         }
         QCOMPARE(Count("S"), 4); // the same sheet twice stores every contact twice
         QCOMPARE(Count("R"), 0);
-        TFrmSendMan list;
+        ContactListWindow list(QStringLiteral("S"));
         list.show();
         QCOMPARE(list.QMain->Count(), 4);
     }
@@ -78,7 +78,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         seam.answers = {true, true};
         WriteCsv(data.Path("no-name.csv"), "公司名称,手机\n甲公司,1\n,\n乙公司,2\n");
-        TFrmImportExcel window;
+        ContactImportDialog window;
         QVERIFY(window.LoadWorkbook(data.Path("no-name.csv")));
         QCOMPARE(window.Preview->CDS.RecordCount(), 2); // a row without any value is no row
         QVERIFY(window.ConfirmImport());
@@ -86,7 +86,7 @@ private Q_SLOTS:
         // No title the import knows: shown, but refused with the titles it expects until
         // the user chooses a field; nothing added.
         WriteCsv(data.Path("unknown.csv"), "客户,号码\n张三,1\n");
-        TFrmImportExcel other;
+        ContactImportDialog other;
         QVERIFY(other.LoadWorkbook(data.Path("unknown.csv")));
         QCOMPARE(other.Map->Keys(), QStringList({"", ""}));
         try {
@@ -109,7 +109,7 @@ private Q_SLOTS:
         WriteCsv(data.Path("export.csv"), "订单编号,收货人姓名 ,联系手机,收货地址 ,宝贝标题\n"
                                           "1,张三,=\"13800138000\",浙江省 杭州市 西湖区 文三路1号,杯子\n"
                                           "1,,,,碟子\n");
-        TFrmImportExcel window;
+        ContactImportDialog window;
         QVERIFY(window.LoadWorkbook(data.Path("export.csv")));
         QCOMPARE(window.Map->Keys(), QStringList({"", "R_Man", "R_Mobile", "R_A", ""}));
         QVERIFY(window.ConfirmImport());
@@ -124,7 +124,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         seam.answers = {false};
-        TFrmImportExcel window;
+        ContactImportDialog window;
         QVERIFY(window.LoadWorkbook(Fixture("contacts.xls")));
         QVERIFY(!window.ConfirmImport());
         QCOMPARE(Count("R"), 0);
@@ -147,13 +147,13 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmSendMan empty;
+        ContactListWindow empty(QStringLiteral("S"));
         empty.show();
         empty.actExcelOutputExecute();
         QCOMPARE(seam.messages.last().text, QStringLiteral("没有数据"));
-        DM->Exec("insert into Links (Type, Man, Mobile, A, IsDefault, PostCode) values ('S', '张三', '013800138000', '路', 1, '010010')");
-        DM->Exec("insert into Links (Type, Man, Mobile, A) values ('S', 'O''Neil', '139', '街')");
-        TFrmSendMan list;
+        Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault, PostCode) values ('S', '张三', '013800138000', '路', 1, '010010')");
+        Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A) values ('S', 'O''Neil', '139', '街')");
+        ContactListWindow list(QStringLiteral("S"));
         list.show();
         seam.fileNames = {data.Path(file)};
         list.actExcelOutputExecute();

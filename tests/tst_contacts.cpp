@@ -1,17 +1,16 @@
 #include "FieldEdit.h"
 #include "PagedRowsModel.h"
 #include "ScriptedSeam.h"
-#include "TDM.h"
-#include "TFrmGetLink.h"
-#include "TFrmLinkMan.h"
-#include "TFrmPostCode.h"
-#include "TFrmRcvEdit.h"
-#include "TFrmSendEdit.h"
-#include "TFrmSendMan.h"
-#include "TFrmTaobaoAddr.h"
+#include "Database.h"
+#include "ContactPicker.h"
+#include "ContactListWindow.h"
+#include "PostcodeDialog.h"
+#include "ContactEditDialog.h"
+#include "ContactEditDialog.h"
+#include "PasteAddressDialog.h"
 #include "TestData.h"
 #include "UserTyping.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,11 +29,11 @@ namespace {
 qint64 AddContact(const QString& type, const QString& man, const QString& mobile = "139", const QString& a = "路",
                   int isDefault = 0)
 {
-    DM->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values (?, ?, ?, ?, ?)", {type, man, mobile, a, isDefault});
-    return DM->Scalar("select max(ID) from Links").toLongLong();
+    Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values (?, ?, ?, ?, ?)", {type, man, mobile, a, isDefault});
+    return Database::Instance()->Scalar("select max(ID) from Links").toLongLong();
 }
 
-void Fill(TFrmLinkEdit& e, const QString& man, const QString& mobile, const QString& tel, const QString& a)
+void Fill(ContactEditDialog& e, const QString& man, const QString& mobile, const QString& tel, const QString& a)
 {
     e.QMain.Edit();
     e.QMain.SetValue("Man", man);
@@ -43,7 +42,7 @@ void Fill(TFrmLinkEdit& e, const QString& man, const QString& mobile, const QStr
     e.QMain.SetValue("A", a);
 }
 
-int Count(const QString& type) { return DM->Scalar("select count(*) from Links where Type=?", {type}).toInt(); }
+int Count(const QString& type) { return Database::Instance()->Scalar("select count(*) from Links where Type=?", {type}).toInt(); }
 
 } // namespace
 
@@ -75,14 +74,14 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmRcvEdit editor;
+        ContactEditDialog editor(QStringLiteral("R"));
         editor.OpenNew("Links");
         Fill(editor, man, mobile, tel, address);
         QCOMPARE(editor.SaveData(), message.isEmpty());
         if (message.isEmpty()) {
             QVERIFY(seam.messages.isEmpty());
             QCOMPARE(Count("R"), 1);
-            QVERIFY(!DM->Scalar("select CrtTime from Links").toString().isEmpty());
+            QVERIFY(!Database::Instance()->Scalar("select CrtTime from Links").toString().isEmpty());
             return;
         }
         QCOMPARE(seam.messages.size(), 1);
@@ -98,24 +97,24 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        DM->Exec("insert into Links (Type, Man, Comp, A, Tel, Mobile) values ('S', '张三', '', '长安街', '', '139')");
-        TFrmSendEdit sender;
+        Database::Instance()->Exec("insert into Links (Type, Man, Comp, A, Tel, Mobile) values ('S', '张三', '', '长安街', '', '139')");
+        ContactEditDialog sender(QStringLiteral("S"));
         sender.OpenNew("Links");
         // The same text split differently over the columns is the same contact.
         Fill(sender, "张三长", "139", "", "安街");
         QVERIFY(!sender.SaveData());
         QCOMPARE(seam.messages.last().text, QStringLiteral("当前联系人已存在，放弃保存"));
         QCOMPARE(seam.messages.last().caption, QStringLiteral("警告"));
-        TFrmRcvEdit receiver; // the same data as a receiver is another contact
+        ContactEditDialog receiver(QStringLiteral("R")); // the same data as a receiver is another contact
         receiver.OpenNew("Links");
         Fill(receiver, "张三", "139", "", "长安街");
         QVERIFY(receiver.SaveData());
         const qint64 other = AddContact("S", "李四", "138", "西街");
-        TFrmSendEdit edit; // editing into a copy of another contact is accepted
+        ContactEditDialog edit(QStringLiteral("S")); // editing into a copy of another contact is accepted
         edit.OpenRow("Links", other);
         Fill(edit, "张三", "139", "", "长安街");
         QVERIFY(edit.SaveData());
-        QCOMPARE(DM->Scalar("select Man from Links where ID=?", {other}).toString(), QStringLiteral("张三"));
+        QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {other}).toString(), QStringLiteral("张三"));
     }
 
     void quotesAreData()
@@ -123,12 +122,12 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmSendEdit editor;
+        ContactEditDialog editor(QStringLiteral("S"));
         editor.OpenNew("Links");
         Fill(editor, "O'Neil", "139", "", "1' or '1'='1");
         QVERIFY(editor.SaveData());
         QVERIFY(seam.messages.isEmpty());
-        QCOMPARE(DM->Scalar("select A from Links where Man=?", {"O'Neil"}).toString(), QStringLiteral("1' or '1'='1"));
+        QCOMPARE(Database::Instance()->Scalar("select A from Links where Man=?", {"O'Neil"}).toString(), QStringLiteral("1' or '1'='1"));
     }
 
     void defaultSenderRules()
@@ -138,28 +137,28 @@ private Q_SLOTS:
         ScriptedSeam seam;
         const qint64 first = AddContact("S", "默认一", "1", "a", 1);
         const qint64 second = AddContact("S", "二", "2", "b");
-        TFrmSendEdit add;
+        ContactEditDialog add(QStringLiteral("S"));
         add.OpenNew("Links");
         Fill(add, "三", "3", "", "c");
         add.QMain.SetValue("IsDefault", 1);
         QVERIFY(!add.SaveData());
         QCOMPARE(seam.messages.last().text, QStringLiteral("已存在默认寄件人"));
-        TFrmSendEdit edit;
+        ContactEditDialog edit(QStringLiteral("S"));
         edit.OpenRow("Links", second);
         edit.QMain.SetValue("IsDefault", 1);
         QVERIFY(!edit.SaveData());
-        TFrmSendEdit same;
+        ContactEditDialog same(QStringLiteral("S"));
         same.OpenRow("Links", first);
         same.QMain.SetValue("Man", "默认一号");
         QVERIFY(same.SaveData());
-        QCOMPARE(DM->Scalar("select count(*) from Links where IsDefault<>0").toInt(), 1);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links where IsDefault<>0").toInt(), 1);
     }
 
     void saveAndAdd()
     {
         TestData data;
         data.OpenDatabase();
-        TFrmSendEdit editor;
+        ContactEditDialog editor(QStringLiteral("S"));
         editor.OpenNew("Links");
         QVERIFY(!editor.ckDefault->isHidden());
         Fill(editor, "甲", "1", "", "a");
@@ -171,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(editor.QMain.Text("Man"), QString());
         QCOMPARE(editor.focusWidget(), editor.edtMan);
         QCOMPARE(editor.edtMan->text(), QString());
-        TFrmRcvEdit receiver;
+        ContactEditDialog receiver(QStringLiteral("R"));
         receiver.OpenNew("Links");
         QVERIFY(receiver.ckDefault->isHidden());
     }
@@ -180,7 +179,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TFrmRcvEdit editor;
+        ContactEditDialog editor(QStringLiteral("R"));
         editor.OpenNew("Links");
         editor.show();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
@@ -200,7 +199,7 @@ private Q_SLOTS:
         AddContact("R", "a_b");
         AddContact("R", "axb");
         AddContact("S", "O'Brien");
-        TFrmLinkMan list("R");
+        ContactListWindow list("R");
         list.show();
         QCOMPARE(list.QMain->Count(), 4);
         QCOMPARE(list.StatusText(), QStringLiteral("第 1 笔  共 4 笔"));
@@ -218,12 +217,12 @@ private Q_SLOTS:
         data.OpenDatabase();
         AddContact("S", "甲");
         const qint64 second = AddContact("S", "乙");
-        TFrmSendMan list;
+        ContactListWindow list(QStringLiteral("S"));
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QString editing;
         QTimer::singleShot(0, [&editing] {
-            auto* editor = qobject_cast<TFrmLinkEdit*>(QApplication::activeModalWidget());
+            auto* editor = qobject_cast<ContactEditDialog*>(QApplication::activeModalWidget());
             QVERIFY(editor);
             editing = editor->edtMan->text();
             editor->QMain.SetValue("Man", "乙改");
@@ -233,7 +232,7 @@ private Q_SLOTS:
         QTest::mouseClick(list.GridMain->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(list.GridMain->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(editing, QStringLiteral("乙"));
-        QCOMPARE(DM->Scalar("select Man from Links where ID=?", {second}).toString(), QStringLiteral("乙改"));
+        QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {second}).toString(), QStringLiteral("乙改"));
         QCOMPARE(list.QMain->Value(1, "Man").toString(), QStringLiteral("乙改")); // requeried
     }
 
@@ -243,7 +242,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         AddContact("S", "甲");
-        TFrmSendMan list;
+        ContactListWindow list(QStringLiteral("S"));
         list.show();
         seam.answers = {false, true};
         list.actDeleteExecute();
@@ -262,8 +261,8 @@ private Q_SLOTS:
         for (const char* name : {"王伟", "王芳", "李伟", "Wang"})
             AddContact("R", QString::fromUtf8(name));
         AddContact("S", "王发件");
-        TFrmGetLink picker("R");
-        picker.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        ContactPicker picker("R");
+        picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         QCOMPARE(picker.StatusText(), QStringLiteral("第1条 共4条"));
         picker.edtWhere->insert("王");
         QCOMPARE(picker.CDSMain->Count(), 2);
@@ -282,9 +281,9 @@ private Q_SLOTS:
         data.OpenDatabase();
         for (const char* name : {"一", "二", "三", "四"})
             AddContact("R", QString::fromUtf8(name));
-        TFrmGetLink picker("R");
+        ContactPicker picker("R");
         picker.MultiSelect = true;
-        picker.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         QVERIFY(!picker.GridMain->isColumnHidden(0));
         picker.CDSMain->SetTicked(3, true);
         picker.CDSMain->SetTicked(1, true);
@@ -297,16 +296,16 @@ private Q_SLOTS:
         QCOMPARE(names, QStringList({"一", "二", "四"}));
         QVERIFY(picker.CDSSlt.HasField("slt"));
 
-        TFrmGetLink none("R");
+        ContactPicker none("R");
         none.MultiSelect = true;
-        none.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        none.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         none.actOkExecute();
         QVERIFY(none.Picked);
         QCOMPARE(none.CDSSlt.RecordCount(), 0);
 
-        DM->Exec("delete from Links");
-        TFrmGetLink empty("R");
-        empty.SetQueryDef(TFrmLinkMan::LinkQuery("R", QString()));
+        Database::Instance()->Exec("delete from Links");
+        ContactPicker empty("R");
+        empty.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         empty.actOkExecute();
         QVERIFY(!empty.Picked);
     }
@@ -314,13 +313,13 @@ private Q_SLOTS:
     void postcodeDialogRemembersSpacing()
     {
         TestData data;
-        TFrmPostCode first("10 0022");
+        PostcodeDialog first("10 0022");
         QCOMPARE(first.edtCode->text(), QStringLiteral("100022"));
         QCOMPARE(first.edtSpace->value(), 3);
         first.edtSpace->setValue(1);
         first.Confirm();
         QCOMPARE(first.Answer(), QStringLiteral("1 0 0 0 2 2"));
-        TFrmPostCode second("A1");
+        PostcodeDialog second("A1");
         QCOMPARE(second.edtSpace->value(), 1);
         second.reject();
         QCOMPARE(second.Answer(), QString());
@@ -333,7 +332,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TFrmTaobaoAddr window;
+        PasteAddressDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.cdsMain.RecordCount(), 1);
@@ -370,7 +369,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TFrmTaobaoAddr window;
+        PasteAddressDialog window;
         Type(window.Memo1, QStringLiteral("张三，86-13800138000，010-12345678，北京市 北京市 朝阳区 建国路，100022"));
         QCOMPARE(window.cdsMain.Text("Mobile"), QStringLiteral("13800138000"));
         QCOMPARE(window.cdsMain.Text("Tel"), QStringLiteral("010-12345678"));

@@ -5,10 +5,10 @@
 #include "SampleTemplate.h"
 #include "StockLabels.h"
 #include "Schema.h"
-#include "TDM.h"
+#include "Database.h"
 #include "TableInserter.h"
 #include "TestData.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,7 @@ private:
     static QStringList ColumnsOf(const QString& table)
     {
         QStringList names;
-        QSqlQuery q = DM->Query(QStringLiteral("select * from %1 where 1=2").arg(table));
+        QSqlQuery q = Database::Instance()->Query(QStringLiteral("select * from %1 where 1=2").arg(table));
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
             names << rec.fieldName(i);
@@ -38,9 +38,9 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        QVERIFY(DM->CreatedNew());
+        QVERIFY(Database::Instance()->CreatedNew());
         QVERIFY(QFile::exists(data.Path("DB.db")));
-        QCOMPARE(DM->Scalar("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+        QCOMPARE(Database::Instance()->Scalar("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
 
         const QStringList bills = ColumnsOf("Bills");
         QCOMPARE(bills.size(), 108);
@@ -55,16 +55,16 @@ private Q_SLOTS:
                                                   "MDTopNum", "FontSize", "MDIMG", "MDSET"}));
         QCOMPARE(ColumnsOf("CODES"), QStringList({"ID", "CODE", "FLAG", "UPDATE", "TP"}));
         // Column names are matched without case, as the statements write them.
-        DM->Exec("insert into LINKS (TYPE, man, TEL) values (?, ?, ?)", {"S", "a", "1"});
-        QCOMPARE(DM->Scalar("select Tel from links where type=?", {"S"}).toString(), QStringLiteral("1"));
+        Database::Instance()->Exec("insert into LINKS (TYPE, man, TEL) values (?, ?, ?)", {"S", "a", "1"});
+        QCOMPARE(Database::Instance()->Scalar("select Tel from links where type=?", {"S"}).toString(), QStringLiteral("1"));
         // The ranges later screens ask for can use an index.
-        QSqlQuery plan = DM->Query("EXPLAIN QUERY PLAN select * from Bills where PrintTime >= ? and PrintTime < ?",
+        QSqlQuery plan = Database::Instance()->Query("EXPLAIN QUERY PLAN select * from Bills where PrintTime >= ? and PrintTime < ?",
                                    {"2026-01-01", "2026-02-01"});
         QVERIFY(plan.next());
         QVERIFY(plan.value(3).toString().contains("IX_Bills_PrintTime"));
 
         // The sample form and the stock labels.
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 1 + int(StockLabels::Names().size()));
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), 1 + int(StockLabels::Names().size()));
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), SampleTemplate::Name);
     }
 
@@ -72,12 +72,12 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        DM->Exec("insert into CODES (CODE, FLAG) values (?, ?)", {"A1", "N"});
-        DM->CloseDB();
-        DM->OpenDB();
-        QVERIFY(!DM->CreatedNew());
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 1 + int(StockLabels::Names().size()));
-        QCOMPARE(DM->Scalar("select CODE from CODES").toString(), QStringLiteral("A1"));
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG) values (?, ?)", {"A1", "N"});
+        Database::Instance()->CloseDB();
+        Database::Instance()->OpenDB();
+        QVERIFY(!Database::Instance()->CreatedNew());
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), 1 + int(StockLabels::Names().size()));
+        QCOMPARE(Database::Instance()->Scalar("select CODE from CODES").toString(), QStringLiteral("A1"));
     }
 
     void quoteIsData()
@@ -85,10 +85,10 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         const QString name = QStringLiteral("O'Brien'); drop table Links; --");
-        DM->Exec("insert into Links (Type, Man) values ('R', ?)", {name});
-        QCOMPARE(DM->Scalar("select Man from Links where Man=?", {name}).toString(), name);
-        QCOMPARE(DM->Scalar("select count(*) from Links where Man like ?", {"%Brien'%"}).toInt(), 1);
-        QCOMPARE(DM->Scalar("select count(*) from Links").toInt(), 1);
+        Database::Instance()->Exec("insert into Links (Type, Man) values ('R', ?)", {name});
+        QCOMPARE(Database::Instance()->Scalar("select Man from Links where Man=?", {name}).toString(), name);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links where Man like ?", {"%Brien'%"}).toInt(), 1);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links").toInt(), 1);
     }
 
     void inserterWritesKnownColumnsOnly()
@@ -96,11 +96,11 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         MemDataSet cds;
-        cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
         QStringList columns;
         for (int i = 0; i < cds.FieldCount(); ++i)
             columns << cds.FieldAt(i).name;
-        TableInserter history(DM->ADOCon(), "bills", columns + QStringList{"Bogus\"; drop table Bills; --"});
+        TableInserter history(Database::Instance()->Connection(), "bills", columns + QStringList{"Bogus\"; drop table Bills; --"});
         QVERIFY(!history.Columns().contains("ID"));
         QCOMPARE(history.Columns().size(), 107);
         for (int i = 1; i <= 3; ++i) {
@@ -110,17 +110,17 @@ private Q_SLOTS:
         }
         cds.Post();
         {
-            DbTransaction tx(DM->ADOCon());
+            DbTransaction tx(Database::Instance()->Connection());
             for (cds.First(); !cds.Eof(); cds.Next())
                 history.InsertCurrent(cds);
             tx.Commit();
         }
-        QSqlQuery q = DM->Query("select ID, R_Man from Bills order by ID");
+        QSqlQuery q = Database::Instance()->Query("select ID, R_Man from Bills order by ID");
         QStringList rows;
         while (q.next())
             rows << q.value(0).toString() + ":" + q.value(1).toString();
         QCOMPARE(rows, QStringList({"1:收件人'1", "2:收件人'2", "3:收件人'3"}));
-        QVERIFY_THROWS_EXCEPTION(AppError, TableInserter(DM->ADOCon(), "sqlite_master", {"name"}));
+        QVERIFY_THROWS_EXCEPTION(AppError, TableInserter(Database::Instance()->Connection(), "sqlite_master", {"name"}));
     }
 
     void autoNumberRestart()
@@ -128,14 +128,14 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         for (const char* code : {"A232001", "A232002", "A232003"})
-            DM->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {QLatin1String(code)});
-        DM->Exec("delete from CODES");
-        DM->Exec("insert into CODES (CODE, FLAG) values ('X', 'N')");
-        QCOMPARE(DM->Scalar("select ID from CODES").toInt(), 4); // never reused without the restart
-        DM->Exec("delete from CODES");
-        DM->ResetAutoNumber("CODES");
-        DM->Exec("insert into CODES (CODE, FLAG) values ('Y', 'N')");
-        QCOMPARE(DM->Scalar("select ID from CODES").toInt(), 1);
+            Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {QLatin1String(code)});
+        Database::Instance()->Exec("delete from CODES");
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG) values ('X', 'N')");
+        QCOMPARE(Database::Instance()->Scalar("select ID from CODES").toInt(), 4); // never reused without the restart
+        Database::Instance()->Exec("delete from CODES");
+        Database::Instance()->ResetAutoNumber("CODES");
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG) values ('Y', 'N')");
+        QCOMPARE(Database::Instance()->Scalar("select ID from CODES").toInt(), 1);
     }
 
     void unusableFileIsLeftAlone_data()

@@ -28,7 +28,7 @@ public:
         picks << QLatin1String(type);
         if (!answer)
             return false;
-        out.CreateFromQuery(DM->ADOCon(), "select * from Links where 1=2");
+        out.CreateFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2");
         out.Append();
         out.SetValue("Man", QStringLiteral("联系人") + QLatin1String(type));
         out.SetValue("A", "长安街1号");

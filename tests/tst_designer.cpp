@@ -4,13 +4,13 @@
 #include "PdfProbe.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
-#include "TDM.h"
-#include "TFrmDesignModel.h"
-#include "TItemObj.h"
-#include "TPFObj.h"
+#include "Database.h"
+#include "TemplateDesigner.h"
+#include "TemplateItem.h"
+#include "WaybillTemplate.h"
 #include "TestData.h"
 #include "WaybillFixture.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QCheckBox>
 #include <QGraphicsView>
@@ -27,9 +27,9 @@ const QString Layout = "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nW
                        "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=200\r\nTop=200\r\nWidth=100\r\nHeight=24\r\n"
                        "[S01_Image]\r\nType=I\r\nLeft=300\r\nTop=300\r\nWidth=50\r\nHeight=50\r\n";
 
-QWidget* Item(TFrmDesignModel& d, const char* name) { return d.Canvas()->pnlPrint->findChild<QWidget*>(QLatin1String(name)); }
+QWidget* Item(TemplateDesigner& d, const char* name) { return d.Canvas()->pnlPrint->findChild<QWidget*>(QLatin1String(name)); }
 
-void Select(TFrmDesignModel& d, const QList<QWidget*>& controls)
+void Select(TemplateDesigner& d, const QList<QWidget*>& controls)
 {
     d.Designer()->ClearSelection();
     for (QWidget* c : controls)
@@ -46,7 +46,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         const int id = TestData::AddTemplate("顺丰", Layout);
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.lstName = {"顺丰", "圆通"};
         d.OpenModel(-1);
         d.edtMDName->setText("  ");
@@ -69,7 +69,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(TestData::AddTemplate("t", Layout));
         QWidget* man = Item(d, "S01_R_Man");
         QWidget* tel = Item(d, "S01_R_Tel");
@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(TestData::AddTemplate("t", Layout));
         Select(d, {Item(d, "S01_R_Man")});
         d.edtL->setValue(123);
@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(TestData::AddTemplate("t", Layout));
         d.resize(1200, 800);
         d.show();
@@ -157,12 +157,12 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         {
-            TFrmDesignModel d;
+            TemplateDesigner d;
             QVERIFY(d.chk1->isChecked());
             d.chk1->setChecked(false);
         }
         QCOMPARE(ReadIniStr("config.ini", "option", "ShowFontTool", ""), QStringLiteral("N"));
-        TFrmDesignModel again;
+        TemplateDesigner again;
         QVERIFY(!again.chk1->isChecked());
         QVERIFY(again.pnlTool->isHidden());
     }
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QTemporaryDir out;
         int newId = 0;
         {
-            TFrmDesignModel d;
+            TemplateDesigner d;
             d.OpenModel(-1);
             d.edtMDName->setText("新模板");
             d.cmbKind->setCurrentIndex(2);
@@ -185,7 +185,7 @@ private Q_SLOTS:
             field->setGeometry(150, 120, 200, 30);
             d.Button3Click();
             QCOMPARE(seam.messages.last().text, QStringLiteral("保存成功"));
-            newId = DM->Scalar("select ID from Model where MDName=?", {"新模板"}).toInt();
+            newId = Database::Instance()->Scalar("select ID from Model where MDName=?", {"新模板"}).toInt();
         }
         QVERIFY(newId > 0);
         WaybillFixture w;
@@ -206,13 +206,13 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         const int id = TestData::AddTemplate("要删的", Layout);
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(id);
         seam.answers = {true};
         d.Button10Click();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前模板吗？（提醒：删除后将不能恢复）"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
-        QCOMPARE(DM->Scalar("select count(*) from Model where ID=?", {id}).toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where ID=?", {id}).toInt(), 0);
     }
 };
 

@@ -1,9 +1,9 @@
 #include "FieldEdit.h"
 #include "ItemLabel.h"
-#include "TDM.h"
-#include "TDesignerHook.h"
-#include "TFrmModel.h"
-#include "TGrabHandle.h"
+#include "Database.h"
+#include "DesignController.h"
+#include "DesignCanvas.h"
+#include "GrabHandle.h"
 #include "TestData.h"
 
 #include <QCheckBox>
@@ -21,9 +21,9 @@ struct Canvas {
     Canvas()
     {
         window.resize(900, 700);
-        canvas = new TFrmModel(&window);
+        canvas = new DesignCanvas(&window);
         canvas->LoadModel(TestData::AddTemplate("t", Layout));
-        hook = new TDesignerHook(canvas, [this](QWidget* w) { selected << w->objectName(); });
+        hook = new DesignController(canvas, [this](QWidget* w) { selected << w->objectName(); });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
@@ -47,17 +47,17 @@ struct Canvas {
             names << hook->Selection(i)->objectName();
         return names;
     }
-    TGrabHandle* Handle(int position) const
+    GrabHandle* Handle(int position) const
     {
-        for (TGrabHandle* h : hook->Handles())
+        for (GrabHandle* h : hook->Handles())
             if (h->Position() == position)
                 return h;
         return nullptr;
     }
 
     QWidget window;
-    TFrmModel* canvas = nullptr;
-    TDesignerHook* hook = nullptr;
+    DesignCanvas* canvas = nullptr;
+    DesignController* hook = nullptr;
     QStringList selected;
 };
 
@@ -141,18 +141,18 @@ private Q_SLOTS:
         QWidget* man = c.Item("S01_R_Man");
         c.Press(man);
         QCOMPARE(c.hook->Handles().size(), 8);
-        for (TGrabHandle* h : c.hook->Handles())
+        for (GrabHandle* h : c.hook->Handles())
             QVERIFY(h->isVisible());
         QCOMPARE(c.Handle(0)->geometry(), QRect(98, 98, 4, 4));
         QCOMPARE(c.Handle(3)->geometry(), QRect(178, 110, 4, 4));
         c.Press(c.Item("S01_R_Tel"), Qt::ShiftModifier);
         int visible = 0;
-        for (TGrabHandle* h : c.hook->Handles()) {
+        for (GrabHandle* h : c.hook->Handles()) {
             visible += h->isVisible();
             QCOMPARE(h->cursor().shape(), Qt::ArrowCursor);
         }
         QCOMPARE(visible, 8); // the four corners of each
-        TGrabHandle* right = c.Handle(3);
+        GrabHandle* right = c.Handle(3);
         QTest::mousePress(right, Qt::LeftButton, {}, {1, 1});
         QTest::mouseMove(right, {31, 1});
         QTest::mouseRelease(right, Qt::LeftButton, {}, {31, 1});
@@ -166,7 +166,7 @@ private Q_SLOTS:
         Canvas c;
         QWidget* tel = c.Item("S01_R_Tel"); // 10 pixels wide at 300
         c.Press(tel);
-        TGrabHandle* left = c.Handle(7);
+        GrabHandle* left = c.Handle(7);
         const QPoint start = left->mapTo(c.canvas, QPoint(2, 2));
         c.hook->HandlePress(left, start);
         c.hook->HandleMove(left, start + QPoint(9, 0)); // one jump of 9: refused whole
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         QWidget* man = c.Item("S01_R_Man");
         c.Press(man);
-        TGrabHandle* corner = c.Handle(4);
+        GrabHandle* corner = c.Handle(4);
         const QPoint p = corner->mapTo(c.canvas, QPoint(2, 2));
         c.hook->HandlePress(corner, p);
         c.hook->HandleMove(corner, p + QPoint(1, 0)); // 1 pixel: nothing

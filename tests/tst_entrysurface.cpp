@@ -6,10 +6,10 @@
 #include "ItemSettingsText.h"
 #include "MemDataSet.h"
 #include "ScriptedSeam.h"
-#include "TColor.h"
-#include "TDM.h"
-#include "TItemObj.h"
-#include "TPFObj.h"
+#include "StoredColor.h"
+#include "Database.h"
+#include "TemplateItem.h"
+#include "WaybillTemplate.h"
 #include "TestData.h"
 
 #include <QApplication>
@@ -21,11 +21,11 @@ namespace {
 // A window with a surface panel, a waybill dataset and a template built in one mode.
 struct Surface {
     explicit Surface(int modelId, int mode = EntrySurface::Entry, QSize parentSize = {1000, 800})
-        : model(modelId, DM->ADOCon())
+        : model(modelId, Database::Instance()->Connection())
     {
         window.resize(parentSize);
         panel = new QWidget(&window);
-        cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
         cds.Append();
         model.DataSet = &cds;
         EntrySurface::BuildEntrySurface(model, panel, &window, mode);
@@ -38,7 +38,7 @@ struct Surface {
     QWidget window;
     QWidget* panel = nullptr;
     MemDataSet cds;
-    TPFObj model;
+    WaybillTemplate model;
 };
 
 QString Section(const QString& name, const QString& body) { return "[" + name + "]\r\n" + body + "\r\n"; }
@@ -94,7 +94,7 @@ private Q_SLOTS:
         auto* rman = s.Control<FieldEdit>("S01_R_Man");
         QVERIFY(rman);
         QCOMPARE(rman->geometry(), QRect(10, 10, 100, 20));
-        QCOMPARE(EntrySurface::BackgroundOf(rman), TColor::FromHtml("#FFD6C1")); // pick colour wins
+        QCOMPARE(EntrySurface::BackgroundOf(rman), StoredColor::FromHtml("#FFD6C1")); // pick colour wins
         QCOMPARE(rman->toolTip(), QStringLiteral("双击，选取收件人"));
         QVERIFY(rman->IsBound());
 
@@ -102,11 +102,11 @@ private Q_SLOTS:
         QCOMPARE(EntrySurface::FontNameOf(cd02), QStringLiteral("MS Sans Serif"));
         QCOMPARE(cd02->font().family(), QStringLiteral("Liberation Sans")); // its metric-compatible face
         QCOMPARE(cd02->font().pointSize(), 12); // 0 keeps the template size
-        QCOMPARE(EntrySurface::BackgroundOf(cd02), TColor::FromHtml("#C0DCC0"));
+        QCOMPARE(EntrySurface::BackgroundOf(cd02), StoredColor::FromHtml("#C0DCC0"));
 
         auto* copy = s.Control<FieldEdit>("S01_OT01");
         QVERIFY(copy->isReadOnly());
-        QCOMPARE(EntrySurface::BackgroundOf(copy), TColor::clBtnFace);
+        QCOMPARE(EntrySurface::BackgroundOf(copy), StoredColor::clBtnFace);
         QCOMPARE(copy->Alignment(), Qt::AlignHCenter);
         QVERIFY(!copy->font().bold());
         QVERIFY(copy->font().italic());
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(EntrySurface::BackgroundOf(s.Control<FieldEdit>("S01_OT02")), 65280); // stored colour over clBtnFace
 
         auto* tel = s.Control<FieldEdit>("S01_R_Tel");
-        QCOMPARE(EntrySurface::BackgroundOf(tel), TColor::clWindow); // system colour ignored
+        QCOMPARE(EntrySurface::BackgroundOf(tel), StoredColor::clWindow); // system colour ignored
         QCOMPARE(tel->font().pointSize(), 20);
         QCOMPARE(tel->palette().color(QPalette::Text), QColor(0, 0, 255)); // default blue
         QVERIFY(tel->toolTip().isEmpty());
@@ -226,14 +226,14 @@ private Q_SLOTS:
         const int id = TestData::AddTemplate("t", Section("S01_CK01", "Type=C\r\nFieldName=CK01") +
                                                       Section("S01_R_Man", "FieldName=R_Man\r\nLeft=40"));
         Surface s(id, EntrySurface::Design);
-        TItemObj* tick = EntrySurface::AddFieldItem(s.model, "C", "CK01");
+        TemplateItem* tick = EntrySurface::AddFieldItem(s.model, "C", "CK01");
         QCOMPARE(tick->Control->objectName(), QStringLiteral("S02_CK01"));
         QCOMPARE(qobject_cast<QWidget*>(tick->Control.data())->geometry(), QRect(0, 30, 13, 13));
-        TItemObj* field = EntrySurface::AddFieldItem(s.model, "E", "R_Comp");
+        TemplateItem* field = EntrySurface::AddFieldItem(s.model, "E", "R_Comp");
         QCOMPARE(qobject_cast<FieldEdit*>(field->Control.data())->toPlainText(), QStringLiteral("收件(公司)"));
-        QCOMPARE(EntrySurface::BackgroundOf(qobject_cast<QWidget*>(field->Control.data())), TColor::FromHtml("#FFD6C1"));
+        QCOMPARE(EntrySurface::BackgroundOf(qobject_cast<QWidget*>(field->Control.data())), StoredColor::FromHtml("#FFD6C1"));
         QVERIFY(!EntrySurface::AddFieldItem(s.model, "X", "R_Man"));
-        TItemObj* label = EntrySurface::AddLabelItem(s.model);
+        TemplateItem* label = EntrySurface::AddLabelItem(s.model);
         QCOMPARE(label->DataType, 3);
         label->DataType = 0;
         EntrySurface::AddImageItem(s.model);
@@ -245,7 +245,7 @@ private Q_SLOTS:
 
         EntrySurface::SaveToModel(s.model);
         QCOMPARE(label->DataType, 3); // a label saved with 0 keeps 3
-        TPFObj back(id, DM->ADOCon());
+        WaybillTemplate back(id, Database::Instance()->Connection());
         const auto items = back.ReadItemSettings();
         QStringList sections;
         for (const auto& it : items)

@@ -1,12 +1,12 @@
 #include "StockLabels.h"
 #include "AppError.h"
-#include "ModelPacket.h"
+#include "TemplatePacket.h"
 #include "ScriptedSeam.h"
-#include "TDM.h"
-#include "TFrmDesignModel.h"
-#include "TFrmRename.h"
-#include "TFrmWNPrint.h"
-#include "TPFObj.h"
+#include "Database.h"
+#include "TemplateDesigner.h"
+#include "RenameTemplateDialog.h"
+#include "MainWindow.h"
+#include "WaybillTemplate.h"
 #include "TestData.h"
 #include "TextEncoding.h"
 
@@ -39,15 +39,15 @@ const QString Settings = "[S01_R_Man]\r\nWidth=120\r\nHeight=24\r\nTop=50\r\nLef
 
 int AddFullTemplate(const QString& name)
 {
-    DM->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
+    Database::Instance()->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
              "values (?, ?, 23.5, 12.7, -2, 3, 11, ?, ?)",
              {name, QStringLiteral("第一行\r\n第二行"), Jpeg(), Settings});
-    return DM->Scalar("select max(ID) from Model").toInt();
+    return Database::Instance()->Scalar("select max(ID) from Model").toInt();
 }
 
 QVariantList Row(int id)
 {
-    QSqlQuery q = DM->Query("select MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET "
+    QSqlQuery q = Database::Instance()->Query("select MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET "
                             "from Model where ID=?",
                             {id});
     QVariantList values;
@@ -61,7 +61,7 @@ QVariantList Row(int id)
 void AnswerRenames(QStringList* names)
 {
     QTimer::singleShot(10, [names] {
-        auto* dialog = qobject_cast<TFrmRename*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<RenameTemplateDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
             AnswerRenames(names);
             return;
@@ -86,7 +86,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         const int id = AddFullTemplate("中通'快递");
-        const QByteArray xml = ModelPacket::FromModelRow(id).ToXml();
+        const QByteArray xml = TemplatePacket::FromModelRow(id).ToXml();
         QVERIFY(xml.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"));
         QVERIFY(!xml.contains('\n'));
         for (char c : xml)
@@ -113,13 +113,13 @@ private Q_SLOTS:
             const int id = AddFullTemplate("韵达快递");
             original = Row(id);
             file = keep.filePath("t.dat");
-            TPFObj(id, DM->ADOCon()).ExportModel(file);
+            WaybillTemplate(id, Database::Instance()->Connection()).ExportModel(file);
         }
         TestData fresh;
         fresh.OpenDatabase();
-        TPFObj any(0, DM->ADOCon());
+        WaybillTemplate any(0, Database::Instance()->Connection());
         QVERIFY(any.ImportModel(file, {}));
-        const int newId = DM->Scalar("select ID from Model where MDName=?", {"韵达快递"}).toInt();
+        const int newId = Database::Instance()->Scalar("select ID from Model where MDName=?", {"韵达快递"}).toInt();
         QCOMPARE(newId, 2 + int(StockLabels::Names().size())); // a new ID after the sample and the stock labels
         QCOMPARE(Row(newId), original);
     }
@@ -128,11 +128,11 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TPFObj any(0, DM->ADOCon());
+        WaybillTemplate any(0, Database::Instance()->Connection());
         QVERIFY(any.ImportModel(Fixture("windows-template.dat"), {}));
-        const int id = DM->Scalar("select ID from Model where MDName=?", {"申通快递"}).toInt();
+        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {"申通快递"}).toInt();
         QVERIFY(id > 0);
-        TPFObj t(id, DM->ADOCon());
+        WaybillTemplate t(id, Database::Instance()->Connection());
         QCOMPARE(t.ModelDesc, QStringLiteral("申通\r\n三联"));
         QCOMPARE(t.PageWidthCm, 23.5);
         QCOMPARE(t.OffsetLeftMm, -2);
@@ -142,9 +142,9 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[1].text, QStringLiteral("到付"));
         // Extra columns are dropped; attribute names in any case.
-        DM->Exec("delete from Model where ID=?", {id});
+        Database::Instance()->Exec("delete from Model where ID=?", {id});
         QVERIFY(any.ImportModel(Fixture("extra-columns.dat"), {}));
-        QCOMPARE(DM->Scalar("select FontSize from Model where MDName=?", {"申通快递"}).toInt(), 11);
+        QCOMPARE(Database::Instance()->Scalar("select FontSize from Model where MDName=?", {"申通快递"}).toInt(), 11);
     }
 
     void badFiles_data()
@@ -175,14 +175,14 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         data.WriteFile("bad.dat", content);
-        const int before = DM->Scalar("select count(*) from Model").toInt();
+        const int before = Database::Instance()->Scalar("select count(*) from Model").toInt();
         try {
-            TPFObj(0, DM->ADOCon()).ImportModel(data.Path("bad.dat"), {});
+            WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("bad.dat"), {});
             QFAIL("imported");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
         }
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), before);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), before);
     }
 
     void hugeFileRefused()
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(200LL * 1024 * 1024)); // sparse: costs no disk
         big.close();
-        QVERIFY_THROWS_EXCEPTION(AppError, TPFObj(0, DM->ADOCon()).ImportModel(data.Path("big.dat"), {}));
+        QVERIFY_THROWS_EXCEPTION(AppError, WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("big.dat"), {}));
     }
 
     void renameLoop()
@@ -204,23 +204,23 @@ private Q_SLOTS:
         AddFullTemplate("顺丰");
         AddFullTemplate("顺丰2");
         const int id = AddFullTemplate("源");
-        TPFObj(id, DM->ADOCon()).ExportModel(data.Path("sf.dat")); // "源" is taken: the import must rename
-        TFrmWNPrint w;
+        WaybillTemplate(id, Database::Instance()->Connection()).ExportModel(data.Path("sf.dat")); // "源" is taken: the import must rename
+        MainWindow w;
         QStringList answers{"顺丰2", "顺丰3"}; // a clash, a second clash, a free name
         seam.fileNames = {data.Path("sf.dat")};
         AnswerRenames(&answers);
         w.Action("actImportModel")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
-        QCOMPARE(DM->Scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(), 1);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(), 1);
         QVERIFY(w.ComboBox1->findText("顺丰3") >= 0); // the list was loaded again
         // Cancelling adds nothing and says nothing.
         const int messages = int(seam.messages.size());
-        const int count = DM->Scalar("select count(*) from Model").toInt();
+        const int count = Database::Instance()->Scalar("select count(*) from Model").toInt();
         QStringList cancel{QString()};
         seam.fileNames = {data.Path("sf.dat")};
         AnswerRenames(&cancel);
         w.Action("actImportModel")->trigger();
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), count);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), count);
         QCOMPARE(int(seam.messages.size()), messages);
     }
 
@@ -229,19 +229,19 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmDesignModel d;
+        TemplateDesigner d;
         d.OpenModel(-1);
         d.Button11Click();
         QCOMPARE(seam.messages.last().text, QStringLiteral("当前模板请先保存！"));
         QCOMPARE(seam.messages.last().kind, Seam::MsgKind::Warning);
         const int id = AddFullTemplate("已存");
-        TFrmDesignModel saved;
+        TemplateDesigner saved;
         saved.OpenModel(id);
         saved.edtMDName->setText("未保存的改名");
         seam.fileNames = {data.Path("x.dat")};
         saved.Button11Click();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导出成功"));
-        QCOMPARE(ModelPacket::Load(data.Path("x.dat")).Value("MDName").toString(), QStringLiteral("已存")); // as last saved
+        QCOMPARE(TemplatePacket::Load(data.Path("x.dat")).Value("MDName").toString(), QStringLiteral("已存")); // as last saved
     }
 };
 

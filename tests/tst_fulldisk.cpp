@@ -6,9 +6,9 @@
 #include "SmallDisk.h"
 #include "SpreadsheetWriter.h"
 #include "Startup.h"
-#include "TDM.h"
+#include "Database.h"
 #include "TestData.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(QStringLiteral("无法写入")) || r.err.contains(QStringLiteral("磁盘已满")), qPrintable(r.err));
         data.OpenDatabase();
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("N,N,N"));
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
     }
 
     // The writers the windows use (spreadsheets, settings, pictures) on a disk that fills

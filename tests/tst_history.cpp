@@ -4,13 +4,13 @@
 #include "ScriptedSeam.h"
 #include "SheetPreview.h"
 #include "SpreadsheetWriter.h"
-#include "TComDoc.h"
-#include "TDM.h"
-#include "TFrmBillStatus.h"
-#include "TFrmBills.h"
-#include "TFrmCode.h"
-#include "TFrmCodeExcel.h"
-#include "TFrmScan.h"
+#include "NumberPool.h"
+#include "Database.h"
+#include "StatusMarkTool.h"
+#include "HistoryWindow.h"
+#include "NumberPoolWindow.h"
+#include "NumberImportDialog.h"
+#include "ScanNumberTool.h"
 #include "TestData.h"
 #include "UnrecordedPrints.h"
 
@@ -27,7 +27,7 @@
 namespace {
 void AddBill(const QString& printTime, const QString& rman, const QString& barcode = {})
 {
-    DM->Exec("insert into Bills (PrintTime, R_Man, BillBarCode) values (?, ?, ?)", {printTime, rman, barcode});
+    Database::Instance()->Exec("insert into Bills (PrintTime, R_Man, BillBarCode) values (?, ?, ?)", {printTime, rman, barcode});
 }
 
 QStringList Column(PagedRowsModel* model, const QString& field)
@@ -91,7 +91,7 @@ private Q_SLOTS:
         AddBill("2026-12-12 23:59:59", "今天晚上");
         AddBill("2026-12-13 00:00:00", "明天");
         AddBill("2026-12-05 10:00:00", "O'Neil 100%");
-        TFrmBills bills;
+        HistoryWindow bills;
         bills.show();
         QCOMPARE(bills.BDT->date(), QDate(2026, 12, 1));
         QCOMPARE(bills.EDT->date(), QDate(2026, 12, 12));
@@ -122,12 +122,12 @@ private Q_SLOTS:
         ScriptedSeam seam;
         seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
         AddBill("2026-12-02 10:00:00", "甲");
-        TFrmBills bills;
+        HistoryWindow bills;
         bills.show();
         seam.answers = {true};
         bills.actDeleteExecute();
         QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
     }
 
     void scanStep()
@@ -136,16 +136,16 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
-        TFrmBills empty;
+        HistoryWindow empty;
         empty.show();
         empty.Scan->edtBarCode->setText("X");
         empty.Scan->ScanStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("数据为空，请刷新数据"));
         AddBill("2026-12-02 10:00:00", "一");
         AddBill("2026-12-02 11:00:00", "二", "OLD");
-        TFrmBills bills;
+        HistoryWindow bills;
         bills.show();
-        TFrmScan* scan = bills.Scan;
+        ScanNumberTool* scan = bills.Scan;
         scan->edtBarCode->clear();
         scan->ScanStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("单号为空"));
@@ -169,7 +169,7 @@ private Q_SLOTS:
         scan->ScanStep(); // at the end: written once more and told so
         QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
         QCOMPARE(scan->edtBarCode->text(), QStringLiteral("SF003"));
-        QCOMPARE(DM->Scalar("select BillBarCode from Bills where R_Man='二'").toString(), QStringLiteral("SF003"));
+        QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills where R_Man='二'").toString(), QStringLiteral("SF003"));
     }
 
     void statusStep()
@@ -180,10 +180,10 @@ private Q_SLOTS:
         seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
         AddBill("2026-12-02 10:00:00", "一");
         AddBill("2026-12-02 11:00:00", "二");
-        DM->Exec("update Bills set Status='旧'");
-        TFrmBills bills;
+        Database::Instance()->Exec("update Bills set Status='旧'");
+        HistoryWindow bills;
         bills.show();
-        TFrmBillStatus* status = bills.BillStatus;
+        StatusMarkTool* status = bills.BillStatus;
         status->UpdateStep(); // 已签收 is preselected
         status->rbOther->setChecked(true);
         status->UpdateStep(); // "其它" with an empty text clears the status
@@ -198,10 +198,10 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"C1", "C2", "C1", "C3"});
-        TComDoc doc(DM->ADOCon());
+        NumberPool doc(Database::Instance()->Connection());
         QCOMPARE(doc.AllocCode(), QStringLiteral("C1"));
-        QCOMPARE(DM->Scalar("select count(*) from CODES where FLAG='A'").toInt(), 2); // both rows of C1
-        TFrmCode pool;
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where FLAG='A'").toInt(), 2); // both rows of C1
+        NumberPoolWindow pool;
         pool.show();
         QCOMPARE(Column(pool.QMain, "CODE"), QStringList({"C2", "C3"})); // 未使用
         pool.rbAll->click();
@@ -210,7 +210,7 @@ private Q_SLOTS:
         pool.GridMain->selectRow(0);
         seam.answers = {true};
         pool.Recycle(); // C1 goes back: drawn again before C2
-        QCOMPARE(TComDoc(DM->ADOCon()).AllocCode(), QStringLiteral("C1"));
+        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(), QStringLiteral("C1"));
         pool.rbUsed->click();
         QCOMPARE(pool.QMain->Count(), 0);
         pool.rbAll->click();
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(Column(pool.QMain, "CODE"), QStringList({"C3"}));
         seam.answers = {false};
         pool.ClearAll();
-        QCOMPARE(DM->Scalar("select count(*) from CODES").toInt(), 4);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES").toInt(), 4);
         QCOMPARE(CodePool::FlagText("y"), QStringLiteral("已使用"));
         QCOMPARE(CodePool::FlagText("Q"), QString());
     }
@@ -237,14 +237,14 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"D5", "D1", "D5", "  ", "D2", "D3", "D4"});
-        TComDoc::SetFlag(DM->ADOCon(), "D2", "Y");
-        QCOMPARE(TComDoc::AllocCodes(DM->ADOCon(), 3), QStringList({"D5", "D1", "D3"}));
+        NumberPool::SetFlag(Database::Instance()->Connection(), "D2", "Y");
+        QCOMPARE(NumberPool::AllocCodes(Database::Instance()->Connection(), 3), QStringList({"D5", "D1", "D3"}));
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,A,A,N,Y,A,N"));
         QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1,D3,D5"));
-        QCOMPARE(TComDoc::AllocCodes(DM->ADOCon(), 5), QStringList({"D4"}));
-        QCOMPARE(TComDoc::AllocCodes(DM->ADOCon(), 2), QStringList());
+        QCOMPARE(NumberPool::AllocCodes(Database::Instance()->Connection(), 5), QStringList({"D4"}));
+        QCOMPARE(NumberPool::AllocCodes(Database::Instance()->Connection(), 2), QStringList());
         QVERIFY(seam.messages.isEmpty()); // a batch says the shortage itself, once
-        TComDoc::SetFlags(DM->ADOCon(), {"D5", "D3", "D4"}, "N");
+        NumberPool::SetFlags(Database::Instance()->Connection(), {"D5", "D3", "D4"}, "N");
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("N,A,N,N,Y,N,N"));
         QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1"));
     }
@@ -258,7 +258,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"U1", "U2"});
-        TComDoc::AllocCodes(DM->ADOCon(), 2);
+        NumberPool::AllocCodes(Database::Instance()->Connection(), 2);
         UnrecordedPrints::Keep({"U1", "U2"}, {QVariantMap{{"R_Man", QStringLiteral("甲")}, {"BillNo", "U1"}, {"PrintTime", "2026-12-13 10:00:00"}}});
         QCOMPARE(UnrecordedPrints::Waiting(), 2);
         // The kept file names its database: the wrong-kind file names the same one.
@@ -276,7 +276,7 @@ private Q_SLOTS:
         for (int i = 0; i < junk.size(); ++i)
             data.WriteFile("unrecorded/" + junk[i], contents[i]);
         QCOMPARE(UnrecordedPrints::Waiting(), 2);
-        QCOMPARE(UnrecordedPrints::RecordKept(DM->ADOCon()), 2);
+        QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 2);
         QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("U1Y,U2Y"));
         QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills"), QStringLiteral("甲U1"));
         QCOMPARE(UnrecordedPrints::Waiting(), 0);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"OLD1", "OLD2"});
-        TFrmCode pool;
+        NumberPoolWindow pool;
         pool.show();
         seam.answers = {true};
         pool.ClearAll();
@@ -300,13 +300,13 @@ private Q_SLOTS:
         sheet.headers = {"编码", "备注"};
         sheet.rows = {{QStringLiteral("A232001"), QStringLiteral("x")}, {123456789012345.0, QString()}, {QStringLiteral("A232003"), QString()}};
         SpreadsheetWriter::Write(data.Path("codes.xls"), sheet);
-        TFrmCodeExcel window;
+        NumberImportDialog window;
         QVERIFY(window.LoadWorkbook(data.Path("codes.xls")));
         seam.answers = {true};
         QVERIFY(window.ConfirmImport());
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定导入数据吗? 共3条"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
-        QSqlQuery q = DM->Query("select ID, CODE, FLAG, TP from CODES order by ID");
+        QSqlQuery q = Database::Instance()->Query("select ID, CODE, FLAG, TP from CODES order by ID");
         QStringList rows;
         while (q.next())
             rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
@@ -324,15 +324,15 @@ private Q_SLOTS:
         sheet.headers = {"编码"};
         sheet.rows = {{QStringLiteral(" B1 ")}, {QString()}, {QStringLiteral("   ")}, {QStringLiteral("B2")}, {QString()}};
         SpreadsheetWriter::Write(data.Path("codes.xlsx"), sheet);
-        TFrmCodeExcel window;
+        NumberImportDialog window;
         QVERIFY(window.LoadWorkbook(data.Path("codes.xlsx")));
         seam.answers = {true};
         QVERIFY(window.ConfirmImport());
         QVERIFY2(seam.messages.last().text.contains("行编码为空，已跳过"), qPrintable(seam.messages.last().text));
         QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("B1,B2"));
 
-        DM->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0)");
-        TFrmCode pool;
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0)");
+        NumberPoolWindow pool;
         pool.show();
         pool.rbAll->click();
         pool.GridMain->selectRow(2);
@@ -341,7 +341,7 @@ private Q_SLOTS:
         seam.answers = {true};
         pool.Discard();
         QCOMPARE(seam.defaults.last(), Answer::No);
-        QCOMPARE(DM->Scalar("select count(*) from CODES").toInt(), 2);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES").toInt(), 2);
     }
 };
 

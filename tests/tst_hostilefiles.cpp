@@ -6,15 +6,15 @@
 #include "DataMaintenance.h"
 #include "ItemSettingsText.h"
 #include "MemDataSet.h"
-#include "ModelPacket.h"
+#include "TemplatePacket.h"
 #include "ReportComposer.h"
 #include "SampleTemplate.h"
 #include "ScriptedSeam.h"
 #include "SheetData.h"
 #include "SheetPreview.h"
 #include "SpreadsheetReader.h"
-#include "TDM.h"
-#include "TPFObj.h"
+#include "Database.h"
+#include "WaybillTemplate.h"
 #include "TestData.h"
 #include "TextEncoding.h"
 #include "ZipPackage.h"
@@ -56,7 +56,7 @@ QByteArray Fingerprint()
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const char* table : {"Links", "Bills", "Model", "CODES"}) {
-        QSqlQuery q = DM->Query(QStringLiteral("select * from %1 order by ID").arg(QLatin1String(table)));
+        QSqlQuery q = Database::Instance()->Query(QStringLiteral("select * from %1 order by ID").arg(QLatin1String(table)));
         while (q.next())
             for (int c = 0; c < 200 && q.value(c).isValid(); ++c)
                 hash.addData(q.value(c).toString().toUtf8() + '|');
@@ -67,8 +67,8 @@ QByteArray Fingerprint()
 // The packet the program writes for its sample template, as text to edit.
 QByteArray SamplePacket(const QString& dir)
 {
-    const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
-    TPFObj(id, DM->ADOCon()).ExportModel(dir + "/sample.dat");
+    const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+    WaybillTemplate(id, Database::Instance()->Connection()).ExportModel(dir + "/sample.dat");
     return ReadAll(dir + "/sample.dat");
 }
 
@@ -275,13 +275,13 @@ private Q_SLOTS:
         QCOMPARE(items[0].top, -ItemSettingsText::MaxCoordinate);
         QCOMPARE(items[0].width, ItemSettingsText::MaxCoordinate);
         const int id = TestData::AddTemplate("远", settings);
-        TPFObj model(id, DM->ADOCon());
+        WaybillTemplate model(id, Database::Instance()->Connection());
         const ReportPage page = ReportComposer::Compose(model, QSize(760, 570), model.ReadItemSettings(), nullptr);
         QVERIFY(!page.objects.isEmpty());
         model.ExportModel(data.Path("far.dat"));
-        DM->Exec("delete from Model where ID=?", {id});
+        Database::Instance()->Exec("delete from Model where ID=?", {id});
         try {
-            TPFObj(0, DM->ADOCon()).ImportModel(data.Path("far.dat"), {});
+            WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("far.dat"), {});
             QFAIL("imported");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains("Left=2147483600"), qPrintable(e.text()));
@@ -325,7 +325,7 @@ private Q_SLOTS:
         WriteAll(data.Path("odd.csv"), "客户编码,号码\n张三,1\n");
         const SheetData sheet = SpreadsheetReader::Read(data.Path("odd.csv"));
         MemDataSet cdsMain;
-        cdsMain.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        cdsMain.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
         cdsMain.Append();
         MemDataSet cdsS;
         MemDataSet cdsR;
@@ -341,7 +341,7 @@ private Q_SLOTS:
         ContactImport::ToDataSet(sheet, preview);
         QVERIFY_THROWS_EXCEPTION(AppError, CodePool::Import(preview));
         QVERIFY_THROWS_EXCEPTION(AppError, ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview))));
-        QCOMPARE(DM->Scalar("select count(*) from Links").toInt() + DM->Scalar("select count(*) from CODES").toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links").toInt() + Database::Instance()->Scalar("select count(*) from CODES").toInt(), 0);
     }
 
     void exchangeFilesRefusedWhole_data()
@@ -368,7 +368,7 @@ private Q_SLOTS:
         WriteAll(data.Path("bad.dat"), packet);
         const QByteArray before = Fingerprint();
         try {
-            TPFObj(0, DM->ADOCon()).ImportModel(data.Path("bad.dat"), [](QString& name) {
+            WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("bad.dat"), [](QString& name) {
                 name += "2";
                 return true;
             });
@@ -386,11 +386,11 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         const QString text = QStringLiteral("😀€é𠀀 中文");
-        DM->Exec("update Model set MDDesc=?, MDSET=MDSET || ? where MDName=?",
+        Database::Instance()->Exec("update Model set MDDesc=?, MDSET=MDSET || ? where MDName=?",
                  {text, "[S09_Label]\r\nType=L\r\nText=" + text + "\r\n", SampleTemplate::Name});
         QByteArray packet = SamplePacket(data.Dir());
-        QCOMPARE(ModelPacket::FromXml(packet).Value("MDDesc").toString(), text);
-        QVERIFY(ModelPacket::FromXml(packet).Value("MDSET").toString().contains("Text=" + text));
+        QCOMPARE(TemplatePacket::FromXml(packet).Value("MDDesc").toString(), text);
+        QVERIFY(TemplatePacket::FromXml(packet).Value("MDSET").toString().contains("Text=" + text));
 
         // A wide memo, a picture in PNG, Base64 in lines, a declared GBK encoding.
         QImage png(30, 20, QImage::Format_RGB32);
@@ -413,10 +413,10 @@ private Q_SLOTS:
             gbkName + "\" MDWidth=\"20\" MDHeight=\"10\" MDIMG=\"" + lines + "\" MDSET=\"" + wide.toBase64() +
             "\"/></ROWDATA></DATAPACKET>";
         WriteAll(data.Path("foreign.dat"), foreign);
-        QVERIFY(TPFObj(0, DM->ADOCon()).ImportModel(data.Path("foreign.dat"), {}));
-        const int id = DM->Scalar("select ID from Model where MDName=?", {QStringLiteral("韵达")}).toInt();
+        QVERIFY(WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("foreign.dat"), {}));
+        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {QStringLiteral("韵达")}).toInt();
         QVERIFY(id > 0);
-        TPFObj model(id, DM->ADOCon());
+        WaybillTemplate model(id, Database::Instance()->Connection());
         QCOMPARE(model.Picture.size(), QSize(30, 20));
         QCOMPARE(model.ReadItemSettings().value(0).fieldName, QStringLiteral("R_Man"));
     }
@@ -470,13 +470,13 @@ private Q_SLOTS:
             const QByteArray before = Fingerprint();
             try {
                 if (kind == "dat") {
-                    TPFObj(0, DM->ADOCon()).ImportModel(path, [&run](QString& name) {
+                    WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(path, [&run](QString& name) {
                         name = QStringLiteral("变体%1").arg(run);
                         return true;
                     });
                 } else if (kind == "db") {
                     DataMaintenance::Restore(path);
-                    QCOMPARE(DM->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+                    QCOMPARE(Database::Instance()->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
                 } else {
                     MemDataSet preview;
                     ContactImport::ToDataSet(SpreadsheetReader::Read(path), preview);

@@ -6,14 +6,14 @@
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
 #include "StockLabels.h"
-#include "TDM.h"
-#include "TFrmDesignModel.h"
-#include "TFrmModel.h"
-#include "TFrmPrint.h"
-#include "TFrmWNPrint.h"
-#include "TPFObj.h"
+#include "Database.h"
+#include "TemplateDesigner.h"
+#include "DesignCanvas.h"
+#include "PrintCommands.h"
+#include "MainWindow.h"
+#include "WaybillTemplate.h"
 #include "TestData.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -66,14 +66,14 @@ QString Settings(const QString& key, int left, int top, int width, int height, c
 // One record with those values, composed on the template and written as a PDF.
 QString PrintRecord(int modelId, const QList<std::pair<QString, QString>>& values, const QString& dir)
 {
-    TPFObj model(modelId, DM->ADOCon());
+    WaybillTemplate model(modelId, Database::Instance()->Connection());
     MemDataSet cds;
-    cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+    cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
     cds.Append();
     for (const auto& [k, v] : values)
         cds.SetValue(k, v);
     cds.Post();
-    const QSize surface(TPFObj::CmToPixels(model.PageWidthCm), TPFObj::CmToPixels(model.PageHeightCm));
+    const QSize surface(WaybillTemplate::CmToPixels(model.PageWidthCm), WaybillTemplate::CmToPixels(model.PageHeightCm));
     const ReportPage page = ReportComposer::Compose(model, surface, model.ReadItemSettings(), &cds);
     const QString pdf = dir + "/record.pdf";
     if (!ReportRenderer::WritePdf(page, pdf))
@@ -155,11 +155,11 @@ private Q_SLOTS:
         const int id = TestData::AddTemplate("旧模板", before);
         {
             QWidget surface;
-            TPFObj model(id, DM->ADOCon());
+            WaybillTemplate model(id, Database::Instance()->Connection());
             EntrySurface::BuildEntrySurface(model, &surface, &surface, EntrySurface::Design);
             EntrySurface::SaveToModel(model);
         }
-        QCOMPARE(DM->Scalar("select MDSET from Model where ID=?", {id}).toString(), before);
+        QCOMPARE(Database::Instance()->Scalar("select MDSET from Model where ID=?", {id}).toString(), before);
         QVERIFY(!before.contains("BarKind") && !before.contains("Rotate") && !before.contains("AutoShrink"));
     }
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         TestData::AddCodes({"N0001", "N0002"});
         {
-            TFrmDesignModel d;
+            TemplateDesigner d;
             d.OpenModel(-1);
             d.edtMDName->setText("带编码");
             d.DBGridEh1->selectRow(0);
@@ -188,18 +188,18 @@ private Q_SLOTS:
             d.edtH->setValue(70);
             d.Button3Click();
         }
-        const QString settings = DM->Scalar("select MDSET from Model where MDName='带编码'").toString();
+        const QString settings = Database::Instance()->Scalar("select MDSET from Model where MDName='带编码'").toString();
         QVERIFY2(settings.contains("DataType=2") && settings.contains("BarKind=CODE128"), qPrintable(settings));
         WriteIniStr("config.ini", "option", "default", "带编码");
         WriteIniStr("config.ini", "option", "SaveBill", "N");
         QTemporaryDir out;
-        TFrmPrint::SetPrinterChooser([&out](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([&out](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("n.pdf"));
             return true;
         });
         {
-            TFrmWNPrint w;
+            MainWindow w;
             QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N0001"));
             QCOMPARE(TestData::FlagOf("N0001"), QStringLiteral("A"));
             w.Action("actPrint")->trigger();
@@ -209,7 +209,7 @@ private Q_SLOTS:
             QCOMPARE(TestData::FlagOf("N0002"), QStringLiteral("A"));
         }
         QCOMPARE(TestData::FlagOf("N0002"), QStringLiteral("N")); // abandoned when the window closed
-        TFrmPrint::SetPrinterChooser({});
+        PrintCommands::SetPrinterChooser({});
     }
 
     void stockLabelsScan_data()
@@ -223,9 +223,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         TestData data;
         data.OpenDatabase();
-        const int id = DM->Scalar("select ID from Model where MDName=?", {name}).toInt();
+        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {name}).toInt();
         QVERIFY(id > 0);
-        TPFObj model(id, DM->ADOCon());
+        WaybillTemplate model(id, Database::Instance()->Connection());
         QVERIFY(model.Picture.isNull());
         const QString number = QStringLiteral("YT7530000123456789AB");
         const QString pdf = PrintRecord(id, {{"BillNo", number}, {"R_Man", "张三"}, {"R_Mobile", "13800138000"},

@@ -1,16 +1,16 @@
 #include "ClickPanel.h"
 #include "FieldEdit.h"
-#include "TDM.h"
-#include "TFrmGetLink.h"
-#include "TFrmRcvEdit.h"
-#include "TFrmTaobaoAddr.h"
+#include "Database.h"
+#include "ContactPicker.h"
+#include "ContactEditDialog.h"
+#include "PasteAddressDialog.h"
 #include "SampleTemplate.h"
 #include "StockLabels.h"
 #include "ScriptedSeam.h"
-#include "TFrmWNPrint.h"
-#include "TPFObj.h"
+#include "MainWindow.h"
+#include "WaybillTemplate.h"
 #include "TestData.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TFrmWNPrint w;
+        MainWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvane快递单打印软件"));
         QCOMPARE(w.ComboBox1->currentText(), SampleTemplate::Name);
         QVERIFY(w.CurPFObj()->Items.size() > 10);
@@ -64,7 +64,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         QFile::remove(data.Path("config.ini"));
-        TFrmWNPrint w;
+        MainWindow w;
         QCOMPARE(w.ComboBox1->currentText(), QString());
         QCOMPARE(w.ComboBox1->count(), 1 + int(StockLabels::Names().size()));
         QCOMPARE(w.Doc().FModelID, 0);
@@ -78,7 +78,7 @@ private Q_SLOTS:
         TestData::AddTemplate("Ａ韵达", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
         WriteIniStr("config.ini", "option", "SaveBill", "y");
         {
-            TFrmWNPrint w;
+            MainWindow w;
             QVERIFY(!w.ckPrintSave->isChecked()); // only "Y" turns it on
             QCOMPARE(w.ComboBox1->currentText(), SampleTemplate::Name);
             w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("Ａ韵达"));
@@ -88,7 +88,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("Ａ韵达"));
         QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
-        TFrmWNPrint again;
+        MainWindow again;
         QCOMPARE(again.ComboBox1->currentText(), QStringLiteral("Ａ韵达"));
         QCOMPARE(again.CurPFObj()->ModelName, QStringLiteral("Ａ韵达"));
     }
@@ -100,7 +100,7 @@ private Q_SLOTS:
         TestData::AddCodes({"K1", "K2"});
         TestData::AddTemplate("带单号", NumberTemplate);
         WriteIniStr("config.ini", "option", "default", "带单号");
-        TFrmWNPrint w;
+        MainWindow w;
         QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("A"));
         w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->setPlainText("王五");
         w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(SampleTemplate::Name));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         WriteIniStr("config.ini", "option", "NewDocType", "OP1");
-        TFrmWNPrint w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.Doc().CDS.Edit();
@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TFrmWNPrint w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::RightButton);
@@ -157,7 +157,7 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        TFrmWNPrint w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.resize(1200, 900);
@@ -170,27 +170,27 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        DM->Exec("insert into Links (Type, Man, Tel, A, Oth05) values ('R', '收件甲', '', '长安街', '')");
-        DM->Exec("insert into Links (Type, Man, Mobile, A) values ('S', '寄件乙', '139', '西街')");
+        Database::Instance()->Exec("insert into Links (Type, Man, Tel, A, Oth05) values ('R', '收件甲', '', '长安街', '')");
+        Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A) values ('S', '寄件乙', '139', '西街')");
         WriteIniStr("config.ini", "option", "NewDocType", "OP1");
-        TFrmWNPrint w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Doc().CDS.SetValue("R_Tel", "旧");
-        OnModal<TFrmGetLink>([](TFrmGetLink* picker) { picker->actOkExecute(); });
+        OnModal<ContactPicker>([](ContactPicker* picker) { picker->actOkExecute(); });
         QTest::mouseDClick(w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::LeftButton);
         QCOMPARE(w.Doc().CDS.Text("R_Man"), QStringLiteral("收件甲"));
         QCOMPARE(w.Doc().CDS.Text("R_Tel"), QString());
 
-        OnModal<TFrmGetLink>([](TFrmGetLink* picker) { picker->actOkExecute(); });
+        OnModal<ContactPicker>([](ContactPicker* picker) { picker->actOkExecute(); });
         QTest::mouseClick(w.pnlPrint->findChild<ClickPanel*>("btn_S01_S_Man"), Qt::LeftButton);
         QCOMPARE(w.Doc().CDS.Text("S_Man"), QStringLiteral("寄件乙"));
 
-        OnModal<TFrmGetLink>([](TFrmGetLink* picker) { picker->actExitExecute(); });
+        OnModal<ContactPicker>([](ContactPicker* picker) { picker->actExitExecute(); });
         w.Action("actSltS")->trigger(); // left without a choice: nothing changes
         QCOMPARE(w.Doc().CDS.Text("S_Man"), QStringLiteral("寄件乙"));
 
-        OnModal<TFrmTaobaoAddr>([](TFrmTaobaoAddr* window) {
+        OnModal<PasteAddressDialog>([](PasteAddressDialog* window) {
             window->Memo1->setPlainText("张三，13800000000，北京市 北京市 朝阳区 建国路，100022");
             window->accept();
         });
@@ -205,7 +205,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmWNPrint w;
+        MainWindow w;
         w.Doc().CDS.Edit();
         w.Doc().CDS.SetValue("R_Man", "新客户");
         w.Action("actSaveR")->trigger();
@@ -214,14 +214,14 @@ private Q_SLOTS:
         w.Doc().CDS.SetValue("R_Mobile", "139");
         w.Doc().CDS.SetValue("R_City", "杭州");
         QString shown;
-        OnModal<TFrmRcvEdit>([&shown](TFrmRcvEdit* editor) {
+        OnModal<ContactEditDialog>([&shown](ContactEditDialog* editor) {
             shown = editor->QMain.Text("Man") + "|" + editor->QMain.Text("Type");
             editor->QMain.SetValue("A", "文三路");
             editor->actSaveCloseExecute();
         });
         w.Action("actSaveR")->trigger();
         QCOMPARE(shown, QStringLiteral("新客户|R"));
-        QCOMPARE(DM->Scalar("select City from Links where Man=? and Type='R'", {"新客户"}).toString(), QStringLiteral("杭州"));
+        QCOMPARE(Database::Instance()->Scalar("select City from Links where Man=? and Type='R'", {"新客户"}).toString(), QStringLiteral("杭州"));
     }
 };
 

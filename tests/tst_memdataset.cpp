@@ -1,7 +1,7 @@
 #include "AppError.h"
 #include "MemDataSet.h"
 #include "MemDataSetModel.h"
-#include "TDM.h"
+#include "Database.h"
 #include "TestData.h"
 
 #include <QSignalSpy>
@@ -16,7 +16,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         MemDataSet cds;
-        cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
         QCOMPARE(cds.FieldCount(), 108);
         QVERIFY(cds.HasField("r_man"));
         QCOMPARE(cds.FieldAt(cds.FieldIndex("ModelID")).type, QMetaType::Int);
@@ -33,7 +33,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         MemDataSet cds;
-        cds.CreateFromQuery(DM->ADOCon(), "select * from Links where 1=2");
+        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2");
         cds.Append();
         const int num = cds.FieldIndex("IsDefault");
         QVERIFY(cds.Value("IsDefault").isNull()); // a new record's columns are null
@@ -61,8 +61,8 @@ private Q_SLOTS:
             columns << QLatin1String(c.field);
             values << copy.ValueAt(0, copy.FieldIndex(QLatin1String(c.field)));
         }
-        DM->Exec(QStringLiteral("insert into Links (Type, %1) values ('R', ?, ?, ?, ?, ?)").arg(columns.join(',')), values);
-        QCOMPARE(DM->Scalar("select count(*) from Links where IsDefault=0 and Man='' and Comp is null and Tel is null and A='路'").toInt(), 1);
+        Database::Instance()->Exec(QStringLiteral("insert into Links (Type, %1) values ('R', ?, ?, ?, ?, ?)").arg(columns.join(',')), values);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links where IsDefault=0 and Man='' and Comp is null and Tel is null and A='路'").toInt(), 1);
         // Cancel restores a cleared value, and clearing a set value forgets it.
         copy.Edit();
         copy.SetValue("A", QVariant());
@@ -81,13 +81,13 @@ private Q_SLOTS:
         data.OpenDatabase();
         TestData::AddCodes({"A1", "A2", "A3"});
         QStringList read;
-        QSqlQuery q = DM->Query("select CODE from CODES order by ID");
+        QSqlQuery q = Database::Instance()->Query("select CODE from CODES order by ID");
         while (q.next()) {
             read << q.value(0).toString();
-            DM->Exec("update CODES set FLAG='Y' where CODE=?", {q.value(0)});
+            Database::Instance()->Exec("update CODES set FLAG='Y' where CODE=?", {q.value(0)});
         }
         QCOMPARE(read, QStringList({"A1", "A2", "A3"}));
-        QCOMPARE(DM->Scalar("select count(*) from CODES where FLAG='Y'").toInt(), 3);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where FLAG='Y'").toInt(), 3);
     }
 
     void editingStates()

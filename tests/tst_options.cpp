@@ -8,15 +8,15 @@
 #include "MemDataSet.h"
 #include "PrintJobs.h"
 #include "ScriptedSeam.h"
-#include "TDM.h"
-#include "TFrmSysData.h"
-#include "TFrmPostCode.h"
-#include "TFrmSysOption.h"
-#include "TFrmWNPrint.h"
+#include "Database.h"
+#include "MaintenanceDialog.h"
+#include "PostcodeDialog.h"
+#include "OptionsDialog.h"
+#include "MainWindow.h"
 #include "TestData.h"
 #include "UserTyping.h"
 #include "WidgetSeam.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +39,7 @@
 #include <QTimer>
 
 namespace {
-int Count(const char* sql) { return DM->Scalar(QLatin1String(sql)).toInt(); }
+int Count(const char* sql) { return Database::Instance()->Scalar(QLatin1String(sql)).toInt(); }
 
 QPushButton* ButtonOf(QWidget* window, const QString& caption)
 {
@@ -50,7 +50,7 @@ QPushButton* ButtonOf(QWidget* window, const QString& caption)
 }
 
 // The user opens the maintenance window's page that holds the button and clicks it.
-void Click(TFrmSysData& window, const QString& caption)
+void Click(MaintenanceDialog& window, const QString& caption)
 {
     QPushButton* button = ButtonOf(&window, caption);
     QVERIFY(button);
@@ -65,9 +65,9 @@ void Click(TFrmSysData& window, const QString& caption)
 
 void Fill()
 {
-    DM->Exec("insert into Bills (PrintTime, R_Man) values ('2026-04-30 23:59:59', 'in'), ('2026-05-01 00:00:00', 'out'), "
+    Database::Instance()->Exec("insert into Bills (PrintTime, R_Man) values ('2026-04-30 23:59:59', 'in'), ('2026-05-01 00:00:00', 'out'), "
              "('2026-02-01 00:00:00', 'first')");
-    DM->Exec("insert into Links (Type, Man) values ('S', 's1'), ('R', 'r1'), ('R', 'r2')");
+    Database::Instance()->Exec("insert into Links (Type, Man) values ('S', 's1'), ('R', 'r1'), ('R', 'r2')");
     TestData::AddCodes({"C1"});
 }
 } // namespace
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void optionsFreshInstall()
     {
         TestData data;
-        TFrmSysOption dialog;
+        OptionsDialog dialog;
         QCOMPARE(dialog.edtPrintMan->text(), QString());
         QCOMPARE(dialog.NewDocType->checkedId(), 2);
         QCOMPARE(dialog.AfterPrint->checkedId(), 2);
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(PrintJobs::RecordsPerJob(big, true, PrintJobs::SplitEnabled()), 200);
         QCOMPARE(PrintJobs::RecordsPerJob(big, false, true), 450); // a file is never split
         for (const bool on : {false, true}) {
-            TFrmSysOption dialog;
+            OptionsDialog dialog;
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             auto* box = dialog.findChild<QCheckBox*>("ckSplitJobs");
@@ -122,12 +122,12 @@ private Q_SLOTS:
     {
         TestData data;
         data.WriteFile("config.ini", "[option]\nPrintMan=小王\nNewDocType=op3\nAfterPrint=op9\nSaveBill=y\n");
-        TFrmSysOption dialog;
+        OptionsDialog dialog;
         QCOMPARE(dialog.edtPrintMan->text(), QStringLiteral("小王"));
         QCOMPARE(dialog.NewDocType->checkedId(), 3);
         QCOMPARE(dialog.AfterPrint->checkedId(), 2); // no such code: the preset stays
         QVERIFY(!dialog.ckPrintSave->isChecked());
-        TFrmSysOption cancelled;
+        OptionsDialog cancelled;
         cancelled.reject();
         QCOMPARE(ReadIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("op3"));
         dialog.Button1Click();
@@ -153,7 +153,7 @@ private Q_SLOTS:
         TestData data;
         ScriptedSeam seam;
         seam.now = QDateTime(today, QTime(10, 0));
-        TFrmSysData dialog;
+        MaintenanceDialog dialog;
         QCOMPARE(dialog.BDT->date(), from);
         QCOMPARE(dialog.EDT->date(), to);
     }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         seam.now = QDateTime(QDate(2026, 5, 15), QTime(10, 0));
         Fill();
-        TFrmSysData dialog;
+        MaintenanceDialog dialog;
         seam.answers = {false};
         dialog.ClearRange();
         QCOMPARE(Count("select count(*) from Bills"), 3);
@@ -204,13 +204,13 @@ private Q_SLOTS:
             QVERIFY(q.exec("insert into CODES (CODE, FLAG) values ('UNCOMMITTED', 'N')"));
             const QString file = QDir(DataMaintenance::BackupFolder()).filePath(DataMaintenance::ProposedBackupName(seam.now.date()));
             QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("DB-20261212.db"));
-            TFrmSysData dialog;
+            MaintenanceDialog dialog;
             seam.fileNames = {file};
             Click(dialog, "备份所有数据");
             QCOMPARE(seam.messages.last().text, QStringLiteral("备份成功"));
             QVERIFY(q.exec("ROLLBACK"));
             DataMaintenance::Validate(file); // a sound database of this program
-            DM->Exec("insert into Links (Type, Man) values ('S', 'later')");
+            Database::Instance()->Exec("insert into Links (Type, Man) values ('S', 'later')");
             DataMaintenance::Backup(file); // the same day again: replaced
         }
         QSqlDatabase::removeDatabase("writer");
@@ -258,12 +258,12 @@ private Q_SLOTS:
             QSqlDatabase::removeDatabase("foreign");
         }
         bool released = false;
-        TFrmSysData dialog([&released] { released = true; });
+        MaintenanceDialog dialog([&released] { released = true; });
         seam.fileNames = {file};
         Click(dialog, "恢复所有数据");
         QVERIFY(seam.messages.last().text.contains("不是本程序的数据备份文件"));
         QVERIFY(!released && !dialog.Restored());
-        QVERIFY(DM->IsOpen());
+        QVERIFY(Database::Instance()->IsOpen());
         QCOMPARE(Count("select count(*) from Bills"), 3);
     }
 
@@ -275,9 +275,9 @@ private Q_SLOTS:
         seam.now = QDateTime(QDate(2026, 12, 12), QTime(10, 0));
         Fill();
         DataMaintenance::Backup(data.Path("good.db"));
-        DM->Exec("delete from Model");
-        DM->Exec("delete from CODES");
-        TFrmSysData dialog;
+        Database::Instance()->Exec("delete from Model");
+        Database::Instance()->Exec("delete from CODES");
+        MaintenanceDialog dialog;
         // Declined: nothing is replaced.
         seam.fileNames = {data.Path("good.db")};
         seam.answers = {false};
@@ -293,7 +293,7 @@ private Q_SLOTS:
         Click(dialog, "恢复所有数据");
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
         QVERIFY(dialog.Restored());
-        QVERIFY(DM->IsOpen());
+        QVERIFY(Database::Instance()->IsOpen());
         QCOMPARE(Count("select count(*) from Model"), 1 + int(StockLabels::Names().size()));
         QCOMPARE(Count("select count(*) from CODES"), 1);
         QCOMPARE(Count("select count(*) from Bills"), 3);
@@ -308,9 +308,9 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TFrmWNPrint w;
+        MainWindow w;
         QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<TFrmSysOption*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             // On the round or square box, as a user clicks it.
@@ -332,7 +332,7 @@ private Q_SLOTS:
         seam.fileNames = {data.Path("good.db")};
         seam.answers = {true};
         QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<TFrmSysData*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<MaintenanceDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             Click(*dialog, "恢复所有数据");
             dialog->reject();
@@ -355,13 +355,13 @@ private Q_SLOTS:
         ScriptedSeam seam;
         TestData::AddTemplate("邮编单", "[S01_CD01]\r\nFieldName=CD01\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
         WriteIniStr("config.ini", "option", "default", "邮编单");
-        TFrmWNPrint w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         FieldEdit* postcode = w.pnlPrint->findChild<FieldEdit*>("S01_CD01");
         QVERIFY(postcode);
         FileSizeLimit full(0);
-        WhenModal<TFrmPostCode>([](TFrmPostCode* dialog) {
+        WhenModal<PostcodeDialog>([](PostcodeDialog* dialog) {
             auto* code = dialog->findChild<QLineEdit*>();
             code->selectAll();
             Type(code, "310012");
@@ -372,7 +372,7 @@ private Q_SLOTS:
         QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("没有保存"), qPrintable(seam.messages.value(0).text));
 
         bool stillOpen = false;
-        WhenModal<TFrmSysOption>([&stillOpen](TFrmSysOption* options) {
+        WhenModal<OptionsDialog>([&stillOpen](OptionsDialog* options) {
             auto* operatorName = options->findChild<QLineEdit*>();
             operatorName->selectAll();
             Type(operatorName, "xiaowang");
@@ -407,7 +407,7 @@ private Q_SLOTS:
         WidgetSeam seam;
         Seam::Install(&seam);
         Fill();
-        TFrmSysData dialog;
+        MaintenanceDialog dialog;
         dialog.BDT->setDate(QDate(2020, 1, 1));
         dialog.EDT->setDate(QDate(2030, 1, 1));
         dialog.show();

@@ -8,10 +8,10 @@
 #include "ScriptedSeam.h"
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
-#include "TDM.h"
-#include "TFrmBatchPrint.h"
-#include "TFrmImportOrders.h"
-#include "TFrmPasteOrders.h"
+#include "Database.h"
+#include "BatchPrintDialog.h"
+#include "OrderImportDialog.h"
+#include "PasteOrdersDialog.h"
 #include "TestData.h"
 #include "TextEncoding.h"
 
@@ -61,7 +61,7 @@ public:
 
 void OpenWaybill(MemDataSet& cds)
 {
-    cds.LoadFromQuery(DM->ADOCon(), "select * from Bills where 1=2", {});
+    cds.LoadFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2", {});
     cds.Append();
     cds.SetValue("S_Man", "本店");
     cds.SetValue("IT_Name", "开着的物品");
@@ -227,13 +227,13 @@ private Q_SLOTS:
                                      "1002,李四,13900139000,江苏省 南京市 鼓楼区 中山路1号,T恤,1,L\n");
         seam.fileNames = {data.Path("orders.csv")};
         NoPicks pick;
-        TFrmBatchPrint batch(&pick, {});
+        BatchPrintDialog batch(&pick, {});
         OpenWaybill(batch.cdsMain);
         batch.PrepareBatch();
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
         bool mapped = false;
-        WhenModal<TFrmImportOrders>([&mapped](TFrmImportOrders* dialog) {
+        WhenModal<OrderImportDialog>([&mapped](OrderImportDialog* dialog) {
             ColumnMapView* map = dialog->Map();
             QCOMPARE(map->item(4, 0)->text(), QStringLiteral("宝贝标题"));
             QCOMPARE(map->item(4, 1)->text(), QStringLiteral("保温杯 | 马克杯 | T恤"));
@@ -285,10 +285,10 @@ private Q_SLOTS:
         data.WriteFile("odd.csv", "客户,货\n张三,杯子\n");
         seam.fileNames = {data.Path("odd.csv")};
         NoPicks pick;
-        TFrmBatchPrint batch(&pick, {});
+        BatchPrintDialog batch(&pick, {});
         OpenWaybill(batch.cdsMain);
         batch.PrepareBatch();
-        WhenModal<TFrmImportOrders>([&seam](TFrmImportOrders* dialog) {
+        WhenModal<OrderImportDialog>([&seam](OrderImportDialog* dialog) {
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
             QVERIFY(dialog->isVisible());
             QVERIFY(seam.messages.last().text.startsWith("表格中没有可识别的收件人列"));
@@ -307,13 +307,13 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         NoPicks pick;
-        TFrmBatchPrint batch(&pick, {});
+        BatchPrintDialog batch(&pick, {});
         OpenWaybill(batch.cdsMain);
         batch.PrepareBatch();
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
         QStringList missing;
-        WhenModal<TFrmPasteOrders>([&missing](TFrmPasteOrders* dialog) {
+        WhenModal<PasteOrdersDialog>([&missing](PasteOrdersDialog* dialog) {
             QGuiApplication::clipboard()->setText(QStringLiteral(
                 "张三 13800138000\n浙江省杭州市西湖区文三路1号\n"
                 "李四 +86 139 0013 9000 江苏南京鼓楼区中山路1号\n\n"

@@ -1,12 +1,12 @@
 #include "FieldEdit.h"
 #include "PdfProbe.h"
 #include "ScriptedSeam.h"
-#include "TDM.h"
-#include "TFrmPreview.h"
-#include "TFrmPrint.h"
-#include "TFrmWNPrint.h"
+#include "Database.h"
+#include "PreviewDialog.h"
+#include "PrintCommands.h"
+#include "MainWindow.h"
 #include "TestData.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,22 +24,22 @@ const QString Layout = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=1
 struct PdfPrinter {
     explicit PdfPrinter(const QString& dir, bool accept = true)
     {
-        TFrmPrint::SetPrinterChooser([this, dir, accept](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([this, dir, accept](QPrinter& printer, QWidget*) {
             ++jobs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QStringLiteral("%1/job%2.pdf").arg(dir).arg(jobs));
             return accept;
         });
     }
-    ~PdfPrinter() { TFrmPrint::SetPrinterChooser({}); }
+    ~PdfPrinter() { PrintCommands::SetPrinterChooser({}); }
     int jobs = 0;
 };
 
 // Runs the steps on the preview window once it is shown modally.
-void OnPreview(std::function<void(TFrmPreview*)> steps)
+void OnPreview(std::function<void(PreviewDialog*)> steps)
 {
     QTimer::singleShot(0, [steps] {
-        auto* preview = qobject_cast<TFrmPreview*>(QApplication::activeModalWidget());
+        auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
         QVERIFY(preview);
         steps(preview);
         preview->reject();
@@ -56,7 +56,7 @@ void OpenWaybill(TestData& data, const QString& afterPrint = "OP2")
     WriteIniStr("config.ini", "option", "NewDocType", "OP1");
 }
 
-void FillValid(TFrmWNPrint& w)
+void FillValid(MainWindow& w)
 {
     MemDataSet& cds = w.Doc().CDS;
     cds.Edit();
@@ -75,7 +75,7 @@ private Q_SLOTS:
         OpenWaybill(data);
         QTemporaryDir out;
         PdfPrinter printer(out.path());
-        TFrmWNPrint w;
+        MainWindow w;
         FillValid(w);
         QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("P1"));
         w.Action("Action1")->trigger(); // Ctrl+P runs the print command
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QSizeF size = PdfProbe::PageSize(out.filePath("job1.pdf"));
         QVERIFY(qAbs(size.width() - 200 / 25.4 * 72) < 0.5);
         QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 1);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 1);
         QCOMPARE(w.Doc().CDS.Text("R_Man"), QStringLiteral("VR_Man")); // OP2 keeps the printed waybill
     }
 
@@ -96,12 +96,12 @@ private Q_SLOTS:
         OpenWaybill(data);
         QTemporaryDir out;
         PdfPrinter printer(out.path(), false);
-        TFrmWNPrint w;
+        MainWindow w;
         FillValid(w);
         w.Action("actPrint")->trigger();
         QCOMPARE(printer.jobs, 1);
         QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("A"));
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
     }
 
     void previewPrintsTwiceSavesOnce()
@@ -110,19 +110,19 @@ private Q_SLOTS:
         OpenWaybill(data, "op1");
         QTemporaryDir out;
         PdfPrinter printer(out.path());
-        TFrmWNPrint w;
+        MainWindow w;
         FillValid(w);
         int historyDuringPreview = -1;
-        OnPreview([&](TFrmPreview* preview) {
+        OnPreview([&](PreviewDialog* preview) {
             QCOMPARE(preview->StatusText(), QStringLiteral("第 1 页 共 1 页"));
             preview->PrintPages();
-            historyDuringPreview = DM->Scalar("select count(*) from Bills").toInt();
+            historyDuringPreview = Database::Instance()->Scalar("select count(*) from Bills").toInt();
             preview->PrintPages(); // printed already: asked, and 否 by default
         });
         w.Action("actPriview")->trigger();
         QCOMPARE(printer.jobs, 1);
         QCOMPARE(historyDuringPreview, 1); // recorded when it went out, not when the preview closed
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 1);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 1);
         QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
         // AfterPrint "op1": a new waybill with the next number.
         QCOMPARE(w.Doc().CDS.Text("R_Man"), QString());
@@ -136,9 +136,9 @@ private Q_SLOTS:
         ScriptedSeam seam;
         QTemporaryDir out;
         seam.fileNames = {out.filePath("export.pdf"), out.filePath("page.png")};
-        TFrmWNPrint w;
+        MainWindow w;
         FillValid(w);
-        OnPreview([](TFrmPreview* preview) {
+        OnPreview([](PreviewDialog* preview) {
             QVERIFY(preview->ExportPdf());
             QVERIFY(preview->ExportImages());
         });
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(QImage(out.filePath("page.png")).size(), QSize(2362, 1772)); // 200 x 150 mm at 300 dpi
         QCOMPARE(PdfProbe::Find(PdfProbe::Words(out.filePath("export.pdf")), "VR_Man").page, 0);
         QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("A"));
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
     }
 
     void previewNavigation()
@@ -155,7 +155,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         MemDataSet cds;
-        cds.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
         for (const char* name : {"A", "B", "C"}) {
             cds.Append();
             cds.SetValue("R_Man", QLatin1String(name));
@@ -163,7 +163,7 @@ private Q_SLOTS:
         cds.Post();
         ReportPage page;
         page.dataSet = &cds;
-        TFrmPreview preview(page);
+        PreviewDialog preview(page);
         QCOMPARE(preview.StatusText(), QStringLiteral("第 1 页 共 3 页"));
         preview.ShowPage(5);
         QCOMPARE(preview.StatusText(), QStringLiteral("第 3 页 共 3 页"));

@@ -5,18 +5,18 @@
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
-#include "TDM.h"
-#include "TFrmBills.h"
-#include "TFrmPreview.h"
-#include "TFrmPrint.h"
-#include "TFrmWNPrint.h"
-#include "TPFObj.h"
-#include "TFrmCalibrate.h"
+#include "Database.h"
+#include "HistoryWindow.h"
+#include "PreviewDialog.h"
+#include "PrintCommands.h"
+#include "MainWindow.h"
+#include "WaybillTemplate.h"
+#include "CalibrationDialog.h"
 #include "TestData.h"
 #include "UserTyping.h"
 #include "CalibrationSheet.h"
 #include "PrinterMemory.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -229,23 +229,23 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         const int id = TestData::AddTemplate("校准窗", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=50\r\nWidth=200\r\nHeight=30\r\n");
-        Calibration::Save(DM->ADOCon(), "CorvaneTest", id, {-3.0, 2.0, 100.0, 100.0}); // must not move the sheet
+        Calibration::Save(Database::Instance()->Connection(), "CorvaneTest", id, {-3.0, 2.0, 100.0, 100.0}); // must not move the sheet
         PrinterMemory::Remember(id, "另一台"); // the window's printer, not the template's, is offered
         QString offered;
-        TFrmPrint::SetPrinterChooser([&offered](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([&offered](QPrinter& printer, QWidget*) {
             offered = printer.printerName();
             return true;
         });
         const int before = m_cups->jobs().size();
-        TFrmWNPrint w;
+        MainWindow w;
         w.ComboBox1->setCurrentText("校准窗");
         QPointF a, b;
         bool worked = false;
-        WhenModal<TFrmCalibrate>([&](TFrmCalibrate* c) {
+        WhenModal<CalibrationDialog>([&](CalibrationDialog* c) {
             TypeInto(c->cmbPrinter, "CorvaneTest");
             QCOMPARE(c->edtDX->value(), -3.0); // the stored values come up with the name
             Click(c, "打印校准页");
-            const TPFObj model(id, DM->ADOCon());
+            const WaybillTemplate model(id, Database::Instance()->Connection());
             a = CalibrationSheet::CrossA();
             b = CalibrationSheet::CrossB(model);
             // This printer puts everything 1 mm right, 0.5 mm up, and 1 % wider.
@@ -260,10 +260,10 @@ private Q_SLOTS:
             worked = true;
         });
         w.Action("actCalibrate")->trigger();
-        TFrmPrint::SetPrinterChooser({});
+        PrintCommands::SetPrinterChooser({});
         QVERIFY(worked);
         QCOMPARE(seam.messages.last().text, QStringLiteral("保存成功"));
-        const Calibration saved = Calibration::Load(DM->ADOCon(), "CorvaneTest", id);
+        const Calibration saved = Calibration::Load(Database::Instance()->Connection(), "CorvaneTest", id);
         // q = (p - d) / s undone: 100/101 % and the offset shrunk with it.
         QCOMPARE(saved.sxPercent, 99.0);
         QCOMPARE(saved.syPercent, 100.0);
@@ -340,11 +340,11 @@ private Q_SLOTS:
                               10, 5);
         WriteIniStr("config.ini", "option", "default", "带单号");
         WriteIniStr("config.ini", "option", "AfterPrint", "OP1");
-        TFrmPrint::SetPrinterChooser([](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([](QPrinter& printer, QWidget*) {
             printer.setPrinterName("CorvaneTest");
             return true;
         });
-        TFrmWNPrint w;
+        MainWindow w;
         MemDataSet records;
         records.Assign(w.Doc().CDS);
         QList<QVariant> first;
@@ -371,7 +371,7 @@ private Q_SLOTS:
             QTimer::singleShot(5, watch);
         };
         QTimer::singleShot(5, watch);
-        WhenModal<TFrmPreview>([](TFrmPreview* preview) {
+        WhenModal<PreviewDialog>([](PreviewDialog* preview) {
             for (QToolButton* button : preview->findChildren<QToolButton*>())
                 if (button->text() == QStringLiteral("打印"))
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -391,15 +391,15 @@ private Q_SLOTS:
         QCOMPARE(PdfProbe::Find(words, QStringLiteral("R%1").arg(printed - 1), printed - 201).page, printed - 201);
         QVERIFY2(seam.messages.last().text.startsWith(QStringLiteral("打印已停止：前 %1 张快递单（共 450 张）").arg(printed)),
                  qPrintable(seam.messages.last().text));
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), printed);
-        QCOMPARE(DM->Scalar("select max(BillNo) from Bills").toString(), QStringLiteral("J%1").arg(printed, 3, 10, QLatin1Char('0')));
-        QCOMPARE(DM->Scalar("select count(*) from CODES where Flag='Y'").toInt(), printed);
-        QCOMPARE(DM->Scalar("select count(*) from CODES where Flag='A'").toInt(), 450 - printed); // held by the open batch
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), printed);
+        QCOMPARE(Database::Instance()->Scalar("select max(BillNo) from Bills").toString(), QStringLiteral("J%1").arg(printed, 3, 10, QLatin1Char('0')));
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where Flag='Y'").toInt(), printed);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where Flag='A'").toInt(), 450 - printed); // held by the open batch
         QCOMPARE(w.Doc().CDS.RecordCount(), 450 - printed);
         w.Doc().CDS.First();
         QCOMPARE(w.Doc().CDS.Text("R_Man") + "|" + w.Doc().CDS.Text("BillNo"),
                  QStringLiteral("R%1|J%2").arg(printed).arg(printed + 1, 3, 10, QLatin1Char('0')));
-        TFrmPrint::SetPrinterChooser({});
+        PrintCommands::SetPrinterChooser({});
     }
 
     void copiesComeTogether()
@@ -427,22 +427,22 @@ private Q_SLOTS:
         const int id = TestData::AddTemplate("重印", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=50\r\nWidth=200\r\nHeight=30\r\n"
                                                     "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=100\r\nTop=100\r\nWidth=200\r\nHeight=30\r\n");
         TestData::AddCodes({"K9"});
-        DM->Exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, ModelName, PrintCount) values ('CHARLIE', 'K1', ?, ?, '重印', 1)",
-                 {TDM::DateTimeText(QDateTime::currentDateTime()), id});
+        Database::Instance()->Exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, ModelName, PrintCount) values ('CHARLIE', 'K1', ?, ?, '重印', 1)",
+                 {Database::DateTimeText(QDateTime::currentDateTime()), id});
         QTemporaryDir out;
-        TFrmPrint::SetPrinterChooser([&out](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([&out](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("again.pdf"));
             return true;
         });
         QString status;
-        TFrmWNPrint w; // the dispatcher wires the history window's reprint
+        MainWindow w; // the dispatcher wires the history window's reprint
         auto reprintFirstRow = [&w](std::function<void()> whilePreviewed) {
-            WhenModal<TFrmBills>([whilePreviewed](TFrmBills* bills) {
+            WhenModal<HistoryWindow>([whilePreviewed](HistoryWindow* bills) {
                 bills->actQueryExecute();
                 bills->GridMain->selectRow(0);
                 if (whilePreviewed)
-                    WhenModal<TFrmPreview>([whilePreviewed](TFrmPreview*) { whilePreviewed(); });
+                    WhenModal<PreviewDialog>([whilePreviewed](PreviewDialog*) { whilePreviewed(); });
                 for (QAction* a : bills->findChildren<QAction*>())
                     if (a->text() == QStringLiteral("重新打印"))
                         a->trigger();
@@ -452,27 +452,27 @@ private Q_SLOTS:
         };
         bool previewed = false;
         reprintFirstRow([&status, &previewed] {
-            auto* preview = qobject_cast<TFrmPreview*>(QApplication::activeModalWidget());
+            auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
             status = preview->StatusText();
             preview->PrintPages();
             preview->reject();
             previewed = true;
         });
         QVERIFY(previewed);
-        TFrmPrint::SetPrinterChooser({});
+        PrintCommands::SetPrinterChooser({});
         QCOMPARE(status, QStringLiteral("第 1 页 共 1 页"));
         const auto words = PdfProbe::Words(out.filePath("again.pdf"));
         QCOMPARE(PdfProbe::Find(words, "CHARLIE").page, 0);
         QCOMPARE(PdfProbe::Find(words, "K1").page, 0); // the stored number, not a new one
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 1);
-        QCOMPARE(DM->Scalar("select PrintCount from Bills").toInt(), 2);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 1);
+        QCOMPARE(Database::Instance()->Scalar("select PrintCount from Bills").toInt(), 2);
         QCOMPARE(TestData::FlagOf("K9"), QStringLiteral("N"));
 
         // The template deleted (and none of its name): said, nothing printed or counted.
-        DM->Exec("delete from Model where ID=?", {id});
+        Database::Instance()->Exec("delete from Model where ID=?", {id});
         reprintFirstRow({});
         QVERIFY2(seam.messages.last().text.contains("模板“重印”已不存在"), qPrintable(seam.messages.last().text));
-        QCOMPARE(DM->Scalar("select PrintCount from Bills").toInt(), 2);
+        QCOMPARE(Database::Instance()->Scalar("select PrintCount from Bills").toInt(), 2);
         const Result r = Corvane(data.Dir(), {"reprint", "--bill", "K1", "--pdf", data.Path("x.pdf")});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("模板“重印”已不存在"), qPrintable(r.err));

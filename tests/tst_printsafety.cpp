@@ -6,23 +6,23 @@
 #include "ColumnMapping.h"
 #include "FieldEdit.h"
 #include "ModalSteps.h"
-#include "ModelPacket.h"
+#include "TemplatePacket.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
 #include "SheetData.h"
 #include "SmallDisk.h"
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
-#include "TFrmPreview.h"
-#include "TFrmPrint.h"
-#include "TFrmWNPrint.h"
+#include "PreviewDialog.h"
+#include "PrintCommands.h"
+#include "MainWindow.h"
 #include "Startup.h"
-#include "TComDoc.h"
-#include "TDM.h"
+#include "NumberPool.h"
+#include "Database.h"
 #include "TestData.h"
 #include "UserTyping.h"
 #include "WidgetSeam.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,7 +67,7 @@ void PrepareStation(TestData& data)
                                     "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=10\r\nTop=110\r\nWidth=200\r\nHeight=30\r\n"
                                     "[S01_R_A]\r\nFieldName=R_A\r\nLeft=10\r\nTop=160\r\nWidth=300\r\nHeight=30\r\n",
                           12, 8);
-    DM->Exec("insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '店主', '0571-1', '杭州', 1)");
+    Database::Instance()->Exec("insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '店主', '0571-1', '杭州', 1)");
     WriteIniStr("config.ini", "option", "default", "带单号");
     WriteIniStr("config.ini", "option", "FirstStart", "done");
     Startup::CloseDataStore();
@@ -124,18 +124,18 @@ public:
         QStringList args{"corvane", "--data-dir", dir};
         Startup::OpenDataStore(&args);
         Seam::Install(&m_seam);
-        TFrmPrint::SetPrinterChooser([dir](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([dir](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QDir(dir).filePath(QStringLiteral("job%1.pdf").arg(QDir(dir).entryList({"job*.pdf"}).size() + 1)));
             return true;
         });
-        m_window = std::make_unique<TFrmWNPrint>();
+        m_window = std::make_unique<MainWindow>();
         m_window->show();
     }
     ~Station()
     {
         m_window.reset();
-        TFrmPrint::SetPrinterChooser({});
+        PrintCommands::SetPrinterChooser({});
         Seam::Install(nullptr);
     }
     void TypeInto(const char* field, const QString& text)
@@ -180,7 +180,7 @@ public:
 
 private:
     WidgetSeam m_seam;
-    std::unique_ptr<TFrmWNPrint> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 int RunStation(const QString& scenario, const QString& dir)
@@ -191,7 +191,7 @@ int RunStation(const QString& scenario, const QString& dir)
     if (scenario == "preview") {
         // 打印 in the preview; killed while the preview is still open.
         station.TypeInto("R_Tel", "13800000000");
-        WhenModal<TFrmPreview>([](TFrmPreview* preview) {
+        WhenModal<PreviewDialog>([](PreviewDialog* preview) {
             for (QToolButton* button : preview->findChildren<QToolButton*>())
                 if (button->text() == QStringLiteral("打印"))
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -331,12 +331,12 @@ private Q_SLOTS:
         // Another program on the same data ends while this one still works on it.
         QCOMPARE(RunProgram(data.Dir(), {"backup", data.Path("copy.db")}), 0);
         QVERIFY2(QFileInfo::exists(wal), "the other program removed the log this program writes into");
-        QCOMPARE(TComDoc(DM->ADOCon()).AllocCode(true), QStringLiteral("SF001"));
+        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(true), QStringLiteral("SF001"));
         QCOMPARE(RunProgram(data.Dir(), {"print", "--template", "单号模板", "--pdf", data.Path("a.pdf"),
                                          "--as-printed", "--no-history"}),
                  0);
         // This program goes on writing; everything both programs wrote survives it.
-        QCOMPARE(TComDoc(DM->ADOCon()).AllocCode(true), QStringLiteral("SF003"));
+        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(true), QStringLiteral("SF003"));
         Startup::CloseDataStore();
         data.OpenDatabase();
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,Y,A"));
@@ -376,7 +376,7 @@ private Q_SLOTS:
         KillAtTheMoment(data, "unchecked");
         QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
         QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2N,P3N,P4N"));
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
         QCOMPARE(TestData::Joined("select CODE || ':' || Note from CodeNotes"), QStringLiteral("P1:收件人电话不能为空, 放弃保存"));
     }
 
@@ -409,7 +409,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 1200; ++i)
             codes << QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0'));
         TestData::AddCodes(codes);
-        DM->Exec("delete from CODES where CODE like 'P%'");
+        Database::Instance()->Exec("delete from CODES where CODE like 'P%'");
         DataMaintenance::Backup(data.Path("before.db"));
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < 300; ++i)
@@ -424,12 +424,12 @@ private Q_SLOTS:
         QVERIFY(!DataMaintenance::Restore(data.Path("before.db")));
         QCOMPARE(seam.questions.value(0), QStringLiteral("确认|备份之后又打印了 300 张快递单，恢复后这些打印历史将不存在，单号仍标为已使用。是否继续？"));
         QCOMPARE(seam.defaults.value(0), Answer::No);
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 300);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 300);
 
         QProcess other;
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         other.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", data.Dir()} + print("job2.pdf"));
-        QTRY_VERIFY_WITH_TIMEOUT(DM->Scalar("select count(*) from CODES where FLAG='A'").toInt() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(Database::Instance()->Scalar("select count(*) from CODES where FLAG='A'").toInt() > 0, 30000);
         seam.answers = {true};
         QVERIFY(DataMaintenance::Restore(data.Path("before.db")));
         QVERIFY(other.waitForFinished(60000));
@@ -504,8 +504,8 @@ private Q_SLOTS:
             {"read a sheet", [&] { SpreadsheetReader::Read(wal); }},
             {"read a sheet through a link", [&] { SpreadsheetReader::Read(data.Path("link.db")); }},
             {"write a sheet", [&] { SpreadsheetWriter::Write(db, SheetOut{}); }},
-            {"import a template", [&] { ModelPacket::Load(data.Path("DB.db-shm")); }},
-            {"export a template", [&] { ModelPacket::FromModelRow(1).Save(db); }},
+            {"import a template", [&] { TemplatePacket::Load(data.Path("DB.db-shm")); }},
+            {"export a template", [&] { TemplatePacket::FromModelRow(1).Save(db); }},
             {"export a PDF", [&] { ReportRenderer::WritePdf(ReportPage(), wal); }},
             {"export a picture", [&] { ReportRenderer::WriteImage(QImage(4, 4, QImage::Format_RGB32), db); }},
             {"read a column map", [&] { ColumnMapping::FromMapFile(wal, {}); }},

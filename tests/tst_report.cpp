@@ -6,7 +6,7 @@
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
 #include "ScriptedSeam.h"
-#include "TItemObj.h"
+#include "TemplateItem.h"
 #include "TestData.h"
 #include "WaybillFixture.h"
 
@@ -57,7 +57,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         WaybillFixture w;
         const int id = TestData::AddTemplate("t", SettingsWithLabel(100, 50));
-        DM->Exec("update Model set MDLeftNum=2, MDTopNum=-3 where ID=?", {id});
+        Database::Instance()->Exec("update Model set MDLeftNum=2, MDTopNum=-3 where ID=?", {id});
         w.Load(id, "t");
         w.doc.NewEmpty();
         w.Control<QCheckBox>("S01_CK02")->setChecked(true);
@@ -105,7 +105,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         QTemporaryDir out;
         WaybillFixture w;
-        const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
         w.Load(id, SampleTemplate::Name);
         w.doc.NewEmpty();
         const QStringList values{"SENDERNAME", "RECEIVERNAME", "DOCUMENTS", "SF1234567890"};
@@ -201,14 +201,14 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam; // the warning about the unknown field
-        const int id = settings.isEmpty() ? DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt()
+        const int id = settings.isEmpty() ? Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt()
                                           : TestData::AddTemplate("t", settings);
-        DM->Exec("update Model set FontSize=11 where ID=?", {id});
+        Database::Instance()->Exec("update Model set FontSize=11 where ID=?", {id});
         WaybillFixture w;
         w.Load(id, "t");
         w.doc.NewEmpty();
         QList<ItemSettings> shown;
-        for (const TItemObj* item : std::as_const(w.Model().Items)) {
+        for (const TemplateItem* item : std::as_const(w.Model().Items)) {
             auto* control = qobject_cast<QWidget*>(item->Control.data());
             ItemSettings s = EntrySurface::SettingsOf(*item, control->objectName());
             if (auto* edit = qobject_cast<FieldEdit*>(control); edit && !edit->IsBound())
@@ -297,7 +297,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         QTemporaryDir out;
         MemDataSet records;
-        records.CreateFromQuery(DM->ADOCon(), "select * from Bills where 1=2");
+        records.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
         const QString longName = QStringLiteral("这是一个非常非常非常非常非常非常非常非常长的名字再加一些再加一些再加一些再加一些再加一些");
         for (const QString& name : {QStringLiteral("SHORT"), QStringLiteral("SHORT"), longName, QStringLiteral("SHORT")}) {
             records.Append();

@@ -4,7 +4,7 @@
 #include "ScriptedSeam.h"
 #include "TestData.h"
 #include "TextEncoding.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>

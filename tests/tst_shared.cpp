@@ -5,7 +5,7 @@
 #include "FileLock.h"
 #include "FirstStart.h"
 #include "PgCluster.h"
-#include "TDM.h"
+#include "Database.h"
 #include "WidgetSeam.h"
 #include "MemDataSet.h"
 #include "WaybillFixture.h"
@@ -14,10 +14,10 @@
 #include "ScriptedSeam.h"
 #include "SqlDialect.h"
 #include "Startup.h"
-#include "TFrmDbSetup.h"
-#include "TFrmWNPrint.h"
+#include "DatabaseDialog.h"
+#include "MainWindow.h"
 #include "TestData.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -260,20 +260,20 @@ private Q_SLOTS:
         QVERIFY(PgCluster::Shared().Stop());
         QString message;
         try {
-            DM->Scalar("select count(*) from CODES");
+            Database::Instance()->Scalar("select count(*) from CODES");
         } catch (const AppError& e) {
             message = e.text();
         }
         QVERIFY2(message.contains("连接中断"), qPrintable(message));
         QVERIFY(PgCluster::Shared().Start());
-        QCOMPARE(DM->Scalar("select CODE from CODES").toString(), QStringLiteral("R1"));
+        QCOMPARE(Database::Instance()->Scalar("select CODE from CODES").toString(), QStringLiteral("R1"));
         // Lost in the middle of a transaction: nothing of it stays.
         {
-            DbTransaction tx(DM->ADOCon());
-            DM->Exec("insert into CODES (CODE, FLAG, TP) values ('R2', 'N', 0)");
+            DbTransaction tx(Database::Instance()->Connection());
+            Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values ('R2', 'N', 0)");
             QVERIFY(PgCluster::Shared().Stop());
             QVERIFY(PgCluster::Shared().Start());
-            QVERIFY_THROWS_EXCEPTION(AppError, DM->Exec("insert into CODES (CODE, FLAG, TP) values ('R3', 'N', 0)"));
+            QVERIFY_THROWS_EXCEPTION(AppError, Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values ('R3', 'N', 0)"));
         }
         QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("R1"));
         DbSettings::SetOverride(std::nullopt);
@@ -293,7 +293,7 @@ private Q_SLOTS:
         TestData::AddTemplate("另一个", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
         WriteIniStr("config.ini", "option", "default", "带单号");
         FirstStart::MarkDone();
-        TFrmWNPrint w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("T1"));
@@ -329,10 +329,10 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         const DbSettings shared = PgCluster::Shared().NewDatabase();
-        TFrmWNPrint w;
+        MainWindow w;
         w.show();
         QString tested;
-        WhenModal<TFrmDbSetup>([&](TFrmDbSetup* d) {
+        WhenModal<DatabaseDialog>([&](DatabaseDialog* d) {
             QTest::mouseClick(d->rbShared, Qt::LeftButton);
             const std::pair<QLineEdit*, QString> boxes[] = {
                 {d->edtHost, shared.host}, {d->edtName, shared.name}, {d->edtUser, shared.user}, {d->edtPassword, "not-stored-secret"}};
@@ -351,7 +351,7 @@ private Q_SLOTS:
         w.findChild<QAction*>("actDbSetup")->trigger();
         QVERIFY2(tested.contains("连接成功") && tested.contains("空的数据库"), qPrintable(tested));
         QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains(shared.name), qPrintable(seam.messages.value(0).text));
-        QVERIFY(SqlDialect::IsPostgres(DM->ADOCon()));
+        QVERIFY(SqlDialect::IsPostgres(Database::Instance()->Connection()));
         QCOMPARE(ReadIniStr("config.ini", "database", "Driver", ""), QStringLiteral("PSQL"));
         QCOMPARE(ReadIniStr("config.ini", "database", "Name", ""), shared.name);
         QVERIFY(!data.ReadFile("config.ini").contains("not-stored-secret"));
@@ -393,8 +393,8 @@ private Q_SLOTS:
         QVERIFY(Startup::OpenDesktopStore(args));
         QCOMPARE(asked.size(), 2);
         QVERIFY2(asked.first().contains("需要密码") && asked.first().contains(clerk.name), qPrintable(asked.first()));
-        QVERIFY(SqlDialect::IsPostgres(DM->ADOCon()));
-        QVERIFY(DM->Scalar("select count(*) from Model").toInt() > 0);
+        QVERIFY(SqlDialect::IsPostgres(Database::Instance()->Connection()));
+        QVERIFY(Database::Instance()->Scalar("select count(*) from Model").toInt() > 0);
         Startup::CloseDataStore();
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
             QFile file(dir.filePath(name));
@@ -416,7 +416,7 @@ private Q_SLOTS:
         QVERIFY(Startup::OpenDesktopStore(args));
         QVERIFY2(question.contains("这台电脑自己的数据库"), qPrintable(question));
         QVERIFY(noByDefault);
-        QVERIFY(!SqlDialect::IsPostgres(DM->ADOCon()));
+        QVERIFY(!SqlDialect::IsPostgres(Database::Instance()->Connection()));
         QVERIFY(QFile::exists(QDir(dir.path()).filePath("DB.db")));
         Startup::CloseDataStore();
     }
@@ -437,7 +437,7 @@ private Q_SLOTS:
             refused = e.text();
         }
         QVERIFY2(refused.contains("没有切换数据库"), qPrintable(refused));
-        QVERIFY(!SqlDialect::IsPostgres(DM->ADOCon()));
+        QVERIFY(!SqlDialect::IsPostgres(Database::Instance()->Connection()));
         QCOMPARE(TestData::FlagOf("KEPT"), QStringLiteral("N"));
         QCOMPARE(ReadIniStr("config.ini", "database", "Driver", ""), QStringLiteral("SQLITE"));
     }
@@ -540,8 +540,8 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"H1", "H2"});
-        DM->Exec("update CODES set FLAG='A'");
-        DM->Exec("insert into CodeHolds (CODE, Holder, HeldAt) values ('H1', 'gone', ''), ('H2', 'live', '')");
+        Database::Instance()->Exec("update CODES set FLAG='A'");
+        Database::Instance()->Exec("insert into CodeHolds (CODE, Holder, HeldAt) values ('H1', 'gone', ''), ('H2', 'live', '')");
         DataMaintenance::Backup(data.Path("b.db"));
         {
             QSqlDatabase station = QSqlDatabase::addDatabase("QPSQL", "live-station");
@@ -596,20 +596,20 @@ private Q_SLOTS:
         QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1A,P2A,P3N,P4N"));
         {
             FirstStart::MarkDone();
-            TFrmWNPrint main; // a start while they wait says so
+            MainWindow main; // a start while they wait says so
             main.AfterShown();
             QVERIFY2(seam.messages.last().text.startsWith("有 2 张已打印的快递单还没有记入打印历史"), qPrintable(seam.messages.last().text));
         }
-        QCOMPARE(UnrecordedPrints::RecordKept(DM->ADOCon()), 2);
+        QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 2);
         QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2Y,P3N,P4N"));
         QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"), QStringLiteral("甲P1,乙P2"));
         QCOMPARE(UnrecordedPrints::Waiting(), 0);
         // Kept again as if the cut had come after the commit: recorded once only.
         UnrecordedPrints::Keep({"P1"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
                                                     {"BillNo", "P1"},
-                                                    {"PrintTime", DM->Scalar("select PrintTime from Bills where BillNo='P1'")}}});
-        QCOMPARE(UnrecordedPrints::RecordKept(DM->ADOCon()), 1);
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 2);
+                                                    {"PrintTime", Database::Instance()->Scalar("select PrintTime from Bills where BillNo='P1'")}}});
+        QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 1);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 2);
         DbSettings::SetOverride(std::nullopt);
     }
 

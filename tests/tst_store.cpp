@@ -5,8 +5,8 @@
 #include "DbError.h"
 #include "Schema.h"
 #include "ScriptedSeam.h"
-#include "TComDoc.h"
-#include "TDM.h"
+#include "NumberPool.h"
+#include "Database.h"
 #include "TestData.h"
 
 #include <QDir>
@@ -21,7 +21,7 @@
 
 namespace {
 
-int Count(const QString& sql) { return DM->Scalar(sql).toInt(); }
+int Count(const QString& sql) { return Database::Instance()->Scalar(sql).toInt(); }
 
 // A connection of its own on the store, as a second program has.
 class OtherProgram {
@@ -71,8 +71,8 @@ private:
 
 void HeldBy(const QString& code, const QString& holder)
 {
-    DM->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'A', 0)", {code});
-    DM->Exec("insert into CodeHolds (CODE, Holder) values (?, ?)", {code, holder});
+    Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'A', 0)", {code});
+    Database::Instance()->Exec("insert into CodeHolds (CODE, Holder) values (?, ?)", {code, holder});
 }
 
 } // namespace
@@ -95,7 +95,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        DM->Exec("insert into Bills (R_Man, PrintTime) values ('latest', '2026-12-01 10:00:00')");
+        Database::Instance()->Exec("insert into Bills (R_Man, PrintTime) values ('latest', '2026-12-01 10:00:00')");
         QString path = data.Path("DB.db");
         if (spelling == "dots") {
             QDir().mkpath(data.Path("sub"));
@@ -114,11 +114,11 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, DataMaintenance::Backup(path));
         QVERIFY_THROWS_EXCEPTION(AppError, DataMaintenance::Restore(path));
         // Still the same file, still written to, nothing lost.
-        DM->Exec("insert into Bills (R_Man, PrintTime) values ('after', '2026-12-01 10:01:00')");
-        DM->CloseDB();
-        DM->OpenDB();
+        Database::Instance()->Exec("insert into Bills (R_Man, PrintTime) values ('after', '2026-12-01 10:01:00')");
+        Database::Instance()->CloseDB();
+        Database::Instance()->OpenDB();
         QCOMPARE(Count("select count(*) from Bills"), 2);
-        QCOMPARE(DM->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(Database::Instance()->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
 
     void restoreRefusesWhatTheProgramCannotUse_data()
@@ -137,7 +137,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        DM->Exec("insert into Links (Type, Man) values ('R', 'kept')");
+        Database::Instance()->Exec("insert into Links (Type, Man) values ('R', 'kept')");
         DataMaintenance::Backup(data.Path("b.db"));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damage");
@@ -189,14 +189,14 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase("utf16");
-        DM->Exec("insert into Links (Type, Man) values ('R', '现有')");
+        Database::Instance()->Exec("insert into Links (Type, Man) values ('R', '现有')");
         TestData::FailInserts("Links");
         QVERIFY_THROWS_EXCEPTION(AppError, DataMaintenance::Restore(data.Path("utf16.db")));
         QCOMPARE(TestData::Joined("select Man from Links"), QStringLiteral("现有"));
         TestData::AllowInserts("Links");
         QVERIFY(DataMaintenance::Restore(data.Path("utf16.db")));
         QCOMPARE(TestData::Joined("select Man || A from Links"), QStringLiteral("张三浙江省杭州市"));
-        QCOMPARE(DM->Scalar("PRAGMA encoding").toString(), QStringLiteral("UTF-8"));
+        QCOMPARE(Database::Instance()->Scalar("PRAGMA encoding").toString(), QStringLiteral("UTF-8"));
     }
 
     // A backup whose tables of later features have other columns (an older or newer
@@ -224,7 +224,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase("older");
         QVERIFY(DataMaintenance::Restore(data.Path("b.db")));
-        QCOMPARE(TComDoc(DM->ADOCon()).AllocCode(), QStringLiteral("E1"));
+        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(), QStringLiteral("E1"));
         QCOMPARE(TestData::Joined("select Printer || DX || DY || SX || Tray from PrinterCalibrations"), QStringLiteral("P2.03.0100.0A"));
     }
 
@@ -233,10 +233,10 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        DM->Exec("alter table Links add column Nickname text");
-        DM->Exec("insert into Links (Type, Man, Nickname) values ('R', 'x', 'y')");
+        Database::Instance()->Exec("alter table Links add column Nickname text");
+        Database::Instance()->Exec("insert into Links (Type, Man, Nickname) values ('R', 'x', 'y')");
         DataMaintenance::Backup(data.Path("b.db"));
-        DM->Exec("delete from Links");
+        Database::Instance()->Exec("delete from Links");
         DataMaintenance::Restore(data.Path("b.db"));
         QCOMPARE(Count("select count(*) from Links where Nickname='y'"), 1);
     }
@@ -248,15 +248,15 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        DM->Exec("insert into Links (Type, Man) values ('R', 'old')");
+        Database::Instance()->Exec("insert into Links (Type, Man) values ('R', 'old')");
         DataMaintenance::Backup(data.Path("b.db"));
         OtherProgram other(data.Path("DB.db"));
         QVERIFY(other.Exec("insert into Bills (R_Man) values ('before restore')"));
         DataMaintenance::Restore(data.Path("b.db"));
         QCOMPARE(other.Count("select count(*) from Bills"), 0); // the restored data, at once
         QVERIFY(other.Exec("insert into Bills (R_Man) values ('printed after restore')"));
-        DM->CloseDB();
-        DM->OpenDB();
+        Database::Instance()->CloseDB();
+        Database::Instance()->OpenDB();
         QCOMPARE(Count("select count(*) from Bills where R_Man='printed after restore'"), 1);
         QCOMPARE(Count("select count(*) from Links where Man='old'"), 1);
     }
@@ -285,7 +285,7 @@ private Q_SLOTS:
         writer->wait();
         delete writer;
         QCOMPARE(Count("select count(*) from Bills"), 0);
-        QCOMPARE(DM->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(Database::Instance()->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
 
     void startAfterAnInterruptedRestore()
@@ -303,10 +303,10 @@ private Q_SLOTS:
         };
         age("DB-20261201.db", 300);
         age("DB-恢复前-20261202-101010.db", 200);
-        DM->CloseDB();
+        Database::Instance()->CloseDB();
         QVERIFY(QFile::remove(data.Path("DB.db")));
         try {
-            DM->OpenDB();
+            Database::Instance()->OpenDB();
             QFAIL("an empty store was created");
         } catch (const AppError& e) {
             QVERIFY(e.text().contains("DB-恢复前-20261202-101010.db"));
@@ -315,8 +315,8 @@ private Q_SLOTS:
         // A newer ordinary backup: nothing points at an interrupted restore.
         QVERIFY(QFile::copy(data.Path("数据备份/DB-20261201.db"), data.Path("数据备份/DB-20261203.db")));
         age("DB-20261203.db", 100);
-        DM->OpenDB();
-        QVERIFY(DM->CreatedNew());
+        Database::Instance()->OpenDB();
+        QVERIFY(Database::Instance()->CreatedNew());
     }
 
     void heldNumbersOfEndedProgramsGoBack()
@@ -327,11 +327,11 @@ private Q_SLOTS:
         LiveHolder second("second-window");
         HeldBy("LIVE", "second-window");
         HeldBy("DEAD", "killed-batch");
-        DM->Exec("insert into CODES (CODE, FLAG, TP) values ('UNCLAIMED', 'A', 0)");
-        TComDoc mine(DM->ADOCon());
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values ('UNCLAIMED', 'A', 0)");
+        NumberPool mine(Database::Instance()->Connection());
         TestData::AddCodes({"MINE"});
         QCOMPARE(mine.AllocCode(), QStringLiteral("MINE"));
-        QCOMPARE(CodeHolds::ReleaseOrphans(DM->ADOCon(), false), 2);
+        QCOMPARE(CodeHolds::ReleaseOrphans(Database::Instance()->Connection(), false), 2);
         QCOMPARE(TestData::FlagOf("DEAD"), QStringLiteral("N"));
         QCOMPARE(TestData::FlagOf("UNCLAIMED"), QStringLiteral("N"));
         QCOMPARE(TestData::FlagOf("LIVE"), QStringLiteral("A"));
@@ -347,7 +347,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"K1", "K2"});
-        TComDoc held(DM->ADOCon());
+        NumberPool held(Database::Instance()->Connection());
         QCOMPARE(held.AllocCode(), QStringLiteral("K1"));
         DataMaintenance::Backup(data.Path("b.db"));
         held.ReturnCode();
@@ -361,10 +361,10 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        DM->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0), ('  ', 'N', 0), ('', 'N', 0)");
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0), ('  ', 'N', 0), ('', 'N', 0)");
         TestData::AddCodes({"Z1"});
-        QCOMPARE(TComDoc(DM->ADOCon()).AllocCode(), QStringLiteral("Z1"));
-        QCOMPARE(TComDoc(DM->ADOCon()).AllocCode(), QString());
+        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(), QStringLiteral("Z1"));
+        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(), QString());
         QCOMPARE(seam.messages.last().text, QStringLiteral("自动获取编码失败，请确认有可用的编码"));
     }
 
@@ -391,7 +391,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         try {
-            DM->Exec("insert into NoSuchTable values (1)");
+            Database::Instance()->Exec("insert into NoSuchTable values (1)");
             QFAIL("no error");
         } catch (const AppError& e) {
             QVERIFY2(e.text().startsWith("数据库错误：数据库操作失败（no such table: NoSuchTable"), qPrintable(e.text()));

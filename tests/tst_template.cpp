@@ -3,8 +3,8 @@
 #include "PgCluster.h"
 #include "ReportComposer.h"
 #include "SampleTemplate.h"
-#include "TDM.h"
-#include "TPFObj.h"
+#include "Database.h"
+#include "WaybillTemplate.h"
 #include "TestData.h"
 #include "TextEncoding.h"
 
@@ -27,10 +27,10 @@ QByteArray Jpeg(int w, int h)
 
 int AddRow(const QVariant& mdset, const QVariant& img = QVariant(QMetaType(QMetaType::QByteArray)))
 {
-    DM->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
+    Database::Instance()->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
              "values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {"中通 O'Neil", "desc", 23.5, 12.7, -2, 3, 10, img, mdset});
-    return DM->Scalar("select max(ID) from Model").toInt();
+    return Database::Instance()->Scalar("select max(ID) from Model").toInt();
 }
 
 ItemSettings Entry(const QString& key, int left)
@@ -57,7 +57,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         const QByteArray jpeg = Jpeg(40, 30);
         const int id = AddRow(QString("[S01_R_Man]\r\nFieldName=R_Man\r\n"), jpeg);
-        TPFObj t(id, DM->ADOCon());
+        WaybillTemplate t(id, Database::Instance()->Connection());
         QVERIFY(t.HasRow());
         QCOMPARE(t.ModelName, QStringLiteral("中通 O'Neil"));
         QCOMPARE(t.ModelDesc, QStringLiteral("desc"));
@@ -91,7 +91,7 @@ private Q_SLOTS:
         if (starterFile)
             data.WriteFile("DefaultSet.ini",
                            TextEncoding::EncodeGb18030("[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Label]\r\nType=L\r\nText=寄\r\n"));
-        TPFObj t(modelId, DM->ADOCon());
+        WaybillTemplate t(modelId, Database::Instance()->Connection());
         QVERIFY(!t.HasRow());
         QCOMPARE(t.PageWidthCm, 20.0);
         QCOMPARE(t.PageHeightCm, 15.0);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         const int id = AddRow(QVariant(QMetaType(QMetaType::QString)), QByteArray("GIF89a not a jpeg at all"));
-        TPFObj t(id, DM->ADOCon());
+        WaybillTemplate t(id, Database::Instance()->Connection());
         QVERIFY(t.Picture.isNull());
         QVERIFY(t.PictureData.isEmpty());
         QCOMPARE(t.ModelName, QStringLiteral("中通 O'Neil"));
@@ -125,7 +125,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         const QByteArray gbk = TextEncoding::EncodeGb18030("[S01_Label]\r\nType=L\r\nText=代收货款\r\n");
         const int id = AddRow(gbk);
-        TPFObj t(id, DM->ADOCon());
+        WaybillTemplate t(id, Database::Instance()->Connection());
         const auto items = t.ReadItemSettings();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items[0].text, QStringLiteral("代收货款"));
@@ -135,8 +135,8 @@ private Q_SLOTS:
     {
         TestData data;
         data.OpenDatabase();
-        const int before = DM->Scalar("select count(*) from Model").toInt();
-        TPFObj t(-1, DM->ADOCon());
+        const int before = Database::Instance()->Scalar("select count(*) from Model").toInt();
+        WaybillTemplate t(-1, Database::Instance()->Connection());
         t.ModelName = "韵达";
         t.PageWidthCm = 21.0;
         t.OffsetLeftMm = -4;
@@ -148,9 +148,9 @@ private Q_SLOTS:
         t.ModelDesc = "second save";
         t.SaveToModel({Entry("R_Man", 10)});
         QCOMPARE(t.ModelID, -1);
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), before + 1);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), before + 1);
 
-        TPFObj back(t.RowId(), DM->ADOCon());
+        WaybillTemplate back(t.RowId(), Database::Instance()->Connection());
         QCOMPARE(back.ModelName, QStringLiteral("韵达"));
         QCOMPARE(back.ModelDesc, QStringLiteral("second save"));
         QCOMPARE(back.PageWidthCm, 21.0);
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
         back.ClearPicture();
         back.SavePicture();
-        QVERIFY(DM->Scalar("select MDIMG from Model where ID=?", {t.RowId()}).isNull());
+        QVERIFY(Database::Instance()->Scalar("select MDIMG from Model where ID=?", {t.RowId()}).isNull());
     }
 
     void deleteModel()
@@ -168,21 +168,21 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         const int id = AddRow(QString());
-        const int rows = DM->Scalar("select count(*) from Model").toInt();
-        TPFObj(0, DM->ADOCon()).DeleteModel();
-        TPFObj(-1, DM->ADOCon()).DeleteModel();
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), rows);
-        TPFObj(id, DM->ADOCon()).DeleteModel();
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), rows - 1);
+        const int rows = Database::Instance()->Scalar("select count(*) from Model").toInt();
+        WaybillTemplate(0, Database::Instance()->Connection()).DeleteModel();
+        WaybillTemplate(-1, Database::Instance()->Connection()).DeleteModel();
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), rows);
+        WaybillTemplate(id, Database::Instance()->Connection()).DeleteModel();
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), rows - 1);
     }
 
     void sampleTemplateIsUsable()
     {
         TestData data;
         data.OpenDatabase();
-        const int id = DM->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
-        TPFObj t(id, DM->ADOCon());
-        QCOMPARE(t.Picture.size(), QSize(TPFObj::CmToPixels(t.PageWidthCm), TPFObj::CmToPixels(t.PageHeightCm)));
+        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+        WaybillTemplate t(id, Database::Instance()->Connection());
+        QCOMPARE(t.Picture.size(), QSize(WaybillTemplate::CmToPixels(t.PageWidthCm), WaybillTemplate::CmToPixels(t.PageHeightCm)));
         const auto items = t.ReadItemSettings();
         QStringList keys;
         for (const auto& it : items) {
@@ -213,20 +213,20 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         const int id = TestData::AddTemplate("坏纸", "[S01_R_Man]\r\nFieldName=R_Man\r\n", width, height);
-        TPFObj model(id, DM->ADOCon());
+        WaybillTemplate model(id, Database::Instance()->Connection());
         QVERIFY_THROWS_EXCEPTION(AppError, model.SaveToModel({}));
         QVERIFY_THROWS_EXCEPTION(AppError, ReportComposer::Compose(model, QSize(100, 100), {}, nullptr));
         model.ExportModel(data.Path("bad.dat"));
-        DM->Exec("delete from Model");
-        TPFObj any(0, DM->ADOCon());
+        Database::Instance()->Exec("delete from Model");
+        WaybillTemplate any(0, Database::Instance()->Connection());
         QVERIFY_THROWS_EXCEPTION(AppError, any.ImportModel(data.Path("bad.dat"), {}));
-        QCOMPARE(DM->Scalar("select count(*) from Model").toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), 0);
     }
 
     void paperSizeLimitsAreUsable()
     {
-        QVERIFY(TPFObj::PaperSizeProblem(1.0, 100.0).isEmpty());
-        QVERIFY(TPFObj::PaperSizeProblem(23.0, 12.7).isEmpty());
+        QVERIFY(WaybillTemplate::PaperSizeProblem(1.0, 100.0).isEmpty());
+        QVERIFY(WaybillTemplate::PaperSizeProblem(23.0, 12.7).isEmpty());
     }
 };
 

@@ -7,7 +7,7 @@
 #include "UnrecordedPrints.h"
 #include "WaybillChecks.h"
 #include "WaybillFixture.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -29,7 +29,7 @@ void FillValid(MemDataSet& ds)
 
 void AddDefaultSender(const QString& man)
 {
-    DM->Exec("insert into Links (Type, Man, Tel, Oth05, IsDefault) values ('S', ?, '010', '', 1)", {man});
+    Database::Instance()->Exec("insert into Links (Type, Man, Tel, Oth05, IsDefault) values ('S', ?, '010', '', 1)", {man});
 }
 
 } // namespace
@@ -59,7 +59,7 @@ private Q_SLOTS:
 
         QVERIFY(w.Print(false)); // a print without history still uses its number
         QCOMPARE(TestData::FlagOf("C1"), QStringLiteral("Y"));
-        QCOMPARE(DM->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
         w.doc.NewEmpty();
         QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("A"));
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(w.Print(true));
         w.doc.NewEmpty();
         QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("K1"));
-        QCOMPARE(DM->Scalar("select count(*) from Bills where BillNo='K1'").toInt(), 0);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills where BillNo='K1'").toInt(), 0);
     }
 
     // The used marks and the history rows are one transaction: when the history cannot be
@@ -125,13 +125,13 @@ private Q_SLOTS:
         }
         QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
         // Even a restore, which ends this program's holds, leaves it held.
-        CodeHolds::ReleaseOrphans(DM->ADOCon(), true, UnrecordedPrints::CodesOnPaper());
+        CodeHolds::ReleaseOrphans(Database::Instance()->Connection(), true, UnrecordedPrints::CodesOnPaper());
         QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
         QCOMPARE(TestData::FlagOf("H2"), QStringLiteral("N"));
         TestData::AllowInserts("Bills");
-        QCOMPARE(UnrecordedPrints::RecordKept(DM->ADOCon()), 1);
+        QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 1);
         QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("Y"));
-        QCOMPARE(DM->Scalar("select count(*) from Bills where BillNo='H1'").toInt(), 1);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills where BillNo='H1'").toInt(), 1);
     }
 
     void closingReturnsTheNumber()
@@ -205,7 +205,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         seam.now = QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9));
         WriteIniStr("config.ini", "option", "PrintMan", "小王");
-        DM->Exec("insert into Links (Type, Man, Oth05, IsDefault) values ('S', '甲', '', 1)");
+        Database::Instance()->Exec("insert into Links (Type, Man, Oth05, IsDefault) values ('S', '甲', '', 1)");
         WaybillFixture w;
         w.doc.LoadOptions();
         w.doc.CDS.Append();
@@ -344,7 +344,7 @@ private Q_SLOTS:
         });
         QVERIFY(w.doc.FillBatch(records));
         QVERIFY(w.Print(true));
-        QSqlQuery q = DM->Query("select R_Man, BillNo, ModelID, ModelName, PrintTime, CreateTime from Bills order by ID");
+        QSqlQuery q = Database::Instance()->Query("select R_Man, BillNo, ModelID, ModelName, PrintTime, CreateTime from Bills order by ID");
         QStringList rows;
         while (q.next())
             rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

@@ -7,14 +7,14 @@
 #include "SpreadsheetWriter.h"
 #include "Startup.h"
 #include "StockLabels.h"
-#include "TDM.h"
-#include "TFrmImportExcel.h"
-#include "TFrmPrint.h"
-#include "TFrmWNPrint.h"
-#include "TFrmWelcome.h"
+#include "Database.h"
+#include "ContactImportDialog.h"
+#include "PrintCommands.h"
+#include "MainWindow.h"
+#include "FirstStartWizard.h"
 #include "TestData.h"
 #include "UserTyping.h"
-#include "ZemUnit.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,29 +58,29 @@ private Q_SLOTS:
         data.OpenDatabase(); // a new store: the sample and label templates, the assistant pending
         ScriptedSeam seam;
         QTemporaryDir out;
-        TFrmWelcome w;
+        FirstStartWizard w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.currentId(), int(TFrmWelcome::SenderStep));
+        QCOMPARE(w.currentId(), int(FirstStartWizard::SenderStep));
         Type(w.edtMan, QStringLiteral("王五"));
         Click(w, QWizard::NextButton);
         QCOMPARE(seam.messages.last().text, QStringLiteral("联系电话不能为空"));
-        QCOMPARE(w.currentId(), int(TFrmWelcome::SenderStep));
+        QCOMPARE(w.currentId(), int(FirstStartWizard::SenderStep));
         Type(w.edtMobile, QStringLiteral("13900000000"));
         Type(w.edtA, QStringLiteral("杭州市西湖区文三路1号"));
         Click(w, QWizard::NextButton);
-        QCOMPARE(w.currentId(), int(TFrmWelcome::PrinterStep));
+        QCOMPARE(w.currentId(), int(FirstStartWizard::PrinterStep));
         QCOMPARE(Senders(), QStringLiteral("王五|13900000000|杭州市西湖区文三路1号|1"));
 
         Retype(w.cmbWaybillPrinter, QStringLiteral("针式打印机"));
         Retype(w.cmbLabelPrinter, QStringLiteral("热敏打印机"));
-        TFrmPrint::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("sheet.pdf"));
             return true;
         });
         QTest::mouseClick(w.btnWaybillSheet, Qt::LeftButton);
-        TFrmPrint::SetPrinterChooser({});
+        PrintCommands::SetPrinterChooser({});
         // The sample's paper as every print of it has it (23 x 12.7 cm in whole surface
         // pixels, then whole millimetres: 230 x 126), with the sheet's crosshair labels.
         const QSizeF paper = PdfProbe::PageSize(out.filePath("sheet.pdf"));
@@ -94,7 +94,7 @@ private Q_SLOTS:
                     ++red;
         QVERIFY2(red > 20, "no red crosshairs on the calibration page");
         Click(w, QWizard::NextButton);
-        QCOMPARE(w.currentId(), int(TFrmWelcome::ReceiverStep));
+        QCOMPARE(w.currentId(), int(FirstStartWizard::ReceiverStep));
         const QList<FirstStart::Target> labels = FirstStart::Targets(FirstStart::Kind::Label);
         QCOMPARE(labels.size(), StockLabels::Names().size());
         for (const FirstStart::Target& t : labels)
@@ -108,7 +108,7 @@ private Q_SLOTS:
                       {QStringLiteral("钱七"), QStringLiteral("13800000002"), QStringLiteral("某路2号")}};
         SpreadsheetWriter::Write(out.filePath("r.xlsx"), sheet);
         bool receiverChosen = false;
-        WhenModal<TFrmImportExcel>([&](TFrmImportExcel* import) {
+        WhenModal<ContactImportDialog>([&](ContactImportDialog* import) {
             receiverChosen = import->rbReceiver->isChecked();
             seam.answers = {true};
             if (import->LoadWorkbook(out.filePath("r.xlsx")))
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(receiverChosen);
         QCOMPARE(w.lblReceivers->text(), QStringLiteral("地址簿中现有收件人 2 个。"));
         Click(w, QWizard::NextButton);
-        QCOMPARE(w.currentId(), int(TFrmWelcome::FinishStep));
+        QCOMPARE(w.currentId(), int(FirstStartWizard::FinishStep));
         Click(w, QWizard::FinishButton);
         QVERIFY(!w.isVisible());
         QVERIFY(!FirstStart::Pending());
@@ -134,7 +134,7 @@ private Q_SLOTS:
         data.OpenDatabase(); // a new store: the sample and label templates, the assistant pending
         ScriptedSeam seam;
         {
-            TFrmWelcome w;
+            FirstStartWizard w;
             w.show();
             Type(w.edtMan, QStringLiteral("半途"));
             Click(w, QWizard::CancelButton);
@@ -143,8 +143,8 @@ private Q_SLOTS:
         QCOMPARE(Senders(), QString());
         QVERIFY(!FirstStart::Pending());
 
-        DM->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', '老店', '1', '旧址', 1)");
-        TFrmWelcome w;
+        Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', '老店', '1', '旧址', 1)");
+        FirstStartWizard w;
         w.show();
         QCOMPARE(w.edtMan->text(), QStringLiteral("老店"));
         w.edtA->setFocus();
@@ -163,10 +163,10 @@ private Q_SLOTS:
         QVERIFY(FirstStart::Pending());
         ScriptedSeam seam;
         {
-            TFrmWNPrint main;
+            MainWindow main;
             main.show();
             QString closing;
-            WhenModal<TFrmWelcome>([&closing](TFrmWelcome* w) {
+            WhenModal<FirstStartWizard>([&closing](FirstStartWizard* w) {
                 Type(w->edtMan, QStringLiteral("王五"));
                 Type(w->edtTel, QStringLiteral("0571"));
                 Type(w->edtA, QStringLiteral("文三路"));
@@ -189,7 +189,7 @@ private Q_SLOTS:
         Startup::CloseDataStore();
         QStringList again{"corvane", "--data-dir", QFileInfo(data.Path("config.ini")).path()};
         Startup::OpenDataStore(&again);
-        QVERIFY(!DM->CreatedNew());
+        QVERIFY(!Database::Instance()->CreatedNew());
         QVERIFY(!FirstStart::Pending());
         // A new database on the same station (as a switch to an empty shared one) does not
         // bring it back.
@@ -200,7 +200,7 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(data.Path("DB.db")));
         QStringList anew{"corvane", "--data-dir", QFileInfo(data.Path("config.ini")).path()};
         Startup::OpenDataStore(&anew);
-        QVERIFY(DM->CreatedNew());
+        QVERIFY(Database::Instance()->CreatedNew());
         QVERIFY(!FirstStart::Pending());
     }
 };

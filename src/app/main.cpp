@@ -3,7 +3,7 @@
 #include "CommandLine.h"
 #include "Seam.h"
 #include "Startup.h"
-#include "TFrmWNPrint.h"
+#include "MainWindow.h"
 #include "WidgetSeam.h"
 
 #include <QApplication>
@@ -60,9 +60,9 @@ int main(int argc, char* argv[])
         return 1;
     int rc = 0;
     {
-        TFrmWNPrint window;
+        MainWindow window;
         window.show();
-        QTimer::singleShot(0, &window, &TFrmWNPrint::AfterShown);
+        QTimer::singleShot(0, &window, &MainWindow::AfterShown);
         rc = QApplication::exec();
     }
     Startup::CloseDataStore();

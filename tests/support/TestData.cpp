@@ -4,7 +4,7 @@
 #include "PgCluster.h"
 #include "SqlDialect.h"
 #include "Startup.h"
-#include "TDM.h"
+#include "Database.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -45,44 +45,44 @@ QByteArray TestData::ReadFile(const QString& name) const
 
 int TestData::AddTemplate(const QString& name, const QString& settings, double widthCm, double heightCm)
 {
-    DM->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) "
+    Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) "
              "values (?, ?, ?, 0, 0, 12, ?)",
              {name, widthCm, heightCm, settings});
-    return DM->Scalar("select max(ID) from Model").toInt();
+    return Database::Instance()->Scalar("select max(ID) from Model").toInt();
 }
 
 void TestData::AddCodes(const QStringList& codes)
 {
     for (const QString& c : codes)
-        DM->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
 }
 
 QString TestData::FlagOf(const QString& code)
 {
-    return DM->Scalar("select FLAG from CODES where CODE=? order by ID", {code}).toString();
+    return Database::Instance()->Scalar("select FLAG from CODES where CODE=? order by ID", {code}).toString();
 }
 
 void TestData::FailInserts(const QString& table)
 {
-    if (SqlDialect::IsPostgres(DM->ADOCon())) {
-        DM->Exec("create or replace function fail_insert() returns trigger language plpgsql as "
+    if (SqlDialect::IsPostgres(Database::Instance()->Connection())) {
+        Database::Instance()->Exec("create or replace function fail_insert() returns trigger language plpgsql as "
                  "$$ begin raise exception 'disk full'; end $$");
-        DM->Exec(QStringLiteral("create trigger fail_insert before insert on %1 for each row execute function fail_insert()").arg(table));
+        Database::Instance()->Exec(QStringLiteral("create trigger fail_insert before insert on %1 for each row execute function fail_insert()").arg(table));
     } else {
-        DM->Exec(QStringLiteral("create trigger fail_insert before insert on %1 begin select raise(abort, 'disk full'); end").arg(table));
+        Database::Instance()->Exec(QStringLiteral("create trigger fail_insert before insert on %1 begin select raise(abort, 'disk full'); end").arg(table));
     }
 }
 
 void TestData::AllowInserts(const QString& table)
 {
-    DM->Exec(SqlDialect::IsPostgres(DM->ADOCon()) ? QStringLiteral("drop trigger fail_insert on %1").arg(table)
+    Database::Instance()->Exec(SqlDialect::IsPostgres(Database::Instance()->Connection()) ? QStringLiteral("drop trigger fail_insert on %1").arg(table)
                                                  : QStringLiteral("drop trigger fail_insert"));
 }
 
 QString TestData::Joined(const QString& sql)
 {
     QStringList values;
-    QSqlQuery q = DM->Query(sql);
+    QSqlQuery q = Database::Instance()->Query(sql);
     while (q.next())
         values << q.value(0).toString();
     return values.join(QLatin1Char(','));

@@ -10,7 +10,7 @@ public:
     ~TestData();
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     QString Dir() const { return m_dir.path(); }
-    // Opens DM on this directory (creating DB.db and the sample template).
+    // Opens the data module on this directory (creating DB.db and the sample template).
     void OpenDatabase();
     void WriteFile(const QString& name, const QByteArray& bytes) const;
     // A template row with that settings text; answers its ID.

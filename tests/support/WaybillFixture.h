@@ -2,9 +2,9 @@
 
 #include "EntrySurface.h"
 #include "MemDataSet.h"
-#include "TDM.h"
-#include "TPFObj.h"
-#include "WaybillDoc.h"
+#include "Database.h"
+#include "WaybillTemplate.h"
+#include "Waybill.h"
 #include "WaybillPrint.h"
 
 #include <QWidget>
@@ -16,21 +16,21 @@ struct WaybillFixture {
     WaybillFixture()
     {
         doc.PrepareDataSet();
-        QObject::connect(&doc, &WaybillDoc::LabelsChanged, &panel, [this] {
-            if (TPFObj* model = doc.Template())
+        QObject::connect(&doc, &Waybill::LabelsChanged, &panel, [this] {
+            if (WaybillTemplate* model = doc.Template())
                 EntrySurface::ShowLabelTexts(*model, doc.LabelTexts());
         });
     }
     void Load(int modelId, const QString& name)
     {
         doc.SetTemplate(nullptr, 0, {});
-        auto model = std::make_unique<TPFObj>(modelId, DM->ADOCon());
+        auto model = std::make_unique<WaybillTemplate>(modelId, Database::Instance()->Connection());
         model->DataSet = &doc.CDS;
         EntrySurface::BuildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
         doc.SetTemplate(std::move(model), modelId, name);
         EntrySurface::MarkNumberFields(*doc.Template(), doc.NumberField());
     }
-    TPFObj& Model() const { return *doc.Template(); }
+    WaybillTemplate& Model() const { return *doc.Template(); }
     // The page as the main window prints it: the tick boxes shown spread over a batch,
     // then composed.
     ReportPage Compose()
@@ -67,5 +67,5 @@ struct WaybillFixture {
     }
 
     QWidget panel;
-    WaybillDoc doc;
+    Waybill doc;
 };

@@ -1,0 +1,618 @@
+#include "CommandLine.h"
+
+#include "AppError.h"
+#include "AppPaths.h"
+#include "AtomicFile.h"
+#include "BatchData.h"
+#include "Calibration.h"
+#include "CodePool.h"
+#include "ColumnMapping.h"
+#include "ContactImport.h"
+#include "DataMaintenance.h"
+#include "DbSettings.h"
+#include "LiveFiles.h"
+#include "Migration.h"
+#include "OrderRecords.h"
+#include "ReportRenderer.h"
+#include "Reprint.h"
+#include "Seam.h"
+#include "SpreadsheetReader.h"
+#include "Startup.h"
+#include "Database.h"
+#include "PastedAddress.h"
+#include "PrintJobs.h"
+#include "WaybillTemplate.h"
+#include "TextEncoding.h"
+#include "TextTrim.h"
+#include "Waybill.h"
+#include "WaybillPrint.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdio>
+
+namespace CommandLine {
+
+namespace {
+
+// A command, the options it takes (with a value / alone), and whether it may work on a
+// store that cannot be written.
+struct CommandSyntax {
+    QString name;
+    QStringList valueOptions;
+    QStringList flagOptions;
+    bool readOnlyAllowed = false;
+};
+
+const QList<CommandSyntax>& Commands()
+{
+    static const QList<CommandSyntax> commands{
+        {"print", {"template", "receivers", "records", "map", "sender", "set", "pdf", "printer", "copies", "as-printer"},
+         {"sender-default", "as-printed", "no-history"}, true},
+        {"calibrate", {"printer", "template", "dx", "dy", "sx", "sy"}, {}, false},
+        {"reprint", {"bill", "printer", "pdf"}, {}, false},
+        {"import-contacts", {"type", "map"}, {}, false},
+        {"import-codes", {}, {}, false},
+        {"export-template", {}, {}, true},
+        {"import-template", {"rename"}, {}, false},
+        {"backup", {}, {}, true},
+        {"restore", {}, {"yes"}, false},
+        {"parse-address", {}, {}, true},
+        {"migrate", {"to", "from"}, {}, false},
+    };
+    return commands;
+}
+
+const CommandSyntax* Find(const QString& name)
+{
+    for (const CommandSyntax& c : Commands())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+// A call the program does not understand: the usage goes to stderr, exit 2.
+struct UsageError {
+    QString text;
+};
+
+struct Options {
+    QStringList positional;
+    QMultiHash<QString, QString> values; // --name value
+    QSet<QString> flags;                  // --name
+
+    QString Value(const QString& name) const { return values.value(name); }
+    bool Has(const QString& name) const { return flags.contains(name) || values.contains(name); }
+};
+
+Options Parse(const QStringList& args, const CommandSyntax& syntax)
+{
+    Options o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!a.startsWith(QLatin1String("--"))) {
+            o.positional << a;
+        } else if (syntax.valueOptions.contains(a.mid(2))) {
+            if (i + 1 >= args.size())
+                throw UsageError{QStringLiteral("%1 需要一个值").arg(a)};
+            o.values.insert(a.mid(2), args[++i]);
+        } else if (syntax.flagOptions.contains(a.mid(2))) {
+            o.flags.insert(a.mid(2));
+        } else {
+            throw UsageError{QStringLiteral("%1 没有选项 %2").arg(syntax.name, a)};
+        }
+    }
+    return o;
+}
+
+// Names and texts from files and arguments are part of what is said: nothing in them may
+// steer the terminal.
+void Say(const QString& text) { std::fprintf(stderr, "%s\n", WithoutControls(text).toUtf8().constData()); }
+
+int TemplateId(const QString& name)
+{
+    const QVariant id = Database::Instance()->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {name});
+    if (id.isNull())
+        throw AppError(QStringLiteral("没有名为“%1”的模板").arg(name));
+    return id.toInt();
+}
+
+int Copies(const Options& o)
+{
+    if (!o.Has(QStringLiteral("copies")))
+        return 1;
+    bool ok = false;
+    const int copies = o.Value(QStringLiteral("copies")).toInt(&ok);
+    if (!ok || copies < 1 || copies > 99)
+        throw UsageError{QStringLiteral("--copies 需要 1 到 99 之间的整数")};
+    return copies;
+}
+
+// Every sheet of the page onto an installed printer, on paper of the page's size.
+// The records, from the first, that went out (a big batch goes in jobs).
+int PrintTo(const QString& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
+            QList<ReportRenderer::Cut>* cuts = nullptr, PrintJobs::JobRecorder* recorder = nullptr)
+{
+    QPrinter device(QPrinter::HighResolution);
+    device.setPrinterName(printer);
+    device.setDocName(QStringLiteral("快递单"));
+    device.setFullPage(true);
+    device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
+    return PrintJobs::Send(device, page, progress, cuts, PrintJobs::Bars(device), recorder);
+}
+
+// The PDF appears whole under its name, or not at all. A PDF that counts as printed is
+// written down as printed before it is made: a run killed on the way leaves its numbers
+// used, never free while a PDF carries them.
+void WritePdf(const ReportPage& page, const QString& pdf, const ReportRenderer::Progress& progress,
+              QList<ReportRenderer::Cut>* cuts, WaybillPrint* recorder)
+{
+    const int records = page.PageCount();
+    if (recorder) {
+        if (!recorder->Starting(0, records))
+            throw AppError(recorder->Outcome());
+        recorder->Handing(0, records);
+    }
+    LiveFiles::Refuse(pdf);
+    const QString temp = AtomicFile::TempPathFor(pdf);
+    if (!ReportRenderer::WritePdf(page, temp, progress, cuts) || !AtomicFile::Replace(temp, pdf)) {
+        QFile::remove(temp);
+        if (recorder)
+            recorder->Handed(0, 0);
+        throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
+    }
+}
+
+// One waybill per receiver row (or one from the --set values), rendered by the one renderer.
+int Print(const Options& o)
+{
+    const QString name = o.Value(QStringLiteral("template"));
+    const QString pdf = o.Value(QStringLiteral("pdf"));
+    const QString printer = o.Value(QStringLiteral("printer"));
+    if (name.isEmpty() || pdf.isEmpty() == printer.isEmpty())
+        throw UsageError{QStringLiteral("print 需要 --template 以及 --pdf 或 --printer 之一")};
+    const bool asPrinted = !printer.isEmpty() || o.Has(QStringLiteral("as-printed"));
+    if (asPrinted && Database::Instance()->ReadOnly())
+        throw AppError(QStringLiteral("%1，无法记录打印（编码和打印历史）。").arg(Database::Instance()->ReadOnlyReason()));
+    // Checked before anything is drawn or printed: the system would otherwise fall back
+    // to its default printer.
+    if (!printer.isEmpty() && QPrinterInfo::printerInfo(printer).isNull())
+        throw AppError(QStringLiteral("没有名为“%1”的打印机").arg(printer));
+    const int copies = Copies(o);
+    const QString asPrinter = o.Value(QStringLiteral("as-printer"));
+    if (!asPrinter.isEmpty() && pdf.isEmpty())
+        throw UsageError{QStringLiteral("--as-printer 只用于 --pdf")};
+    const int id = TemplateId(name);
+    if (o.Has(QStringLiteral("receivers")) && o.Has(QStringLiteral("records")))
+        throw UsageError{QStringLiteral("--receivers 和 --records 只能用一个")};
+    if (o.Has(QStringLiteral("map")) && !o.Has(QStringLiteral("records")))
+        throw UsageError{QStringLiteral("--map 只用于 --records")};
+    SheetData receivers;
+    if (o.Has(QStringLiteral("receivers")))
+        receivers = SpreadsheetReader::Read(o.Value(QStringLiteral("receivers")));
+    // An order export: every mapped field of each order, by the mapping file or the
+    // titles the program knows.
+    OrderRecords::Table orders;
+    if (o.Has(QStringLiteral("records"))) {
+        const SheetData sheet = SpreadsheetReader::Read(o.Value(QStringLiteral("records")));
+        const QStringList keys = o.Has(QStringLiteral("map"))
+                                     ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), sheet.headers)
+                                     : ColumnMapping::Propose(sheet.headers);
+        ColumnMapping::RequireReceiver(keys);
+        orders = OrderRecords::Build(sheet, keys);
+        if (orders.skipped > 0)
+            Say(QStringLiteral("%1 行既没有收件人也没有商品，已跳过。").arg(orders.skipped));
+    }
+
+    Waybill doc;
+    doc.PrepareDataSet();
+    doc.LoadOptions();
+    if (Database::Instance()->ReadOnly())
+        doc.DrawNoNumbers();
+    auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
+    WaybillTemplate::CheckPaperSize(model->PageWidthCm, model->PageHeightCm);
+    model->DataSet = &doc.CDS;
+    model->LoadItems();
+    doc.SetTemplate(std::move(model), id, name);
+    doc.CDS.EmptyDataSet();
+    doc.CDS.Append();
+    for (const QString& set : o.values.values(QStringLiteral("set"))) {
+        const qsizetype eq = set.indexOf(QLatin1Char('='));
+        const QString key = set.left(eq);
+        if (eq <= 0 || !doc.CDS.HasField(key))
+            throw AppError(QStringLiteral("--set %1：没有这个字段").arg(set));
+        doc.CDS.SetValue(key, set.mid(eq + 1));
+    }
+    if (o.Has(QStringLiteral("sender"))) {
+        MemDataSet sender;
+        sender.LoadFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from Links where Type='S' and Man=? order by ID"),
+                             {o.Value(QStringLiteral("sender"))});
+        if (sender.RecordCount() == 0)
+            throw AppError(QStringLiteral("没有名为“%1”的寄件人").arg(o.Value(QStringLiteral("sender"))));
+        doc.FillContact(sender, QStringLiteral("S_"));
+    } else if (o.Has(QStringLiteral("sender-default"))) {
+        doc.FillDefaultSender();
+    }
+    doc.CDS.Post();
+
+    MemDataSet records;
+    records.Assign(doc.CDS);
+    if (o.Has(QStringLiteral("receivers")) || o.Has(QStringLiteral("records"))) {
+        MemDataSet cdsS;
+        MemDataSet cdsR;
+        BatchData::PrepareBatch(records, cdsS, cdsR);
+        if (o.Has(QStringLiteral("receivers"))) {
+            BatchData::AppendWorkbook(receivers, cdsR);
+        } else {
+            cdsR.EmptyDataSet(); // one waybill per order: a receiver given by --set is no order
+            if (const int dropped = BatchData::AppendRecords(orders, cdsR); dropped > 0)
+                Say(QStringLiteral("%1 单没有收件人姓名和公司，未打印。").arg(dropped));
+        }
+        if (const QString message = BatchData::Confirm(records, cdsS, cdsR); !message.isEmpty())
+            throw AppError(message);
+    }
+    doc.FillBatch(records, [total = records.RecordCount()](int done) {
+        if (total >= 200 && done % 200 == 0)
+            Say(QStringLiteral("准备 %1/%2").arg(done).arg(total));
+        return true;
+    });
+    // Told before anything is drawn or sent: a waybill the history would refuse is not
+    // printed unless asked to go without history.
+    const bool saveBill = !o.Has(QStringLiteral("no-history")) &&
+                          ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("SaveBill"),
+                                     QStringLiteral("Y")) == QLatin1String("Y");
+    std::optional<WaybillPrint> recorder;
+    if (asPrinted) {
+        recorder.emplace(doc, saveBill);
+        if (const QString refusal = recorder->Refusal(); !refusal.isEmpty())
+            throw AppError(QStringLiteral("%1：没有打印。要照样打印而不记打印历史，请加 --no-history。").arg(refusal));
+    }
+    ReportPage page = doc.Compose();
+    page.copies = copies;
+    // The printer's calibration for this template: the one printed to, or the one named.
+    const QString calibratedFor = printer.isEmpty() ? asPrinter : printer;
+    if (!calibratedFor.isEmpty())
+        page.calibration = Calibration::Load(Database::Instance()->Connection(), calibratedFor, id);
+    auto progress = [](int done, int total) {
+        if (total >= 200 && done % 200 == 0)
+            Say(QStringLiteral("输出 %1/%2").arg(done).arg(total));
+        return true;
+    };
+    QList<ReportRenderer::Cut> cuts;
+    WaybillPrint* recording = recorder ? &*recorder : nullptr;
+    int result = Done;
+    if (!pdf.isEmpty()) {
+        WritePdf(page, pdf, progress, &cuts, recording);
+        if (recording && !recording->Handed(0, page.PageCount())) {
+            Say(recording->Outcome());
+            result = Incomplete;
+        }
+    } else if (const int sent = PrintTo(printer, page, progress, &cuts, recording); sent == 0) {
+        throw AppError(recording->Outcome().isEmpty() ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
+                                                      : recording->Outcome());
+    } else if (sent < page.PageCount()) {
+        Say(QStringLiteral("打印机“%1”在第 %2 张之后不再接受打印任务：前 %2 张（共 %3 张）已打印并记录，其余没有打印，单号已退回。")
+                .arg(printer)
+                .arg(sent)
+                .arg(page.PageCount()));
+        if (!recording->Outcome().isEmpty())
+            Say(recording->Outcome());
+        result = Incomplete;
+    } else if (!recording->Outcome().isEmpty()) {
+        Say(recording->Outcome());
+        result = Incomplete;
+    }
+    if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())
+        Say(warning);
+    if (const QString missing = doc.WithoutNumberMessage(); !missing.isEmpty()) {
+        Say(missing);
+        result = Incomplete;
+    }
+    // An export's numbers, and those of waybills a printer did not take, go back to the pool.
+    doc.FDocMan.ReturnCodes();
+    return result;
+}
+
+// --dx/--dy/--sx/--sy as stored for the printer and template; without them the stored values.
+int Calibrate(const Options& o)
+{
+    const QString printer = o.Value(QStringLiteral("printer")).trimmed();
+    const QString name = o.Value(QStringLiteral("template"));
+    if (printer.isEmpty() || name.isEmpty())
+        throw UsageError{QStringLiteral("用法：calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]")};
+    const int id = TemplateId(name);
+    Calibration c = Calibration::Load(Database::Instance()->Connection(), printer, id);
+    const std::pair<const char*, double*> values[] = {{"dx", &c.dxMm}, {"dy", &c.dyMm}, {"sx", &c.sxPercent}, {"sy", &c.syPercent}};
+    bool changed = false;
+    for (const auto& [key, target] : values) {
+        if (!o.Has(QLatin1String(key)))
+            continue;
+        bool ok = false;
+        *target = o.Value(QLatin1String(key)).toDouble(&ok);
+        if (!ok)
+            throw UsageError{QStringLiteral("--%1 需要一个数").arg(QLatin1String(key))};
+        changed = true;
+    }
+    if (changed)
+        Calibration::Save(Database::Instance()->Connection(), printer, id, c);
+    c = Calibration::Load(Database::Instance()->Connection(), printer, id);
+    std::printf("printer=%s\ntemplate=%s\ndx=%.1f\ndy=%.1f\nsx=%.1f\nsy=%.1f\n", WithoutControls(printer).toUtf8().constData(),
+                WithoutControls(name).toUtf8().constData(), c.dxMm, c.dyMm, c.sxPercent, c.syPercent);
+    return Done;
+}
+
+// Waybills of the history again, with their stored values; counted when printed.
+int ReprintBills(const Options& o)
+{
+    const QString pdf = o.Value(QStringLiteral("pdf"));
+    const QString printer = o.Value(QStringLiteral("printer"));
+    const QStringList numbers = o.values.values(QStringLiteral("bill"));
+    if (numbers.isEmpty() || pdf.isEmpty() == printer.isEmpty())
+        throw UsageError{QStringLiteral("用法：reprint --bill NUMBER... (--printer NAME | --pdf FILE)")};
+    if (!printer.isEmpty() && QPrinterInfo::printerInfo(printer).isNull())
+        throw AppError(QStringLiteral("没有名为“%1”的打印机").arg(printer));
+    std::vector<Reprint::Job> jobs = Reprint::Prepare(Reprint::RowsOfNumbers(numbers));
+    if (!pdf.isEmpty() && jobs.size() > 1)
+        throw AppError(QStringLiteral("这些快递单用了不同的模板，请分别输出 PDF"));
+    for (Reprint::Job& job : jobs) {
+        if (!pdf.isEmpty()) {
+            if (!ReportRenderer::WritePdf(job.page, pdf))
+                throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限）。").arg(pdf));
+            continue;
+        }
+        job.page.calibration = Calibration::Load(Database::Instance()->Connection(), printer, job.page.modelId);
+        Reprint::Counter counter(job.billIds);
+        if (PrintTo(printer, job.page, {}, nullptr, &counter) < job.page.PageCount())
+            throw AppError(counter.Outcome().isEmpty() ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
+                                                       : counter.Outcome());
+    }
+    return Done;
+}
+
+int ImportSheet(const Options& o, bool codes)
+{
+    if (o.positional.size() != 1)
+        throw UsageError{codes ? QStringLiteral("用法：import-codes FILE") : QStringLiteral("用法：import-contacts FILE --type S|R")};
+    const QString type = o.Value(QStringLiteral("type")).toUpper();
+    if (!codes && type != QLatin1String("S") && type != QLatin1String("R"))
+        throw UsageError{QStringLiteral("--type 必须是 S（寄件人）或 R（收件人）")};
+    MemDataSet preview;
+    ContactImport::ToDataSet(SpreadsheetReader::Read(o.positional.first()), preview);
+    int added = 0;
+    QString note;
+    if (codes) {
+        const CodePool::Imported result = CodePool::Import(preview);
+        added = result.added;
+        note = CodePool::SkippedNote(result.skipped);
+    } else {
+        ContactImport::DropBlankRows(preview);
+        const QStringList titles = ContactImport::Titles(preview);
+        const QStringList keys = o.Has(QStringLiteral("map")) ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), titles)
+                                                              : ColumnMapping::Propose(titles);
+        const ContactImport::Outcome done = ContactImport::Import(preview, type, keys);
+        added = done.added;
+        if (done.skipped > 0)
+            note = QStringLiteral("%1 行没有联系人信息，已跳过。").arg(done.skipped);
+    }
+    if (added == 0)
+        throw AppError(QStringLiteral("没有导入任何数据。") + note);
+    Say(QStringLiteral("导入成功，共%1条。").arg(added) + note);
+    return Done;
+}
+
+int ImportTemplate(const Options& o)
+{
+    if (o.positional.size() != 1)
+        throw UsageError{QStringLiteral("用法：import-template FILE [--rename NEWNAME]")};
+    QString rename = o.Value(QStringLiteral("rename"));
+    QString clash;
+    WaybillTemplate any(0, Database::Instance()->Connection());
+    const bool added = any.ImportModel(o.positional.first(), [&rename, &clash](QString& name) {
+        clash = name;
+        if (rename.isEmpty())
+            return false;
+        name = rename;
+        rename.clear(); // a second clash is an error too
+        return true;
+    });
+    if (!added)
+        throw AppError(QStringLiteral("模板名称“%1”已存在，请用 --rename 指定新名称").arg(clash));
+    Say(QStringLiteral("导入成功"));
+    return Done;
+}
+
+// The paste parser on pasted text: the receiver fields of each order it holds, orders
+// separated by a blank line; what an order lacks goes to stderr.
+int ParseAddress(const Options& o)
+{
+    if (o.positional.size() > 1)
+        throw UsageError{QStringLiteral("用法：parse-address [FILE]")};
+    QFile in;
+    if (o.positional.isEmpty()) {
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("无法读取标准输入"));
+    } else {
+        LiveFiles::Refuse(o.positional.first());
+        in.setFileName(o.positional.first());
+        if (!in.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("无法打开文件 %1").arg(o.positional.first()));
+    }
+    QStringList blocks;
+    int order = 0;
+    for (const QString& text : SplitOrders(TextEncoding::DecodeLegacy(in.readAll()))) {
+        ++order;
+        const PastedAddress address = PastedAddress::Parse(text);
+        if (!address.parsed) {
+            Say(QStringLiteral("第%1单没有识别出收件人信息：%2").arg(order).arg(text.simplified()));
+            continue;
+        }
+        QString out;
+        for (const auto& [suffix, value] : address.Fields())
+            if (!value.isEmpty())
+                out += QStringLiteral("R_%1=%2\n").arg(suffix, value);
+        blocks << out;
+        if (const QStringList missing = address.Missing(); !missing.isEmpty())
+            Say(QStringLiteral("第%1单未能识别：%2").arg(order).arg(missing.join(QStringLiteral("、"))));
+    }
+    if (blocks.isEmpty())
+        throw AppError(QStringLiteral("没有识别出收件人信息：请粘贴含姓名、电话和地址的文字。"));
+    std::fputs(blocks.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+    return Done;
+}
+
+int Dispatch(const CommandSyntax& syntax, const Options& o)
+{
+    const QString& command = syntax.name;
+    if (command == QLatin1String("print"))
+        return Print(o);
+    if (command == QLatin1String("import-contacts"))
+        return ImportSheet(o, false);
+    if (command == QLatin1String("import-codes"))
+        return ImportSheet(o, true);
+    if (command == QLatin1String("import-template"))
+        return ImportTemplate(o);
+    if (command == QLatin1String("calibrate"))
+        return Calibrate(o);
+    if (command == QLatin1String("reprint"))
+        return ReprintBills(o);
+    if (command == QLatin1String("export-template")) {
+        if (o.positional.size() != 2)
+            throw UsageError{QStringLiteral("用法：export-template NAME FILE")};
+        WaybillTemplate(TemplateId(o.positional[0]), Database::Instance()->Connection()).ExportModel(o.positional[1]);
+        return Done;
+    }
+    if (command == QLatin1String("backup")) {
+        if (o.positional.size() > 1)
+            throw UsageError{QStringLiteral("用法：backup [FILE]")};
+        const QString file = o.positional.isEmpty() ? QDir(DataMaintenance::BackupFolder())
+                                                          .filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date()))
+                                                    : o.positional.first();
+        DataMaintenance::Backup(file);
+        Say(QStringLiteral("备份成功：%1").arg(file));
+        return Done;
+    }
+    if (o.positional.size() != 1)
+        throw UsageError{QStringLiteral("用法：restore FILE [--yes]")};
+    if (!DataMaintenance::Restore(o.positional.first(), o.Has(QStringLiteral("yes"))))
+        throw AppError(QStringLiteral("没有恢复，数据未改变。确要恢复（这些打印历史不再保留），请加 --yes。"));
+    Say(QStringLiteral("恢复成功"));
+    return Done;
+}
+
+// The data directory's database into an empty shared one, or a shared one into a new
+// data directory.
+int Migrate(const Options& o, QStringList& args)
+{
+    const bool to = o.Has(QStringLiteral("to"));
+    if (to == o.Has(QStringLiteral("from")) || !o.positional.isEmpty())
+        throw UsageError{QStringLiteral("用法：migrate --to postgresql://用户@主机:端口/数据库名  或  migrate --from 同上")};
+    const std::optional<DbSettings> shared = DbSettings::FromUrl(o.Value(to ? QStringLiteral("to") : QStringLiteral("from")));
+    if (!shared)
+        throw UsageError{QStringLiteral("需要 postgresql://用户@主机:端口/数据库名（不含密码）")};
+    // Whatever config.ini says, the station's own file is the other side.
+    DbSettings::SetOverride(DbSettings());
+    if (to) {
+        Startup::OpenDataStore(&args);
+        const int rows = Migration::ToShared(*shared);
+        Say(QStringLiteral("迁移完成：%1 行数据已复制到%2。").arg(rows).arg(shared->Describe()));
+    } else {
+        AppPaths::Resolve(&args);
+        const int rows = Migration::FromShared(*shared);
+        Say(QStringLiteral("迁移完成：%1 行数据已从%2复制到 %3。").arg(rows).arg(shared->Describe(), AppPaths::FilePath(Database::DbFileName)));
+    }
+    return Done;
+}
+
+bool AsksForHelp(const QStringList& args)
+{
+    return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+}
+
+} // namespace
+
+Mode Classify(const QStringList& args)
+{
+    if (args.size() < 2)
+        return Mode::Desktop;
+    const QString& first = args[1];
+    if (first == QLatin1String("help") || AsksForHelp(args))
+        return Mode::Help;
+    if (Find(first))
+        return Mode::Command;
+    // Qt's own options (-platform, -style, ...) still reach the desktop program.
+    if (first.startsWith(QLatin1Char('-')) && !first.startsWith(QLatin1String("--")))
+        return Mode::Desktop;
+    return Mode::Unknown;
+}
+
+QString Usage()
+{
+    return QStringLiteral(
+        "用法：\n"
+        "corvane [--data-dir DIR] [--database URL]              启动桌面程序\n"
+        "corvane [--data-dir DIR] [--database URL] COMMAND ...  不开窗口，执行命令：\n"
+        "  print --template NAME [--receivers FILE | --records FILE [--map MAPFILE]]\n"
+        "        [--sender-default | --sender NAME] [--set KEY=VALUE]...\n"
+        "        (--pdf FILE [--as-printer NAME] | --printer NAME) [--copies N] [--as-printed] [--no-history]\n"
+        "  reprint --bill NUMBER... (--printer NAME | --pdf FILE)   按历史中的内容重新打印（不取新单号，不记新历史）\n"
+        "  calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]\n"
+        "  import-contacts FILE --type S|R [--map MAPFILE]\n"
+        "  import-codes FILE\n"
+        "  export-template NAME FILE\n"
+        "  import-template FILE [--rename NEWNAME]\n"
+        "  backup [FILE]\n"
+        "  restore FILE [--yes]                   --yes：备份之后打印的快递单的历史也一并丢弃，不再询问\n"
+        "  migrate --to URL | --from URL          本机数据库迁移到一个空的 PostgreSQL 数据库，或从它迁移到\n"
+        "                                         一个还没有数据库的数据目录（URL：postgresql://用户@主机:端口/库名）\n"
+        "  parse-address [FILE]                   解析粘贴的收件人地址（默认读标准输入），输出 KEY=VALUE，\n"
+        "                                         多个订单之间空一行\n"
+        "--records：订单表格，每个订单一张快递单，映射到的字段都填入；MAPFILE 为 INI 文件，\n"
+        "  [map] 节中每行“列标题=字段名”（如 宝贝标题=IT_Name），空字段名表示不导入。\n"
+        "corvane --help                           显示本说明\n"
+        "\n"
+        "退出码：0 完成；1 出错，未做任何改动；2 命令或选项有误；\n"
+        "        3 已完成但不完整（有快递单没有取得编码，或打印历史未保存）。\n");
+}
+
+int Run(const QStringList& args)
+{
+    QStringList rest = args;
+    const CommandSyntax* syntax = nullptr;
+    try {
+        for (const QString& option : {QStringLiteral("--data-dir"), QStringLiteral("--database")})
+            if (const qsizetype at = rest.indexOf(option); at >= 0 && at + 1 >= rest.size())
+                throw UsageError{QStringLiteral("%1 需要一个值").arg(option)};
+        if (const qsizetype at = rest.indexOf(QStringLiteral("--database")); at >= 0 && !DbSettings::FromUrl(rest.value(at + 1)))
+            throw UsageError{QStringLiteral("--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
+                                            "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）")};
+        const QStringList withoutDataDir = Startup::WithoutGlobalOptions(rest);
+        syntax = Find(withoutDataDir.value(1));
+        if (!syntax)
+            throw UsageError{QStringLiteral("未知的命令：%1").arg(withoutDataDir.value(1))};
+        const Options options = Parse(withoutDataDir.mid(2), *syntax);
+        if (syntax->name == QLatin1String("parse-address"))
+            return ParseAddress(options);
+        if (syntax->name == QLatin1String("migrate")) {
+            const int rc = Migrate(options, rest);
+            Startup::CloseDataStore();
+            return rc;
+        }
+        Startup::OpenDataStore(&rest, syntax->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed : Startup::Access::ReadWrite);
+        const int rc = Dispatch(*syntax, options);
+        Startup::CloseDataStore();
+        return rc;
+    } catch (const UsageError& e) {
+        Say(QStringLiteral("错误：%1\n").arg(e.text) + Usage());
+        Startup::CloseDataStore();
+        return BadUsage;
+    } catch (const AppError& e) {
+        Say(QStringLiteral("错误：%1").arg(e.text()));
+        Startup::CloseDataStore();
+        return Failed;
+    }
+}
+
+} // namespace CommandLine

@@ -1,0 +1,236 @@
+#include "ColumnMapping.h"
+
+#include "AppError.h"
+#include "FieldCatalog.h"
+#include "IniDoc.h"
+#include "LiveFiles.h"
+#include "TextEncoding.h"
+#include "Settings.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+
+namespace ColumnMapping {
+
+namespace {
+
+const QString Settings = QStringLiteral("config.ini");
+const QString Section = QStringLiteral("ColumnMap");
+
+// Titles of order exports and of the program's own workbooks, by field.
+const struct {
+    const char* key;
+    const char* titles;
+} BuiltIn[] = {
+    {"R_Man", "收货人姓名|收货人|收件人|收件人姓名|客户姓名|买家姓名|收货人名称|收件人名称|姓名|联系人"},
+    {"R_Mobile", "联系手机|手机|收件人手机号|收件人手机|收货人手机|收货人手机号|手机号码|手机号|买家手机号|收货人联系方式"},
+    {"R_Tel", "联系电话|固定电话|电话|收件人电话|收货人电话|座机"},
+    {"R_A", "收货地址|客户地址|详细地址|地址|收件地址|收件人地址|收货人地址|街道地址|街道|乡镇/街道|收货人详细地址"},
+    {"R_S", "省|省份|收货省份|收件省|所在省|收货人省份|地址(省)"},
+    {"R_X", "市|收货城市|收件市|所在市|收货人城市|地址(市)"},
+    {"R_Z", "区|区县|县区|收件区县|所在区|收货人区县|地址(镇)"},
+    {"R_City", "城市"},
+    {"R_PostCode", "邮编|邮政编码|收货人邮编"},
+    {"R_Comp", "公司名称|收件公司|收货人公司"},
+    {"R_Oth01", "备注01"},
+    {"R_Oth02", "备注02"},
+    {"R_Oth03", "备注03"},
+    {"R_Oth04", "备注04"},
+    {"R_Oth05", "备注05"},
+    {"IT_Name", "宝贝标题|商品名称|货品标题|选购商品|商品标题|货品名称|宝贝名称|商品|物品名称|商品简称"},
+    {"IT_Num", "宝贝总数量|商品数量(件)|数量|订购数量|商品数量|购买数量|宝贝数量|件数|物品数量|商品总数量"},
+    {"IT_Weight", "重量|商品重量|重量(kg)|包裹重量|订单重量"},
+    {"Amount", "代收货款|代收金额|货款金额"},
+    {"BX_Amount", "保价金额|保价|声明价值"},
+    {"OrderNo", "订单编号|订单号|主订单编号|平台订单号|订单id"},
+    {"OT11", "订单备注|买家留言|商家备注|商家备忘|卖家备注|买家备注|卖家备忘"},
+};
+
+QList<Target> Build(bool contactsOnly)
+{
+    QList<Target> list;
+    for (const FieldCatalog::Entry& e : FieldCatalog::Entries()) {
+        const bool contact = e.group == QLatin1String("RCV");
+        if (contactsOnly && !contact)
+            continue;
+        if (e.system || e.group == QLatin1String("CK") || e.group == QLatin1String("POST"))
+            continue;
+        if (e.key == QLatin1String("BillNo") || e.key == QLatin1String("BillBarCode") ||
+            e.key.startsWith(QLatin1String("CD")))
+            continue;
+        if (e.key == QLatin1String("OT01"))
+            list.append({OrderNo, QStringLiteral("订单编号")});
+        // "备注01" names a receiver column too: the free fields carry their key.
+        const bool free = e.key.startsWith(QLatin1String("OT"));
+        list.append({e.key, free ? QStringLiteral("%1(%2)").arg(e.caption, e.key) : e.caption});
+    }
+    return list;
+}
+
+const QHash<QString, QString>& TitleIndex()
+{
+    static const QHash<QString, QString> index = [] {
+        QHash<QString, QString> h;
+        // Captions and keys of the fields first, so the marketplace titles win a clash
+        // ("收件人" is the receiver's name in both).
+        for (const Target& t : Targets()) {
+            h.insert(NormalTitle(t.caption), t.key);
+            h.insert(NormalTitle(t.key), t.key);
+            if (const QString designer = ::CaptionOf(t.key); !designer.isEmpty())
+                h.insert(NormalTitle(designer), t.key); // the designer's caption ("备注01" of OT11)
+        }
+        for (const auto& b : BuiltIn)
+            for (const QString& title : QString::fromUtf8(b.titles).split(QLatin1Char('|')))
+                h.insert(NormalTitle(title), QString::fromUtf8(b.key));
+        return h;
+    }();
+    return index;
+}
+
+// The remembered mapping's settings key: the titles as a set.
+QStringList SortedTitles(const QStringList& titles)
+{
+    QStringList sorted;
+    for (const QString& t : titles)
+        sorted << NormalTitle(t);
+    sorted.sort();
+    return sorted;
+}
+
+QString SetKey(const QStringList& sorted)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(sorted.join(QChar(0x1F)).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("T") + QString::fromLatin1(digest);
+}
+
+// The field key as the list spells it; empty when no column may fill that key.
+QString CanonicalKey(const QString& key)
+{
+    for (const Target& t : Targets())
+        if (t.key.compare(key, Qt::CaseInsensitive) == 0)
+            return t.key;
+    return {};
+}
+
+} // namespace
+
+const QList<Target>& Targets()
+{
+    static const QList<Target> targets = Build(false);
+    return targets;
+}
+
+const QList<Target>& ContactTargets()
+{
+    static const QList<Target> targets = Build(true);
+    return targets;
+}
+
+QString CaptionOf(const QString& key)
+{
+    for (const Target& t : Targets())
+        if (t.key == key)
+            return t.caption;
+    return {};
+}
+
+QString NormalTitle(const QString& title)
+{
+    QString out;
+    out.reserve(title.size());
+    for (QChar c : title) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFEE0));
+        if (c.isSpace() || u == 0x3000 || u == 0xFEFF)
+            continue;
+        out += c.toLower();
+    }
+    return out;
+}
+
+QString KeyOfTitle(const QString& title) { return TitleIndex().value(NormalTitle(title)); }
+
+QStringList Propose(const QStringList& titles)
+{
+    QStringList keys;
+    for (const QString& t : titles)
+        keys << KeyOfTitle(t);
+    const QStringList sorted = SortedTitles(titles);
+    const QStringList remembered =
+        ReadIniStr(Settings, Section, SetKey(sorted), {}).split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (remembered.size() != sorted.size())
+        return keys;
+    // The same title twice takes the remembered keys in column order.
+    QHash<QString, QStringList> byTitle;
+    for (int i = 0; i < sorted.size(); ++i)
+        byTitle[sorted[i]] << CanonicalKey(remembered[i]);
+    for (int i = 0; i < titles.size(); ++i)
+        keys[i] = byTitle[NormalTitle(titles[i])].takeFirst();
+    return keys;
+}
+
+void Remember(const QStringList& titles, const QStringList& keys)
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (int i = 0; i < titles.size(); ++i)
+        pairs.append({NormalTitle(titles[i]), keys.value(i)});
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList values;
+    for (const auto& p : pairs)
+        values << p.second;
+    WriteIniStr(Settings, Section, SetKey(SortedTitles(titles)), values.join(QLatin1Char(',')));
+}
+
+QStringList FromMapFile(const QString& path, const QStringList& titles)
+{
+    LiveFiles::Refuse(path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法打开列映射文件 %1").arg(path));
+    // A few lines of titles; anything this large was chosen by mistake.
+    if (f.size() > 1024 * 1024)
+        throw AppError(QStringLiteral("%1 过大，不是列映射文件").arg(path));
+    const IniDoc doc = IniDoc::FromText(TextEncoding::DecodeLegacy(f.readAll()));
+    QHash<QString, QString> given;
+    bool found = false;
+    for (const IniDoc::Section& s : doc.Sections()) {
+        if (s.name.compare(QLatin1String("map"), Qt::CaseInsensitive) != 0)
+            continue;
+        found = true;
+        for (const IniDoc::Entry& e : s.entries) {
+            if (!e.value.isEmpty() && CanonicalKey(e.value).isEmpty())
+                throw AppError(QStringLiteral("列映射文件中“%1=%2”的字段名无效").arg(e.key, e.value));
+            given.insert(NormalTitle(e.key), CanonicalKey(e.value));
+        }
+    }
+    if (!found)
+        throw AppError(QStringLiteral("列映射文件 %1 没有 [map] 节").arg(path));
+    QStringList keys;
+    for (const QString& t : titles)
+        keys << given.value(NormalTitle(t), KeyOfTitle(t));
+    return keys;
+}
+
+void RequireReceiver(const QStringList& keys)
+{
+    for (const char* k : {"R_Man", "R_Mobile", "R_Tel", "R_A", "R_S", "R_X", "R_Z"})
+        if (keys.contains(QLatin1String(k)))
+            return;
+    throw AppError(QStringLiteral("表格中没有可识别的收件人列，未导入任何数据。\n"
+                                  "应至少有收件人姓名、电话或地址中的一列，例如：收货人姓名、收件人、联系人、"
+                                  "联系手机、手机、联系电话、收货地址、详细地址、省、市、区。\n"
+                                  "也可以在列映射中为各列选择字段。"));
+}
+
+bool FillsMoreThanReceiver(const QStringList& keys)
+{
+    for (const QString& k : keys)
+        if (!k.isEmpty() && !k.startsWith(QLatin1String("R_")))
+            return true;
+    return false;
+}
+
+} // namespace ColumnMapping

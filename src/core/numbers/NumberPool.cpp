@@ -1,0 +1,87 @@
+#include "NumberPool.h"
+
+#include "CodeHolds.h"
+#include "DbTransaction.h"
+#include "Seam.h"
+#include "SqlDialect.h"
+#include "Database.h"
+#include "Settings.h"
+
+#include <QMap>
+#include <QSet>
+
+namespace {
+
+QString FreeNumber() { return QStringLiteral("FLAG='N' and trim(coalesce(CODE, ''))<>''"); }
+
+// One statement takes the rows of up to `count` free numbers: the rows picked are locked,
+// rows another station has locked are passed over, and only rows still free are taken.
+// Answers the numbers taken, lowest ID first.
+QStringList TakeFree(QSqlDatabase db, int count)
+{
+    QSqlQuery& q = Database::Repeat(db,
+                               QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE in (select CODE "
+                                              "from CODES where %1 order by ID limit ?%2) returning ID, CODE")
+                                   .arg(FreeNumber(), SqlDialect::SkipLocked(db)),
+                               {Database::DateTimeText(Seam::Current().Now()), count});
+    QMap<qlonglong, QString> byId;
+    QSet<QString> seen;
+    while (q.next()) {
+        const QString code = q.value(1).toString();
+        byId.insert(q.value(0).toLongLong(), code);
+        seen.insert(code);
+    }
+    q.finish();
+    QStringList codes;
+    for (const QString& code : std::as_const(byId))
+        if (seen.remove(code))
+            codes << code;
+    return codes;
+}
+
+} // namespace
+
+QString NumberPool::AllocCode(bool quiet)
+{
+    const QStringList codes = AllocCodes(Connection, 1);
+    Code = codes.value(0);
+    if (Code.isEmpty() && !quiet)
+        ShowInfo(QStringLiteral("自动获取编码失败，请确认有可用的编码"));
+    return Code;
+}
+
+QStringList NumberPool::AllocCodes(QSqlDatabase db, int count)
+{
+    QStringList codes;
+    // A station drawing at the same moment may take numbers this one picked (rows of the
+    // same number are taken together): the rest are drawn again while any are free.
+    for (int misses = 0; codes.size() < count && misses < 8;) {
+        DbTransaction tx(db);
+        const QStringList taken = TakeFree(db, count - codes.size());
+        CodeHolds::Hold(db, taken);
+        tx.Commit();
+        codes << taken;
+        if (!taken.isEmpty())
+            continue;
+        ++misses;
+        if (!Database::Run(db, QStringLiteral("select 1 from CODES where %1 limit 1").arg(FreeNumber())).next())
+            break;
+    }
+    return codes;
+}
+
+void NumberPool::SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag)
+{
+    DbTransaction tx(db);
+    const QString now = Database::DateTimeText(Seam::Current().Now());
+    for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice) {
+        const QStringList slice = codes.mid(at, Database::ListSlice);
+        QVariantList binds{flag, now};
+        for (const QString& code : slice)
+            binds << code;
+        Database::Repeat(db, QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where CODE in (%1)").arg(Database::Marks(slice.size())), binds);
+        if (flag != QLatin1String("A"))
+            CodeHolds::Forget(db, slice);
+    }
+    tx.Commit();
+}

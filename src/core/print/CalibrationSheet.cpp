@@ -1,0 +1,91 @@
+#include "CalibrationSheet.h"
+
+#include "ItemSettingsText.h"
+#include "WaybillTemplate.h"
+
+#include <QPainter>
+
+namespace CalibrationSheet {
+
+namespace {
+constexpr double Dpi = 300;
+double Px(double mm) { return mm / 25.4 * Dpi; }
+} // namespace
+
+QPointF CrossA() { return {20, 20}; }
+
+QPointF CrossB(const WaybillTemplate& model)
+{
+    return {WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageWidthCm)) - 20.0,
+            WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageHeightCm)) - 20.0};
+}
+
+ReportPage Compose(const WaybillTemplate& model)
+{
+    WaybillTemplate::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
+    ReportPage page;
+    page.modelId = model.ModelID;
+    page.calibrated = false;
+    page.widthMm = WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageWidthCm));
+    page.heightMm = WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageHeightCm));
+    QImage sheet(int(Px(page.widthMm)), int(Px(page.heightMm)), QImage::Format_RGB32);
+    sheet.setDotsPerMeterX(qRound(Dpi / 0.0254));
+    sheet.setDotsPerMeterY(qRound(Dpi / 0.0254));
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Millimetre grid, stronger every 10 mm, numbered along the top and left edges.
+    for (int mm = 0; mm <= std::max(page.widthMm, page.heightMm); ++mm) {
+        p.setPen(QPen(mm % 10 == 0 ? QColor(120, 120, 120) : QColor(225, 225, 225), mm % 10 == 0 ? 2 : 1));
+        if (mm <= page.widthMm)
+            p.drawLine(QPointF(Px(mm), 0), QPointF(Px(mm), sheet.height()));
+        if (mm <= page.heightMm)
+            p.drawLine(QPointF(0, Px(mm)), QPointF(sheet.width(), Px(mm)));
+    }
+    QFont small(QStringLiteral("Liberation Sans"));
+    small.setPixelSize(int(Px(2.5)));
+    p.setFont(small);
+    p.setPen(Qt::black);
+    for (int mm = 10; mm < page.widthMm; mm += 10)
+        p.drawText(QPointF(Px(mm) + Px(0.5), Px(3)), QString::number(mm));
+    for (int mm = 10; mm < page.heightMm; mm += 10)
+        p.drawText(QPointF(Px(0.5), Px(mm) - Px(0.5)), QString::number(mm));
+    // The template's items as outlines, where they are meant to land.
+    p.setPen(QPen(QColor(0, 90, 200), 2, Qt::DashLine));
+    const double perPixel = 10.0 / 38.0; // mm per surface pixel
+    const double offsetX = std::ceil(model.OffsetLeftMm * 3.8) * perPixel;
+    const double offsetY = std::ceil(model.OffsetTopMm * 3.8) * perPixel;
+    for (const ItemSettings& s : model.ReadItemSettings())
+        p.drawRect(QRectF(Px(s.left * perPixel + offsetX), Px(s.top * perPixel + offsetY), Px(s.width * perPixel),
+                          Px(s.height * perPixel)));
+    // Two crosshairs at known places: measure where they land.
+    const QPointF crosses[] = {CrossA(), CrossB(model)};
+    const char* names[] = {"A", "B"};
+    p.setPen(QPen(Qt::red, 3));
+    QFont big(QStringLiteral("Liberation Sans"));
+    big.setPixelSize(int(Px(3.5)));
+    big.setBold(true);
+    p.setFont(big);
+    for (int i = 0; i < 2; ++i) {
+        const QPointF c(Px(crosses[i].x()), Px(crosses[i].y()));
+        p.drawLine(c - QPointF(Px(6), 0), c + QPointF(Px(6), 0));
+        p.drawLine(c - QPointF(0, Px(6)), c + QPointF(0, Px(6)));
+        p.drawEllipse(c, Px(2), Px(2));
+        const QString label =
+            QStringLiteral("%1 (%2, %3) mm").arg(QLatin1String(names[i])).arg(crosses[i].x()).arg(crosses[i].y());
+        // Labels near the right edge go to the cross's left so they stay on the paper.
+        const double width = p.fontMetrics().horizontalAdvance(label);
+        const double x = c.x() + Px(2.5) + width <= sheet.width() ? c.x() + Px(2.5) : c.x() - Px(2.5) - width;
+        p.drawText(QPointF(x, c.y() - Px(2.5)), label);
+    }
+    p.end();
+    ReportObject o;
+    o.kind = ReportObject::Kind::Picture;
+    o.name = QStringLiteral("CalibrationSheet");
+    o.alignClient = true;
+    o.picture = sheet;
+    page.objects.append(o);
+    return page;
+}
+
+} // namespace CalibrationSheet

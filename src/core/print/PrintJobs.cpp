@@ -1,0 +1,86 @@
+#include "PrintJobs.h"
+
+#include "Settings.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+namespace PrintJobs {
+
+Barcode::Grid Bars(const QPrinter& printer)
+{
+    const double dpi = printer.resolution();
+    return printer.outputFormat() == QPrinter::PdfFormat ? ReportRenderer::ThermalGrid(dpi) : ReportRenderer::PrinterGrid(dpi);
+}
+
+bool SplitEnabled()
+{
+    return ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("SplitJobs"), QStringLiteral("Y"))
+               .compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+}
+
+int RecordsPerJob(const ReportPage& page, bool toPrinter, bool split)
+{
+    const int records = page.PageCount();
+    const int copies = std::max(1, page.copies);
+    if (!toPrinter || !split || records * copies <= MaxPages)
+        return std::max(1, records);
+    return std::max(1, MaxPages / copies);
+}
+
+int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
+         QList<ReportRenderer::Cut>* cuts, std::optional<Barcode::Grid> bars, JobRecorder* recorder)
+{
+    const int records = page.PageCount();
+    const int copies = std::max(1, page.copies);
+    const int sheets = records * copies;
+    const int perJob = RecordsPerJob(page, printer.outputFormat() == QPrinter::NativeFormat, SplitEnabled());
+    const QString name = printer.docName();
+    int sent = 0;
+    bool stopped = false;
+    while (sent < records && !stopped) {
+        const int count = std::min(perJob, records - sent);
+        if (perJob < records)
+            printer.setDocName(QStringLiteral("%1（第 %2-%3 张）").arg(name).arg(sent + 1).arg(sent + count));
+        if (recorder && !recorder->Starting(sent, count)) {
+            stopped = true;
+            break;
+        }
+        QPainter painter;
+        int painted = 0; // records of this job with at least their first sheet painted
+        for (int r = 0; r < count && !stopped; ++r) {
+            if (progress && !progress((sent + r) * copies, sheets)) {
+                stopped = true;
+                break;
+            }
+            if (r == 0 && !painter.begin(&printer)) {
+                stopped = true;
+                break;
+            }
+            const double dpi = printer.logicalDpiX();
+            for (int c = 0; c < copies; ++c) {
+                if ((r > 0 || c > 0) && !printer.newPage()) {
+                    stopped = true;
+                    break;
+                }
+                if (c == 0)
+                    ++painted;
+                ReportRenderer::PaintPage(painter, page, sent + r, dpi, true, c == 0 ? cuts : nullptr, bars);
+            }
+        }
+        // What was painted goes out when the job ends, cancelled or not: it counts.
+        if (recorder)
+            recorder->Handing(sent, painted);
+        if (painter.isActive() && !painter.end())
+            stopped = true;
+        if (recorder && !recorder->Handed(sent, painted))
+            stopped = true;
+        sent += painted;
+    }
+    printer.setDocName(name);
+    if (progress && !stopped)
+        progress(sheets, sheets);
+    return sent;
+}
+
+} // namespace PrintJobs

@@ -1,0 +1,193 @@
+#include "Startup.h"
+
+#include "AppError.h"
+#include "AppPaths.h"
+#include "CodeHolds.h"
+#include "DbSettings.h"
+#include "FirstStart.h"
+#include "SampleTemplate.h"
+#include "StockLabels.h"
+#include "Seam.h"
+#include "Database.h"
+#include "UnrecordedPrints.h"
+#include "TextTrim.h"
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+
+namespace Startup {
+
+QStringList WithoutGlobalOptions(QStringList args)
+{
+    for (const QString& option : {QStringLiteral("--data-dir"), QStringLiteral("--database")})
+        if (const qsizetype at = args.indexOf(option); at >= 0)
+            args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    return args;
+}
+
+namespace {
+// A new store gets the sample and label templates and offers the first-start assistant.
+// Prints kept aside while the server was away are recorded before the numbers of programs
+// that ended go back (theirs are used).
+void Seed()
+{
+    if (Database::Instance()->CreatedNew()) {
+        SampleTemplate::Install(Database::Instance()->Connection());
+        StockLabels::InstallAll(Database::Instance()->Connection());
+        FirstStart::MarkPending();
+    }
+    try {
+        UnrecordedPrints::RecordKept(Database::Instance()->Connection());
+    } catch (const AppError& e) {
+        qWarning("prints kept aside not recorded yet: %s", e.what()); // said again at the next print
+    }
+    CodeHolds::ReleaseOrphans(Database::Instance()->Connection(), false, UnrecordedPrints::CodesOnPaper());
+    CodeHolds::RemoveStaleLocks();
+}
+} // namespace
+
+void OpenDataStore(QStringList* args, Access access)
+{
+    AppPaths::Resolve(args);
+    if (const qsizetype at = args ? args->indexOf(QStringLiteral("--database")) : -1; at >= 0) {
+        const std::optional<DbSettings> shared = DbSettings::FromUrl(args->value(at + 1));
+        if (!shared)
+            throw AppError(QStringLiteral("--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
+                                          "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）"));
+        DbSettings::SetOverride(shared);
+        args->remove(at, 2);
+    }
+    Database::Create();
+    Database::Instance()->OpenDB();
+    if (Database::Instance()->ReadOnly()) {
+        if (access == Access::ReadWrite) {
+            const QString reason = Database::Instance()->ReadOnlyReason();
+            CloseDataStore();
+            throw AppError(QStringLiteral("%1，程序无法保存任何数据。请检查权限，或用 --data-dir 指定一个可写的数据目录。")
+                               .arg(reason));
+        }
+        return;
+    }
+    Seed();
+}
+
+bool OpenDesktopStore(const QStringList& args)
+{
+    QStringList attempt = args;
+    for (int passwords = 0;;) {
+        QStringList rest = attempt;
+        try {
+            OpenDataStore(&rest);
+            return true;
+        } catch (const AppError& e) {
+            const DbSettings shared = DbSettings::Current();
+            if (!shared.IsPostgres()) {
+                ShowWarning(e.text());
+                return false;
+            }
+            const bool wantsPassword = e.text().contains(QLatin1String("password"), Qt::CaseInsensitive);
+            if (wantsPassword && passwords++ < 3) {
+                if (const std::optional<QString> typed = Seam::Current().Secret(
+                        QStringLiteral("连接共享数据库"),
+                        QStringLiteral("%1 需要密码（只用于这次运行，不会保存）：").arg(shared.Describe()))) {
+                    DbSettings::SetSessionPassword(*typed);
+                    continue;
+                }
+            }
+            if (!AskYesNo(QStringLiteral("%1\n\n是否改用这台电脑自己的数据库启动（只是这一次；共享数据库的设置不变）？").arg(e.text()),
+                          Answer::No))
+                return false;
+            DbSettings::SetOverride(DbSettings());
+            attempt = WithoutGlobalOptions(args);
+            if (const qsizetype at = args.indexOf(QStringLiteral("--data-dir")); at >= 0)
+                attempt << args.mid(at, 2);
+        }
+    }
+}
+
+void ReopenDataStore()
+{
+    Database::Create();
+    Database::Instance()->OpenDB();
+    Seed();
+}
+
+namespace {
+
+// Words of Qt's file dialog that its Chinese translation lacks.
+class MissingWords : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        static const QHash<QByteArray, QString> words{
+            {"Folder", QStringLiteral("文件夹")}, {"Drive", QStringLiteral("驱动器")},
+            {"File", QStringLiteral("文件")},     {"%1 File", QStringLiteral("%1 文件")},
+            {"Alias", QStringLiteral("快捷方式")}, {"Shortcut", QStringLiteral("快捷方式")},
+            {"Unknown", QStringLiteral("未知")}};
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
+            return {};
+        return words.value(QByteArray(source));
+    }
+};
+
+} // namespace
+
+void PrepareChineseLocale()
+{
+    // Qt's dialogs take sizes and dates from the system locale, which follows LC_ALL.
+    if (!qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("zh")))
+        qputenv("LC_ALL", "zh_CN.UTF-8");
+}
+
+void InstallChineseUi()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    static QTranslator qtbase;
+    if (qtbase.isEmpty() && qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtbase);
+    static MissingWords missing;
+    static bool installed = QCoreApplication::installTranslator(&missing);
+    Q_UNUSED(installed);
+}
+
+QString ConsoleText(const QString& message)
+{
+    const QString text = WithoutControls(message).trimmed();
+    // The program's own messages begin in Chinese.
+    if (!text.isEmpty() && text.front().script() == QChar::Script_Han)
+        return text;
+    if (text.contains(QLatin1String("free statement"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("connection"), Qt::CaseInsensitive))
+        return QStringLiteral("与数据库服务器的连接已断开（%1）").arg(text);
+    return QStringLiteral("运行库提示（%1）").arg(text);
+}
+
+void InstallConsoleMessages()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtDebugMsg || type == QtInfoMsg)
+            return;
+        std::fprintf(stderr, "%s\n", ConsoleText(message).toUtf8().constData());
+    });
+}
+
+void CloseDataStore()
+{
+    if (Database::Instance() && Database::Instance()->IsOpen()) {
+        try {
+            CodeHolds::End(Database::Instance()->Connection());
+        } catch (const AppError&) {
+            // The database went away: the lock file stays for the next start to read.
+        }
+    }
+    Database::Destroy();
+}
+
+} // namespace Startup

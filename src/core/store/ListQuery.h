@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+class QWidget;
+class RecordEditDialog;
+
+// What a list, picker or report window lists: its table, base statement, filter, order,
+// key and editor. Values travel as bound parameters beside the statement text.
+struct ListQuery {
+    QString TableName;
+    QString Where; // each condition begins with " and "
+    QVariantList WhereBinds;
+    QString ExtraWhere;
+    QString SelectSql; // always ends in a where clause
+    QVariantList SelectBinds;
+    QString OrderBy;
+    QString KeyField = QStringLiteral("ID");
+    // Creates the edit window of a row of the table; empty: no adding or editing.
+    std::function<RecordEditDialog*(QWidget* parent)> EditClass;
+
+    QString Statement() const { return SelectSql + Where + ExtraWhere + OrderBy; }
+    QVariantList Binds() const { return SelectBinds + WhereBinds; }
+
+    // " and ((c1 like ?) or (c2 like ?) ...)" matching the text anywhere in any of the
+    // columns; "%", "_" and quotes typed by the user are plain characters.
+    void SetSearch(const QStringList& columns, const QString& text);
+};

@@ -1,0 +1,206 @@
+#include "PagedRowsModel.h"
+
+#include "AppError.h"
+#include "Schema.h"
+#include "Database.h"
+
+namespace {
+constexpr int KeptPages = 24;
+}
+
+PagedRowsModel::PagedRowsModel(QSqlDatabase db, const QString& table, const QString& keyField, QObject* parent)
+    : QAbstractTableModel(parent), m_db(std::move(db)), m_table(table), m_keyField(keyField)
+{
+    if (!Schema::TableNames().contains(table, Qt::CaseInsensitive) ||
+        !Schema::ColumnNames(table).contains(keyField, Qt::CaseInsensitive))
+        throw AppError(QStringLiteral("未知的数据表 %1").arg(table));
+}
+
+void PagedRowsModel::SetColumns(const QStringList& fields, const QStringList& titles)
+{
+    beginResetModel();
+    m_fields = fields;
+    m_titles = titles;
+    endResetModel();
+}
+
+int PagedRowsModel::ColumnOf(const QString& field) const { return int(m_fields.indexOf(field)); }
+
+void PagedRowsModel::LoadKeys(const QString& sql, const QVariantList& binds)
+{
+    QVector<qint64> keys;
+    // Only the keys are read: a list of all columns would be sorted whole first (PostgreSQL
+    // sorts the rows of a derived table with every column in them).
+    static const QString everything = QStringLiteral("select * from ");
+    const QString keysSql = sql.startsWith(everything, Qt::CaseInsensitive)
+                             ? QStringLiteral("select %1 from ").arg(m_keyField) + sql.mid(everything.size())
+                             : QStringLiteral("select %1 from (%2) listed").arg(m_keyField, sql);
+    QSqlQuery q = Database::Run(m_db, keysSql, binds);
+    while (q.next())
+        keys.append(q.value(0).toLongLong());
+    SetKeys(std::move(keys));
+}
+
+void PagedRowsModel::SetKeys(QVector<qint64> keys)
+{
+    beginResetModel();
+    m_keys = std::move(keys);
+    m_ticks.clear();
+    m_pages.clear();
+    m_recent.clear();
+    endResetModel();
+}
+
+const QList<QSqlRecord>& PagedRowsModel::Page(int page) const
+{
+    if (auto it = m_pages.constFind(page); it != m_pages.constEnd()) {
+        m_recent.removeOne(page);
+        m_recent.append(page);
+        return *it;
+    }
+    const int first = page * PageSize;
+    const int count = std::min<int>(PageSize, int(m_keys.size()) - first);
+    QVariantList binds;
+    for (int i = 0; i < count; ++i)
+        binds << m_keys[first + i];
+    QHash<qint64, QSqlRecord> byKey;
+    if (count > 0) {
+        QSqlQuery q = Database::Run(m_db,
+                               QStringLiteral("select * from %1 where %2 in (%3)")
+                                   .arg(m_table, m_keyField, QStringList(count, QStringLiteral("?")).join(',')),
+                               binds);
+        while (q.next())
+            byKey.insert(q.value(m_keyField).toLongLong(), q.record());
+    }
+    QList<QSqlRecord> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.append(byKey.value(m_keys[first + i]));
+    if (m_recent.size() >= KeptPages)
+        m_pages.remove(m_recent.takeFirst());
+    m_recent.append(page);
+    return *m_pages.insert(page, rows);
+}
+
+QSqlRecord PagedRowsModel::Record(int row) const
+{
+    if (row < 0 || row >= Count())
+        return {};
+    return Page(row / PageSize).value(row % PageSize);
+}
+
+QVariant PagedRowsModel::Value(int row, const QString& field) const { return Record(row).value(field); }
+
+void PagedRowsModel::SetTicked(int row, bool ticked)
+{
+    const qint64 key = KeyAt(row);
+    if (ticked)
+        m_ticks.insert(key);
+    else
+        m_ticks.remove(key);
+    const int col = ColumnOf(TickColumn);
+    if (col >= 0)
+        Q_EMIT dataChanged(index(row, col), index(row, col));
+}
+
+void PagedRowsModel::SetAllTicked(bool ticked)
+{
+    m_ticks.clear();
+    if (ticked)
+        for (qint64 k : std::as_const(m_keys))
+            m_ticks.insert(k);
+    const int col = ColumnOf(TickColumn);
+    if (col >= 0 && Count() > 0)
+        Q_EMIT dataChanged(index(0, col), index(Count() - 1, col));
+}
+
+void PagedRowsModel::SetRangeTicked(int first, int last, bool ticked)
+{
+    const int from = std::clamp(std::min(first, last), 0, std::max(Count() - 1, 0));
+    const int to = std::clamp(std::max(first, last), 0, std::max(Count() - 1, 0));
+    for (int row = from; row <= to && row < Count(); ++row) {
+        if (ticked)
+            m_ticks.insert(KeyAt(row));
+        else
+            m_ticks.remove(KeyAt(row));
+    }
+    const int col = ColumnOf(TickColumn);
+    if (col >= 0 && Count() > 0)
+        Q_EMIT dataChanged(index(from, col), index(to, col));
+}
+
+QVector<qint64> PagedRowsModel::TickedKeys() const
+{
+    QVector<qint64> keys;
+    for (qint64 k : m_keys)
+        if (m_ticks.contains(k))
+            keys.append(k);
+    return keys;
+}
+
+int PagedRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+
+int PagedRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
+
+QVariant PagedRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const QString& field = m_fields.at(index.column());
+    if (field == TickColumn)
+        return role == Qt::CheckStateRole ? QVariant(Ticked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
+    if (m_boolFields.contains(field)) {
+        if (role != Qt::CheckStateRole)
+            return {};
+        return Value(index.row(), field).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    if (auto show = m_display.constFind(field); show != m_display.constEnd())
+        return (*show)(Value(index.row(), field));
+    return Value(index.row(), field);
+}
+
+QVariant PagedRowsModel::Shown(int row, const QString& field) const
+{
+    if (m_boolFields.contains(field))
+        return Value(row, field).toInt() != 0 ? QStringLiteral("√") : QString();
+    if (auto show = m_display.constFind(field); show != m_display.constEnd())
+        return (*show)(Value(row, field));
+    return Value(row, field);
+}
+
+bool PagedRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || m_fields.at(index.column()) != TickColumn)
+        return false;
+    SetTicked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags PagedRowsModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_fields.at(index.column()) == TickColumn)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void PagedRowsModel::RowChanged(int row)
+{
+    const int page = row / PageSize;
+    m_pages.remove(page);
+    m_recent.removeOne(page);
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+QVariant PagedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::BackgroundRole && orientation == Qt::Horizontal && m_titleColors.contains(m_fields.value(section)))
+        return m_titleColors.value(m_fields.value(section));
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return m_titles.value(section, m_fields.value(section));
+}

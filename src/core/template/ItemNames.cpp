@@ -1,0 +1,20 @@
+#include "ItemNames.h"
+
+QString ItemNames::NewName(const QString& base)
+{
+    for (Count& c : Counts) {
+        if (c.base.compare(base, Qt::CaseInsensitive) == 0) {
+            c.n += 1;
+            return QStringLiteral("S%1_%2").arg(c.n, 2, 10, QLatin1Char('0')).arg(base);
+        }
+    }
+    Counts.append(Count{base, 1});
+    return QStringLiteral("S01_") + base;
+}
+
+QString StripItemPrefix(const QString& name)
+{
+    if (name.size() > 4 && name[0] == QLatin1Char('S') && name[3] == QLatin1Char('_'))
+        return name.mid(4);
+    return name;
+}

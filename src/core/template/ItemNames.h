@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Hands out unique item names "S01_R_Man", "S02_R_Man", "S01_Label", ... per base
+// (a field key, "Label" or "Image"), bases matched without case.
+class ItemNames {
+public:
+    QString NewName(const QString& base);
+    void Clear() { Counts.clear(); }
+
+private:
+    struct Count {
+        QString base;
+        int n = 0;
+    };
+    QList<Count> Counts;
+};
+
+// The base of an item name: "S01_R_Man" -> "R_Man"; anything not of the form
+// upper-case S, two characters, "_" and more is answered unchanged.
+QString StripItemPrefix(const QString& name);

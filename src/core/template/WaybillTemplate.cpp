@@ -1,0 +1,233 @@
+#include "WaybillTemplate.h"
+
+#include "AppError.h"
+#include "AppPaths.h"
+#include "DbTransaction.h"
+#include "ItemSettingsText.h"
+#include "TemplatePacket.h"
+#include "Schema.h"
+#include "TableInserter.h"
+#include "SqlDialect.h"
+#include "Database.h"
+#include "TemplateItem.h"
+#include "TextEncoding.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+
+WaybillTemplate::WaybillTemplate(int modelId, QSqlDatabase connection) : ModelID(modelId), Connection(std::move(connection))
+{
+    // The settings text is read as bytes: rows brought over from the Windows program may
+    // hold it in GBK.
+    QSqlQuery q = Database::Run(Connection,
+                      QStringLiteral("select ID, MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
+                                     "MDIMG, %1 from Model where ID=?")
+                          .arg(SqlDialect::TextBytes(Connection, QStringLiteral("MDSET"))),
+                      {modelId});
+    if (!q.next())
+        return;
+    m_rowId = q.value(0).toInt();
+    ModelName = q.value(1).toString();
+    ModelDesc = q.value(2).toString();
+    PageWidthCm = q.value(3).toDouble();
+    PageHeightCm = q.value(4).toDouble();
+    OffsetLeftMm = q.value(5).toInt();
+    OffsetTopMm = q.value(6).toInt();
+    FontSize = quint16(q.value(7).toUInt());
+    if (!q.value(8).isNull())
+        SetPictureData(q.value(8).toByteArray());
+    if (!q.value(9).isNull())
+        m_settings = TextEncoding::DecodeLegacy(q.value(9).toByteArray());
+}
+
+WaybillTemplate::~WaybillTemplate()
+{
+    qDeleteAll(Items);
+    for (const QPointer<QObject>& button : PickButtons)
+        delete button.data();
+}
+
+QString WaybillTemplate::SettingsText() const
+{
+    if (!m_settings.isNull() || ModelID >= 0)
+        return m_settings;
+    QFile starter(AppPaths::FilePath(QStringLiteral("DefaultSet.ini")));
+    if (!starter.open(QIODevice::ReadOnly))
+        return {};
+    return TextEncoding::DecodeLegacy(starter.readAll());
+}
+
+QList<ItemSettings> WaybillTemplate::ReadItemSettings() const { return ItemSettingsText::Parse(SettingsText()); }
+
+bool WaybillTemplate::SetPictureData(const QByteArray& bytes)
+{
+    // JPEG as the Windows program stores it, or any other picture Qt reads (templates
+    // imported from elsewhere); the bytes are kept as they came.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    QImage image;
+    if (!reader.read(&image))
+        return false;
+    Picture = image;
+    PictureData = bytes;
+    return true;
+}
+
+void WaybillTemplate::ClearPicture()
+{
+    Picture = QImage();
+    PictureData.clear();
+}
+
+void WaybillTemplate::SaveToModel(const QList<ItemSettings>& items)
+{
+    CheckPaperSize(PageWidthCm, PageHeightCm);
+    m_settings = ItemSettingsText::Write(items);
+    DbTransaction tx(Connection);
+    WriteRow();
+    SavePicture();
+    tx.Commit();
+}
+
+void WaybillTemplate::WriteRow()
+{
+    const QVariantList values{m_settings, PageWidthCm, PageHeightCm, ModelName, int(FontSize), ModelDesc,
+                              OffsetLeftMm, OffsetTopMm};
+    if (HasRow()) {
+        Database::Run(Connection,
+            QStringLiteral("update Model set MDSET=?, MDWidth=?, MDHeight=?, MDName=?, FontSize=?, MDDesc=?, "
+                           "MDLeftNum=?, MDTopNum=? where ID=?"),
+            values + QVariantList{m_rowId});
+    } else {
+        QSqlQuery q = Database::Run(Connection,
+                          QStringLiteral("insert into Model (MDSET, MDWidth, MDHeight, MDName, FontSize, MDDesc, "
+                                         "MDLeftNum, MDTopNum) values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"),
+                          values);
+        m_rowId = q.next() ? q.value(0).toInt() : 0;
+    }
+}
+
+void WaybillTemplate::SavePicture()
+{
+    if (!HasRow())
+        return;
+    const QVariant img = PictureData.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(PictureData);
+    Database::Run(Connection, QStringLiteral("update Model set MDIMG=? where ID=?"), {img, m_rowId});
+}
+
+void WaybillTemplate::DeleteModel()
+{
+    if (ModelID > 0)
+        Database::Run(Connection, QStringLiteral("delete from Model where ID=?"), {ModelID});
+}
+
+void WaybillTemplate::ExportModel(const QString& fileName) const { TemplatePacket::FromModelRow(m_rowId).Save(fileName); }
+
+bool WaybillTemplate::ImportModel(const QString& fileName, const std::function<bool(QString& name)>& rename)
+{
+    const TemplatePacket packet = TemplatePacket::Load(fileName);
+    if (!packet.hasRow)
+        throw AppError(QStringLiteral("模板文件中没有模板，未导入"));
+    const QVariant picture = packet.Value(QStringLiteral("MDIMG"));
+    if (!picture.isNull() && !picture.toByteArray().isEmpty() && QImage::fromData(picture.toByteArray()).isNull())
+        throw AppError(QStringLiteral("模板文件中的图片已损坏，未导入"));
+    bool widthOk = false;
+    bool heightOk = false;
+    const double width = packet.Value(QStringLiteral("MDWidth")).toDouble(&widthOk);
+    const double height = packet.Value(QStringLiteral("MDHeight")).toDouble(&heightOk);
+    if (const QString problem = PaperSizeProblem(widthOk ? width : qQNaN(), heightOk ? height : qQNaN()); !problem.isEmpty())
+        throw AppError(QStringLiteral("模板文件中的%1未导入。").arg(problem));
+    QString name = packet.Value(QStringLiteral("MDName")).toString();
+    if (name.trimmed().isEmpty())
+        throw AppError(QStringLiteral("模板文件中没有模板名称（MDName），未导入"));
+    if (const QString problem = ItemSettingsText::GeometryProblem(packet.Value(QStringLiteral("MDSET")).toString());
+        !problem.isEmpty())
+        throw AppError(QStringLiteral("模板文件中的%1，未导入").arg(problem));
+    auto taken = [this](const QString& n) {
+        QSqlQuery q = Database::Run(Connection, QStringLiteral("select count(*) from Model where lower(MDName)=lower(?)"), {n});
+        return q.next() && q.value(0).toInt() > 0;
+    };
+    while (taken(name))
+        if (!rename || !rename(name))
+            return false;
+    QStringList columns;
+    QVariantList values;
+    const QStringList known = Schema::ColumnNames(QStringLiteral("Model"));
+    for (int i = 0; i < packet.columns.size(); ++i) {
+        const QString& c = packet.columns[i].name;
+        if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 || !known.contains(c, Qt::CaseInsensitive))
+            continue;
+        columns << c;
+        values << (c.compare(QLatin1String("MDName"), Qt::CaseInsensitive) == 0 ? QVariant(name) : packet.row.value(i));
+    }
+    if (!columns.contains(QStringLiteral("MDName"), Qt::CaseInsensitive)) {
+        columns << QStringLiteral("MDName");
+        values << name;
+    }
+    DbTransaction tx(Connection);
+    TableInserter(Connection, QStringLiteral("Model"), columns).Insert(values);
+    tx.Commit();
+    return true;
+}
+
+void WaybillTemplate::LoadItems()
+{
+    qDeleteAll(Items);
+    Items.clear();
+    for (const ItemSettings& s : ReadItemSettings())
+        if (s.IsItem())
+            Items.append(TemplateItem::FromSettings(s));
+}
+
+TemplateItem* WaybillTemplate::FindItem(const QObject* control) const
+{
+    for (TemplateItem* item : Items)
+        if (control && item->Control == control)
+            return item;
+    return nullptr;
+}
+
+void WaybillTemplate::RefreshUsedKeys()
+{
+    UsedKeys.clear();
+    for (const TemplateItem* item : Items) {
+        if (!item->Control)
+            continue;
+        const QString base = StripItemPrefix(item->Control->objectName());
+        if (!UsedKeys.contains(base, Qt::CaseInsensitive))
+            UsedKeys.append(base);
+    }
+}
+
+QString WaybillTemplate::PaperSizeProblem(double widthCm, double heightCm)
+{
+    auto usable = [](double cm) { return std::isfinite(cm) && cm >= 1.0 && cm <= 100.0; };
+    if (usable(widthCm) && usable(heightCm))
+        return {};
+    return QStringLiteral("纸张尺寸 宽 %1 厘米 × 高 %2 厘米 不可用：宽和高都必须在 1 到 100 厘米之间。")
+        .arg(widthCm)
+        .arg(heightCm);
+}
+
+void WaybillTemplate::CheckPaperSize(double widthCm, double heightCm)
+{
+    if (const QString problem = PaperSizeProblem(widthCm, heightCm); !problem.isEmpty())
+        throw AppError(problem);
+}
+
+int WaybillTemplate::CmToPixels(double cm)
+{
+    // A stored size out of range still gives a surface (the print refuses it with a message).
+    if (!std::isfinite(cm) || cm <= 0)
+        return 0;
+    return int(std::floor(std::min(cm, 1000.0) * 38.0));
+}
+
+int WaybillTemplate::PixelsToMm(int px) { return int(std::floor(px * 10 / 38.0)); }

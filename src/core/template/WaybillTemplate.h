@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ItemSettings.h"
+#include "ItemNames.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <functional>
+
+class MemDataSet;
+class QWidget;
+class TemplateItem;
+
+// One waybill template: a row of table Model in memory, with its items.
+class WaybillTemplate {
+public:
+    // Loads the row with that ID; no row gives a 20 x 15 cm template with font size 12.
+    // -1: a template being created (the starter layout applies), 0: no template.
+    WaybillTemplate(int modelId, QSqlDatabase connection);
+    ~WaybillTemplate();
+    WaybillTemplate(const WaybillTemplate&) = delete;
+    WaybillTemplate& operator=(const WaybillTemplate&) = delete;
+
+    // The waybill picture, decoded, and its JPEG bytes exactly as loaded.
+    QImage Picture;
+    QByteArray PictureData;
+    QList<TemplateItem*> Items; // owned
+    QList<QPointer<QObject>> PickButtons; // owned: the ">>" buttons of the entry surface
+    double PageHeightCm = 15.0;
+    double PageWidthCm = 20.0;
+    QString ModelName;
+    MemDataSet* DataSet = nullptr; // the open waybill; not owned
+    int ModelID = 0;
+    QSqlDatabase Connection;
+    QStringList UsedKeys;
+    QWidget* SurfaceOwner = nullptr; // not owned
+    QWidget* Surface = nullptr;      // not owned
+    quint16 FontSize = 12;
+    QString ModelDesc;
+    int OffsetLeftMm = 0;
+    int OffsetTopMm = 0;
+    ItemNames NameMan;
+
+    // Whether the row exists (a new template has one after its first save).
+    bool HasRow() const { return m_rowId > 0; }
+    int RowId() const { return m_rowId; }
+    // The stored settings text; for a template without one, the starter layout
+    // "DefaultSet.ini" when being created (ModelID < 0), else empty.
+    QString SettingsText() const;
+    QList<ItemSettings> ReadItemSettings() const;
+
+    // Takes JPEG bytes as the picture; false (and no change) when they are not a JPEG.
+    bool SetPictureData(const QByteArray& bytes);
+    void ClearPicture();
+
+    // Writes the whole row with these items as its settings text, in one transaction;
+    // the first save of a new template adds the row.
+    void SaveToModel(const QList<ItemSettings>& items);
+    void SavePicture();
+    void DeleteModel();
+
+    // The row as last saved, to an exchange file.
+    void ExportModel(const QString& fileName) const;
+    // A new row from an exchange file; while the name is taken, `rename` is asked for
+    // another (false: the user gave up, nothing added). Throws AppError for a file that is
+    // not a sound template (nothing added).
+    bool ImportModel(const QString& fileName, const std::function<bool(QString& name)>& rename);
+
+    // The items of the stored settings, without controls: a template printed without a window.
+    void LoadItems();
+    TemplateItem* FindItem(const QObject* control) const;
+    void RefreshUsedKeys();
+
+    // Paper outside 1-100 cm (or not a number) gives no usable page: the message saying
+    // so, else empty.
+    static QString PaperSizeProblem(double widthCm, double heightCm);
+    // Throws AppError with that message.
+    static void CheckPaperSize(double widthCm, double heightCm);
+    static int CmToPixels(double cm);
+    static int PixelsToMm(int px);
+
+private:
+    void WriteRow();
+
+    int m_rowId = 0;
+    QString m_settings; // null: never saved
+};

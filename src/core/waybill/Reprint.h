@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MemDataSet.h"
+#include "PrintJobs.h"
+#include "ReportPage.h"
+#include "WaybillTemplate.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+// Printing waybills of the history again with the values they were printed with, on their
+// template (by its ID, else by its name). No number is drawn and no history row written;
+// each reprinted row's PrintCount goes up by one.
+namespace Reprint {
+
+// The rows of one template.
+struct Job {
+    std::unique_ptr<WaybillTemplate> model;
+    std::unique_ptr<MemDataSet> records; // the history rows, in the order asked
+    QList<qint64> billIds;
+    ReportPage page;
+};
+
+// One job per template. Throws AppError naming the template when one no longer exists, and
+// when no row was given.
+std::vector<Job> Prepare(const QList<qint64>& billIds);
+// History rows whose waybill number (BillNo or BillBarCode) is one of these; throws
+// AppError naming a number that is not in the history.
+QList<qint64> RowsOfNumbers(const QStringList& numbers);
+// PrintCount + 1 for each row, in one transaction.
+void Count(const QList<qint64>& billIds);
+
+// Counts the rows of each job of a reprint as it is handed to the printer.
+class Counter : public PrintJobs::JobRecorder {
+public:
+    explicit Counter(QList<qint64> billIds) : m_billIds(std::move(billIds)) {}
+    bool Starting(int, int) override { return true; }
+    void Handing(int, int) override {}
+    bool Handed(int first, int count) override;
+    QString Outcome() const override { return m_outcome; }
+
+private:
+    QList<qint64> m_billIds;
+    QString m_outcome;
+};
+
+} // namespace Reprint

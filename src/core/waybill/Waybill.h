@@ -1,0 +1,162 @@
+#pragma once
+
+#include "MemDataSet.h"
+#include "ReportPage.h"
+#include "HeldNumbers.h"
+
+#include <QSet>
+#include <QVariantMap>
+
+#include <optional>
+
+class WaybillTemplate;
+
+// The open waybill of the main window: the record dataset CDS with the columns of
+// Bills, its waybill numbers, the new-waybill rules and the history write.
+class Waybill : public QObject {
+    Q_OBJECT
+public:
+    Waybill();
+    ~Waybill() override;
+    Waybill(const Waybill&) = delete;
+    Waybill& operator=(const Waybill&) = delete;
+
+    // CDS takes the columns of Bills; empty.
+    void PrepareDataSet();
+    // PrintMan, NewDocType and AfterPrint from "config.ini".
+    void LoadOptions();
+
+    // The template the waybill is filled on, owned here; nothing: none is chosen.
+    WaybillTemplate* Template() const { return m_template.get(); }
+    // The waybill takes this template (its controls built for a window, if any): the one
+    // before is dropped first (nothing refers to it any more), then the numbers held for it
+    // go back; copy items bound, the number item looked up. No number is drawn here.
+    // AppError when the numbers cannot go back now: the waybill is then left without a
+    // template, the numbers still held (they go back with the next template or at exit).
+    void SetTemplate(std::unique_ptr<WaybillTemplate> model, int modelId, const QString& modelName);
+    // The template dropped without a word to the database (a window closing).
+    void DropTemplate() noexcept;
+
+    // F2: by NewDocType, case ignored (OP2 default sender, OP3 saved values, OP4 both,
+    // anything else blank).
+    void NewDoc();
+    void NewEmpty();
+    void NewSender();
+    void NewDfltValue();
+    void NewDftAdd();
+    void StartDoc();
+
+    // An export from a store that cannot be written draws no numbers: its pages show none.
+    void DrawNoNumbers() { m_drawNumbers = false; }
+
+    // The batch records replace the open waybill: each is appended (stamped), takes the
+    // batch record's columns by position except those of typed items (copy, number,
+    // fixed text, ...), which are produced again, and gets its own number. A cancelled
+    // build (progress answers false) gives the numbers back and starts a new waybill.
+    bool FillBatch(const MemDataSet& records, const std::function<bool(int done)>& progress = {});
+    // Records of the last FillBatch that got no number because the pool ran out.
+    int WithoutNumber() const { return m_withoutNumber; }
+    // The message for them ("自动获取编码失败…" with the count), empty when there are none.
+    QString WithoutNumberMessage() const;
+
+    // Every record of the set as the template prints it, each with its own number.
+    ReportPage Compose() const;
+    // What the fixed-text items that copy a field or show the number say for the current
+    // record, by item: a window shows them so.
+    QList<std::pair<int, QString>> LabelTexts() const;
+    // The field the template's number goes into; empty: the template takes none.
+    QString NumberField() const;
+    // The tick boxes of the waybill shown go into every waybill of a batch: one set of boxes
+    // is on screen, and every waybill printed carries what it shows.
+    void SpreadTicks();
+    // The number each record drew ("" where the pool had none), in record order.
+    const QStringList& Numbers() const { return m_numbers; }
+    // Numbers still held go back to the pool and are shown no more.
+    void ReturnNumbers();
+
+    // The default sender (if any) into the sender fields.
+    void FillDefaultSender();
+    // A picked contact's first record into the sender ("S_") or receiver ("R_") fields.
+    void FillContact(MemDataSet& contact, const QString& prefix);
+
+    // How the records of a print are recorded.
+    struct PrintChoice {
+        bool history = true; // history rows written
+        // Why they print without history although it is on (a check failed and the user
+        // chose to print anyway): noted on their numbers, which are used all the same.
+        QString reason;
+    };
+    // Records [first, first + count) went to the printer, at printTime: in one transaction
+    // their numbers become used and their history rows are written, or, for a record
+    // printed before with the same number and unchanged (a reprint), the print count of
+    // its history rows goes up. They count as printed from then on. Throws AppError
+    // (LostConnection when the shared server went away) with nothing of it written.
+    void RecordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime);
+    // The same records as the kept-aside record of a print: the numbers of new records, and
+    // their history rows when written.
+    QStringList NewNumbers(int first, int count) const;
+    QList<QVariantMap> NewHistoryRows(int first, int count, const QString& printTime) const;
+    // The records counted as printed although the database did not take their record yet
+    // (kept aside): their numbers are no longer held by this waybill.
+    void MarkKeptAside(int first, int count);
+
+    // Whether the record went to a printer, and whether it would be printed again as it was
+    // (same number, content unchanged since): a reprint, only on a template with a number.
+    bool WasPrinted(int row) const;
+    bool PrintedAsIs(int row) const;
+    bool IsReprint(int row) const;
+    // Printed records that were changed since become new waybills: each gets a new number
+    // (as F2 draws one) and prints as a new waybill.
+    void RenewChanged();
+    // Printed records from the first; all of them.
+    int PrintedCount() const;
+    // The printed records from the first leave the set (a batch stopped part-way); the rest
+    // keep their numbers, to be printed again.
+    void DropPrinted();
+
+    MemDataSet CDS;
+    HeldNumbers FDocMan;
+    int FModelID = 0;
+    QString FModelName;
+    QString FPrintMan;
+    QString FNewDocType = QStringLiteral("OP2");
+    QString FAfterPrint = QStringLiteral("OP2");
+
+Q_SIGNALS:
+    // LabelTexts changed.
+    void LabelsChanged();
+
+private:
+    void StartNew();
+    void BindCopyFields();
+    void CopyFieldChange(const QString& field);
+    // As StartDoc for a batch record, with the number drawn for it (empty: the pool ran
+    // out); the numbers of earlier records stay held.
+    void StartBatchDoc(const QString& code);
+    // The drawn number becomes the current record's.
+    void Assign(std::unique_ptr<NumberPool> doc);
+    // What the history row of a record holds in that column (the print's time, template).
+    QVariant HistoryValue(int row, int field, const QString& printTime) const;
+    // The history rows of those records; answers their IDs in order.
+    QList<qint64> WriteHistory(const QList<int>& rows, const QString& printTime);
+    // What a record says, its number and times aside: a printed record is changed when this is.
+    QByteArray Content(int row) const;
+    QString NumberOf(int row) const { return m_numbers.value(row); }
+    // The fixed-text items that copy a field or show the number have new texts to show.
+    void ShowLabels();
+
+    std::unique_ptr<WaybillTemplate> m_template;
+    QSet<QString> m_copying; // fields of the copy chain being followed
+    int m_withoutNumber = 0;
+    bool m_filling = false; // a batch is being filled: the labels show its first record once done
+    bool m_drawNumbers = true;
+    QStringList m_numbers;
+    // Records that went to a printer: what they said then and their history rows.
+    struct Printed {
+        QByteArray content;
+        QList<qint64> bills;
+    };
+    QList<std::optional<Printed>> m_printed;
+    QString m_postedAt; // the time the last record was posted
+    ReportPage m_layout; // the template's items, for what its labels show
+};

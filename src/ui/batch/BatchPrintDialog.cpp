@@ -1,0 +1,215 @@
+#include "BatchPrintDialog.h"
+
+#include "AppError.h"
+#include "BatchData.h"
+#include "DbControls.h"
+#include "Guarded.h"
+#include "ImportWorkbooks.h"
+#include "MemDataSetModel.h"
+#include "OrderRecords.h"
+#include "PickService.h"
+#include "Seam.h"
+#include "SpreadsheetReader.h"
+#include "OrderImportDialog.h"
+#include "PasteOrdersDialog.h"
+#include "Settings.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QWidget* parent)
+    : QDialog(parent), m_pickers(pickers), m_taobao(std::move(taobao))
+{
+    setWindowTitle(QStringLiteral("批量打印"));
+    resize(900, 620);
+    auto* layout = new QVBoxLayout(this);
+    auto button = [this](const QString& caption, std::function<void()> run) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        Guarded::Connect(b, &QPushButton::clicked, this, run);
+        return b;
+    };
+    auto* senderBox = new QGroupBox(QStringLiteral("寄件人"), this);
+    auto* senderGrid = new QGridLayout(senderBox);
+    senderGrid->addWidget(button(QStringLiteral("选取寄件人"), [this] { Button6Click(); }), 0, 0);
+    // Row 0: name and phones; row 1: company and address, read-only.
+    const struct {
+        const char* caption;
+        const char* field;
+        int row, col, span;
+    } boxes[] = {{"联系人", "Man", 0, 1, 1},   {"手机号码", "Mobile", 0, 3, 1}, {"固定电话", "Tel", 0, 5, 1},
+                 {"公司名称", "Comp", 1, 1, 1}, {"寄件地址", "A", 1, 3, 3}};
+    for (const auto& b : boxes) {
+        auto* edit = new QLineEdit(senderBox);
+        edit->setReadOnly(true);
+        edit->setObjectName(QStringLiteral("edtS") + QLatin1String(b.field));
+        DbControls::BindLineEdit(edit, &cdsS, QLatin1String(b.field));
+        senderGrid->addWidget(new QLabel(QString::fromUtf8(b.caption), senderBox), b.row, b.col);
+        senderGrid->addWidget(edit, b.row, b.col + 1, 1, b.span);
+    }
+    layout->addWidget(senderBox);
+
+    auto* receiverBox = new QGroupBox(QStringLiteral("收件人"), this);
+    auto* receiverLayout = new QVBoxLayout(receiverBox);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(button(QStringLiteral("选取收件人"), [this] { Button1Click(); }));
+    buttons->addWidget(button(QStringLiteral("淘宝地址"), [this] { Button9Click(); }));
+    buttons->addWidget(button(QStringLiteral("粘贴地址"), [this] { PasteOrders(); }));
+    buttons->addWidget(button(QStringLiteral("删除收件人"), [this] { Button3Click(); }));
+    buttons->addWidget(button(QStringLiteral("清空收件人"), [this] { Button8Click(); }));
+    buttons->addWidget(button(QStringLiteral("导入订单"), [this] { Button2Click(); }));
+    buttons->addWidget(button(QStringLiteral("Excel导入收件人"), [this] { Button2Click(); }));
+    buttons->addWidget(button(QStringLiteral("获取Excel导入格式"), [] { SaveLinkExcel(); }));
+    buttons->addStretch();
+    receiverLayout->addLayout(buttons);
+    GridMain = new QTableView(receiverBox);
+    GridMain->setObjectName(QStringLiteral("GridMain"));
+    GridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridMain->verticalHeader()->setDefaultSectionSize(20);
+    receiverLayout->addWidget(GridMain, 1);
+    layout->addWidget(receiverBox, 1);
+
+    auto* bottom = new QHBoxLayout;
+    m_status = new QLabel(this);
+    bottom->addWidget(m_status, 1);
+    bottom->addWidget(button(QStringLiteral("批量打印"), [this] { Button4Click(); }));
+    auto* exit = button(QStringLiteral("退出"), [this] { reject(); });
+    bottom->addWidget(exit);
+    layout->addLayout(bottom);
+    connect(&cdsR, &MemDataSet::RowsChanged, this, &BatchPrintDialog::UpdateStatus);
+    connect(&cdsR, &MemDataSet::CurrentChanged, this, &BatchPrintDialog::UpdateStatus);
+}
+
+void BatchPrintDialog::PrepareBatch()
+{
+    BatchData::PrepareBatch(cdsMain, cdsS, cdsR);
+    GridMain->setModel(new MemDataSetModel(&cdsR, this));
+    ShowColumns();
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (i.isValid() && i.row() != cdsR.CurrentRow())
+            cdsR.SetCurrentRow(i.row());
+    });
+    UpdateStatus();
+}
+
+void BatchPrintDialog::ShowColumns()
+{
+    QStringList fields;
+    QStringList titles;
+    for (const auto& [field, title] : BatchData::GridColumns(cdsR)) {
+        fields << field;
+        titles << title;
+    }
+    static_cast<MemDataSetModel*>(GridMain->model())->SetColumns(fields, titles);
+}
+
+void BatchPrintDialog::Button6Click()
+{
+    MemDataSet picked;
+    if (!m_pickers || !m_pickers->PickSendMan(picked) || picked.RecordCount() == 0)
+        return;
+    picked.First();
+    cdsS.EmptyDataSet();
+    BatchData::AppendContact(picked, cdsS);
+}
+
+void BatchPrintDialog::Button1Click()
+{
+    MemDataSet picked;
+    if (!m_pickers || !m_pickers->PickRcvMans(picked))
+        return;
+    for (picked.First(); !picked.Eof(); picked.Next())
+        BatchData::AppendContact(picked, cdsR);
+    m_added = true;
+}
+
+void BatchPrintDialog::Button9Click()
+{
+    MemDataSet parsed;
+    if (!m_taobao || !m_taobao(parsed) || parsed.RecordCount() == 0)
+        return;
+    BatchData::AppendContact(parsed, cdsR);
+    m_added = true;
+}
+
+void BatchPrintDialog::Button3Click()
+{
+    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要删除当前收件人吗?"), Answer::No))
+        cdsR.Delete();
+}
+
+void BatchPrintDialog::Button8Click()
+{
+    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要清空全部收件人吗?"), Answer::No))
+        cdsR.EmptyDataSet();
+}
+
+void BatchPrintDialog::Button2Click(const QString& path)
+{
+    const QString file =
+        path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter()) : path;
+    if (file.isEmpty())
+        return;
+    const SheetData sheet = SpreadsheetReader::Read(file);
+    OrderImportDialog mapping(sheet, file, this);
+    if (mapping.exec() != QDialog::Accepted)
+        return;
+    const OrderRecords::Table orders = OrderRecords::Build(sheet, mapping.Keys());
+    // The imported orders are the batch; receivers the user added go only when asked to.
+    if (!m_added || cdsR.RecordCount() == 0 || AskYesNo(QStringLiteral("列表中已有 %1 个收件人。导入的订单是否替换它们？\n（选“否”：订单加在它们后面）")
+                               .arg(cdsR.RecordCount()),
+                           Answer::No))
+        cdsR.EmptyDataSet();
+    m_added = true;
+    const int dropped = BatchData::AppendRecords(orders, cdsR);
+    ShowColumns();
+    // Said only when the list differs from the rows of the sheet.
+    QStringList notes;
+    if (orders.rows.size() + orders.skipped < orders.linesRead)
+        notes << QStringLiteral("表格的 %1 行商品合并为 %2 张快递单。").arg(orders.linesRead - orders.skipped).arg(orders.rows.size());
+    if (orders.skipped > 0)
+        notes << QStringLiteral("%1 行既没有收件人也没有商品，已跳过。").arg(orders.skipped);
+    if (dropped > 0)
+        notes << QStringLiteral("%1 单没有收件人姓名和公司，未加入列表。").arg(dropped);
+    if (!notes.isEmpty())
+        ShowInfo(notes.join(QLatin1Char('\n')));
+}
+
+void BatchPrintDialog::PasteOrders()
+{
+    PasteOrdersDialog paste(this);
+    if (paste.exec() != QDialog::Accepted)
+        return;
+    for (const PastedAddress& a : paste.Orders()) {
+        cdsR.Append();
+        for (const auto& [field, value] : a.Fields())
+            cdsR.SetValue(field, value);
+        cdsR.Post();
+    }
+    m_added = !paste.Orders().isEmpty() || m_added;
+}
+
+void BatchPrintDialog::Button4Click()
+{
+    const QString message = BatchData::Confirm(cdsMain, cdsS, cdsR);
+    if (!message.isEmpty()) {
+        ShowInfo(message);
+        return;
+    }
+    FBatchOK = true;
+    accept();
+}
+
+QString BatchPrintDialog::StatusText() const
+{
+    return QStringLiteral("第%1条 共%2条").arg(cdsR.RecordCount() ? cdsR.CurrentRow() + 1 : 0).arg(cdsR.RecordCount());
+}
+
+void BatchPrintDialog::UpdateStatus() { m_status->setText(StatusText()); }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "PastedAddress.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QTableWidget;
+
+// "粘贴地址": several orders pasted at once (copied from order pages or a chat), each
+// shown as it is read, with what it lacks; "添加" hands them to the receiver list.
+class PasteOrdersDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PasteOrdersDialog(QWidget* parent = nullptr);
+
+    // The orders read, those without receiver data left out.
+    QList<PastedAddress> Orders() const;
+    QPlainTextEdit* Memo = nullptr;
+    QTableWidget* Grid = nullptr;
+
+private:
+    void Reparse();
+
+    QList<PastedAddress> m_orders;
+    QLabel* m_status = nullptr;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class WaybillTemplate;
+
+// The design canvas: the template's form picture with its items built in design mode.
+class DesignCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesignCanvas(QWidget* parent = nullptr);
+    ~DesignCanvas() override;
+
+    void LoadModel(int modelId);
+    WaybillTemplate* Model() const { return FPFObj.get(); }
+
+    QWidget* pnlPrint = nullptr;
+    QLabel* Image1 = nullptr;
+
+private:
+    std::unique_ptr<WaybillTemplate> FPFObj;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+
+class QRubberBand;
+class QWidget;
+class GrabHandle;
+
+// Puts a canvas into design state: every mouse and key event of its controls comes here
+// first. A plain press selects and moves (all selected controls together), Shift toggles
+// a control in or out of the selection, Ctrl or a press on the canvas starts a rubber
+// band, grab handles resize a single selection, Ctrl+arrows move and Shift+arrows resize
+// by one pixel. Bounds are in canvas pixels; nothing is written anywhere.
+class DesignController : public QObject {
+    Q_OBJECT
+public:
+    using SelectCallback = std::function<void(QWidget*)>;
+
+    DesignController(QWidget* form, SelectCallback onSelect);
+    ~DesignController() override;
+
+    // Puts a control (and its inner widgets) into design state; new items too.
+    void Design(QWidget* control);
+
+    QWidget* Form() const { return FForm; }
+    int SelectionCount() const { return int(FSelection.size()); }
+    QWidget* Selection(int index) const { return FSelection.value(index); }
+    bool IsSelected(const QWidget* control) const;
+    void AddToSelection(QWidget* control);
+    void RemoveFromSelection(int index);
+    void ClearSelection();
+    void UpdateHandles(bool show);
+    void SetDragging(bool value);
+    QList<GrabHandle*> Handles() const;
+
+    // Called before a move, a resize or a key step changes bounds (the designer window
+    // keeps its undo steps this way).
+    std::function<void()> OnBeforeChange;
+    // Moves and resizes by the mouse land on whole millimetres of the canvas.
+    bool SnapToMm = false;
+    static int SnapMm(int px);
+
+    // Handle resizing, from GrabHandle. Points are in the canvas form's own pixels.
+    void HandlePress(GrabHandle* handle, const QPoint& pos);
+    void HandleMove(GrabHandle* handle, const QPoint& pos);
+    void HandleRelease(GrabHandle* handle);
+
+    void DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos);
+    void DesignMouseMove(QWidget* sender, const QPoint& pos);
+    void DesignMouseUp(QWidget* sender, const QPoint& pos);
+    void DesignKeyDown(int key, Qt::KeyboardModifiers shift);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private Q_SLOTS:
+    // A selected control freed elsewhere (an item deleted) leaves the selection.
+    void ControlDestroyed(QObject* gone);
+
+private:
+    QWidget* SenderOf(QObject* watched) const;
+    QPoint Confined(const QWidget* sender, const QPoint& pos) const;
+    void EndBand(QWidget* sender);
+
+    QPointer<QWidget> FForm;
+    QList<QPointer<QWidget>> FSelection;
+    bool FDragging = false;
+    QPoint FLastPos;
+    bool FBanding = false;
+    QPoint FBandStart;
+    QPoint FBandEnd;
+    QRubberBand* FBand = nullptr;
+    QPointer<QWidget> FBandParent; // whose items the band takes
+    QList<QPointer<GrabHandle>> FHandles; // the grab handle manager: all handles
+    SelectCallback FOnSelect;
+    bool FChanged = false; // OnBeforeChange already told for the current drag
+    QPoint FRawLead;       // where the pressed control would be without snapping
+};

@@ -1,0 +1,54 @@
+#include "GrabHandle.h"
+
+#include "DesignController.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+GrabHandle::GrabHandle(DesignController* hook, QWidget* control, int position)
+    : QWidget(control->parentWidget()), FHook(hook), FControl(control), FPosition(position)
+{
+    resize(4, 4);
+    static const Qt::CursorShape cursors[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
+                                              Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                              Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+    setCursor(cursors[position]);
+}
+
+void GrabHandle::Place()
+{
+    if (!FControl)
+        return;
+    const QRect c = FControl->geometry();
+    const int l = c.x(), t = c.y(), w = c.width(), h = c.height();
+    const QPoint places[] = {{l - 2, t - 2},           {l + (w - 4) / 2, t - 2},     {l + w - 2, t - 2},
+                             {l + w - 2, t + (h - 4) / 2}, {l + w - 2, t + h - 2},    {l + (w - 4) / 2, t + h - 2},
+                             {l - 2, t + h - 2},       {l - 2, t + (h - 4) / 2}};
+    move(places[FPosition]);
+    raise();
+}
+
+void GrabHandle::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::blue);
+}
+
+void GrabHandle::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        FHook->HandlePress(this, InCanvas(event));
+}
+
+void GrabHandle::mouseMoveEvent(QMouseEvent* event) { FHook->HandleMove(this, InCanvas(event)); }
+
+QPoint GrabHandle::InCanvas(const QMouseEvent* event) const
+{
+    return mapTo(FHook->Form(), event->position().toPoint());
+}
+
+void GrabHandle::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        FHook->HandleRelease(this);
+}

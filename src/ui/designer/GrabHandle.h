@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class DesignController;
+
+// One 4 x 4 square beside a selected control; dragging it resizes the control.
+// Positions: 0 top-left, 1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom,
+// 6 bottom-left, 7 left.
+class GrabHandle : public QWidget {
+    Q_OBJECT
+public:
+    GrabHandle(DesignController* hook, QWidget* control, int position);
+
+    QWidget* Control() const { return FControl; }
+    int Position() const { return FPosition; }
+    // Placed by the control's bounds and raised.
+    void Place();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The event's point in the canvas form's own pixels.
+    QPoint InCanvas(const QMouseEvent* event) const;
+
+    DesignController* FHook;
+    QPointer<QWidget> FControl;
+    int FPosition;
+};

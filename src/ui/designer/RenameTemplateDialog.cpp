@@ -1,0 +1,43 @@
+#include "RenameTemplateDialog.h"
+#include "Guarded.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent) : QDialog(parent), FNewName(name)
+{
+    setWindowTitle(QStringLiteral("模板重命名"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("模板名称已存在，请重新指定一个名称"), this));
+    Edit1 = new QLineEdit(name, this);
+    QFont big = Edit1->font();
+    big.setPointSize(big.pointSize() + 4);
+    Edit1->setFont(big);
+    layout->addWidget(Edit1);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Button1Click(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setFixedSize(sizeHint());
+}
+
+void RenameTemplateDialog::Button1Click()
+{
+    FConfirmed = true;
+    FNewName = Edit1->text();
+    accept();
+}
+
+bool RenameModel(QString& name, QWidget* parent)
+{
+    RenameTemplateDialog dialog(name, parent);
+    dialog.exec();
+    if (dialog.FConfirmed)
+        name = dialog.FNewName;
+    return dialog.FConfirmed;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+// "模板重命名": asks for another name while an imported template's name is taken.
+class RenameTemplateDialog : public QDialog {
+    Q_OBJECT
+public:
+    RenameTemplateDialog(const QString& name, QWidget* parent = nullptr);
+    void Button1Click();
+
+    QLineEdit* Edit1 = nullptr;
+    bool FConfirmed = false;
+    QString FNewName;
+};
+
+// The dialog preset with the name; true and the new name when confirmed.
+bool RenameModel(QString& name, QWidget* parent = nullptr);

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "DesignHistory.h"
+#include "MemDataSet.h"
+#include "DesignController.h"
+#include "DesignCanvas.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QGraphicsScene;
+class QGraphicsView;
+class QSortFilterProxyModel;
+class QSpinBox;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+// "模板设计": the template's header, its items on the design canvas, the field list, and
+// the font, position and type toolbars. Saving writes the whole template and closes.
+class TemplateDesigner : public QDialog {
+    Q_OBJECT
+public:
+    explicit TemplateDesigner(QWidget* parent = nullptr);
+    ~TemplateDesigner() override;
+
+    void OpenModel(int modelId);
+    bool ValidateName();
+    void StoreHeader();
+    void ItemSelected(QWidget* control);
+    void ApplyPanel();
+
+    // The commands.
+    void Button3Click();  // 保存模板
+    void Button6Click();  // 刷新
+    void Button9Click();  // 新增模板 → 空白模板
+    // 新增模板 → 从标准标签: a new template laid out as that stock label.
+    void OpenStock(const QString& name);
+    void Button10Click(); // 删除当前模板
+    void Button11Click(); // 导出模板
+    void Button12Click(); // 导入模板
+    void Button7Click();  // 添加选定项目
+    void Button13Click(); // 添加文本
+    void Button14Click(); // 添加图片
+    void actItemDelExecute();
+    // Empty path: asks for the file.
+    void btn11Click(const QString& path = {}); // 背景图
+    void btn12Click();                           // 清空背景
+    void Panel8Click();                          // 大头笔效果
+    void Undo();
+    void Redo();
+    // The canvas shown larger or smaller; bounds stay in surface pixels.
+    void SetZoom(double factor);
+    double Zoom() const { return m_zoom; }
+    // Alignment of the selection: "left", "right", "top", "down".
+    void AlignSelection(const QString& side);
+
+    QStringList lstName; // every template name, from the main window
+    DesignCanvas* Canvas() const { return FCanvas; }
+    DesignController* Designer() const { return FDesigner; }
+    QWidget* CurrentItem() const { return FCurItem; }
+
+    QLineEdit* edtMDName = nullptr;
+    QLineEdit* edtDesc = nullptr;
+    QDoubleSpinBox* edtWidth = nullptr;
+    QDoubleSpinBox* edtHeight = nullptr;
+    QSpinBox* edtFontSize = nullptr;
+    QSpinBox* edtLeft = nullptr;
+    QSpinBox* edtTop = nullptr;
+    QComboBox* cbbFontName = nullptr;
+    QSpinBox* edtFontSizeE = nullptr;
+    QToolButton* btnB = nullptr;
+    QToolButton* btnI = nullptr;
+    QToolButton* btnU = nullptr;
+    QToolButton* btnA = nullptr;
+    QToolButton* btnLeft = nullptr;
+    QToolButton* btnCenter = nullptr;
+    QToolButton* btnRight = nullptr;
+    QLabel* pnlFld = nullptr;
+    QSpinBox* edtW = nullptr;
+    QSpinBox* edtH = nullptr;
+    QSpinBox* edtL = nullptr;
+    QSpinBox* edtT = nullptr;
+    QSpinBox* edtOrder = nullptr;
+    QComboBox* cmbDateType = nullptr;
+    QComboBox* cmbDataFrom = nullptr;
+    QLineEdit* edtText = nullptr;
+    QLineEdit* edtImage = nullptr;
+    QCheckBox* ckBarShowText = nullptr;
+    QComboBox* cmbBarKind = nullptr; // 文字, or the barcode the item is drawn as
+    QComboBox* cmbRotate = nullptr;
+    QLabel* lblBarFit = nullptr;     // says when the code cannot fit the item's width
+    QLabel* lblMm = nullptr;         // the item's place and size in millimetres
+    QComboBox* cmbKind = nullptr;
+    QTableView* DBGridEh1 = nullptr;
+    QCheckBox* chk1 = nullptr;
+    QCheckBox* chkGrid = nullptr; // 1毫米网格, remembered
+    QCheckBox* chk2 = nullptr;
+    QWidget* pnlTool = nullptr;
+    QWidget* pnlBottom = nullptr;
+    MemDataSet CDS; // the field list
+
+private:
+    void BuildLayout();
+    QWidget* BuildHeader();
+    QWidget* BuildFontTool();
+    QWidget* BuildPositionTool();
+    QWidget* BuildTypePanel();
+    QWidget* BuildFieldColumn();
+    void LoadHeader();
+    void LoadItemGrid();
+    void RefreshShowFlags();
+    void LoadPanel(QWidget* control);
+    void SwitchTypePanels();
+    // The red note when the item's barcode cannot fit its width.
+    void ShowBarFit(QWidget* control);
+    void ShowMillimetres();
+    // The millimetre grid shown and snapped to, or neither, as its box says.
+    void ApplyGrid();
+    // One toolbar setting applied to every selected control.
+    void ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures = false);
+    void ChooseColor(bool font);
+    DesignHistory::Snapshot Snapshot() const;
+    void Restore(const DesignHistory::Snapshot& items);
+    void BeforeChange();
+    // The canvas takes the paper size of the header boxes at once.
+    void ResizeCanvas();
+    // A new item stands at the centre of the canvas area in view, each further one offset.
+    void PlaceNewItem(QWidget* control);
+    // Boxes of the panel: while one is being edited its changes are one undo step.
+    void WatchEdit(QWidget* box);
+
+    int FCurModelID = 0;
+    QPointer<DesignCanvas> FCanvas;
+    QPointer<DesignController> FDesigner;
+    QPointer<QWidget> FCurItem;
+    bool FApplyEnabled = false;
+    QGraphicsView* pnlForm = nullptr; // shows the canvas at the chosen zoom
+    QGraphicsScene* m_scene = nullptr;
+    QWidget* pnlSource = nullptr;
+    QWidget* pnlText = nullptr;
+    QWidget* pnlImage = nullptr;
+    QWidget* pnlType5 = nullptr;
+    QLabel* lblColor = nullptr;
+    QLabel* lblFontColor = nullptr;
+    QSortFilterProxyModel* m_filter = nullptr;
+    DesignHistory m_history;
+    double m_zoom = 1.0;
+    QPointer<QWidget> m_editing;  // the panel box whose edit is under way
+    QList<QWidget*> m_panelBoxes; // boxes whose edits are one step each
+    QPoint m_lastNewCentre;
+    int m_newInRow = 0;
+};

@@ -1,0 +1,667 @@
+// The designer window's behaviour: opening and saving a template, the field list, and
+// the item panel that shows and edits the current item and the selection.
+#include "TemplateDesigner.h"
+
+#include "AppError.h"
+#include "Barcode.h"
+#include "EntrySurface.h"
+#include "FieldCatalog.h"
+#include "FieldEdit.h"
+#include "ItemImage.h"
+#include "ItemLabel.h"
+#include "LiveFiles.h"
+#include "MmGrid.h"
+#include "Seam.h"
+#include "StockLabels.h"
+#include "StoredColor.h"
+#include "DesignController.h"
+#include "ItemNames.h"
+#include "DesignCanvas.h"
+#include "RenameTemplateDialog.h"
+#include "TemplateItem.h"
+#include "WaybillTemplate.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+const int TypeOfIndex[] = {0, 1, 3, 4, 2};
+
+int IndexOfType(int dataType)
+{
+    for (int i = 0; i < 5; ++i)
+        if (TypeOfIndex[i] == dataType)
+            return i;
+    return -1;
+}
+
+bool IsPicture(const QWidget* w) { return qobject_cast<const ItemImage*>(w) != nullptr; }
+
+void SetLabelColor(QLabel* label, int tcolor)
+{
+    label->setProperty("tcolor", tcolor);
+    label->setAutoFillBackground(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, StoredColor::ToQColor(tcolor));
+    label->setPalette(p);
+}
+} // namespace
+
+void TemplateDesigner::OpenModel(int modelId)
+{
+    FCurModelID = modelId;
+    FCurItem = nullptr;
+    m_scene->clear(); // the previous canvas with its designer
+    m_history.Clear();
+    FCanvas = new DesignCanvas;
+    FCanvas->LoadModel(modelId);
+    m_scene->addWidget(FCanvas)->setPos(0, 0);
+    m_scene->setSceneRect(QRectF(QPointF(0, 0), FCanvas->size()));
+    LoadHeader();
+    FDesigner = new DesignController(FCanvas, [this](QWidget* control) { ItemSelected(control); });
+    FDesigner->OnBeforeChange = [this] { BeforeChange(); };
+    LoadItemGrid();
+    ApplyGrid();
+    FApplyEnabled = true;
+}
+
+void TemplateDesigner::ApplyGrid()
+{
+    if (!FCanvas || !FDesigner)
+        return;
+    auto* grid = FCanvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly);
+    if (chkGrid->isChecked() && !grid) {
+        grid = new MmGrid(FCanvas->pnlPrint);
+        grid->lower();
+        FCanvas->Image1->lower();
+        grid->show();
+    } else if (!chkGrid->isChecked() && grid) {
+        delete grid;
+    }
+    FDesigner->SnapToMm = chkGrid->isChecked();
+}
+
+void TemplateDesigner::LoadHeader()
+{
+    const WaybillTemplate* m = FCanvas->Model();
+    edtMDName->setText(m->ModelName);
+    edtDesc->setText(m->ModelDesc);
+    edtWidth->setValue(m->PageWidthCm);
+    edtHeight->setValue(m->PageHeightCm);
+    edtFontSize->setValue(m->FontSize);
+    edtLeft->setValue(m->OffsetLeftMm);
+    edtTop->setValue(m->OffsetTopMm);
+}
+
+void TemplateDesigner::StoreHeader()
+{
+    WaybillTemplate* m = FCanvas->Model();
+    m->ModelName = edtMDName->text();
+    m->ModelDesc = edtDesc->text();
+    m->PageWidthCm = edtWidth->value();
+    m->PageHeightCm = edtHeight->value();
+    m->FontSize = quint16(edtFontSize->value());
+    m->OffsetLeftMm = edtLeft->value();
+    m->OffsetTopMm = edtTop->value();
+}
+
+bool TemplateDesigner::ValidateName()
+{
+    QString refusal;
+    if (edtMDName->text().trimmed().isEmpty())
+        refusal = QStringLiteral("模板名称不能为空");
+    else if (FCurModelID <= 0 && lstName.contains(edtMDName->text(), Qt::CaseInsensitive))
+        refusal = QStringLiteral("模板名称重复，请重新命名");
+    if (refusal.isEmpty())
+        return true;
+    ShowInfo(refusal);
+    edtMDName->setFocus();
+    return false;
+}
+
+void TemplateDesigner::LoadItemGrid()
+{
+    QList<QList<QVariant>> rows;
+    int id = 0;
+    for (const auto& e : FieldCatalog::Entries())
+        rows.append({e.group, e.ItemType(), e.key, e.caption,
+                     FCanvas->Model()->UsedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
+    CDS.EmptyDataSet();
+    CDS.AppendRows(rows);
+}
+
+void TemplateDesigner::RefreshShowFlags()
+{
+    const int current = CDS.CurrentRow();
+    const int viewRow = DBGridEh1->currentIndex().row();
+    QList<QList<QVariant>> rows;
+    for (int r = 0; r < CDS.RecordCount(); ++r) {
+        QList<QVariant> row;
+        for (int f = 0; f < CDS.FieldCount(); ++f)
+            row.append(CDS.ValueAt(r, f));
+        row[CDS.FieldIndex(QStringLiteral("show"))] =
+            FCanvas->Model()->UsedKeys.contains(row[CDS.FieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
+        rows.append(row);
+    }
+    CDS.EmptyDataSet();
+    CDS.AppendRows(rows);
+    if (current >= 0 && current < CDS.RecordCount())
+        CDS.SetCurrentRow(current);
+    if (viewRow >= 0)
+        DBGridEh1->selectRow(viewRow);
+}
+
+void TemplateDesigner::ItemSelected(QWidget* control)
+{
+    FCurItem = control;
+    if (qobject_cast<ItemLabel*>(control) || IsPicture(control) || control->property("tag").toInt() == 99) {
+        pnlFld->clear();
+    } else {
+        const QString key = StripItemPrefix(control->objectName());
+        const auto& entries = FieldCatalog::Entries();
+        for (int p = 0; p < entries.size(); ++p) {
+            if (entries[p].key.compare(key, Qt::CaseInsensitive) != 0)
+                continue;
+            pnlFld->setText(entries[p].caption);
+            const QModelIndex source = m_filter->sourceModel()->index(p, 0);
+            const QModelIndex shown = m_filter->mapFromSource(source);
+            if (shown.isValid())
+                DBGridEh1->selectRow(shown.row());
+        }
+    }
+    LoadPanel(control);
+}
+
+void TemplateDesigner::LoadPanel(QWidget* control)
+{
+    FApplyEnabled = false;
+    const auto enable = qScopeGuard([this] { FApplyEnabled = true; });
+    const bool picture = IsPicture(control) || control->property("tag").toInt() == 99;
+    auto alignment = [this](Qt::Alignment a) {
+        (a & Qt::AlignRight ? btnRight : a & Qt::AlignHCenter ? btnCenter : btnLeft)->setChecked(true);
+    };
+    if (auto* e = qobject_cast<FieldEdit*>(control)) {
+        alignment(e->Alignment());
+        edtOrder->setValue(e->property("tabOrder").toInt());
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        btnLeft->setChecked(true);
+        edtOrder->setValue(box->property("tabOrder").toInt());
+    } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
+        alignment(label->alignment());
+        edtOrder->setValue(0);
+        edtText->setText(label->text());
+    }
+    if (!picture) {
+        SetLabelColor(lblFontColor, EntrySurface::FontColorOf(control));
+        SetLabelColor(lblColor, EntrySurface::BackgroundOf(control));
+        const QFont f = control->font();
+        // The name as stored, shown even when no such font is installed here.
+        const QString name = EntrySurface::FontNameOf(control);
+        const int index = cbbFontName->findText(name, Qt::MatchFixedString);
+        if (index >= 0)
+            cbbFontName->setCurrentIndex(index);
+        else
+            cbbFontName->setEditText(name);
+        edtFontSizeE->setValue(f.pointSize());
+        btnB->setChecked(f.bold());
+        btnI->setChecked(f.italic());
+        btnU->setChecked(f.underline());
+        btnA->setChecked(f.strikeOut());
+    }
+    edtW->setValue(control->width());
+    edtH->setValue(control->height());
+    edtL->setValue(control->x());
+    edtT->setValue(control->y());
+    const TemplateItem* item = FCanvas->Model()->FindItem(control);
+    if (!item)
+        return;
+    cmbDateType->setCurrentIndex(IndexOfType(item->DataType));
+    SwitchTypePanels();
+    edtText->setText(item->DataType == 3 ? item->Text : QString());
+    edtImage->setText(item->DataType == 4 ? item->Text : QString());
+    cmbDataFrom->setCurrentIndex(item->DataType == 1 ? cmbDataFrom->findText(CaptionOf(item->FieldCopy)) : -1);
+    ckBarShowText->setChecked(item->BarShowText == QLatin1String("Y"));
+    cmbBarKind->setCurrentIndex(std::max(0, cmbBarKind->findData(item->BarKind)));
+    cmbRotate->setCurrentIndex(std::max(0, cmbRotate->findData(item->Rotate)));
+    ShowBarFit(control);
+}
+
+void TemplateDesigner::SwitchTypePanels()
+{
+    const int type = cmbDateType->currentIndex() < 0 ? -1 : TypeOfIndex[cmbDateType->currentIndex()];
+    pnlSource->setVisible(type == 1);
+    pnlText->setVisible(type == 3 || type == 4);
+    pnlImage->setVisible(type == 4);
+    edtText->setEnabled(type == 3);
+    edtImage->setEnabled(type == 4);
+    // Entry, copy and number items may be drawn as a barcode.
+    pnlType5->setVisible(qobject_cast<FieldEdit*>(FCurItem.data()) && (type == 0 || type == 1 || type == 2));
+}
+
+void TemplateDesigner::ShowBarFit(QWidget* control)
+{
+    lblBarFit->clear();
+    const TemplateItem* item = FCanvas ? FCanvas->Model()->FindItem(control) : nullptr;
+    const auto kind = item ? Barcode::KindOf(item->BarKind) : std::nullopt;
+    if (!kind)
+        return;
+    // Measured with a 20-character number on a thermal printer's dots (203 per inch).
+    const QString sample = QStringLiteral("12345678901234567890");
+    const Barcode::Symbol symbol = Barcode::Encode(*kind, sample);
+    const double dots = 203 / 2.54 / 38.0; // per surface pixel
+    QSizeF room(control->width() * dots, control->height() * dots);
+    if (item->BarShowText == QLatin1String("Y") && symbol.linear)
+        room.setHeight(room.height() - QFontMetricsF(control->font()).height() * dots);
+    if (Barcode::ModuleSize(symbol, room, {1, 1}) > 0)
+        return;
+    const int neededMm = int(std::ceil(symbol.columns * 25.4 / 203.0));
+    lblBarFit->setText(QStringLiteral("放不下：20 位单号的条码至少要 %1 毫米%2")
+                           .arg(neededMm)
+                           .arg(symbol.linear ? QStringLiteral("宽") : QStringLiteral("见方")));
+}
+
+void TemplateDesigner::ShowMillimetres()
+{
+    auto mm = [](int px) { return QString::number(px * 10.0 / 38.0, 'f', 1); };
+    lblMm->setText(QStringLiteral("= %1 × %2 毫米，左 %3 上 %4 毫米").arg(mm(edtW->value()), mm(edtH->value()), mm(edtL->value()), mm(edtT->value())));
+}
+
+void TemplateDesigner::ApplyPanel()
+{
+    QWidget* control = FCurItem;
+    if (!FApplyEnabled || !control)
+        return;
+    BeforeChange();
+    const int fontColor = lblFontColor->property("tcolor").toInt();
+    const int color = lblColor->property("tcolor").toInt();
+    const Qt::Alignment align = btnRight->isChecked() ? Qt::AlignRight : btnCenter->isChecked() ? Qt::AlignHCenter : Qt::AlignLeft;
+    if (auto* e = qobject_cast<FieldEdit*>(control)) {
+        e->SetAlignment(align);
+        EntrySurface::SetFontColor(e, fontColor);
+        EntrySurface::SetBackground(e, color);
+        e->setProperty("tabOrder", edtOrder->value());
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setLayoutDirection(Qt::LeftToRight);
+        EntrySurface::SetFontColor(box, fontColor);
+        EntrySurface::SetBackground(box, color);
+        box->setProperty("tabOrder", edtOrder->value());
+    } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
+        label->setAlignment(align | Qt::AlignTop);
+        EntrySurface::SetFontColor(label, fontColor);
+        EntrySurface::SetBackground(label, color);
+        label->setText(edtText->text());
+    }
+    if (TemplateItem* item = FCanvas->Model()->FindItem(control)) {
+        const int index = cmbDateType->currentIndex();
+        const int wasType = item->DataType;
+        if (index >= 0)
+            item->DataType = TypeOfIndex[index];
+        item->AutoTypeID = 0;
+        item->Text = item->DataType == 3 ? edtText->text() : item->DataType == 4 ? edtImage->text() : QString();
+        const QString copyFrom = item->DataType == 1 ? KeyOfCaption(cmbDataFrom->currentText()) : QString();
+        const bool ownField = !copyFrom.isEmpty() && copyFrom.compare(item->FieldName, Qt::CaseInsensitive) == 0;
+        const bool sourceChanged = copyFrom.compare(item->FieldCopy, Qt::CaseInsensitive) != 0;
+        item->FieldCopy = copyFrom;
+        if (ownField && sourceChanged)
+            ShowWarning(QStringLiteral("克隆项目“%1”的来源是它自己的字段，它不会显示任何内容。请另选来源。")
+                            .arg(CaptionOf(item->FieldName)));
+        if (item->DataType == 4 && !item->Text.isEmpty() && QFileInfo::exists(item->Text))
+            if (auto* image = qobject_cast<ItemImage*>(control))
+                image->setPixmap(QPixmap(item->Text));
+        // A new number item is a Code 128 barcode unless told otherwise.
+        if (item->DataType == 2 && wasType != 2 && item->BarKind.isEmpty() && cmbBarKind->currentIndex() == 0) {
+            const QSignalBlocker block(cmbBarKind);
+            cmbBarKind->setCurrentIndex(cmbBarKind->findData(QStringLiteral("CODE128")));
+            ckBarShowText->setChecked(true);
+        }
+        item->BarShowText = ckBarShowText->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+        const bool textual = item->DataType == 0 || item->DataType == 1 || item->DataType == 2;
+        item->BarKind = textual ? cmbBarKind->currentData().toString() : QString();
+        item->Rotate = cmbRotate->currentData().toInt();
+        if (auto* e = qobject_cast<FieldEdit*>(control))
+            e->SetBarcode(item->BarKind, item->BarShowText == QLatin1String("Y"), item->Rotate);
+        ShowBarFit(control);
+    }
+    if (!IsPicture(control)) {
+        if (!cbbFontName->currentText().trimmed().isEmpty())
+            EntrySurface::SetFontName(control, cbbFontName->currentText().trimmed());
+        QFont f = control->font();
+        f.setPointSize(edtFontSizeE->value());
+        f.setBold(btnB->isChecked());
+        f.setItalic(btnI->isChecked());
+        f.setUnderline(btnU->isChecked());
+        f.setStrikeOut(btnA->isChecked());
+        control->setFont(f);
+    }
+}
+
+void TemplateDesigner::ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures)
+{
+    if (!FApplyEnabled || !FDesigner)
+        return;
+    BeforeChange();
+    for (int i = 0; i < FDesigner->SelectionCount(); ++i) {
+        QWidget* w = FDesigner->Selection(i);
+        if (w && (includePictures || !IsPicture(w)))
+            apply(w);
+    }
+    FDesigner->UpdateHandles(true);
+}
+
+void TemplateDesigner::AlignSelection(const QString& side)
+{
+    if (!FDesigner || FDesigner->SelectionCount() < 2)
+        return;
+    QList<QWidget*> all;
+    for (int i = 0; i < FDesigner->SelectionCount(); ++i)
+        all << FDesigner->Selection(i);
+    int edge = side == QLatin1String("left") || side == QLatin1String("top") ? INT_MAX : INT_MIN;
+    for (QWidget* w : all) {
+        if (side == QLatin1String("left"))
+            edge = std::min(edge, w->x());
+        else if (side == QLatin1String("top"))
+            edge = std::min(edge, w->y());
+        else if (side == QLatin1String("right"))
+            edge = std::max(edge, w->x() + w->width());
+        else
+            edge = std::max(edge, w->y() + w->height());
+    }
+    BeforeChange();
+    for (QWidget* w : all) {
+        if (side == QLatin1String("left"))
+            w->move(edge, w->y());
+        else if (side == QLatin1String("top"))
+            w->move(w->x(), edge);
+        else if (side == QLatin1String("right"))
+            w->move(edge - w->width(), w->y());
+        else
+            w->move(w->x(), edge - w->height());
+    }
+    FDesigner->UpdateHandles(true);
+}
+
+void TemplateDesigner::ChooseColor(bool font)
+{
+    QWidget* current = FCurItem;
+    if (!current)
+        return;
+    const bool field = qobject_cast<FieldEdit*>(current) || qobject_cast<QCheckBox*>(current);
+    QColor start = Qt::white;
+    if (field)
+        start = StoredColor::ToQColor(font ? EntrySurface::FontColorOf(current) : EntrySurface::BackgroundOf(current));
+    const QColor chosen = QColorDialog::getColor(start, this);
+    if (!chosen.isValid())
+        return;
+    const int value = StoredColor::FromQColor(chosen);
+    SetLabelColor(font ? lblFontColor : lblColor, value);
+    ApplyToSelection([font, value](QWidget* w) {
+        if (font)
+            EntrySurface::SetFontColor(w, value);
+        else if (qobject_cast<FieldEdit*>(w) || qobject_cast<QCheckBox*>(w))
+            EntrySurface::SetBackground(w, value);
+    });
+}
+
+void TemplateDesigner::Panel8Click()
+{
+    edtFontSizeE->setValue(24);
+    edtH->setValue(40);
+    ApplyPanel();
+}
+
+void TemplateDesigner::Button3Click()
+{
+    if (!ValidateName())
+        return;
+    StoreHeader();
+    EntrySurface::SaveToModel(*FCanvas->Model());
+    ShowInfo(QStringLiteral("保存成功"));
+    accept();
+}
+
+void TemplateDesigner::SetZoom(double factor)
+{
+    m_zoom = factor;
+    pnlForm->setTransform(QTransform::fromScale(factor, factor));
+}
+
+void TemplateDesigner::Button6Click()
+{
+    pnlForm->ensureVisible(QRectF(0, 0, 1, 1));
+    OpenModel(FCurModelID);
+}
+
+void TemplateDesigner::Button9Click() { OpenModel(-1); }
+
+void TemplateDesigner::OpenStock(const QString& name)
+{
+    const StockLabels::Layout layout = StockLabels::LayoutOf(name);
+    OpenModel(-1);
+    QString free = name;
+    for (int n = 2; lstName.contains(free, Qt::CaseInsensitive); ++n)
+        free = QStringLiteral("%1(%2)").arg(name).arg(n);
+    edtMDName->setText(free);
+    edtWidth->setValue(layout.widthCm);
+    edtHeight->setValue(layout.heightCm);
+    edtFontSize->setValue(10);
+    FCanvas->Model()->ClearPicture();
+    FCanvas->Image1->clear();
+    Restore(layout.items);
+    m_history.Clear();
+}
+
+void TemplateDesigner::Button10Click()
+{
+    if (!AskYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）"), Answer::No))
+        return;
+    FCanvas->Model()->DeleteModel();
+    ShowInfo(QStringLiteral("删除成功"));
+    accept();
+}
+
+void TemplateDesigner::Button11Click()
+{
+    if (FCurModelID <= 0) {
+        ShowWarning(QStringLiteral("当前模板请先保存！"));
+        return;
+    }
+    const QString file = Seam::Current().SaveFileName(QStringLiteral("导出模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
+                                                      QString(), QStringLiteral("dat"));
+    if (file.isEmpty())
+        return;
+    FCanvas->Model()->ExportModel(file);
+    ShowInfo(QStringLiteral("导出成功"));
+}
+
+void TemplateDesigner::Button12Click()
+{
+    const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
+    if (file.isEmpty())
+        return;
+    if (FCanvas->Model()->ImportModel(file, [this](QString& name) { return RenameModel(name, this); }))
+        ShowInfo(QStringLiteral("导入成功"));
+}
+
+void TemplateDesigner::Button7Click()
+{
+    const QModelIndex row = m_filter->mapToSource(DBGridEh1->currentIndex());
+    if (CDS.RecordCount() == 0 || !row.isValid())
+        return;
+    BeforeChange();
+    TemplateItem* item = EntrySurface::AddFieldItem(*FCanvas->Model(), CDS.ValueAt(row.row(), CDS.FieldIndex("type")).toString(),
+                                                CDS.ValueAt(row.row(), CDS.FieldIndex("FieldName")).toString());
+    if (!item)
+        return;
+    QWidget* control = qobject_cast<QWidget*>(item->Control.data());
+    PlaceNewItem(control);
+    FDesigner->Design(control);
+    FDesigner->ClearSelection();
+    FDesigner->AddToSelection(control);
+    FDesigner->UpdateHandles(true);
+    RefreshShowFlags();
+}
+
+void TemplateDesigner::Button13Click()
+{
+    BeforeChange();
+    TemplateItem* item = EntrySurface::AddLabelItem(*FCanvas->Model());
+    PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
+    FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
+}
+
+void TemplateDesigner::Button14Click()
+{
+    BeforeChange();
+    TemplateItem* item = EntrySurface::AddImageItem(*FCanvas->Model());
+    PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
+    FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
+}
+
+void TemplateDesigner::actItemDelExecute()
+{
+    if (!FCurItem)
+        return;
+    BeforeChange();
+    const QString name = FCurItem->objectName();
+    FCurItem = nullptr;
+    FDesigner->ClearSelection();
+    EntrySurface::DeleteItem(*FCanvas->Model(), name);
+    RefreshShowFlags();
+}
+
+void TemplateDesigner::btn11Click(const QString& path)
+{
+    if (!ValidateName())
+        return;
+    const QString file =
+        path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("背景图"), QStringLiteral("JPEG 图像文件(*.jpg;*.jpeg)|*.jpg;*.jpeg")) : path;
+    if (file.isEmpty())
+        return;
+    LiveFiles::Refuse(file);
+    QFile f(file);
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    // Form pictures are JPEG, as every copy of the program reads them.
+    if (QImageReader::imageFormat(&buffer) != "jpeg" || !FCanvas->Model()->SetPictureData(bytes))
+        throw AppError(QStringLiteral("%1 不是JPEG图片，未载入").arg(QFileInfo(file).fileName()));
+    FCanvas->Image1->setPixmap(QPixmap::fromImage(FCanvas->Model()->Picture));
+    ShowInfo(QStringLiteral("已载入"));
+}
+
+void TemplateDesigner::btn12Click()
+{
+    if (!ValidateName())
+        return;
+    FCanvas->Model()->ClearPicture();
+    FCanvas->Image1->clear();
+    ShowInfo(QStringLiteral("已清空"));
+}
+
+DesignHistory::Snapshot TemplateDesigner::Snapshot() const
+{
+    DesignHistory::Snapshot items;
+    for (const TemplateItem* item : FCanvas->Model()->Items)
+        if (auto* w = qobject_cast<QWidget*>(item->Control.data()))
+            items.append(EntrySurface::SettingsOf(*item, w->objectName()));
+    return items;
+}
+
+void TemplateDesigner::BeforeChange()
+{
+    // Every keystroke or arrow step in a panel box changes the items; the whole edit of one
+    // box (until it is left or Enter) is one undo step.
+    QWidget* box = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !box; w = w->parentWidget())
+        if (m_panelBoxes.contains(w))
+            box = w;
+    if (box && box == m_editing)
+        return;
+    m_history.Push(Snapshot());
+    m_editing = box;
+}
+
+void TemplateDesigner::WatchEdit(QWidget* box)
+{
+    m_panelBoxes.append(box);
+    auto finished = [this, box] {
+        if (m_editing == box)
+            m_editing = nullptr;
+    };
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
+        connect(spin, &QAbstractSpinBox::editingFinished, this, finished);
+    else if (auto* line = qobject_cast<QLineEdit*>(box))
+        connect(line, &QLineEdit::editingFinished, this, finished);
+    else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, finished);
+}
+
+void TemplateDesigner::ResizeCanvas()
+{
+    if (!FCanvas || !FApplyEnabled)
+        return;
+    const QSize size(WaybillTemplate::CmToPixels(edtWidth->value()), WaybillTemplate::CmToPixels(edtHeight->value()));
+    FCanvas->pnlPrint->resize(size);
+    FCanvas->Image1->setGeometry(FCanvas->pnlPrint->rect());
+    if (auto* grid = FCanvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
+        grid->setGeometry(FCanvas->pnlPrint->rect());
+    FCanvas->resize(size);
+    m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
+}
+
+void TemplateDesigner::PlaceNewItem(QWidget* control)
+{
+    // The part of the canvas the view shows, in canvas pixels.
+    const QRectF shown = pnlForm->mapToScene(pnlForm->viewport()->rect()).boundingRect().intersected(m_scene->sceneRect());
+    const QPoint centre = shown.center().toPoint() - QPoint(control->width() / 2, control->height() / 2);
+    m_newInRow = centre == m_lastNewCentre ? m_newInRow + 1 : 0;
+    m_lastNewCentre = centre;
+    QPoint at = centre + QPoint(16, 16) * m_newInRow;
+    const QSize room = FCanvas->pnlPrint->size() - control->size();
+    at.setX(std::clamp(at.x(), 0, std::max(0, room.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, room.height())));
+    control->move(at);
+}
+
+void TemplateDesigner::Restore(const DesignHistory::Snapshot& items)
+{
+    FDesigner->ClearSelection();
+    FCurItem = nullptr;
+    WaybillTemplate* model = FCanvas->Model();
+    qDeleteAll(model->Items);
+    model->Items.clear();
+    model->NameMan.Clear();
+    EntrySurface::BuildItems(*model, items, EntrySurface::Design);
+    for (const TemplateItem* item : model->Items)
+        FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
+    RefreshShowFlags();
+}
+
+void TemplateDesigner::Undo()
+{
+    if (m_history.CanUndo())
+        Restore(m_history.Undo(Snapshot()));
+}
+
+void TemplateDesigner::Redo()
+{
+    if (m_history.CanRedo())
+        Restore(m_history.Redo(Snapshot()));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "RecordListWindow.h"
+
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class StatusMarkTool;
+class ScanNumberTool;
+
+// "快递单打印历史查询": printed waybills by print date (whole days) and by receiver or
+// barcode text, with the scan and status tool windows that write into the current row.
+class HistoryWindow : public RecordListWindow {
+    Q_OBJECT
+public:
+    explicit HistoryWindow(QWidget* parent = nullptr);
+    ~HistoryWindow() override;
+
+    // Writes BillBarCode or Status of the current row at once.
+    void WriteCurrent(const QString& field, const QString& value);
+    QVariant CurrentValue(const QString& field) const;
+    bool IsEmpty() const;
+    // Moves to the next row; at the last row it stays and remembers that it is at the end.
+    void Advance();
+    bool AtEnd() const { return m_atEnd; }
+    void SetPeriod(int kind);
+
+    QDateEdit* BDT = nullptr;
+    QDateEdit* EDT = nullptr;
+    QLineEdit* edtWhere = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    ScanNumberTool* Scan = nullptr;
+    StatusMarkTool* BillStatus = nullptr;
+    // 重新打印: the selected rows' IDs, in list order, to whoever prints them again.
+    std::function<void(const QList<qint64>& billIds)> OnReprint;
+    QList<qint64> SelectedIds() const;
+
+protected:
+    void BuildWhere() override;
+    void AfterShow() override;
+
+private:
+    bool m_atEnd = false;
+};

@@ -1,0 +1,58 @@
+#include "NumberImportDialog.h"
+
+#include "CodePool.h"
+#include "Guarded.h"
+#include "ImportWorkbooks.h"
+#include "SheetPreview.h"
+#include "Settings.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+NumberImportDialog::NumberImportDialog(QWidget* parent) : ModalWindow(parent)
+{
+    setWindowTitle(QStringLiteral("编码导入"));
+    resize(720, 520);
+    auto* grid = new QGridLayout(this);
+    auto* getFormat = new QPushButton(QStringLiteral("获取Excel格式"), this);
+    grid->addWidget(new QLabel(QStringLiteral("第一步： 获取Excel格式"), this), 0, 0);
+    grid->addWidget(getFormat, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("保存后为一个空的Excel格式文件"), this), 0, 2);
+    auto* load = new QPushButton(QStringLiteral("选择Excel并导入"), this);
+    grid->addWidget(new QLabel(QStringLiteral("第二步：导入操作"), this), 1, 0);
+    grid->addWidget(load, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("选择整理好的Excel格式文件，导入到系统"), this), 1, 2);
+    Preview = new SheetPreview(this);
+    grid->addWidget(Preview, 2, 0, 1, 4);
+    auto* confirm = new QPushButton(QStringLiteral("确认导入"), this);
+    auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    grid->addWidget(confirm, 3, 2);
+    grid->addWidget(exit, 3, 3);
+    grid->setColumnStretch(2, 1);
+    for (QPushButton* b : {getFormat, load, confirm, exit})
+        b->setAutoDefault(false);
+    Guarded::Connect(getFormat, &QPushButton::clicked, this, [] { SaveCodeExcel(); });
+    Guarded::Connect(load, &QPushButton::clicked, this, [this] { LoadWorkbook(); });
+    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { ConfirmImport(); });
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool NumberImportDialog::LoadWorkbook(const QString& path)
+{
+    if (path.isEmpty())
+        return Preview->ChooseAndLoad();
+    Preview->Load(path);
+    return true;
+}
+
+bool NumberImportDialog::ConfirmImport()
+{
+    if (!Preview->ConfirmAndImport([this](const SheetPreview::Progress& progress) {
+            const CodePool::Imported result = CodePool::Import(Preview->CDS, progress);
+            return SheetPreview::Outcome{result.added, CodePool::SkippedNote(result.skipped)};
+        }))
+        return false;
+    accept();
+    return true;
+}

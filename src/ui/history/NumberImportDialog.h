@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ModalWindow.h"
+
+class SheetPreview;
+
+// "编码导入" from a workbook: the column "编码" becomes free numbers of the pool.
+class NumberImportDialog : public ModalWindow {
+    Q_OBJECT
+public:
+    explicit NumberImportDialog(QWidget* parent = nullptr);
+
+    // Empty path: asks for the file.
+    bool LoadWorkbook(const QString& path = {});
+    bool ConfirmImport();
+
+    SheetPreview* Preview = nullptr;
+};

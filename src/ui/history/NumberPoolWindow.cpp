@@ -1,0 +1,111 @@
+#include "NumberPoolWindow.h"
+
+#include "AppError.h"
+#include "CodePool.h"
+#include "Guarded.h"
+#include "PagedRowsModel.h"
+#include "NumberPool.h"
+#include "Database.h"
+#include "NumberImportDialog.h"
+#include "Settings.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+namespace {
+ListQuery CodeQuery()
+{
+    ListQuery def;
+    def.TableName = QStringLiteral("CODES");
+    def.SelectSql = QStringLiteral("select * from CODES where 1=1");
+    def.OrderBy = QStringLiteral(" order by ID");
+    def.KeyField = QStringLiteral("ID");
+    return def;
+}
+} // namespace
+
+NumberPoolWindow::NumberPoolWindow(QWidget* parent) : RecordListWindow(CodeQuery(), parent)
+{
+    setWindowTitle(QStringLiteral("编码导入"));
+    actDelete->setVisible(false);
+    InsertCommand(actExcelInput, QStringLiteral("回收"), [this] { Recycle(); });
+    InsertCommand(actExcelInput, QStringLiteral("丢弃"), [this] { Discard(); });
+    InsertCommand(actExcelInput, QStringLiteral("清空"), [this] { ClearAll(); });
+    rbAll = new QRadioButton(QStringLiteral("全部"), this);
+    rbFree = new QRadioButton(QStringLiteral("未使用"), this);
+    rbUsed = new QRadioButton(QStringLiteral("已使用"), this);
+    rbFree->setChecked(true);
+    edtWhere = new QLineEdit(this);
+    edtWhere->setObjectName(QStringLiteral("edtWhere"));
+    for (QRadioButton* rb : {rbAll, rbFree, rbUsed}) {
+        WhereLayout->addWidget(rb);
+        Guarded::Connect(rb, &QRadioButton::clicked, this, [this] { actQueryExecute(); });
+    }
+    WhereLayout->addWidget(new QLabel(QStringLiteral("编码"), this));
+    WhereLayout->addWidget(edtWhere, 1);
+    SetColumns({"ID", "CODE", "FLAG", "UPDATE"}, {"序号", "编码", "状态", "更新时间"});
+    GridMain->setColumnWidth(QMain->ColumnOf(QStringLiteral("UPDATE")), 150);
+    QMain->SetDisplay(QStringLiteral("FLAG"), [](const QVariant& v) { return CodePool::FlagText(v.toString()); });
+}
+
+void NumberPoolWindow::BuildWhere()
+{
+    QueryDef.SetSearch({QStringLiteral("CODE")}, edtWhere->text());
+    if (rbFree->isChecked())
+        QueryDef.Where.prepend(QStringLiteral(" and (Flag='N')"));
+    else if (rbUsed->isChecked())
+        QueryDef.Where.prepend(QStringLiteral(" and (Flag='Y')"));
+}
+
+void NumberPoolWindow::SetFlag(const QString& question, const QString& flag)
+{
+    if (QMain->Count() == 0)
+        return;
+    const QString code = QMain->Value(CurrentRow(), QStringLiteral("CODE")).toString();
+    const bool blank = code.trimmed().isEmpty();
+    if (blank && flag != QLatin1String("E")) {
+        ShowInfo(QStringLiteral("该行没有编码，不能回收；请用“丢弃”删除它。"));
+        return;
+    }
+    if (!AskYesNo(question, flag == QLatin1String("E") ? Answer::No : Answer::Yes))
+        return;
+    try {
+        // A row without a number can never be drawn: discarding it removes it.
+        if (blank)
+            CodePool::RemoveRow(QMain->Value(CurrentRow(), QStringLiteral("ID")).toLongLong());
+        else
+            NumberPool::SetFlag(Database::Instance()->Connection(), code, flag);
+    } catch (const AppError& e) {
+        ShowWarning(QStringLiteral("删除失败：信息") + e.text());
+        return;
+    }
+    actQueryExecute();
+}
+
+void NumberPoolWindow::Recycle() { SetFlag(QStringLiteral("确定回收当前编码吗?"), QStringLiteral("N")); }
+
+void NumberPoolWindow::Discard() { SetFlag(QStringLiteral("确定丢弃当前编码吗?"), QStringLiteral("E")); }
+
+void NumberPoolWindow::ClearAll()
+{
+    if (!AskYesNo(QStringLiteral("确定清空所有的编码吗?"), Answer::No))
+        return;
+    try {
+        CodePool::Clear();
+    } catch (const AppError& e) {
+        ShowWarning(QStringLiteral("删除失败：信息") + e.text());
+        return;
+    }
+    actQueryExecute();
+}
+
+void NumberPoolWindow::actExcelInputExecute()
+{
+    NumberImportDialog window(this);
+    window.exec();
+    actQueryExecute();
+}

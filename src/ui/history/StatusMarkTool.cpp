@@ -1,0 +1,50 @@
+#include "StatusMarkTool.h"
+
+#include "AppError.h"
+#include "Guarded.h"
+#include "HistoryWindow.h"
+#include "Settings.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+StatusMarkTool::StatusMarkTool(HistoryWindow* bills) : QDialog(bills), m_bills(bills)
+{
+    setWindowTitle(QStringLiteral("状态标识"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(false);
+    auto* grid = new QGridLayout(this);
+    rbSent = new QRadioButton(QStringLiteral("已送出"), this);
+    rbSigned = new QRadioButton(QStringLiteral("已签收"), this);
+    rbOther = new QRadioButton(QStringLiteral("其它"), this);
+    rbSigned->setChecked(true);
+    Edit1 = new QLineEdit(this);
+    grid->addWidget(rbSent, 0, 0);
+    grid->addWidget(rbSigned, 1, 0);
+    grid->addWidget(rbOther, 2, 0);
+    grid->addWidget(Edit1, 2, 1);
+    auto* update = new QPushButton(QStringLiteral("更新"), this);
+    auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    grid->addWidget(update, 3, 0);
+    grid->addWidget(exit, 3, 1);
+    connect(exit, &QPushButton::clicked, this, &QWidget::hide);
+    Guarded::Connect(update, &QPushButton::clicked, this, [this] { UpdateStep(); });
+}
+
+void StatusMarkTool::UpdateStep()
+{
+    if (m_bills->IsEmpty()) {
+        ShowInfo(QStringLiteral("数据为空，请刷新数据"));
+        return;
+    }
+    const QString value = rbSent->isChecked() ? QStringLiteral("已送出")
+                          : rbSigned->isChecked() ? QStringLiteral("已签收")
+                                                  : Edit1->text();
+    m_bills->WriteCurrent(QStringLiteral("Status"), value);
+    if (m_bills->AtEnd())
+        ShowInfo(QStringLiteral("已是最后一条记录"));
+    else
+        m_bills->Advance();
+}

@@ -1,0 +1,197 @@
+#include "CalibrationDialog.h"
+
+#include "AppError.h"
+#include "Calibration.h"
+#include "CalibrationSheet.h"
+#include "Guarded.h"
+#include "PrinterMemory.h"
+#include "ReportRenderer.h"
+#include "Database.h"
+#include "PrintCommands.h"
+#include "WaybillTemplate.h"
+#include "Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+QDoubleSpinBox* Box(QWidget* parent, double min, double max, double value, const QString& suffix)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setRange(min, max);
+    box->setDecimals(1);
+    box->setSingleStep(0.1);
+    box->setValue(value);
+    box->setSuffix(suffix);
+    return box;
+}
+
+} // namespace
+
+CalibrationDialog::CalibrationDialog(int modelId, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("打印机校准"));
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    layout->addLayout(left);
+    auto* choose = new QGridLayout;
+    cmbPrinter = new QComboBox(this);
+    cmbPrinter->setEditable(true); // a printer of another station, or one that is offline
+    cmbPrinter->addItems(QPrinterInfo::availablePrinterNames());
+    QSqlQuery known = Database::Instance()->Query(QStringLiteral("select distinct Printer from PrinterCalibrations order by Printer"));
+    while (known.next())
+        if (cmbPrinter->findText(known.value(0).toString()) < 0)
+            cmbPrinter->addItem(known.value(0).toString());
+    cmbTemplate = new QComboBox(this);
+    QSqlQuery templates = Database::Instance()->Query(QStringLiteral("select ID, MDName from Model order by MDName"));
+    while (templates.next())
+        cmbTemplate->addItem(templates.value(1).toString(), templates.value(0));
+    cmbTemplate->setCurrentIndex(std::max(0, cmbTemplate->findData(modelId)));
+    if (const QString remembered = PrinterMemory::PrinterFor(ModelId()); !remembered.isEmpty())
+        cmbPrinter->setCurrentText(remembered);
+    choose->addWidget(new QLabel(QStringLiteral("打印机"), this), 0, 0);
+    choose->addWidget(cmbPrinter, 0, 1);
+    choose->addWidget(new QLabel(QStringLiteral("模板"), this), 1, 0);
+    choose->addWidget(cmbTemplate, 1, 1);
+    left->addLayout(choose);
+
+    auto* measured = new QGroupBox(QStringLiteral("第一步：打印校准页，用尺子量出十字 A、B 的中心离纸张左上角的距离"), this);
+    auto* mgrid = new QGridLayout(measured);
+    edtAX = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
+    edtAY = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
+    edtBX = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
+    edtBY = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
+    auto* print = new QPushButton(QStringLiteral("打印校准页"), measured);
+    mgrid->addWidget(print, 0, 0, 1, 4);
+    mgrid->addWidget(new QLabel(QStringLiteral("十字 A 实测 横"), measured), 1, 0);
+    mgrid->addWidget(edtAX, 1, 1);
+    mgrid->addWidget(new QLabel(QStringLiteral("竖"), measured), 1, 2);
+    mgrid->addWidget(edtAY, 1, 3);
+    mgrid->addWidget(new QLabel(QStringLiteral("十字 B 实测 横"), measured), 2, 0);
+    mgrid->addWidget(edtBX, 2, 1);
+    mgrid->addWidget(new QLabel(QStringLiteral("竖"), measured), 2, 2);
+    mgrid->addWidget(edtBY, 2, 3);
+    auto* compute = new QPushButton(QStringLiteral("按实测计算"), measured);
+    mgrid->addWidget(compute, 3, 0, 1, 4);
+    left->addWidget(measured);
+
+    auto* values = new QGroupBox(QStringLiteral("第二步：校准值（也可以直接填写）"), this);
+    auto* vgrid = new QGridLayout(values);
+    edtDX = Box(values, -50, 50, 0, QStringLiteral(" 毫米"));
+    edtDY = Box(values, -50, 50, 0, QStringLiteral(" 毫米"));
+    edtSX = Box(values, 90, 110, 100, QStringLiteral(" %"));
+    edtSY = Box(values, 90, 110, 100, QStringLiteral(" %"));
+    const std::pair<const char*, QDoubleSpinBox*> boxes[] = {{"向右偏移", edtDX}, {"向下偏移", edtDY}, {"横向缩放", edtSX}, {"纵向缩放", edtSY}};
+    int row = 0;
+    for (const auto& [caption, box] : boxes) {
+        vgrid->addWidget(new QLabel(QString::fromUtf8(caption), values), row / 2, (row % 2) * 2);
+        vgrid->addWidget(box, row / 2, (row % 2) * 2 + 1);
+        connect(box, &QDoubleSpinBox::valueChanged, this, &CalibrationDialog::UpdatePreview);
+        ++row;
+    }
+    left->addWidget(values);
+    ckDirect = new QCheckBox(QStringLiteral("打印时不显示打印对话框"), this);
+    ckDirect->setToolTip(QStringLiteral("勾选后，打印这个模板时直接送到上面选的打印机"));
+    left->addWidget(ckDirect);
+    auto* buttons = new QHBoxLayout;
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    for (QPushButton* b : {print, compute, save, exit})
+        b->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(exit);
+    left->addLayout(buttons);
+    left->addStretch();
+
+    lblPreview = new QLabel(this);
+    lblPreview->setMinimumSize(360, 360);
+    lblPreview->setAlignment(Qt::AlignCenter);
+    lblPreview->setFrameStyle(QFrame::Box | QFrame::Plain);
+    layout->addWidget(lblPreview, 1);
+
+    Guarded::Connect(print, &QPushButton::clicked, this, [this] { PrintSheet(); });
+    Guarded::Connect(compute, &QPushButton::clicked, this, [this] { ApplyMeasured(); });
+    Guarded::Connect(save, &QPushButton::clicked, this, [this] { Save(); });
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    Guarded::Connect(cmbPrinter, &QComboBox::currentTextChanged, this, [this] { LoadStored(); });
+    Guarded::Connect(cmbTemplate, &QComboBox::currentIndexChanged, this, [this] { LoadStored(); });
+    LoadStored();
+}
+
+int CalibrationDialog::ModelId() const { return cmbTemplate->currentData().toInt(); }
+
+void CalibrationDialog::LoadStored()
+{
+    const Calibration c = Calibration::Load(Database::Instance()->Connection(), cmbPrinter->currentText().trimmed(), ModelId());
+    for (auto [box, value] : {std::pair{edtDX, c.dxMm}, {edtDY, c.dyMm}, {edtSX, c.sxPercent}, {edtSY, c.syPercent}}) {
+        const QSignalBlocker block(box);
+        box->setValue(value);
+    }
+    const WaybillTemplate model(ModelId(), Database::Instance()->Connection());
+    const QPointF a = CalibrationSheet::CrossA();
+    const QPointF b = CalibrationSheet::CrossB(model);
+    edtAX->setValue(a.x());
+    edtAY->setValue(a.y());
+    edtBX->setValue(b.x());
+    edtBY->setValue(b.y());
+    ckDirect->setChecked(PrinterMemory::Direct(ModelId()) && PrinterMemory::PrinterFor(ModelId()) == cmbPrinter->currentText());
+    UpdatePreview();
+}
+
+void CalibrationDialog::ApplyMeasured()
+{
+    const WaybillTemplate model(ModelId(), Database::Instance()->Connection());
+    const Calibration c = Calibration::FromMeasured(CalibrationSheet::CrossA(), CalibrationSheet::CrossB(model),
+                                                    {edtAX->value(), edtAY->value()}, {edtBX->value(), edtBY->value()});
+    if (const QString problem = c.Problem(); !problem.isEmpty())
+        throw AppError(QStringLiteral("量出的位置算出的校准值不合理（%1），请重新量一遍。").arg(problem));
+    // The sheet went out uncalibrated: what was measured is how the printer is off, and the
+    // calibration undoes it (p = s·q + d undone by q = p/s - d/s).
+    edtSX->setValue(100.0 * 100.0 / c.sxPercent);
+    edtSY->setValue(100.0 * 100.0 / c.syPercent);
+    edtDX->setValue(-c.dxMm * 100.0 / c.sxPercent);
+    edtDY->setValue(-c.dyMm * 100.0 / c.syPercent);
+}
+
+void CalibrationDialog::UpdatePreview()
+{
+    try {
+        const WaybillTemplate model(ModelId(), Database::Instance()->Connection());
+        ReportPage sheet = CalibrationSheet::Compose(model);
+        sheet.calibration = {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()};
+        const QImage image = ReportRenderer::RenderImage(sheet, 0, 60, false);
+        lblPreview->setPixmap(QPixmap::fromImage(image).scaled(lblPreview->size() - QSize(8, 8), Qt::KeepAspectRatio,
+                                                               Qt::SmoothTransformation));
+    } catch (const AppError& e) {
+        lblPreview->setText(e.text());
+    }
+}
+
+void CalibrationDialog::PrintSheet()
+{
+    const WaybillTemplate model(ModelId(), Database::Instance()->Connection());
+    PrintCommands::Print(CalibrationSheet::Compose(model), this, cmbPrinter->currentText().trimmed());
+}
+
+void CalibrationDialog::Save()
+{
+    const QString printer = cmbPrinter->currentText().trimmed();
+    if (printer.isEmpty())
+        throw AppError(QStringLiteral("请选择或填写打印机名称"));
+    Calibration::Save(Database::Instance()->Connection(), printer, ModelId(), {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()});
+    PrinterMemory::SetDirect(ModelId(), ckDirect->isChecked());
+    if (ckDirect->isChecked())
+        PrinterMemory::Remember(ModelId(), printer);
+    ShowInfo(QStringLiteral("保存成功"));
+}

@@ -1,0 +1,238 @@
+#include "FirstStartWizard.h"
+
+#include "AppError.h"
+#include "CalibrationSheet.h"
+#include "Guarded.h"
+#include "SampleTemplate.h"
+#include "Seam.h"
+#include "Database.h"
+#include "CalibrationDialog.h"
+#include "ContactImportDialog.h"
+#include "PrintCommands.h"
+#include "WaybillTemplate.h"
+#include "Settings.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* Note(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLineEdit* Line(const QString& name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+} // namespace
+
+FirstStartWizard::FirstStartWizard(QWidget* parent) : QWizard(parent)
+{
+    setObjectName(QStringLiteral("FrmWelcome"));
+    setWindowTitle(QStringLiteral("首次使用向导"));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoBackButtonOnStartPage);
+    setButtonText(QWizard::BackButton, QStringLiteral("< 上一步(&B)"));
+    setButtonText(QWizard::NextButton, QStringLiteral("下一步(&N) >"));
+    setButtonText(QWizard::FinishButton, QStringLiteral("完成(&F)"));
+    setButtonText(QWizard::CancelButton, QStringLiteral("跳过(&S)"));
+    setPage(SenderStep, SenderPage());
+    setPage(PrinterStep, PrinterPage());
+    setPage(ReceiverStep, ReceiverPage());
+    setPage(FinishStep, FinishPage());
+    resize(560, 420);
+}
+
+QWizardPage* FirstStartWizard::SenderPage()
+{
+    auto* page = new QWizardPage(this);
+    page->setTitle(QStringLiteral("默认寄件人"));
+    page->setSubTitle(QStringLiteral("新快递单会自动填上默认寄件人。以后可以在“寄件人管理”中修改。"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Note(QStringLiteral("欢迎使用快递单打印！这个向导帮您做好开始打印前的几项设置，每一步都可以留空，"
+                                          "也可以按“跳过”直接开始。"),
+                           page));
+    auto* form = new QFormLayout;
+    edtMan = Line(QStringLiteral("edtMan"), page);
+    edtMobile = Line(QStringLiteral("edtMobile"), page);
+    edtTel = Line(QStringLiteral("edtTel"), page);
+    edtComp = Line(QStringLiteral("edtComp"), page);
+    edtA = Line(QStringLiteral("edtA"), page);
+    form->addRow(QStringLiteral("联系人 *"), edtMan);
+    form->addRow(QStringLiteral("手机号码"), edtMobile);
+    form->addRow(QStringLiteral("固定电话"), edtTel);
+    form->addRow(QStringLiteral("公司名称"), edtComp);
+    form->addRow(QStringLiteral("寄件地址 *"), edtA);
+    layout->addLayout(form);
+    layout->addWidget(Note(QStringLiteral("带 * 的必须填写；手机号码和固定电话至少填一个。"), page));
+    layout->addStretch();
+    const FirstStart::Sender known = FirstStart::DefaultSender();
+    edtMan->setText(known.man);
+    edtMobile->setText(known.mobile);
+    edtTel->setText(known.tel);
+    edtComp->setText(known.comp);
+    edtA->setText(known.address);
+    return page;
+}
+
+QComboBox* FirstStartWizard::PrinterBox(FirstStart::Kind kind)
+{
+    auto* box = new QComboBox(this);
+    box->setEditable(true); // a printer of another station, or one that is offline
+    box->addItems(QPrinterInfo::availablePrinterNames());
+    QString chosen = FirstStart::PrinterOf(kind);
+    if (chosen.isEmpty())
+        chosen = QPrinterInfo::defaultPrinterName();
+    box->setCurrentText(chosen);
+    return box;
+}
+
+QWizardPage* FirstStartWizard::PrinterPage()
+{
+    using FirstStart::Kind;
+    auto* page = new QWizardPage(this);
+    page->setTitle(QStringLiteral("打印机"));
+    page->setSubTitle(QStringLiteral("选择打印快递单和热敏标签的打印机，打印一张校准页，用尺子量出十字线的位置，"
+                                     "在“校准…”中填入，打印的内容就会正好落在格子里。"));
+    auto* grid = new QGridLayout(page);
+    cmbWaybillPrinter = PrinterBox(Kind::Waybill);
+    cmbWaybillPrinter->setObjectName(QStringLiteral("cmbWaybillPrinter"));
+    cmbLabelPrinter = PrinterBox(Kind::Label);
+    cmbLabelPrinter->setObjectName(QStringLiteral("cmbLabelPrinter"));
+    btnWaybillSheet = new QPushButton(QStringLiteral("打印校准页"), page);
+    btnWaybillSheet->setObjectName(QStringLiteral("btnWaybillSheet"));
+    btnLabelSheet = new QPushButton(QStringLiteral("打印校准页"), page);
+    btnLabelSheet->setObjectName(QStringLiteral("btnLabelSheet"));
+    btnWaybillCalibrate = new QPushButton(QStringLiteral("校准…"), page);
+    btnWaybillCalibrate->setObjectName(QStringLiteral("btnWaybillCalibrate"));
+    btnLabelCalibrate = new QPushButton(QStringLiteral("校准…"), page);
+    btnLabelCalibrate->setObjectName(QStringLiteral("btnLabelCalibrate"));
+    const QList<FirstStart::Target> waybills = FirstStart::Targets(Kind::Waybill);
+    const bool labels = !FirstStart::Targets(Kind::Label).isEmpty();
+    grid->addWidget(new QLabel(QStringLiteral("快递单（%1）").arg(waybills.isEmpty() ? SampleTemplate::Name : waybills.first().name), page),
+                    0, 0);
+    grid->addWidget(cmbWaybillPrinter, 0, 1);
+    grid->addWidget(btnWaybillSheet, 0, 2);
+    grid->addWidget(btnWaybillCalibrate, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("热敏标签"), page), 1, 0);
+    grid->addWidget(cmbLabelPrinter, 1, 1);
+    grid->addWidget(btnLabelSheet, 1, 2);
+    grid->addWidget(btnLabelCalibrate, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    btnWaybillSheet->setEnabled(!waybills.isEmpty());
+    btnWaybillCalibrate->setEnabled(!waybills.isEmpty());
+    btnLabelSheet->setEnabled(labels);
+    btnLabelCalibrate->setEnabled(labels);
+    Guarded::Connect(btnWaybillSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Waybill); });
+    Guarded::Connect(btnLabelSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Label); });
+    Guarded::Connect(btnWaybillCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Waybill); });
+    Guarded::Connect(btnLabelCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Label); });
+    return page;
+}
+
+QWizardPage* FirstStartWizard::ReceiverPage()
+{
+    auto* page = new QWizardPage(this);
+    page->setTitle(QStringLiteral("收件人"));
+    page->setSubTitle(QStringLiteral("已有客户名单的 Excel 表格，可以现在导入地址簿；也可以以后在“收件人管理”中导入。"));
+    auto* layout = new QVBoxLayout(page);
+    btnImport = new QPushButton(QStringLiteral("从 Excel 导入收件人…"), page);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    lblReceivers = new QLabel(page);
+    lblReceivers->setObjectName(QStringLiteral("lblReceivers"));
+    layout->addWidget(btnImport, 0, Qt::AlignLeft);
+    layout->addWidget(lblReceivers);
+    layout->addStretch();
+    Guarded::Connect(btnImport, &QPushButton::clicked, this, [this] { ImportReceivers(); });
+    ShowReceiverCount();
+    return page;
+}
+
+QWizardPage* FirstStartWizard::FinishPage()
+{
+    auto* page = new QWizardPage(this);
+    page->setTitle(QStringLiteral("设置完成"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Note(QStringLiteral("按“完成”开始使用。主窗口中选择模板、填写收件人后按 F11 预览、F12 打印；"
+                                          "按 F1 打开用户指南。以上设置以后都可以在“系统”菜单和地址簿中修改。"),
+                           page));
+    layout->addStretch();
+    return page;
+}
+
+QString FirstStartWizard::ChosenPrinter(FirstStart::Kind kind) const
+{
+    return (kind == FirstStart::Kind::Waybill ? cmbWaybillPrinter : cmbLabelPrinter)->currentText().trimmed();
+}
+
+void FirstStartWizard::PrintSheet(FirstStart::Kind kind)
+{
+    const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
+    if (targets.isEmpty())
+        return;
+    Guarded::Run([&] {
+        const WaybillTemplate model(targets.first().id, Database::Instance()->Connection());
+        PrintCommands::Print(CalibrationSheet::Compose(model), this, ChosenPrinter(kind));
+    });
+}
+
+void FirstStartWizard::Calibrate(FirstStart::Kind kind)
+{
+    const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
+    if (targets.isEmpty())
+        return;
+    FirstStart::RememberPrinter(kind, ChosenPrinter(kind));
+    CalibrationDialog window(targets.first().id, this);
+    window.exec();
+}
+
+void FirstStartWizard::ImportReceivers()
+{
+    ContactImportDialog window(this);
+    window.rbReceiver->setChecked(true);
+    window.exec();
+    ShowReceiverCount();
+}
+
+void FirstStartWizard::ShowReceiverCount()
+{
+    lblReceivers->setText(QStringLiteral("地址簿中现有收件人 %1 个。").arg(FirstStart::ReceiverCount()));
+}
+
+bool FirstStartWizard::validateCurrentPage()
+{
+    QString refused;
+    const bool saved = Guarded::Run([&] {
+        if (currentId() == SenderStep) {
+            refused = FirstStart::SaveSender({edtMan->text(), edtMobile->text(), edtTel->text(), edtComp->text(), edtA->text()});
+        } else if (currentId() == PrinterStep) {
+            FirstStart::RememberPrinter(FirstStart::Kind::Waybill, ChosenPrinter(FirstStart::Kind::Waybill));
+            FirstStart::RememberPrinter(FirstStart::Kind::Label, ChosenPrinter(FirstStart::Kind::Label));
+        }
+    });
+    if (!refused.isEmpty())
+        ShowInfo(refused);
+    return saved && refused.isEmpty() && QWizard::validateCurrentPage();
+}
+
+void FirstStartWizard::done(int result)
+{
+    // Finished or skipped: either way the assistant has had its turn.
+    FirstStart::MarkDone();
+    QWizard::done(result);
+}

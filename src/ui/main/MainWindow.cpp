@@ -1,0 +1,644 @@
+#include "MainWindow.h"
+
+#include "AppError.h"
+#include "ContactFill.h"
+#include "DbSettings.h"
+#include "DbSetup.h"
+#include "DefaultValues.h"
+#include "EntrySurface.h"
+#include "FirstStart.h"
+#include "Guarded.h"
+#include "Seam.h"
+#include "Startup.h"
+#include "Database.h"
+#include "BatchPrintDialog.h"
+#include "CalibrationDialog.h"
+#include "DatabaseDialog.h"
+#include "TemplateDesigner.h"
+#include "PrintCommands.h"
+#include "ContactEditDialog.h"
+#include "ContactEditDialog.h"
+#include "FirstStartWizard.h"
+#include "WaybillTemplate.h"
+#include "UnrecordedPrints.h"
+#include "WaybillChecks.h"
+#include "WaybillPrint.h"
+#include "Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QUrl>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString Ini = QStringLiteral("config.ini");
+const QString Option = QStringLiteral("option");
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this)
+{
+    PickService::Install(&m_call);
+    setWindowTitle(QStringLiteral("Corvane快递单打印软件"));
+    resize(989, 678);
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipText, QColor(255, 0, 0));
+    QToolTip::setPalette(tips);
+    QFont tipFont = QToolTip::font();
+    tipFont.setPointSize(9);
+    QToolTip::setFont(tipFont);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+    BuildCommands();
+    BuildToolStrip();
+    BuildMenus();
+
+    pnlMain = new QScrollArea(central);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    pnlMain->setFrameShape(QFrame::NoFrame);
+    pnlMain->setWidgetResizable(false);
+    pnlMain->setFocusPolicy(Qt::StrongFocus);
+    m_canvas = new QWidget;
+    m_canvas->setAutoFillBackground(true);
+    QPalette grey = m_canvas->palette();
+    grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6)); // 15132648
+    m_canvas->setPalette(grey);
+    pnlMain->setWidget(m_canvas);
+    pnlPrint = new QWidget(m_canvas);
+    EntrySurface::ShowAsPaper(pnlPrint);
+    pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
+    Image1 = new QLabel(pnlPrint);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setProperty("tag", 99);
+    layout->addWidget(pnlMain, 1);
+    for (QObject* o : {static_cast<QObject*>(m_canvas), static_cast<QObject*>(Image1),
+                       static_cast<QObject*>(pnlMain->viewport()), static_cast<QObject*>(pnlPrint)})
+        o->installEventFilter(this);
+
+    connect(&m_doc, &Waybill::LabelsChanged, this, [this] {
+        if (WaybillTemplate* model = m_doc.Template())
+            EntrySurface::ShowLabelTexts(*model, m_doc.LabelTexts());
+    });
+    Guarded::Run([this] {
+        m_doc.PrepareDataSet();
+        LoadModelList();
+        m_doc.LoadOptions();
+        SelectModel();
+        m_doc.NewDoc();
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    // The controls go with the template object, before the window's own children.
+    m_doc.DropTemplate();
+    PickService::Install(nullptr);
+}
+
+QAction* MainWindow::AddAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+                                const QString& hint)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    if (!hint.isEmpty()) {
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+    }
+    addAction(a);
+    return a;
+}
+
+QAction* MainWindow::Action(const QString& name) const { return findChild<QAction*>(name, Qt::FindDirectChildrenOnly); }
+
+void MainWindow::SaveContact(const QString& side)
+{
+    if (const QString warning = WaybillChecks::CheckContact(m_doc.CDS, side); !warning.isEmpty()) {
+        ShowWarning(warning);
+        return;
+    }
+    std::unique_ptr<RecordEditDialog> editor;
+    if (side == QLatin1String("S"))
+        editor = std::make_unique<ContactEditDialog>(QStringLiteral("S"), this);
+    else
+        editor = std::make_unique<ContactEditDialog>(QStringLiteral("R"), this);
+    editor->OpenNew(QStringLiteral("Links"));
+    ContactFill::FillContactFrom(m_doc.CDS, editor->QMain, side + QLatin1Char('_'));
+    editor->exec();
+}
+
+void MainWindow::BuildCommands()
+{
+    auto run = [this](QAction* a, std::function<void()> f) {
+        Guarded::Connect(a, &QAction::triggered, this, f);
+    };
+    // A waybill is filled on a template: without one there is nothing to start (and no
+    // number to draw).
+    auto start = [this](void (Waybill::*rule)()) {
+        return [this, rule] {
+            if (!m_doc.Template())
+                ShowInfo(QStringLiteral("请先选择模板，再开单。"));
+            else
+                (m_doc.*rule)();
+        };
+    };
+    run(AddAction("actNewDoc", QStringLiteral("【开单】"), Qt::Key_F2, QStringLiteral("可在系统设置里，设置默认的开单规则")),
+        start(&Waybill::NewDoc));
+    run(AddAction("actNewEmpty", QStringLiteral("【开单】空白单")), start(&Waybill::NewEmpty));
+    run(AddAction("actNewSender", QStringLiteral("【开单】默认寄件人")), start(&Waybill::NewSender));
+    run(AddAction("actNewDfltValue", QStringLiteral("【开单】载入内容")), start(&Waybill::NewDfltValue));
+    run(AddAction("actNewDftAdd", QStringLiteral("【开单】载入内容与默认寄件人")), start(&Waybill::NewDftAdd));
+    run(AddAction("actTaobaoAddr", QStringLiteral("淘宝地址解析"), Qt::Key_F6), [this] {
+        MemDataSet parsed;
+        if (m_call.GetTaobaoAddr(parsed))
+            m_doc.FillContact(parsed, QStringLiteral("R_"));
+    });
+    run(AddAction("actImportModel", QStringLiteral("导入模板")), [this] { actImportModelExecute(); });
+    run(AddAction("actExportModel", QStringLiteral("导出当前模板")), [this] { actExportModelExecute(); });
+    run(AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人")), [this] {
+        MemDataSet picked;
+        if (m_call.PickSendMan(picked))
+            m_doc.FillContact(picked, QStringLiteral("S_"));
+    });
+    run(AddAction("actSltR", QStringLiteral("收件人选择"), {}, QStringLiteral("双击编辑框，可选择收件人")), [this] {
+        MemDataSet picked;
+        if (m_call.PickRcvMan(picked))
+            m_doc.FillContact(picked, QStringLiteral("R_"));
+    });
+    run(AddAction("actSaveS", QStringLiteral("保存寄件人")), [this] { SaveContact(QStringLiteral("S")); });
+    run(AddAction("actSaveR", QStringLiteral("保存收件人")), [this] { SaveContact(QStringLiteral("R")); });
+    run(AddAction("actSaveValue", QStringLiteral("保存内容"), {},
+                  QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
+        [this] { actSaveValueExecute(); });
+    run(AddAction("actModelDesign", QStringLiteral("模板设计与管理"), Qt::Key_F4), [this] { actModelDesignExecute(); });
+    run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.ShowRcvMan(); });
+    run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.ShowSendMan(); });
+    run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.ShowCodes(); });
+    run(AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理")), [this] { m_call.ShowBills(); });
+    run(AddAction("actOption", QStringLiteral("系统设置")), [this] { actOptionExecute(); });
+    run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { actSysDataExecute(); });
+    run(AddAction("actDbSetup", QStringLiteral("数据库设置")), [this] { actDbSetupExecute(); });
+    run(AddAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
+        CalibrationDialog window(GetModelID(ComboBox1->currentText()), this);
+        window.exec();
+    });
+    run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11), [this] { RunReport(PrintCommands::PreviewBill); });
+    QAction* print = AddAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
+    run(print, [this] { RunReport(PrintCommands::PrintBill); });
+    connect(AddAction("Action1", QStringLiteral("Action1"), QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered,
+            print, &QAction::trigger);
+    QAction* design = AddAction("actPrintDesign", QStringLiteral("打印设计"));
+    design->setVisible(false);
+    run(design, [this] { RunReport(PrintCommands::DesignBill); });
+    run(AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7), [this] { actBatchPrintExecute(); });
+    run(AddAction("actOperate", QStringLiteral("【操作】"), Qt::Key_F3), [this] { actOperateExecute(); });
+    connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this,
+            &QWidget::close);
+    run(AddAction("actHelp", QStringLiteral("【操作说明】"), Qt::Key_F1), [this] { actHelpExecute(); });
+    run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
+
+    ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
+    ckPrintSave->setObjectName(QStringLiteral("ckPrintSave"));
+    ckPrintSave->setCheckable(true);
+    ckPrintSave->setChecked(true);
+    ckPrintSave->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
+}
+
+void MainWindow::BuildToolStrip()
+{
+    // A tool bar keeps every button reachable in a narrow window: what does not fit goes
+    // behind its extension button instead of being cut off.
+    auto* Panel1 = addToolBar(QStringLiteral("模板选择"));
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setMovable(false);
+    Panel1->setFloatable(false);
+    Panel1->setContextMenuPolicy(Qt::PreventContextMenu);
+    Panel1->setStyleSheet(QStringLiteral("QToolBar { spacing: 6px; padding: 4px 6px; }"));
+    auto* Label1 = new QLabel(QStringLiteral("模板选择"), Panel1);
+    QPalette blue = Label1->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label1->setPalette(blue);
+    Panel1->addWidget(Label1);
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMaxVisibleItems(16);
+    QFont comboFont(QStringLiteral("Arial"));
+    comboFont.setPixelSize(16);
+    ComboBox1->setFont(comboFont);
+    ComboBox1->setFixedSize(166, 26);
+    Panel1->addWidget(ComboBox1);
+    Guarded::Connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
+
+    auto button = [Panel1](const QString& caption, int width, bool blueFont) {
+        auto* b = new QPushButton(caption, Panel1);
+        b->setFixedSize(width, 28);
+        b->setAutoDefault(false);
+        if (blueFont) {
+            QPalette p = b->palette();
+            p.setColor(QPalette::Active, QPalette::ButtonText, Qt::blue);
+            p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::blue);
+            b->setPalette(p);
+        }
+        Panel1->addWidget(b);
+        return b;
+    };
+    auto* Button1 = button(QStringLiteral("载入"), 56, false);
+    Button1->setToolTip(QStringLiteral("载入模板格式"));
+    Guarded::Connect(Button1, &QPushButton::clicked, this, [this] { ComboBox1Change(); });
+    const struct {
+        const char* action;
+        QString caption;
+        int width;
+        bool blue;
+    } buttons[] = {{"actModelDesign", QStringLiteral("模板设计 F4"), 102, false},
+                   {"actOperate", QStringLiteral("【操作】F3"), 97, false},
+                   {"actNewDoc", QStringLiteral("【开单】 F2  "), 120, true},
+                   {"actPriview", QStringLiteral("预览 F11"), 79, false},
+                   {"actPrint", QStringLiteral("【打印】F12"), 120, true},
+                   {"actHelp", QStringLiteral("【操作说明】F1"), 119, false}};
+    for (const auto& b : buttons) {
+        QAction* a = Action(QLatin1String(b.action));
+        QPushButton* pb = button(b.caption, b.width, b.blue);
+        pb->setEnabled(a->isEnabled());
+        connect(a, &QAction::changed, pb, [pb, a] { pb->setEnabled(a->isEnabled()); });
+        connect(pb, &QPushButton::clicked, a, &QAction::trigger);
+        if (QLatin1String(b.action) == QLatin1String("actOperate"))
+            btnDoc = pb;
+        if (QLatin1String(b.action) == QLatin1String("actPrint")) {
+            // Sheets per waybill, each waybill's together.
+            Panel1->addWidget(new QLabel(QStringLiteral("份数"), Panel1));
+            edtCopies = new QSpinBox(Panel1);
+            edtCopies->setObjectName(QStringLiteral("edtCopies"));
+            edtCopies->setRange(1, 99);
+            edtCopies->setToolTip(QStringLiteral("每张快递单打印几份"));
+            Panel1->addWidget(edtCopies);
+        }
+    }
+}
+
+void MainWindow::BuildMenus()
+{
+    auto fill = [this](QMenu* menu, const QStringList& names) {
+        for (const QString& n : names) {
+            if (n == QLatin1String("-"))
+                menu->addSeparator();
+            else if (n == QLatin1String("ckPrintSave"))
+                menu->addAction(ckPrintSave);
+            else
+                menu->addAction(Action(n));
+        }
+    };
+    fill(menuBar()->addMenu(QStringLiteral("系统(&S)")), {"actOption", "actCalibrate", "-", "actSysData", "actDbSetup", "-", "actExit"});
+    fill(menuBar()->addMenu(QStringLiteral("功能(&F)")),
+         {"actModelDesign", "-", "actImportModel", "actExportModel", "-", "actRcvMan", "actSendMan", "-", "actCodes",
+          "-", "actBatchPrint", "-", "actDocHistory", "-", "actPriview", "actPrint"});
+    fill(menuBar()->addMenu(QStringLiteral("帮助(&H)")), {"actHelp", "-", "actAbout"});
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setToolTipsVisible(true);
+    fill(PopupMenu1, {"actNewDoc", "-", "actNewEmpty", "actNewSender", "actNewDfltValue", "actNewDftAdd", "-",
+                      "actTaobaoAddr", "-", "actSltS", "actSltR", "-", "actSaveS", "actSaveR", "-", "actSaveValue",
+                      "-", "actModelDesign", "-", "actImportModel", "actExportModel", "-", "ckPrintSave", "-",
+                      "actDocHistory", "-", "actBatchPrint", "-", "actPriview", "actPrint"});
+}
+
+void MainWindow::LoadModelList()
+{
+    const QSignalBlocker block(ComboBox1);
+    ComboBox1->clear();
+    QSqlQuery q = Database::Instance()->Query(QStringLiteral("select MDName from Model order by MDName"));
+    while (q.next())
+        ComboBox1->addItem(q.value(0).toString());
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QString());
+}
+
+int MainWindow::GetModelID(const QString& name) const
+{
+    return Database::Instance()->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {name}).toInt();
+}
+
+void MainWindow::SelectModel()
+{
+    if (m_doc.FModelName.isEmpty())
+        m_doc.FModelName = ReadIniStr(Ini, Option, QStringLiteral("default"), QString());
+    if (!m_doc.FModelName.isEmpty()) {
+        const int index = ComboBox1->findText(m_doc.FModelName, Qt::MatchFixedString);
+        if (index >= 0) {
+            const QSignalBlocker block(ComboBox1);
+            ComboBox1->setCurrentIndex(index);
+        }
+    }
+    ComboBox1Change();
+    ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
+}
+
+void MainWindow::ComboBox1Change()
+{
+    // The template before goes first: a new one that cannot be loaded leaves none.
+    Image1->clear();
+    m_doc.SetTemplate(nullptr, 0, {});
+    const QString name = ComboBox1->currentText();
+    const int id = GetModelID(name);
+    auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
+    model->DataSet = &m_doc.CDS;
+    Image1->setPixmap(QPixmap::fromImage(model->Picture));
+    pnlMain->horizontalScrollBar()->setValue(0);
+    pnlMain->verticalScrollBar()->setValue(0);
+    EntrySurface::BuildEntrySurface(*model, pnlPrint, this, EntrySurface::Entry);
+    Image1->setGeometry(pnlPrint->rect());
+    Image1->lower();
+    pnlMainResize();
+    m_doc.SetTemplate(std::move(model), id, name);
+    EntrySurface::MarkNumberFields(*m_doc.Template(), m_doc.NumberField());
+}
+
+void MainWindow::pnlMainResize()
+{
+    const QSize view = pnlMain->viewport()->size();
+    const QSize print = pnlPrint->size();
+    m_canvas->resize(std::max(view.width(), print.width()), std::max(view.height(), print.height()));
+    pnlPrint->move(std::max(0, (view.width() - print.width()) / 2), std::max(0, (view.height() - print.height()) / 2));
+}
+
+void MainWindow::SaveSettings()
+{
+    if (!ComboBox1->currentText().isEmpty())
+        WriteIniStr(Ini, Option, QStringLiteral("default"), ComboBox1->currentText());
+    WriteIniStr(Ini, Option, QStringLiteral("SaveBill"), IIF(ckPrintSave->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_sized)
+        return;
+    m_sized = true;
+    const QSize screen = this->screen()->geometry().size();
+    if (screen.width() > 1024 && screen.height() > 768) {
+        setGeometry((screen.width() - 1024) / 2, (screen.height() - 768) / 2, 1024, 742);
+    } else {
+        setGeometry(0, 0, screen.width(), screen.height() - 24);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    pnlMain->setFocus();
+    pnlMainResize();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        Guarded::Run([this] {
+            m_doc.FDocMan.ReturnCodes();
+            SaveSettings();
+        });
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == pnlMain->viewport())
+        pnlMainResize();
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // A fill-in control's unhandled press reaches the waybill panel: no menu there.
+        if (watched == pnlPrint)
+            return true;
+        if (mouse->button() == Qt::RightButton) {
+            PopupMenu1->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::RunReport(const ReportRoutine& routine)
+{
+    if (!m_doc.Template())
+        return;
+    m_doc.SpreadTicks();
+    m_doc.RenewChanged();
+    ReportPage page = m_doc.Compose();
+    page.copies = edtCopies->value();
+    WaybillPrint recorder(m_doc, ckPrintSave->isChecked());
+    routine(page, this, &recorder);
+    if (recorder.Sent() > 0)
+        AfterPrinted();
+}
+
+void MainWindow::actBatchPrintExecute()
+{
+    if (!m_doc.Template())
+        return;
+    // A batch starts from a new waybill, never from one printed as it stands (its receiver,
+    // goods and remarks belong to a parcel that went out).
+    m_doc.CDS.Post();
+    if (m_doc.PrintedAsIs(0))
+        m_doc.NewDoc();
+    BatchPrintDialog batch(&m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
+    batch.cdsMain.Assign(m_doc.CDS);
+    batch.PrepareBatch();
+    batch.exec();
+    if (!batch.FBatchOK)
+        return;
+    QProgressDialog progress(QStringLiteral("正在生成快递单…"), QStringLiteral("取消"), 0, batch.cdsMain.RecordCount(), this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    const bool built = m_doc.FillBatch(batch.cdsMain, [&progress](int done) {
+        progress.setValue(done);
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!built)
+        return;
+    // Said once the progress window is gone, so it can be answered; the waybills without
+    // a number print as they are.
+    if (const QString message = m_doc.WithoutNumberMessage(); !message.isEmpty())
+        ShowInfo(message);
+    RunReport(PrintCommands::PreviewBill);
+}
+
+void MainWindow::actModelDesignExecute()
+{
+    {
+        TemplateDesigner designer(this);
+        for (int i = 0; i < ComboBox1->count(); ++i)
+            designer.lstName << ComboBox1->itemText(i);
+        designer.OpenModel(GetModelID(ComboBox1->currentText()));
+        designer.showMaximized();
+        designer.exec();
+    }
+    LoadModelList();
+    SelectModel();
+}
+
+void MainWindow::actExportModelExecute()
+{
+    if (!m_doc.Template())
+        return;
+    const QString file = Seam::Current().SaveFileName(QStringLiteral("导出当前模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
+                                                      m_doc.Template()->ModelName + QStringLiteral(".dat"), QStringLiteral("dat"));
+    if (file.isEmpty())
+        return;
+    m_doc.Template()->ExportModel(file);
+    ShowInfo(QStringLiteral("导出成功"));
+}
+
+void MainWindow::actImportModelExecute()
+{
+    const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
+    if (file.isEmpty() || !m_doc.Template())
+        return;
+    // The list is loaded again once a file was chosen, whatever the import answers.
+    const auto reload = qScopeGuard([this] {
+        LoadModelList();
+        SelectModel();
+    });
+    if (m_doc.Template()->ImportModel(file, [this](QString& name) { return m_call.RenameModel(name); }))
+        ShowInfo(QStringLiteral("导入成功"));
+}
+
+void MainWindow::actOptionExecute()
+{
+    if (!m_call.ShowSysOption())
+        return;
+    m_doc.LoadOptions();
+    // The dialog's history setting is what the user just chose; the check item follows it.
+    ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
+}
+
+void MainWindow::ReleaseDatabase() { m_doc.SetTemplate(nullptr, 0, {}); }
+
+void MainWindow::actDbSetupExecute()
+{
+    DatabaseDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    DbSettings::SetSessionPassword(dialog.edtPassword->text());
+    // The open waybill's numbers go back to the pool it came from before the switch.
+    ReleaseDatabase();
+    QString refused;
+    try {
+        DbSetup::Switch(dialog.Chosen(), Startup::ReopenDataStore);
+    } catch (const AppError& e) {
+        refused = e.text();
+    }
+    LoadModelList();
+    SelectModel();
+    m_doc.NewDoc();
+    if (refused.isEmpty())
+        ShowInfo(QStringLiteral("已切换到%1。").arg(DbSettings::Current().Describe()));
+    else
+        ShowWarning(refused);
+}
+
+void MainWindow::actSysDataExecute()
+{
+    // A restore closes the connection: nothing may hold it then.
+    const bool restored = m_call.ShowSysData([this] { ReleaseDatabase(); });
+    if (!restored)
+        return;
+    LoadModelList();
+    SelectModel();
+    m_doc.NewDoc();
+}
+
+void MainWindow::AfterShown()
+{
+    if (FirstStart::Pending()) {
+        FirstStartWizard assistant(this);
+        assistant.exec();
+        Guarded::Run([this] { m_doc.NewDoc(); });
+    }
+    if (const int waiting = UnrecordedPrints::Waiting(); waiting > 0)
+        ShowWarning(QStringLiteral("有 %1 张已打印的快递单还没有记入打印历史：打印时与数据库服务器的连接中断了。"
+                                   "它们保存在本机，服务器恢复后的下一次打印时自动记入，单号不会再被使用。")
+                        .arg(waiting));
+}
+
+void MainWindow::AfterPrinted()
+{
+    const int total = m_doc.CDS.RecordCount();
+    const int printed = m_doc.PrintedCount();
+    if (printed < total) {
+        m_doc.DropPrinted();
+        ShowInfo(QStringLiteral("打印已停止：前 %1 张快递单（共 %2 张）已送到打印机，已记为已打印；"
+                                "其余 %3 张没有打印，仍保留在当前批次中（单号不变），可以按 F11 预览后再打印。")
+                     .arg(printed)
+                     .arg(total)
+                     .arg(total - printed));
+        return;
+    }
+    if (m_doc.FAfterPrint.compare(QLatin1String("OP1"), Qt::CaseInsensitive) == 0)
+        m_doc.NewDoc();
+}
+
+void MainWindow::actSaveValueExecute()
+{
+    if (!m_doc.Template())
+        return;
+    DefaultValues::SaveDefaultValues(*m_doc.Template(), m_doc.CDS);
+    ShowInfo(QStringLiteral("保存成功"));
+}
+
+void MainWindow::actOperateExecute()
+{
+    PopupMenu1->popup(btnDoc->mapToGlobal(QPoint(4, btnDoc->height())));
+}
+
+QString MainWindow::UserGuide()
+{
+    // Beside the program in the build tree, or where the package installs it.
+    const QDir exe(QApplication::applicationDirPath());
+    for (const QString& candidate : {exe.filePath(QStringLiteral("guide/index.html")),
+                                     exe.filePath(QStringLiteral("../share/doc/corvane/guide/index.html"))})
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).absoluteFilePath();
+    return {};
+}
+
+void MainWindow::actHelpExecute()
+{
+    const QString guide = UserGuide();
+    if (guide.isEmpty()) {
+        ShowWarning(QStringLiteral("找不到操作说明（guide/index.html），请重新安装本程序。"));
+        return;
+    }
+    Seam::Current().ShowDocument(guide);
+}
+
+void MainWindow::actAboutExecute()
+{
+    QMessageBox::about(this, QStringLiteral("关于"),
+                       QStringLiteral("<b>Corvane快递单打印</b><br>版本 %1<br><br>在快递公司的预印运单上套打寄件人、"
+                                      "收件人和货物信息。<br><br>版权所有 © 2026 Corvane。保留所有权利。")
+                           .arg(QApplication::applicationVersion()));
+}

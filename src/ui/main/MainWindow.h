@@ -1,0 +1,101 @@
+#pragma once
+
+#include "PrintJobs.h"
+#include "ToolWindows.h"
+#include "Waybill.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QSpinBox;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class WaybillTemplate;
+
+// The main window: the chosen template's form picture with its fill-in fields, the
+// template chooser and the commands.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Waybill& Doc() { return m_doc; }
+    ToolWindows& ZemCallForm() { return m_call; }
+    WaybillTemplate* CurPFObj() const { return m_doc.Template(); }
+    QComboBox* ComboBox1 = nullptr;
+    QSpinBox* edtCopies = nullptr; // 份数
+    QAction* ckPrintSave = nullptr;
+    QWidget* pnlPrint = nullptr;
+    QScrollArea* pnlMain = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+
+    // The command table, by action name ("actNewDoc", ...).
+    QAction* Action(const QString& name) const;
+
+    void LoadModelList();
+    int GetModelID(const QString& name) const;
+    void SelectModel();
+    // Loads the template named by the chooser's text.
+    void ComboBox1Change();
+    void SaveSettings();
+    // Re-centres the waybill in the scroll box (never at a negative position).
+    void pnlMainResize();
+    // After a print (its jobs were recorded as they left): when every record is printed,
+    // maybe a new waybill; when a batch stopped part-way, the printed ones leave it and the
+    // rest stays open to be printed again.
+    void AfterPrinted();
+    // F7: the batch window, then one record per receiver with its own number, previewed.
+    void actBatchPrintExecute();
+    // Options, then PrintMan, NewDocType, AfterPrint (and the history item) read again.
+    void actOptionExecute();
+    // F4: the designer on the current template; afterwards the list and the template are
+    // loaded again by name.
+    void actModelDesignExecute();
+    void actExportModelExecute();
+    // Any clashing name is asked again through the rename dialog.
+    void actImportModelExecute();
+    // Maintenance; after a restore the template list and a new waybill are loaded.
+    void actSysDataExecute();
+    void actDbSetupExecute();
+    // Once the window is up at start: the first-start assistant where it is due (the open
+    // waybill then takes the default sender it set), and a warning when printed waybills
+    // still wait to be recorded.
+    void AfterShown();
+    // Lets go of everything that holds the database (the template, the held numbers).
+    void ReleaseDatabase();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildToolStrip();
+    void BuildCommands();
+    void BuildMenus();
+    QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut = {},
+                       const QString& hint = {});
+    using ReportRoutine = std::function<int(const ReportPage&, QWidget*, PrintJobs::JobRecorder*)>;
+    // Print, preview or design the open waybill; a print runs AfterPrinted once.
+    void RunReport(const ReportRoutine& routine);
+    // The waybill's sender ("S") or receiver ("R") into the address book, through its editor.
+    void SaveContact(const QString& side);
+    void actSaveValueExecute();
+    void actOperateExecute();
+    void actHelpExecute();
+    // The user guide shipped with the program; empty when it is not there.
+    static QString UserGuide();
+    void actAboutExecute();
+
+    Waybill m_doc;
+    ToolWindows m_call;
+    QWidget* m_canvas = nullptr;
+    QLabel* Image1 = nullptr;
+    QWidget* btnDoc = nullptr;
+    bool m_sized = false;
+    bool m_closed = false;
+};

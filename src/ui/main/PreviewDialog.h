@@ -1,0 +1,46 @@
+#pragma once
+
+#include "PrintJobs.h"
+#include "ReportPage.h"
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class QScrollArea;
+
+// The print preview: one page at a time with the form picture under the values, zoom,
+// page navigation, print, and export to PDF or images (an export is not a print). Each
+// print records its jobs through the recorder, when given, as they leave.
+class PreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder = nullptr, QWidget* parent = nullptr);
+
+    bool Printed() const { return m_printedRecords > 0; }
+    // Records sent to the printer, from the first (all, or those of the jobs before a cancel).
+    int PrintedRecords() const { return m_printedRecords; }
+    int CurrentPage() const { return m_current; }
+    double Zoom() const { return m_zoom; }
+    QString StatusText() const;
+
+    void ShowPage(int index);
+    void SetZoom(double zoom);
+    void PrintPages();
+    // Empty file name: asks through the file dialog.
+    bool ExportPdf(QString fileName = {});
+    bool ExportImages(QString fileName = {});
+
+private:
+    void Refresh();
+    QAction* AddButton(const QString& caption, const QKeySequence& shortcut, const std::function<void()>& run);
+
+    ReportPage m_page;
+    PrintJobs::JobRecorder* m_recorder = nullptr; // not owned; outlives the modal window
+    int m_current = 0;
+    double m_zoom = 1.0;
+    int m_printedRecords = 0;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_view = nullptr;
+    QLabel* m_status = nullptr;
+};

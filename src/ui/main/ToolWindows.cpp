@@ -1,0 +1,95 @@
+#include "ToolWindows.h"
+
+#include "AppError.h"
+#include "Guarded.h"
+#include "Reprint.h"
+#include "PrintCommands.h"
+#include "WaybillTemplate.h"
+#include "Settings.h"
+
+#include "HistoryWindow.h"
+#include "NumberPoolWindow.h"
+#include "ContactPicker.h"
+#include "ContactListWindow.h"
+#include "PostcodeDialog.h"
+#include "RenameTemplateDialog.h"
+#include "MaintenanceDialog.h"
+#include "OptionsDialog.h"
+#include "PasteAddressDialog.h"
+
+void ToolWindows::ShowSendMan()
+{
+    ContactListWindow window(QStringLiteral("S"), m_owner);
+    window.exec();
+}
+
+void ToolWindows::ShowRcvMan()
+{
+    ContactListWindow window(QStringLiteral("R"), m_owner);
+    window.exec();
+}
+
+void ToolWindows::ShowCodes()
+{
+    NumberPoolWindow window(m_owner);
+    window.exec();
+}
+
+void ToolWindows::ShowBills()
+{
+    HistoryWindow window(m_owner);
+    window.OnReprint = [&window](const QList<qint64>& ids) {
+        Guarded::Run([&] {
+            // Previewed first, like the main print; each job counted as it leaves.
+            for (Reprint::Job& job : Reprint::Prepare(ids)) {
+                Reprint::Counter counter(job.billIds);
+                PrintCommands::Preview(job.page, &window, &counter);
+            }
+        });
+    };
+    window.exec();
+}
+
+bool ToolWindows::ShowSysOption()
+{
+    OptionsDialog window(m_owner);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool ToolWindows::ShowSysData(const std::function<void()>& releaseDatabase)
+{
+    MaintenanceDialog window(releaseDatabase, m_owner);
+    window.exec();
+    return window.Restored();
+}
+
+bool ToolWindows::RenameModel(QString& name) { return ::RenameModel(name, m_owner); }
+
+bool ToolWindows::GetTaobaoAddr(MemDataSet& out)
+{
+    PasteAddressDialog window(m_owner);
+    if (window.exec() != QDialog::Accepted)
+        return false;
+    out.Assign(window.cdsMain);
+    return true;
+}
+
+bool ToolWindows::Pick(const QString& type, bool multiSelect, MemDataSet& out)
+{
+    ContactPicker picker(type, m_owner);
+    picker.MultiSelect = multiSelect;
+    picker.SetQueryDef(ContactListWindow::LinkQuery(type, QString()));
+    picker.exec();
+    if (!picker.Picked)
+        return false;
+    out.Assign(picker.CDSSlt);
+    return true;
+}
+
+bool ToolWindows::PickSendMan(MemDataSet& out) { return Pick(QStringLiteral("S"), false, out); }
+
+bool ToolWindows::PickRcvMan(MemDataSet& out) { return Pick(QStringLiteral("R"), false, out); }
+
+bool ToolWindows::PickRcvMans(MemDataSet& out) { return Pick(QStringLiteral("R"), true, out); }
+
+QString ToolWindows::SpacePostCode(const QString& code) { return ::SpacePostCode(code, m_owner); }

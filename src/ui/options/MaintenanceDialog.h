@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QDateEdit;
+
+// "数据维护": clearing history and address book, backup and restore of the database.
+class MaintenanceDialog : public QDialog {
+    Q_OBJECT
+public:
+    // releaseDatabase runs before a restore replaces the database (the caller lets go of
+    // everything that holds the connection).
+    explicit MaintenanceDialog(std::function<void()> releaseDatabase = {}, QWidget* parent = nullptr);
+
+    void ClearRange();
+    void ClearAllBills();
+    void ClearSenders();
+    void ClearReceivers();
+    void Initialize();
+    void BackupAll();
+    void RestoreAll();
+    bool Restored() const { return m_restored; }
+
+    QDateEdit* BDT = nullptr;
+    QDateEdit* EDT = nullptr;
+
+private:
+    // Asks, runs, and says "清除成功" (or the given text) or "错误：" and the message.
+    void Clear(const QString& question, const std::function<void()>& statements,
+               const QString& success = QStringLiteral("清除成功"));
+
+    std::function<void()> m_release;
+    bool m_restored = false;
+};

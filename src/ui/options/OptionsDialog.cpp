@@ -1,0 +1,94 @@
+#include "OptionsDialog.h"
+
+#include "Guarded.h"
+
+#include "Settings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString Ini = QStringLiteral("config.ini");
+const QString Option = QStringLiteral("option");
+
+QButtonGroup* Group(QWidget* parent, QVBoxLayout* layout, const QString& title, const QStringList& captions, int preset)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* boxLayout = new QVBoxLayout(box);
+    auto* group = new QButtonGroup(parent);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* rb = new QRadioButton(captions[i], box);
+        group->addButton(rb, i + 1);
+        boxLayout->addWidget(rb);
+    }
+    group->button(preset)->setChecked(true);
+    layout->addWidget(box);
+    return group;
+}
+
+// "OP3" (any case) selects button 3; anything else leaves the preset.
+void Select(QButtonGroup* group, const QString& code)
+{
+    const QString c = code.toUpper();
+    if (c.size() == 3 && c.startsWith(QLatin1String("OP")))
+        if (QAbstractButton* b = group->button(c.mid(2).toInt()))
+            b->setChecked(true);
+}
+} // namespace
+
+OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("系统参数设置"));
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("操作员"), this));
+    edtPrintMan = new QLineEdit(this);
+    row->addWidget(edtPrintMan, 1);
+    layout->addLayout(row);
+    NewDocType = Group(this, layout, QStringLiteral("  默认 [开单] 规则  "),
+                       {"空白单", "默认寄件人开新单", "按界面保存内容开新单", "界面保存内容 +  默认寄件人 开新单"}, 2);
+    AfterPrint = Group(this, layout, QStringLiteral("  打印后处理  "), {"开单", "不做处理"}, 2);
+    ckPrintSave = new QCheckBox(QStringLiteral("打印时保存快递单历史 "), this);
+    ckPrintSave->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
+    layout->addWidget(ckPrintSave);
+    ckSplitJobs = new QCheckBox(QStringLiteral("超过200张时分批送到打印机（每批最多200张）"), this);
+    ckSplitJobs->setObjectName(QStringLiteral("ckSplitJobs"));
+    ckSplitJobs->setToolTip(QStringLiteral("打印机收到第一批就开始打印；中途取消时，只有已送出的批次记为已打印"));
+    layout->addWidget(ckSplitJobs);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("确认"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("退出"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    layout->addWidget(buttons);
+    // What was chosen stays in the window when it cannot be saved.
+    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Button1Click(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    edtPrintMan->setText(ReadIniStr(Ini, Option, QStringLiteral("PrintMan"), QString()));
+    Select(NewDocType, ReadIniStr(Ini, Option, QStringLiteral("NewDocType"), QStringLiteral("OP2")));
+    Select(AfterPrint, ReadIniStr(Ini, Option, QStringLiteral("AfterPrint"), QStringLiteral("OP2")));
+    ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
+    ckSplitJobs->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SplitJobs"), QStringLiteral("Y")) != QLatin1String("N"));
+}
+
+void OptionsDialog::Button1Click()
+{
+    IniDoc doc = ReadIniFile(Ini);
+    doc.SetValue(Option, QStringLiteral("PrintMan"), edtPrintMan->text());
+    doc.SetValue(Option, QStringLiteral("NewDocType"), QStringLiteral("OP%1").arg(std::max(1, NewDocType->checkedId())));
+    doc.SetValue(Option, QStringLiteral("AfterPrint"), QStringLiteral("OP%1").arg(std::max(1, AfterPrint->checkedId())));
+    doc.SetValue(Option, QStringLiteral("SaveBill"), IIF(ckPrintSave->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
+    // Written once it differs from the default, so the four settings of a fresh file stay as they were.
+    if (!ckSplitJobs->isChecked() || !doc.Value(Option, QStringLiteral("SplitJobs")).isEmpty())
+        doc.SetValue(Option, QStringLiteral("SplitJobs"), IIF(ckSplitJobs->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
+    WriteIniFile(Ini, doc);
+    accept();
+}

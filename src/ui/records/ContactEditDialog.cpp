@@ -1,0 +1,132 @@
+#include "ContactEditDialog.h"
+
+#include "AppError.h"
+#include "DbControls.h"
+#include "FieldEdit.h"
+#include "Guarded.h"
+#include "Seam.h"
+#include "Database.h"
+#include "Settings.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+void MarkRequired(QWidget* box, QLabel* label)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
+    box->setPalette(p);
+    QPalette blue = label->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(blue);
+}
+} // namespace
+
+ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent) : RecordEditDialog(parent), m_type(type)
+{
+    setWindowTitle(QStringLiteral("联系人信息维护"));
+    QMain.OnNewRecord = [this](MemDataSet& ds) {
+        ds.SetValue(QStringLiteral("Type"), m_type);
+        ds.SetValue(QStringLiteral("IsDefault"), 0);
+    };
+    QMain.BeforePost = [this](MemDataSet& ds) { QMainBeforePost(ds); };
+    disconnect(btnSaveAdd, nullptr, this, nullptr);
+    Guarded::Connect(btnSaveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
+}
+
+void ContactEditDialog::BindFields()
+{
+    int row = 0;
+    auto line = [this, &row](const QString& caption, const QString& field) {
+        auto* label = new QLabel(caption, pnlMain);
+        auto* edit = new QLineEdit(pnlMain);
+        edit->setObjectName(QStringLiteral("edt") + field);
+        DbControls::BindLineEdit(edit, &QMain, field);
+        Fields->addWidget(label, row, 0);
+        Fields->addWidget(edit, row++, 1);
+        return std::pair{label, edit};
+    };
+    auto [manLabel, man] = line(QStringLiteral("联系人"), QStringLiteral("Man"));
+    edtMan = man;
+    MarkRequired(man, manLabel);
+    ckDefault = new QCheckBox(QStringLiteral("默认"), pnlMain);
+    ckDefault->setObjectName(QStringLiteral("ckDefault"));
+    Fields->addWidget(ckDefault, row++, 1);
+    if (m_type == QLatin1String("S"))
+        DbControls::BindCheckBox(ckDefault, &QMain, QStringLiteral("IsDefault"));
+    else
+        ckDefault->hide();
+    auto [mobileLabel, mobile] = line(QStringLiteral("手机号码"), QStringLiteral("Mobile"));
+    edtMobile = mobile;
+    MarkRequired(mobile, mobileLabel);
+    edtTel = line(QStringLiteral("固定电话"), QStringLiteral("Tel")).second;
+    line(QStringLiteral("公司名称"), QStringLiteral("Comp"));
+    line(QStringLiteral("城市"), QStringLiteral("City"));
+    line(QStringLiteral("邮编"), QStringLiteral("PostCode"));
+    auto* addressLabel = new QLabel(QStringLiteral("寄件地址"), pnlMain);
+    edtA = new FieldEdit(pnlMain);
+    edtA->setObjectName(QStringLiteral("edtA"));
+    edtA->setFixedHeight(60);
+    edtA->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    edtA->Bind(&QMain, QStringLiteral("A"));
+    MarkRequired(edtA, addressLabel);
+    Fields->addWidget(addressLabel, row, 0);
+    Fields->addWidget(edtA, row++, 1);
+    line(QStringLiteral("省"), QStringLiteral("S"));
+    line(QStringLiteral("市/县"), QStringLiteral("X"));
+    line(QStringLiteral("镇/区"), QStringLiteral("Z"));
+    for (int i = 1; i <= 5; ++i)
+        line(QStringLiteral("备注%1").arg(i), QStringLiteral("Oth%1").arg(i, 2, 10, QLatin1Char('0')));
+    edtMan->setFocus();
+}
+
+void ContactEditDialog::Refuse(bool warning, const QString& text, QWidget* focus)
+{
+    warning ? ShowWarning(text) : ShowInfo(text);
+    if (focus)
+        focus->setFocus();
+    throw EAbort();
+}
+
+void ContactEditDialog::QMainBeforePost(MemDataSet& ds)
+{
+    const bool inserting = Inserting();
+    if (inserting)
+        ds.SetValue(QStringLiteral("CrtTime"), Database::DateTimeText(Seam::Current().Now()));
+    if (ds.Text(QStringLiteral("Man")).isEmpty())
+        Refuse(false, QStringLiteral("联系人不能为空"), edtMan);
+    if (ds.Text(QStringLiteral("Tel")).isEmpty() && ds.Text(QStringLiteral("Mobile")).isEmpty())
+        Refuse(false, QStringLiteral("联系电话不能为空"), edtMobile);
+    if (ds.Text(QStringLiteral("A")).isEmpty())
+        Refuse(false, QStringLiteral("地址不能为空"), edtA);
+    if (inserting) {
+        // The five columns compared as one text, so a contact split differently over the
+        // columns is the same contact; an empty column counts as empty text.
+        QString joined;
+        for (const char* c : {"Man", "Comp", "A", "Tel", "Mobile"})
+            joined += ds.Text(QLatin1String(c));
+        const int same = Database::Instance()->Scalar(QStringLiteral("select count(*) from Links where Type=? and coalesce(Man,'')||"
+                                                   "coalesce(Comp,'')||coalesce(A,'')||coalesce(Tel,'')||"
+                                                   "coalesce(Mobile,'')=?"),
+                                    {m_type, joined})
+                             .toInt();
+        if (same > 0)
+            Refuse(true, QStringLiteral("当前联系人已存在，放弃保存"), nullptr);
+    }
+    if (m_type != QLatin1String("S") || ds.Value(QStringLiteral("IsDefault")).toInt() == 0)
+        return;
+    const qint64 self = inserting ? -1 : ds.Value(QStringLiteral("ID")).toLongLong();
+    if (Database::Instance()->Scalar(QStringLiteral("select count(*) from Links where Type='S' and IsDefault<>0 and ID<>?"), {self})
+            .toInt() > 0)
+        Refuse(true, QStringLiteral("已存在默认寄件人"), nullptr);
+}
+
+void ContactEditDialog::actSaveAddExecute()
+{
+    RecordEditDialog::actSaveAddExecute();
+    edtMan->setFocus();
+}

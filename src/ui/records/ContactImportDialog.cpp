@@ -1,0 +1,88 @@
+#include "ContactImportDialog.h"
+
+#include "AppError.h"
+#include "ColumnMapView.h"
+#include "ContactImport.h"
+#include "Guarded.h"
+#include "ImportWorkbooks.h"
+#include "SheetPreview.h"
+#include "Settings.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent)
+{
+    setWindowTitle(QStringLiteral("从Excel导入联系人"));
+    resize(980, 760);
+    auto* grid = new QGridLayout(this);
+    auto* getFormat = new QPushButton(QStringLiteral("获取Excel格式"), this);
+    grid->addWidget(new QLabel(QStringLiteral("第一步： 获取Excel格式"), this), 0, 0);
+    grid->addWidget(getFormat, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("保存后为一个空的Excel格式文件"), this), 0, 2);
+    rbReceiver = new QRadioButton(QStringLiteral("收件人"), this);
+    rbSender = new QRadioButton(QStringLiteral("寄件人"), this);
+    rbReceiver->setChecked(true);
+    grid->addWidget(new QLabel(QStringLiteral("第二步： 选择导入联系人类型"), this), 1, 0);
+    grid->addWidget(rbReceiver, 1, 1);
+    grid->addWidget(rbSender, 1, 2);
+    auto* load = new QPushButton(QStringLiteral("选择Excel并导入"), this);
+    grid->addWidget(new QLabel(QStringLiteral("第三步： 导入操作"), this), 2, 0);
+    grid->addWidget(load, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("选择整理好的Excel格式文件，导入到系统"), this), 2, 2);
+    Preview = new SheetPreview(this);
+    grid->addWidget(Preview, 3, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("各列填入的字段（可以改选；列名相同的表格下次沿用）："), this), 4, 0, 1, 4);
+    Map = new ColumnMapView(ColumnMapping::ContactTargets(), this);
+    grid->addWidget(Map, 5, 0, 1, 4);
+    grid->setRowStretch(3, 3);
+    grid->setRowStretch(5, 2);
+    auto* confirm = new QPushButton(QStringLiteral("确认导入"), this);
+    auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(confirm);
+    bottom->addWidget(exit);
+    grid->addLayout(bottom, 6, 0, 1, 4);
+    grid->setColumnStretch(2, 1);
+    for (QPushButton* b : {getFormat, load, confirm, exit})
+        b->setAutoDefault(false);
+    Guarded::Connect(getFormat, &QPushButton::clicked, this, [] { SaveLinkExcel(); });
+    Guarded::Connect(load, &QPushButton::clicked, this, [this] { LoadWorkbook(); });
+    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { ConfirmImport(); });
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool ContactImportDialog::LoadWorkbook(const QString& path)
+{
+    if (path.isEmpty()) {
+        if (!Preview->ChooseAndLoad())
+            return false;
+    } else {
+        Preview->Load(path);
+    }
+    ContactImport::DropBlankRows(Preview->CDS);
+    const QStringList titles = ContactImport::Titles(Preview->CDS);
+    Map->SetColumns(titles, ContactImport::Rows(Preview->CDS, 50), ColumnMapping::Propose(titles));
+    return true;
+}
+
+bool ContactImportDialog::ConfirmImport()
+{
+    const QString type = rbSender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
+    const QStringList keys = Map->Keys();
+    if (Preview->CDS.RecordCount() > 0)
+        ColumnMapping::RequireReceiver(keys);
+    if (!Preview->ConfirmAndImport([this, &type, &keys](const SheetPreview::Progress& progress) {
+            const ContactImport::Outcome done = ContactImport::Import(Preview->CDS, type, keys, progress);
+            return SheetPreview::Outcome{
+                done.added, done.skipped > 0 ? QStringLiteral("%1 行没有联系人信息，已跳过。").arg(done.skipped) : QString()};
+        }))
+        return false;
+    ColumnMapping::Remember(Map->Titles(), keys);
+    accept();
+    return true;
+}

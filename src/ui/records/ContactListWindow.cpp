@@ -1,0 +1,46 @@
+#include "ContactListWindow.h"
+
+#include "LinkColumns.h"
+#include "PagedRowsModel.h"
+#include "ContactEditDialog.h"
+#include "ContactEditDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QHBoxLayout>
+
+ListQuery ContactListWindow::LinkQuery(const QString& type, const QString& orderBy)
+{
+    ListQuery def;
+    def.TableName = QStringLiteral("Links");
+    def.SelectSql = QStringLiteral("select * from Links where Type=?");
+    def.SelectBinds = {type};
+    def.OrderBy = orderBy;
+    def.KeyField = QStringLiteral("ID");
+    if (type == QLatin1String("S"))
+        def.EditClass = [](QWidget* parent) -> RecordEditDialog* { return new ContactEditDialog(QStringLiteral("S"), parent); };
+    else
+        def.EditClass = [](QWidget* parent) -> RecordEditDialog* { return new ContactEditDialog(QStringLiteral("R"), parent); };
+    return def;
+}
+
+ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
+    : RecordListWindow(LinkQuery(type, QStringLiteral(" order by ID")), parent)
+{
+    const bool senders = type == QLatin1String("S");
+    setWindowTitle(senders ? QStringLiteral("寄件人管理") : QStringLiteral("收件人管理"));
+    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
+    edtWhere = new QLineEdit(this);
+    edtWhere->setObjectName(QStringLiteral("edtWhere"));
+    WhereLayout->addWidget(edtWhere, 1);
+    QStringList fields{"Man"};
+    QStringList titles{"联系人"};
+    if (senders) {
+        fields.prepend(QStringLiteral("IsDefault"));
+        titles.prepend(QStringLiteral("默认"));
+        QMain->SetBooleanColumns({QStringLiteral("IsDefault")});
+    }
+    SetColumns(fields + LinkColumns::Fields(), titles + LinkColumns::Titles());
+}
+
+void ContactListWindow::BuildWhere() { QueryDef.SetSearch(LinkColumns::SearchColumns(), edtWhere->text()); }

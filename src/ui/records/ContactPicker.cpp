@@ -1,0 +1,43 @@
+#include "ContactPicker.h"
+
+#include "Guarded.h"
+#include "LinkColumns.h"
+#include "PagedRowsModel.h"
+#include "Database.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicker(parent), m_type(type)
+{
+    const bool senders = type == QLatin1String("S");
+    setWindowTitle(senders ? QStringLiteral("获取寄件人") : QStringLiteral("获取收件人"));
+    TopLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
+    edtWhere = new QLineEdit(this);
+    edtWhere->setObjectName(QStringLiteral("edtWhere"));
+    TopLayout->addWidget(edtWhere, 1);
+    auto* refresh = new QPushButton(QStringLiteral("刷新数据"), this);
+    refresh->setAutoDefault(false);
+    TopLayout->addWidget(refresh);
+    edtWhere->setFocus();
+    Guarded::Connect(edtWhere, &QLineEdit::textChanged, this, [this] { actQueryExecute(); });
+    Guarded::Connect(edtWhere, &QLineEdit::returnPressed, this, [this] { actQueryExecute(); });
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        m_indexLoaded = false;
+        Guarded::Run([this] { actQueryExecute(); });
+    });
+}
+
+void ContactPicker::LoadRows()
+{
+    if (!m_indexLoaded) {
+        m_index.Load(Database::Instance()->Connection(), QStringLiteral("select ID, Man, Comp, A, Mobile, Tel from Links where Type=? order by ID"), {m_type});
+        m_indexLoaded = true;
+        const bool senders = m_type == QLatin1String("S");
+        SetColumns(QStringList{PagedRowsModel::TickColumn, "Man"} + LinkColumns::Fields(),
+                   QStringList{"选择", senders ? "寄件人" : "收件人"} + LinkColumns::Titles());
+    }
+    CDSMain->SetKeys(m_index.Filter(edtWhere->text()));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ContactIndex.h"
+#include "RecordPicker.h"
+
+class QLineEdit;
+
+// The sender or receiver picker: the list narrows at every keystroke in the search box.
+class ContactPicker : public RecordPicker {
+    Q_OBJECT
+public:
+    ContactPicker(const QString& type, QWidget* parent = nullptr);
+
+    QLineEdit* edtWhere = nullptr;
+
+protected:
+    void LoadRows() override;
+    void AfterEdit() override { m_indexLoaded = false; }
+
+private:
+    QString m_type;
+    ContactIndex m_index;
+    bool m_indexLoaded = false;
+};

@@ -1,0 +1,20 @@
+#include "ModalWindow.h"
+
+#include "AppError.h"
+#include "Guarded.h"
+#include "Settings.h"
+
+ModalWindow::ModalWindow(QWidget* parent) : QDialog(parent)
+{
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void ModalWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Guarded::Run([this] { AfterShow(); });
+}

@@ -1,0 +1,117 @@
+#include "PasteAddressDialog.h"
+
+#include "DbControls.h"
+#include "FieldEdit.h"
+#include "Guarded.h"
+#include "PastedAddress.h"
+#include "Database.h"
+
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("淘宝地址解析"));
+    resize(560, 460);
+    cdsMain.LoadFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from Links where 1=2"), {});
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("将淘宝地址信息粘贴于此"), this), 0, 0, 1, 4);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    QPalette pale = Memo1->palette();
+    pale.setColor(QPalette::Base, QColor(0xFB, 0xEF, 0xC8)); // 13168635
+    Memo1->setPalette(pale);
+    Memo1->setFixedHeight(96);
+    Memo1->setTabChangesFocus(true);
+    Memo1->installEventFilter(this);
+    grid->addWidget(Memo1, 1, 0, 1, 4);
+    const QPalette tip = [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
+        return p;
+    }();
+    const struct {
+        const char* caption;
+        const char* field;
+        bool required;
+    } boxes[] = {{"联系人", "Man", true},    {"手机号码", "Mobile", true}, {"固定电话", "Tel", false},
+                 {"收件公司", "Comp", false}, {"邮编", "PostCode", false}, {"省", "S", false},
+                 {"市/县", "X", false},       {"镇/区", "Z", false}};
+    // Screen and tab order alike: name and phones, company and postcode, then the address
+    // from the province down to the street.
+    QWidget* previous = Memo1;
+    int i = 0;
+    for (const auto& b : boxes) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("edt") + QLatin1String(b.field));
+        if (b.required)
+            edit->setPalette(tip);
+        DbControls::BindLineEdit(edit, &cdsMain, QLatin1String(b.field));
+        grid->addWidget(new QLabel(QString::fromUtf8(b.caption), this), 2 + i / 2, (i % 2) * 2);
+        grid->addWidget(edit, 2 + i / 2, (i % 2) * 2 + 1);
+        setTabOrder(previous, edit);
+        previous = edit;
+        ++i;
+    }
+    auto* address = new FieldEdit(this);
+    address->setObjectName(QStringLiteral("edtA"));
+    address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    address->setPalette(tip);
+    address->Bind(&cdsMain, QStringLiteral("A"));
+    grid->addWidget(new QLabel(QStringLiteral("收件地址"), this), 6, 0);
+    grid->addWidget(address, 6, 1, 1, 3);
+    setTabOrder(previous, address);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    lblMissing = new QLabel(this);
+    lblMissing->setObjectName(QStringLiteral("lblMissing"));
+    lblMissing->setStyleSheet(QStringLiteral("color: #b00000"));
+    grid->addWidget(lblMissing, 7, 0, 1, 4);
+    grid->addWidget(buttons, 8, 0, 1, 4);
+    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Confirm(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &PasteAddressDialog::Memo1Change);
+    Memo1Change();
+    Memo1->setFocus();
+}
+
+bool PasteAddressDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter confirms the parsed address; Ctrl+Enter or Shift+Enter start a new line.
+    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+                Memo1->insertPlainText(QStringLiteral("\n"));
+            else
+                Confirm();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PasteAddressDialog::Confirm()
+{
+    cdsMain.Post();
+    accept();
+}
+
+void PasteAddressDialog::Memo1Change()
+{
+    const QString text = Memo1->toPlainText();
+    const PastedAddress a = PastedAddress::Parse(text);
+    cdsMain.Edit();
+    for (const auto& [field, value] : a.Fields())
+        cdsMain.SetValue(field, value);
+    const QStringList missing = a.Missing();
+    lblMissing->setText(text.trimmed().isEmpty() || missing.isEmpty()
+                            ? QString()
+                            : QStringLiteral("未能识别：%1，请在下面的框中填写。").arg(missing.join(QStringLiteral("、"))));
+}

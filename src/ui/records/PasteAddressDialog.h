@@ -1,0 +1,26 @@
+#pragma once
+
+#include "MemDataSet.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+
+// "淘宝地址解析": a pasted address is split into the contact fields at every
+// change of the text; the user corrects the result and confirms.
+class PasteAddressDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PasteAddressDialog(QWidget* parent = nullptr);
+    void Memo1Change();
+    // The parsed (and corrected) address is taken.
+    void Confirm();
+
+    QPlainTextEdit* Memo1 = nullptr;
+    QLabel* lblMissing = nullptr; // what the text did not give
+    MemDataSet cdsMain; // the columns of Links, one row
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QSpinBox;
+
+// "邮编": spaces out a postcode or code for forms that print one character per box.
+class PostcodeDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PostcodeDialog(const QString& code, QWidget* parent = nullptr);
+    // The spaced text; the spacing is remembered for next time. Empty when cancelled.
+    QString Answer() const;
+    void Confirm();
+
+    QLineEdit* edtCode = nullptr;
+    QSpinBox* edtSpace = nullptr;
+};
+
+// Opens the dialog on the code (blanks removed) and answers the spaced text, or empty.
+QString SpacePostCode(const QString& code, QWidget* parent = nullptr);

@@ -1,0 +1,140 @@
+#include "RecordEditDialog.h"
+
+#include "AppError.h"
+#include "DbTransaction.h"
+#include "Guarded.h"
+#include "TableInserter.h"
+#include "Database.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    pnlMain = new QWidget(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    pnlMain->setAutoFillBackground(true);
+    QPalette grey = pnlMain->palette();
+    grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6));
+    pnlMain->setPalette(grey);
+    Fields = new QGridLayout(pnlMain);
+    layout->addWidget(pnlMain, 1);
+    auto* pnlDown = new QHBoxLayout;
+    btnSaveAdd = new QPushButton(QStringLiteral("保存并新增记录(&A)"), this);
+    btnSaveClose = new QPushButton(QStringLiteral("保存并关闭(&C)"), this);
+    btnExit = new QPushButton(QStringLiteral("退出"), this);
+    for (QPushButton* b : {btnSaveAdd, btnSaveClose, btnExit}) {
+        b->setAutoDefault(false);
+        pnlDown->addWidget(b);
+    }
+    layout->addLayout(pnlDown);
+    Guarded::Connect(btnSaveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
+    Guarded::Connect(btnSaveClose, &QPushButton::clicked, this, [this] { actSaveCloseExecute(); });
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void RecordEditDialog::Load(const QString& table, const QString& sql, const QVariantList& binds)
+{
+    m_table = table;
+    QMain.LoadFromQuery(Database::Instance()->Connection(), sql.arg(table), binds);
+    if (!m_fieldsBound) {
+        m_fieldsBound = true;
+        BindFields();
+    }
+}
+
+void RecordEditDialog::OpenNew(const QString& table)
+{
+    Load(table, QStringLiteral("select * from %1 where 1=2"), {});
+    m_new = true;
+    QMain.Append();
+}
+
+void RecordEditDialog::OpenRow(const QString& table, qint64 id)
+{
+    Load(table, QStringLiteral("select * from %1 where ID=?"), {id});
+    m_new = false;
+    if (QMain.RecordCount() == 0)
+        throw AppError(QStringLiteral("该记录已不存在"));
+    QMain.Edit();
+}
+
+bool RecordEditDialog::SaveData()
+{
+    BeforeSave();
+    try {
+        QMain.Post();
+    } catch (const EAbort&) {
+        return false;
+    }
+    if (!CanSave())
+        return false;
+    WriteRow();
+    AfterSave();
+    return true;
+}
+
+void RecordEditDialog::WriteRow()
+{
+    QStringList columns;
+    QVariantList values;
+    for (int f = 0; f < QMain.FieldCount(); ++f) {
+        const QString name = QMain.FieldAt(f).name;
+        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            continue;
+        columns << name;
+        values << QMain.Value(name);
+    }
+    DbTransaction tx(Database::Instance()->Connection());
+    TableInserter table(Database::Instance()->Connection(), m_table, columns);
+    if (m_new) {
+        const qint64 id = table.Insert(values);
+        tx.Commit();
+        m_new = false;
+        QMain.SetReadOnly(QStringLiteral("ID"), false);
+        QMain.Edit();
+        QMain.SetValue(QStringLiteral("ID"), id);
+        QMain.Post();
+        return;
+    }
+    table.Update(values, QMain.Value(QStringLiteral("ID")).toLongLong());
+    tx.Commit();
+}
+
+void RecordEditDialog::actSaveCloseExecute()
+{
+    if (SaveData())
+        accept();
+}
+
+void RecordEditDialog::actSaveAddExecute()
+{
+    if (!SaveData())
+        return;
+    m_new = true;
+    QMain.EmptyDataSet();
+    QMain.Append();
+}
+
+void RecordEditDialog::showEvent(QShowEvent* event)
+{
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    ModalWindow::showEvent(event);
+}
+
+bool RecordEditDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPushButton*>(watched)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return ModalWindow::eventFilter(watched, event);
+}

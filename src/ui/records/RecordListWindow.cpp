@@ -1,0 +1,218 @@
+#include "RecordListWindow.h"
+
+#include "AppError.h"
+#include "GridColumns.h"
+#include "Guarded.h"
+#include "PagedRowsModel.h"
+#include "Seam.h"
+#include "SpreadsheetWriter.h"
+#include "Database.h"
+#include "RecordEditDialog.h"
+#include "ContactImportDialog.h"
+#include "Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent) : ModalWindow(parent), QueryDef(queryDef)
+{
+    setWindowFlags(Qt::Window);
+    resize(1000, 640);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    auto* layout = new QVBoxLayout(this);
+    auto* pnlTop = new QWidget(this);
+    m_buttons = new QHBoxLayout(pnlTop);
+    m_buttons->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlTop);
+    pnlWhere = new QWidget(this);
+    WhereLayout = new QHBoxLayout(pnlWhere);
+    WhereLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlWhere);
+    QMain = new PagedRowsModel(Database::Instance()->Connection(), QueryDef.TableName, QueryDef.KeyField, this);
+    GridMain = new QTableView(this);
+    GridMain->setObjectName(QStringLiteral("GridMain"));
+    GridMain->setModel(QMain);
+    GridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridMain->setAlternatingRowColors(true);
+    GridMain->verticalHeader()->setDefaultSectionSize(20);
+    GridMain->horizontalHeader()->setFixedHeight(24);
+    layout->addWidget(GridMain, 1);
+    m_status = new QLabel(this);
+    layout->addWidget(m_status);
+
+    actQuery = AddCommand(QStringLiteral("查询"), Qt::Key_F5, [this] { actQueryExecute(); });
+    actAdd = AddCommand(QStringLiteral("新增"), {}, [this] { actAddExecute(); });
+    actEdit = AddCommand(QStringLiteral("修改"), {}, [this] { actEditExecute(); });
+    actDelete = AddCommand(QStringLiteral("删除"), {}, [this] { actDeleteExecute(); });
+    actExcelInput = AddCommand(QStringLiteral("Excel导入"), {}, [this] { actExcelInputExecute(); });
+    actExcelOutput = AddCommand(QStringLiteral("数据导出"), {}, [this] { actExcelOutputExecute(); });
+    actExit = AddCommand(QStringLiteral("退出"), {}, [this] { reject(); });
+    m_buttons->addStretch();
+    if (!QueryDef.EditClass) {
+        actAdd->setVisible(false);
+        actEdit->setVisible(false);
+    }
+    Guarded::Connect(GridMain, &QTableView::doubleClicked, this, [this] { actEditExecute(); });
+    connect(QMain, &QAbstractItemModel::modelReset, this, &RecordListWindow::UpdateStatus);
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &RecordListWindow::UpdateStatus);
+    UpdateStatus();
+}
+
+QAction* RecordListWindow::InsertCommand(QAction* before, const QString& caption, std::function<void()> run)
+{
+    return AddCommand(caption, {}, std::move(run), before);
+}
+
+int RecordListWindow::CurrentRow() const { return std::max(0, GridMain->currentIndex().row()); }
+
+QAction* RecordListWindow::AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run,
+                             QAction* before)
+{
+    auto* action = new QAction(caption, this);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    addAction(action);
+    Guarded::Connect(action, &QAction::triggered, this, run);
+    auto* button = new QPushButton(caption, this);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::changed, button, [button, action] {
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+    });
+    button->setProperty("action", QVariant::fromValue<QObject*>(action));
+    int at = m_buttons->count();
+    for (int i = 0; before && i < m_buttons->count(); ++i)
+        if (QWidget* w = m_buttons->itemAt(i)->widget(); w && w->property("action").value<QObject*>() == before)
+            at = i;
+    m_buttons->insertWidget(at, button);
+    return action;
+}
+
+void RecordListWindow::SetColumns(const QStringList& fields, const QStringList& titles) { QMain->SetColumns(fields, titles); }
+
+void RecordListWindow::MakeReportList()
+{
+    m_reportList = true;
+    actAdd->setVisible(false);
+    actEdit->setVisible(false);
+    actExcelInput->setVisible(false);
+}
+
+bool RecordListWindow::HasRows() const { return QMain->Count() > 0; }
+
+void RecordListWindow::actQueryExecute()
+{
+    m_queried = true;
+    BuildWhere();
+    QMain->Clear();
+    QMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
+    if (HasRows())
+        GridMain->selectRow(0);
+    GridColumns::Fit(GridMain);
+}
+
+void RecordListWindow::actAddExecute()
+{
+    if (!QueryDef.EditClass)
+        return;
+    std::unique_ptr<RecordEditDialog> editor(QueryDef.EditClass(this));
+    editor->OpenNew(QueryDef.TableName);
+    editor->exec();
+    editor.reset();
+    actQueryExecute();
+}
+
+void RecordListWindow::actEditExecute()
+{
+    if (!QueryDef.EditClass || !HasRows())
+        return;
+    const int row = CurrentRow();
+    std::unique_ptr<RecordEditDialog> editor(QueryDef.EditClass(this));
+    editor->OpenRow(QueryDef.TableName, QMain->KeyAt(row));
+    editor->exec();
+    editor.reset();
+    actQueryExecute();
+}
+
+void RecordListWindow::actDeleteExecute()
+{
+    if (!HasRows() || !AskYesNo(QStringLiteral("确定删除当前记录吗?"), Answer::No))
+        return;
+    const int row = CurrentRow();
+    try {
+        Database::Instance()->Exec(QStringLiteral("delete from %1 where %2=?").arg(QueryDef.TableName, QueryDef.KeyField),
+                 {QMain->KeyAt(row)});
+    } catch (const AppError& e) {
+        ShowWarning(QStringLiteral("删除失败：信息") + e.text());
+        return;
+    }
+    if (m_reportList)
+        ShowInfo(QStringLiteral("删除成功"));
+    actQueryExecute();
+}
+
+void RecordListWindow::actExcelInputExecute()
+{
+    ContactImportDialog window(this);
+    window.exec();
+    actQueryExecute();
+}
+
+void RecordListWindow::actExcelOutputExecute()
+{
+    if (!m_queried) {
+        ShowInfo(QStringLiteral("请查询数据"));
+        return;
+    }
+    if (!HasRows()) {
+        ShowInfo(QStringLiteral("没有数据"));
+        return;
+    }
+    const QString file = Seam::Current().SaveFileName(QStringLiteral("数据导出"), SpreadsheetWriter::SaveFilter(),
+                                                      windowTitle() + QStringLiteral(".xls"), QStringLiteral("xls"));
+    if (file.isEmpty())
+        return;
+    SheetOut sheet;
+    sheet.sheetName = windowTitle();
+    QList<int> columns;
+    for (int c = 0; c < QMain->columnCount(); ++c) {
+        if (GridMain->isColumnHidden(c) || QMain->Fields().at(c) == PagedRowsModel::TickColumn)
+            continue;
+        columns << c;
+        sheet.headers << QMain->headerData(c, Qt::Horizontal).toString();
+    }
+    QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, QMain->Count(), this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    for (int row = 0; row < QMain->Count(); ++row) {
+        if (row % 500 == 0) {
+            progress.setValue(row);
+            QApplication::processEvents();
+            if (progress.wasCanceled())
+                return;
+        }
+        QVariantList values;
+        for (int c : std::as_const(columns))
+            values << QMain->Shown(row, QMain->Fields().at(c));
+        sheet.rows.append(values);
+    }
+    progress.reset();
+    SpreadsheetWriter::Write(file, sheet);
+}
+
+QString RecordListWindow::StatusText() const
+{
+    const int row = HasRows() ? CurrentRow() + 1 : 0;
+    return QStringLiteral("第 %1 笔  共 %2 笔").arg(row).arg(QMain->Count());
+}
+
+void RecordListWindow::UpdateStatus() { m_status->setText(StatusText()); }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ListQuery.h"
+#include "ModalWindow.h"
+
+class PagedRowsModel;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QTableView;
+
+// A list of one table's rows: query, add, edit, delete, export, import. Concrete windows
+// state their table, statement, key and editor (DefineQuery) and turn their search
+// controls into a filter (BuildWhere).
+class RecordListWindow : public ModalWindow {
+    Q_OBJECT
+public:
+    RecordListWindow(const ListQuery& queryDef, QWidget* parent = nullptr);
+
+    void actQueryExecute();
+    void actAddExecute();
+    void actEditExecute();
+    void actDeleteExecute();
+    // The visible columns with their titles and every row, to a workbook.
+    void actExcelOutputExecute();
+    // The contact import; the number pool brings its own.
+    virtual void actExcelInputExecute();
+    QString StatusText() const;
+
+    ListQuery QueryDef;
+    PagedRowsModel* QMain = nullptr;
+    QTableView* GridMain = nullptr;
+    QWidget* pnlWhere = nullptr;
+    QHBoxLayout* WhereLayout = nullptr; // the search controls
+    QAction* actQuery = nullptr;
+    QAction* actAdd = nullptr;
+    QAction* actEdit = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actExcelInput = nullptr;
+    QAction* actExcelOutput = nullptr;
+    QAction* actExit = nullptr;
+
+protected:
+    virtual void BuildWhere() {}
+    void AfterShow() override { actQueryExecute(); }
+    // Visible columns with their titles; hidden ones are not listed.
+    void SetColumns(const QStringList& fields, const QStringList& titles);
+    // A report list: no add, edit or import, and a deletion says "删除成功".
+    void MakeReportList();
+    // A button of the window's own, placed before the button of `before`.
+    QAction* InsertCommand(QAction* before, const QString& caption, std::function<void()> run);
+    int CurrentRow() const;
+
+private:
+    QAction* AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run,
+                        QAction* before = nullptr);
+    void UpdateStatus();
+    bool HasRows() const;
+
+    QHBoxLayout* m_buttons = nullptr;
+    QLabel* m_status = nullptr;
+    bool m_reportList = false;
+    bool m_queried = false;
+};

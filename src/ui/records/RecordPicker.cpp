@@ -1,0 +1,189 @@
+#include "RecordPicker.h"
+
+#include "GridColumns.h"
+#include "Guarded.h"
+#include "PagedRowsModel.h"
+#include "Database.h"
+#include "RecordEditDialog.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent)
+{
+    setWindowFlags(Qt::Window);
+    resize(900, 560);
+    auto* layout = new QVBoxLayout(this);
+    pnlTop = new QWidget(this);
+    pnlTop->setAutoFillBackground(true);
+    QPalette grey = pnlTop->palette();
+    grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6));
+    pnlTop->setPalette(grey);
+    TopLayout = new QHBoxLayout(pnlTop);
+    layout->addWidget(pnlTop);
+    GridMain = new QTableView(this);
+    GridMain->setObjectName(QStringLiteral("GridMain"));
+    GridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridMain->setAlternatingRowColors(true);
+    GridMain->verticalHeader()->setDefaultSectionSize(20);
+    GridMain->viewport()->installEventFilter(this);
+    layout->addWidget(GridMain, 1);
+    auto* pnlDown = new QHBoxLayout;
+    auto button = [this, pnlDown](const QString& caption, std::function<void()> run) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        Guarded::Connect(b, &QPushButton::clicked, this, run);
+        pnlDown->addWidget(b);
+        return b;
+    };
+    button(QStringLiteral("新增"), [this] { actAddExecute(); });
+    button(QStringLiteral("编辑"), [this] { actEditExecute(); });
+    pnlDown->addSpacing(16);
+    btnAll = button(QStringLiteral("全选"), [this] { CDSMain->SetAllTicked(true); });
+    btnNone = button(QStringLiteral("全不选"), [this] { CDSMain->SetAllTicked(false); });
+    btnAll->setObjectName(QStringLiteral("btnAll"));
+    btnNone->setObjectName(QStringLiteral("btnNone"));
+    pnlDown->addStretch();
+    button(QStringLiteral("选择"), [this] { actOkExecute(); });
+    button(QStringLiteral("退出"), [this] { actExitExecute(); })->setShortcut(Qt::Key_Escape);
+    layout->addLayout(pnlDown);
+    m_status = new QLabel(this);
+    layout->addWidget(m_status);
+}
+
+void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titles)
+{
+    CDSMain->SetColumns(fields, titles);
+    const int tick = CDSMain->ColumnOf(PagedRowsModel::TickColumn);
+    if (tick >= 0)
+        GridMain->setColumnHidden(tick, !MultiSelect);
+    btnAll->setVisible(MultiSelect);
+    btnNone->setVisible(MultiSelect);
+}
+
+bool RecordPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tick with Shift held ticks (or unticks) every row from the previous tick to this one.
+    if (MultiSelect && CDSMain && watched == GridMain->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = GridMain->indexAt(mouse->position().toPoint());
+        if (index.isValid() && index.column() == CDSMain->ColumnOf(PagedRowsModel::TickColumn)) {
+            const int row = index.row();
+            const int anchor = m_tickAnchor;
+            const bool shift = mouse->modifiers() & Qt::ShiftModifier;
+            QTimer::singleShot(0, this, [this, row, anchor, shift] {
+                if (shift && anchor >= 0 && anchor < CDSMain->Count() && row < CDSMain->Count())
+                    CDSMain->SetRangeTicked(anchor, row, CDSMain->Ticked(row));
+            });
+            m_tickAnchor = row;
+        }
+    }
+    return ModalWindow::eventFilter(watched, event);
+}
+
+void RecordPicker::SetQueryDef(const ListQuery& def)
+{
+    QueryDef = def;
+    CDSMain = new PagedRowsModel(Database::Instance()->Connection(), def.TableName, def.KeyField, this);
+    GridMain->setModel(CDSMain);
+    connect(CDSMain, &QAbstractItemModel::modelReset, this, &RecordPicker::UpdateStatus);
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &RecordPicker::UpdateStatus);
+    connect(GridMain, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        Guarded::Run([this, index] {
+            if (!MultiSelect)
+                actOkExecute();
+            else if (index.isValid())
+                CDSMain->SetTicked(index.row(), !CDSMain->Ticked(index.row()));
+        });
+    });
+    actQueryExecute();
+}
+
+void RecordPicker::LoadRows()
+{
+    m_tickAnchor = -1;
+    CDSMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
+}
+
+void RecordPicker::actQueryExecute()
+{
+    BuildWhere();
+    LoadRows();
+    if (CDSMain->Count() > 0)
+        GridMain->selectRow(0);
+    GridColumns::Fit(GridMain);
+}
+
+int RecordPicker::CurrentRow() const { return std::max(0, GridMain->currentIndex().row()); }
+
+void RecordPicker::actOkExecute()
+{
+    if (!CDSMain || CDSMain->Count() == 0)
+        return;
+    const QVector<qint64> keys = MultiSelect ? CDSMain->TickedKeys() : QVector<qint64>{CDSMain->KeyAt(CurrentRow())};
+    CDSSlt.ClearFields();
+    if (MultiSelect)
+        CDSSlt.AddField(PagedRowsModel::TickColumn, QMetaType::Bool);
+    MemDataSet rows;
+    rows.LoadFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from %1 where 1=2").arg(QueryDef.TableName), {});
+    for (int f = 0; f < rows.FieldCount(); ++f)
+        CDSSlt.AddField(rows.FieldAt(f).name, rows.FieldAt(f).type);
+    CDSSlt.Open();
+    for (qint64 key : keys) {
+        const int row = int(CDSMain->Keys().indexOf(key));
+        const QSqlRecord record = CDSMain->Record(row);
+        CDSSlt.Append();
+        if (MultiSelect)
+            CDSSlt.SetValue(PagedRowsModel::TickColumn, true);
+        for (int f = 0; f < record.count(); ++f)
+            CDSSlt.SetValue(record.fieldName(f), record.value(f));
+    }
+    CDSSlt.Post();
+    CDSSlt.First();
+    Picked = true;
+    accept();
+}
+
+void RecordPicker::actExitExecute()
+{
+    Picked = false;
+    reject();
+}
+
+void RecordPicker::OpenEditor(qint64 id)
+{
+    if (!QueryDef.EditClass)
+        return;
+    std::unique_ptr<RecordEditDialog> editor(QueryDef.EditClass(this));
+    if (id < 0)
+        editor->OpenNew(QueryDef.TableName);
+    else
+        editor->OpenRow(QueryDef.TableName, id);
+    editor->exec();
+    editor.reset();
+    AfterEdit();
+    actQueryExecute();
+}
+
+void RecordPicker::actAddExecute() { OpenEditor(-1); }
+
+void RecordPicker::actEditExecute()
+{
+    if (CDSMain && CDSMain->Count() > 0)
+        OpenEditor(CDSMain->KeyAt(CurrentRow()));
+}
+
+QString RecordPicker::StatusText() const
+{
+    const int count = CDSMain ? CDSMain->Count() : 0;
+    return QStringLiteral("第%1条 共%2条").arg(count > 0 ? CurrentRow() + 1 : 0).arg(count);
+}
+
+void RecordPicker::UpdateStatus() { m_status->setText(StatusText()); }

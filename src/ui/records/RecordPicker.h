@@ -1,0 +1,56 @@
+#pragma once
+
+#include "MemDataSet.h"
+#include "ListQuery.h"
+#include "ModalWindow.h"
+
+class PagedRowsModel;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+// A picker: the user chooses one row, or ticks several (MultiSelect), and the chosen rows
+// go back to the opener in CDSSlt.
+class RecordPicker : public ModalWindow {
+    Q_OBJECT
+public:
+    explicit RecordPicker(QWidget* parent = nullptr);
+
+    // Takes the opener's definition and runs the first query. Set MultiSelect first.
+    void SetQueryDef(const ListQuery& def);
+    void actQueryExecute();
+    void actOkExecute();
+    void actExitExecute();
+    void actAddExecute();
+    void actEditExecute();
+    QString StatusText() const;
+
+    bool MultiSelect = false;
+    bool Picked = false;
+    ListQuery QueryDef;
+    PagedRowsModel* CDSMain = nullptr;
+    MemDataSet CDSSlt;
+    QTableView* GridMain = nullptr;
+    QWidget* pnlTop = nullptr;
+    QHBoxLayout* TopLayout = nullptr;
+    QPushButton* btnAll = nullptr;  // 全选, with MultiSelect
+    QPushButton* btnNone = nullptr; // 全不选
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    virtual void BuildWhere() {}
+    // The rows of the list; by default the keys of the composed statement.
+    virtual void LoadRows();
+    // After an add or edit, before the list is queried again.
+    virtual void AfterEdit() {}
+    void SetColumns(const QStringList& fields, const QStringList& titles);
+
+private:
+    void UpdateStatus();
+    int CurrentRow() const;
+    void OpenEditor(qint64 id);
+
+    QLabel* m_status = nullptr;
+    int m_tickAnchor = -1; // row of the last tick clicked
+};

@@ -1,0 +1,84 @@
+#include "SheetPreview.h"
+
+#include "AppError.h"
+#include "ContactImport.h"
+#include "Guarded.h"
+#include "MemDataSetModel.h"
+#include "Seam.h"
+#include "SpreadsheetReader.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Grid = new QTableView(this);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->horizontalHeader()->setDefaultSectionSize(68);
+    Grid->setModel(new MemDataSetModel(&CDS, this));
+    layout->addWidget(Grid, 1);
+    pnlStatus = new QLabel(this);
+    layout->addWidget(pnlStatus);
+    connect(&CDS, &MemDataSet::CurrentChanged, this, &SheetPreview::UpdateStatus);
+    connect(&CDS, &MemDataSet::RowsChanged, this, &SheetPreview::UpdateStatus);
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (i.isValid() && i.row() != CDS.CurrentRow())
+            CDS.SetCurrentRow(i.row());
+    });
+    UpdateStatus();
+}
+
+bool SheetPreview::ChooseAndLoad()
+{
+    const QString file = Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter());
+    if (file.isEmpty())
+        return false;
+    return Guarded::Run([&] { Load(file); });
+}
+
+void SheetPreview::Load(const QString& path)
+{
+    ContactImport::ToDataSet(SpreadsheetReader::Read(path), CDS);
+    for (int c = 0; c < CDS.FieldCount(); ++c)
+        Grid->setColumnWidth(c, 68);
+}
+
+bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)>& import)
+{
+    const int count = CDS.RecordCount();
+    if (!CDS.Active() || count == 0 || !AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
+        return false;
+    QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, count, this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    const Outcome outcome = import([&progress](int done, int) {
+        progress.setValue(done);
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    const bool cancelled = progress.wasCanceled();
+    progress.reset();
+    if (outcome.added == 0) {
+        if (!cancelled && !outcome.note.isEmpty())
+            ShowWarning(QStringLiteral("没有导入任何数据。") + outcome.note);
+        return false;
+    }
+    ShowInfo(outcome.note.isEmpty() ? QStringLiteral("导入成功") : QStringLiteral("导入成功。") + outcome.note);
+    return true;
+}
+
+QString SheetPreview::StatusText() const
+{
+    return QStringLiteral("第%1条 共%2条").arg(CDS.RecordCount() ? CDS.CurrentRow() + 1 : 0).arg(CDS.RecordCount());
+}
+
+void SheetPreview::UpdateStatus() { pnlStatus->setText(StatusText()); }
