@@ -18,7 +18,9 @@
 #include "Seam.h"
 #include "SpreadsheetReader.h"
 #include "Startup.h"
+#include "Contacts.h"
 #include "Database.h"
+#include "TemplateList.h"
 #include "PastedAddress.h"
 #include "PrintJobs.h"
 #include "WaybillTemplate.h"
@@ -114,10 +116,10 @@ void Say(const QString& text) { std::fprintf(stderr, "%s\n", WithoutControls(tex
 
 int TemplateId(const QString& name)
 {
-    const QVariant id = Database::Instance()->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {name});
-    if (id.isNull())
+    const int id = TemplateList::IdOf(name);
+    if (id == 0)
         throw AppError(QStringLiteral("没有名为“%1”的模板").arg(name));
-    return id.toInt();
+    return id;
 }
 
 int Copies(const Options& o)
@@ -228,8 +230,7 @@ int Print(const Options& o)
     }
     if (o.Has(QStringLiteral("sender"))) {
         MemDataSet sender;
-        sender.LoadFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from Links where Type='S' and Man=? order by ID"),
-                             {o.Value(QStringLiteral("sender"))});
+        Contacts::LoadSendersNamed(sender, o.Value(QStringLiteral("sender")));
         if (sender.RecordCount() == 0)
             throw AppError(QStringLiteral("没有名为“%1”的寄件人").arg(o.Value(QStringLiteral("sender"))));
         doc.FillContact(sender, QStringLiteral("S_"));

@@ -1,6 +1,6 @@
 #include "ContactIndex.h"
 
-#include "Database.h"
+#include "Contacts.h"
 
 #include <QSqlRecord>
 #include <numeric>
@@ -9,12 +9,12 @@ namespace {
 const QChar Separator(0x1F);
 }
 
-void ContactIndex::Load(QSqlDatabase db, const QString& sql, const QVariantList& binds)
+void ContactIndex::Load(const QString& type)
 {
     m_ids.clear();
     m_texts.clear();
     m_hasLast = false;
-    QSqlQuery q = Database::Run(db, sql, binds);
+    QSqlQuery q = Contacts::SearchedColumns(type);
     const int columns = q.record().count();
     while (q.next()) {
         m_ids.append(q.value(0).toLongLong());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 
@@ -9,8 +8,8 @@
 // keystroke. Matches as the list's "like '%text%'" does, ignoring case.
 class ContactIndex {
 public:
-    // sql answers ID and the searched columns, in list order.
-    void Load(QSqlDatabase db, const QString& sql, const QVariantList& binds);
+    // The contacts of that type ("S" or "R").
+    void Load(const QString& type);
     // The IDs of the contacts one of whose searched columns contains the text, in order.
     QVector<qint64> Filter(const QString& text);
     int Size() const { return int(m_ids.size()); }

@@ -39,6 +39,15 @@ Calibration Calibration::Load(QSqlDatabase db, const QString& printer, int model
     return {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()};
 }
 
+QStringList Calibration::KnownPrinters(QSqlDatabase db)
+{
+    QStringList printers;
+    QSqlQuery q = Database::Run(db, QStringLiteral("select distinct Printer from PrinterCalibrations order by Printer"));
+    while (q.next())
+        printers.append(q.value(0).toString());
+    return printers;
+}
+
 void Calibration::Save(QSqlDatabase db, const QString& printer, int modelId, const Calibration& calibration)
 {
     const Calibration c = calibration.Rounded();

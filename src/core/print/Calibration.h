@@ -24,6 +24,8 @@ struct Calibration {
     Calibration Rounded() const;
 
     static Calibration Load(QSqlDatabase db, const QString& printer, int modelId);
+    // The printers calibrated so far, by name.
+    static QStringList KnownPrinters(QSqlDatabase db);
     // One transaction; throws AppError with Problem() when out of range.
     static void Save(QSqlDatabase db, const QString& printer, int modelId, const Calibration& calibration);
     // From two crosshairs printed at nominal positions a and b (mm from the page's corner)

@@ -6,6 +6,7 @@
 #include "Period.h"
 #include "Seam.h"
 #include "Database.h"
+#include "TableRows.h"
 #include "StatusMarkTool.h"
 #include "ScanNumberTool.h"
 
@@ -20,16 +21,6 @@
 #include <QToolButton>
 
 namespace {
-
-ListQuery BillsQuery()
-{
-    ListQuery def;
-    def.TableName = QStringLiteral("Bills");
-    def.SelectSql = QStringLiteral("select * from Bills where 1=1");
-    def.OrderBy = QStringLiteral(" order by ID");
-    def.KeyField = QStringLiteral("ID");
-    return def;
-}
 
 struct Column {
     const char* field;
@@ -62,7 +53,7 @@ const std::pair<const char*, Period::Kind> Periods[] = {
 
 } // namespace
 
-HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(BillsQuery(), parent)
+HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfTable(QStringLiteral("Bills")), parent)
 {
     setWindowTitle(QStringLiteral("快递单打印历史查询"));
     MakeReportList();
@@ -167,9 +158,8 @@ void HistoryWindow::BuildWhere()
 {
     // Whole days, as a range on the stored text so the index on PrintTime is used.
     QueryDef.SetSearch({"R_man", "R_comp", "R_A", "BillBarCode"}, edtWhere->text());
-    QueryDef.Where.prepend(QStringLiteral(" and (PrintTime >= ? and PrintTime < ?)"));
-    QueryDef.WhereBinds.prepend(EDT->date().addDays(1).toString(Qt::ISODate));
-    QueryDef.WhereBinds.prepend(BDT->date().toString(Qt::ISODate));
+    QueryDef.RequireRange(QStringLiteral("PrintTime"), BDT->date().toString(Qt::ISODate),
+                          EDT->date().addDays(1).toString(Qt::ISODate));
 }
 
 bool HistoryWindow::IsEmpty() const { return QMain->Count() == 0; }
@@ -181,7 +171,7 @@ void HistoryWindow::WriteCurrent(const QString& field, const QString& value)
     if (field != QLatin1String("BillBarCode") && field != QLatin1String("Status"))
         throw AppError(QStringLiteral("不能修改字段 %1").arg(field));
     const int row = CurrentRow();
-    Database::Instance()->Exec(QStringLiteral("update Bills set %1=? where ID=?").arg(field), {value, QMain->KeyAt(row)});
+    TableRows::SetValue(QStringLiteral("Bills"), field, value, QMain->KeyAt(row));
     QMain->RowChanged(row);
 }
 

@@ -16,19 +16,7 @@
 #include <QRadioButton>
 #include <QTableView>
 
-namespace {
-ListQuery CodeQuery()
-{
-    ListQuery def;
-    def.TableName = QStringLiteral("CODES");
-    def.SelectSql = QStringLiteral("select * from CODES where 1=1");
-    def.OrderBy = QStringLiteral(" order by ID");
-    def.KeyField = QStringLiteral("ID");
-    return def;
-}
-} // namespace
-
-NumberPoolWindow::NumberPoolWindow(QWidget* parent) : RecordListWindow(CodeQuery(), parent)
+NumberPoolWindow::NumberPoolWindow(QWidget* parent) : RecordListWindow(ListQuery::OfTable(QStringLiteral("CODES")), parent)
 {
     setWindowTitle(QStringLiteral("编码导入"));
     actDelete->setVisible(false);
@@ -56,9 +44,9 @@ void NumberPoolWindow::BuildWhere()
 {
     QueryDef.SetSearch({QStringLiteral("CODE")}, edtWhere->text());
     if (rbFree->isChecked())
-        QueryDef.Where.prepend(QStringLiteral(" and (Flag='N')"));
+        QueryDef.RequireEqual(QStringLiteral("Flag"), QStringLiteral("N"));
     else if (rbUsed->isChecked())
-        QueryDef.Where.prepend(QStringLiteral(" and (Flag='Y')"));
+        QueryDef.RequireEqual(QStringLiteral("Flag"), QStringLiteral("Y"));
 }
 
 void NumberPoolWindow::SetFlag(const QString& question, const QString& flag)

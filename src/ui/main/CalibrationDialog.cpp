@@ -7,6 +7,7 @@
 #include "PrinterMemory.h"
 #include "ReportRenderer.h"
 #include "Database.h"
+#include "TemplateList.h"
 #include "PrintCommands.h"
 #include "WaybillTemplate.h"
 #include "Settings.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,14 +48,12 @@ CalibrationDialog::CalibrationDialog(int modelId, QWidget* parent) : QDialog(par
     cmbPrinter = new QComboBox(this);
     cmbPrinter->setEditable(true); // a printer of another station, or one that is offline
     cmbPrinter->addItems(QPrinterInfo::availablePrinterNames());
-    QSqlQuery known = Database::Instance()->Query(QStringLiteral("select distinct Printer from PrinterCalibrations order by Printer"));
-    while (known.next())
-        if (cmbPrinter->findText(known.value(0).toString()) < 0)
-            cmbPrinter->addItem(known.value(0).toString());
+    for (const QString& known : Calibration::KnownPrinters(Database::Instance()->Connection()))
+        if (cmbPrinter->findText(known) < 0)
+            cmbPrinter->addItem(known);
     cmbTemplate = new QComboBox(this);
-    QSqlQuery templates = Database::Instance()->Query(QStringLiteral("select ID, MDName from Model order by MDName"));
-    while (templates.next())
-        cmbTemplate->addItem(templates.value(1).toString(), templates.value(0));
+    for (const TemplateList::Entry& t : TemplateList::All())
+        cmbTemplate->addItem(t.name, t.id);
     cmbTemplate->setCurrentIndex(std::max(0, cmbTemplate->findData(modelId)));
     if (const QString remembered = PrinterMemory::PrinterFor(ModelId()); !remembered.isEmpty())
         cmbPrinter->setCurrentText(remembered);

@@ -11,6 +11,7 @@
 #include "Seam.h"
 #include "Startup.h"
 #include "Database.h"
+#include "TemplateList.h"
 #include "BatchPrintDialog.h"
 #include "CalibrationDialog.h"
 #include "DatabaseDialog.h"
@@ -331,16 +332,15 @@ void MainWindow::LoadModelList()
 {
     const QSignalBlocker block(ComboBox1);
     ComboBox1->clear();
-    QSqlQuery q = Database::Instance()->Query(QStringLiteral("select MDName from Model order by MDName"));
-    while (q.next())
-        ComboBox1->addItem(q.value(0).toString());
+    for (const TemplateList::Entry& t : TemplateList::All())
+        ComboBox1->addItem(t.name);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
 }
 
 int MainWindow::GetModelID(const QString& name) const
 {
-    return Database::Instance()->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {name}).toInt();
+    return TemplateList::IdOf(name);
 }
 
 void MainWindow::SelectModel()

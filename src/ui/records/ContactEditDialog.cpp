@@ -5,6 +5,7 @@
 #include "FieldEdit.h"
 #include "Guarded.h"
 #include "Seam.h"
+#include "Contacts.h"
 #include "Database.h"
 #include "Settings.h"
 
@@ -104,24 +105,16 @@ void ContactEditDialog::QMainBeforePost(MemDataSet& ds)
     if (ds.Text(QStringLiteral("A")).isEmpty())
         Refuse(false, QStringLiteral("地址不能为空"), edtA);
     if (inserting) {
-        // The five columns compared as one text, so a contact split differently over the
-        // columns is the same contact; an empty column counts as empty text.
         QString joined;
         for (const char* c : {"Man", "Comp", "A", "Tel", "Mobile"})
             joined += ds.Text(QLatin1String(c));
-        const int same = Database::Instance()->Scalar(QStringLiteral("select count(*) from Links where Type=? and coalesce(Man,'')||"
-                                                   "coalesce(Comp,'')||coalesce(A,'')||coalesce(Tel,'')||"
-                                                   "coalesce(Mobile,'')=?"),
-                                    {m_type, joined})
-                             .toInt();
-        if (same > 0)
+        if (Contacts::CountSame(m_type, joined) > 0)
             Refuse(true, QStringLiteral("当前联系人已存在，放弃保存"), nullptr);
     }
     if (m_type != QLatin1String("S") || ds.Value(QStringLiteral("IsDefault")).toInt() == 0)
         return;
     const qint64 self = inserting ? -1 : ds.Value(QStringLiteral("ID")).toLongLong();
-    if (Database::Instance()->Scalar(QStringLiteral("select count(*) from Links where Type='S' and IsDefault<>0 and ID<>?"), {self})
-            .toInt() > 0)
+    if (Contacts::OtherDefaultSender(self))
         Refuse(true, QStringLiteral("已存在默认寄件人"), nullptr);
 }
 

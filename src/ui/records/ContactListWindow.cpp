@@ -11,12 +11,7 @@
 
 ListQuery ContactListWindow::LinkQuery(const QString& type, const QString& orderBy)
 {
-    ListQuery def;
-    def.TableName = QStringLiteral("Links");
-    def.SelectSql = QStringLiteral("select * from Links where Type=?");
-    def.SelectBinds = {type};
-    def.OrderBy = orderBy;
-    def.KeyField = QStringLiteral("ID");
+    ListQuery def = ListQuery::OfContacts(type, orderBy);
     if (type == QLatin1String("S"))
         def.EditClass = [](QWidget* parent) -> RecordEditDialog* { return new ContactEditDialog(QStringLiteral("S"), parent); };
     else

@@ -33,7 +33,7 @@ ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicke
 void ContactPicker::LoadRows()
 {
     if (!m_indexLoaded) {
-        m_index.Load(Database::Instance()->Connection(), QStringLiteral("select ID, Man, Comp, A, Mobile, Tel from Links where Type=? order by ID"), {m_type});
+        m_index.Load(m_type);
         m_indexLoaded = true;
         const bool senders = m_type == QLatin1String("S");
         SetColumns(QStringList{PagedRowsModel::TickColumn, "Man"} + LinkColumns::Fields(),

@@ -5,6 +5,7 @@
 #include "Guarded.h"
 #include "PastedAddress.h"
 #include "Database.h"
+#include "TableRows.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -18,7 +19,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("淘宝地址解析"));
     resize(560, 460);
-    cdsMain.LoadFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from Links where 1=2"), {});
+    TableRows::LoadEmpty(cdsMain, QStringLiteral("Links"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("将淘宝地址信息粘贴于此"), this), 0, 0, 1, 4);
     Memo1 = new QPlainTextEdit(this);

@@ -1,10 +1,8 @@
 #include "RecordEditDialog.h"
 
 #include "AppError.h"
-#include "DbTransaction.h"
 #include "Guarded.h"
-#include "TableInserter.h"
-#include "Database.h"
+#include "TableRows.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -37,10 +35,8 @@ RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent)
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void RecordEditDialog::Load(const QString& table, const QString& sql, const QVariantList& binds)
+void RecordEditDialog::BindOnce()
 {
-    m_table = table;
-    QMain.LoadFromQuery(Database::Instance()->Connection(), sql.arg(table), binds);
     if (!m_fieldsBound) {
         m_fieldsBound = true;
         BindFields();
@@ -49,14 +45,18 @@ void RecordEditDialog::Load(const QString& table, const QString& sql, const QVar
 
 void RecordEditDialog::OpenNew(const QString& table)
 {
-    Load(table, QStringLiteral("select * from %1 where 1=2"), {});
+    m_table = table;
+    TableRows::LoadEmpty(QMain, table);
+    BindOnce();
     m_new = true;
     QMain.Append();
 }
 
 void RecordEditDialog::OpenRow(const QString& table, qint64 id)
 {
-    Load(table, QStringLiteral("select * from %1 where ID=?"), {id});
+    m_table = table;
+    TableRows::LoadRow(QMain, table, id);
+    BindOnce();
     m_new = false;
     if (QMain.RecordCount() == 0)
         throw AppError(QStringLiteral("该记录已不存在"));
@@ -80,20 +80,8 @@ bool RecordEditDialog::SaveData()
 
 void RecordEditDialog::WriteRow()
 {
-    QStringList columns;
-    QVariantList values;
-    for (int f = 0; f < QMain.FieldCount(); ++f) {
-        const QString name = QMain.FieldAt(f).name;
-        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-            continue;
-        columns << name;
-        values << QMain.Value(name);
-    }
-    DbTransaction tx(Database::Instance()->Connection());
-    TableInserter table(Database::Instance()->Connection(), m_table, columns);
     if (m_new) {
-        const qint64 id = table.Insert(values);
-        tx.Commit();
+        const qint64 id = TableRows::Insert(m_table, QMain);
         m_new = false;
         QMain.SetReadOnly(QStringLiteral("ID"), false);
         QMain.Edit();
@@ -101,8 +89,7 @@ void RecordEditDialog::WriteRow()
         QMain.Post();
         return;
     }
-    table.Update(values, QMain.Value(QStringLiteral("ID")).toLongLong());
-    tx.Commit();
+    TableRows::Update(m_table, QMain);
 }
 
 void RecordEditDialog::actSaveCloseExecute()

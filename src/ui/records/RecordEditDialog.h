@@ -45,7 +45,7 @@ protected:
 private:
     void WriteRow();
 
-    void Load(const QString& table, const QString& sql, const QVariantList& binds);
+    void BindOnce();
 
     QString m_table;
     bool m_new = false;

@@ -7,6 +7,7 @@
 #include "Seam.h"
 #include "SpreadsheetWriter.h"
 #include "Database.h"
+#include "TableRows.h"
 #include "RecordEditDialog.h"
 #include "ContactImportDialog.h"
 #include "Settings.h"
@@ -149,8 +150,7 @@ void RecordListWindow::actDeleteExecute()
         return;
     const int row = CurrentRow();
     try {
-        Database::Instance()->Exec(QStringLiteral("delete from %1 where %2=?").arg(QueryDef.TableName, QueryDef.KeyField),
-                 {QMain->KeyAt(row)});
+        TableRows::Delete(QueryDef.TableName, QueryDef.KeyField, QMain->KeyAt(row));
     } catch (const AppError& e) {
         ShowWarning(QStringLiteral("删除失败：信息") + e.text());
         return;

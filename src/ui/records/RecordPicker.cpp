@@ -4,6 +4,7 @@
 #include "Guarded.h"
 #include "PagedRowsModel.h"
 #include "Database.h"
+#include "TableRows.h"
 #include "RecordEditDialog.h"
 
 #include <QHeaderView>
@@ -132,7 +133,7 @@ void RecordPicker::actOkExecute()
     if (MultiSelect)
         CDSSlt.AddField(PagedRowsModel::TickColumn, QMetaType::Bool);
     MemDataSet rows;
-    rows.LoadFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from %1 where 1=2").arg(QueryDef.TableName), {});
+    TableRows::LoadEmpty(rows, QueryDef.TableName);
     for (int f = 0; f < rows.FieldCount(); ++f)
         CDSSlt.AddField(rows.FieldAt(f).name, rows.FieldAt(f).type);
     CDSSlt.Open();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class MemDataSet;
+
+// Whole rows of one table for the list, edit and picker windows. Table and column names
+// come from the program, never from what the user typed; values are bound.
+namespace TableRows {
+// No row, with the table's columns: the start of a new row or of a selection.
+void LoadEmpty(MemDataSet& into, const QString& table);
+// The row with that ID (none when it was deleted meanwhile).
+void LoadRow(MemDataSet& into, const QString& table, qint64 id);
+void Delete(const QString& table, const QString& keyField, const QVariant& key);
+// The current row of that dataset as a new row of the table (its ID column left to the
+// database); answers the new ID.
+qint64 Insert(const QString& table, const MemDataSet& row);
+// The current row of that dataset over the table's row of the same ID.
+void Update(const QString& table, const MemDataSet& row);
+void SetValue(const QString& table, const QString& field, const QVariant& value, const QVariant& id);
+} // namespace TableRows

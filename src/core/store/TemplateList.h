@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The stored templates by name (table Model).
+namespace TemplateList {
+struct Entry {
+    int id;
+    QString name;
+};
+// Every template, by name.
+QList<Entry> All();
+// The oldest template of that name; 0 when there is none.
+int IdOf(const QString& name);
+} // namespace TemplateList
