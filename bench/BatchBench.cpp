@@ -24,17 +24,17 @@ double BatchPdf(int count)
         const QStringList values{"S_Man", "张店主", "S_Tel", "0571-88886666", "S_A", "浙江省杭州市西湖区文三路100号",
                                  "IT_Name", "文件", "IT_Num", "1", "Amount", "12"};
         for (int i = 0; i + 1 < values.size(); i += 2)
-            doc.CDS.SetValue(values[i], values[i + 1]);
-        doc.CDS.Post();
+            doc.record().SetValue(values[i], values[i + 1]);
+        doc.record().Post();
         // The receivers as the batch window holds them, then filled as a batch is.
         MemDataSet records;
-        records.Assign(doc.CDS);
+        records.Assign(doc.record());
         records.EmptyDataSet();
         for (int i = 0; i < count; ++i) {
             records.Append();
-            for (int f = 0; f < doc.CDS.FieldCount(); ++f)
-                if (!doc.CDS.FieldAt(f).readOnly)
-                    records.SetFieldValue(f, doc.CDS.ValueAt(0, f));
+            for (int f = 0; f < doc.record().FieldCount(); ++f)
+                if (!doc.record().FieldAt(f).readOnly)
+                    records.SetFieldValue(f, doc.record().ValueAt(0, f));
             records.SetValue("R_Man", QStringLiteral("收件人%1").arg(i));
             records.SetValue("R_A", QStringLiteral("北京市朝阳区建国路%1号\r\n某某大厦%2室").arg(i).arg(i % 900 + 100));
             records.SetValue("R_Tel", QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')));

@@ -169,9 +169,9 @@ PreviewFigures Preview(int count)
     PreviewFigures figures;
     SampleWaybill sample;
     Waybill& doc = sample.Doc();
-    doc.CDS.Post();
+    doc.record().Post();
     MemDataSet records;
-    records.Assign(doc.CDS);
+    records.Assign(doc.record());
     const QList<QList<QVariant>> rows = sample.Records(count, [&records](QList<QVariant>& r, int i) {
         for (const char* key : {"R_Man", "R_A", "R_Mobile", "S_Man", "S_A", "IT_Name"})
             r[records.FieldIndex(QLatin1String(key))] = ValueOf(QLatin1String(key), i);

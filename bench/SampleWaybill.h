@@ -17,7 +17,7 @@ public:
         const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
         m_doc.PrepareDataSet();
         auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
-        model->DataSet = &m_doc.CDS;
+        model->DataSet = &m_doc.record();
         EntrySurface::BuildEntrySurface(*model, &m_panel, &m_panel, EntrySurface::Entry);
         m_doc.SetTemplate(std::move(model), id, SampleTemplate::Name);
         m_doc.NewEmpty();
@@ -33,8 +33,8 @@ public:
     QList<QList<QVariant>> Records(int count, const std::function<void(QList<QVariant>&, int)>& vary) const
     {
         QList<QVariant> first;
-        for (int f = 0; f < m_doc.CDS.FieldCount(); ++f)
-            first.append(m_doc.CDS.ValueAt(0, f));
+        for (int f = 0; f < m_doc.record().FieldCount(); ++f)
+            first.append(m_doc.record().ValueAt(0, f));
         QList<QList<QVariant>> records;
         records.reserve(count);
         for (int i = 0; i < count; ++i) {

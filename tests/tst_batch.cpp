@@ -255,11 +255,11 @@ private Q_SLOTS:
             return true;
         });
         MainWindow w;
-        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N1"));
-        w.Doc().CDS.SetValue("IT_Name", "文件");
-        w.Doc().CDS.SetValue("R_Man", "开着的收件人");
+        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("N1"));
+        w.Doc().record().SetValue("IT_Name", "文件");
+        w.Doc().record().SetValue("R_Man", "开着的收件人");
         for (const char* f : {"S_Man", "S_Tel", "S_A", "R_Mobile", "R_A"}) // the history checks look at this record
-            w.Doc().CDS.SetValue(QLatin1String(f), "x");
+            w.Doc().record().SetValue(QLatin1String(f), "x");
         Receivers pick({"甲", "乙"});
         const QString previewStatus = PrintBatch(w, pick);
         QCOMPARE(previewStatus, QStringLiteral("第 1 页 共 3 页"));
@@ -273,8 +273,8 @@ private Q_SLOTS:
         for (const char* code : {"N1", "N2", "N3"})
             QCOMPARE(TestData::FlagOf(QLatin1String(code)), QStringLiteral("Y"));
         // "OP1": one new waybill replaces the batch.
-        QCOMPARE(w.Doc().CDS.RecordCount(), 1);
-        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N4"));
+        QCOMPARE(w.Doc().record().RecordCount(), 1);
+        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("N4"));
         PrintCommands::SetPrinterChooser({});
     }
 

@@ -240,7 +240,7 @@ private Q_SLOTS:
         Type(address, QStringLiteral("文三路"));
         QTest::keyClick(address, Qt::Key_Return);
         Type(address, QStringLiteral("100号"));
-        QCOMPARE(w.Doc().CDS.Text("S_A"), QStringLiteral("文三路\r\n100号"));
+        QCOMPARE(w.Doc().record().Text("S_A"), QStringLiteral("文三路\r\n100号"));
         QCOMPARE(pdf.jobs, 0);
     }
 

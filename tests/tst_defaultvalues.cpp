@@ -61,7 +61,7 @@ private Q_SLOTS:
         w.doc.NewEmpty();
         w.Control<FieldEdit>("S01_R_A")->setPlainText("第一行\n第二行");
         w.Control<QCheckBox>("S01_CK01")->setChecked(true);
-        DefaultValues::SaveDefaultValues(w.Model(), w.doc.CDS);
+        DefaultValues::SaveDefaultValues(w.Model(), w.doc.record());
         const QString saved = QString::fromUtf8(data.ReadFile("DefaultValues.ini"));
         QVERIFY(saved.contains("R_A=第一行[#13#10]第二行\r\n"));
         QVERIFY(saved.contains("CK01=Y\r\n"));
@@ -71,14 +71,14 @@ private Q_SLOTS:
 
         // Template B without R_A saves over the file; A's value stays.
         w.Load(TestData::AddTemplate("b", "[S01_IT_Name]\r\nFieldName=IT_Name\r\n"), "b");
-        DefaultValues::SaveDefaultValues(w.Model(), w.doc.CDS);
+        DefaultValues::SaveDefaultValues(w.Model(), w.doc.record());
         w.Load(TestData::AddTemplate("a2", Layout), "a2");
         w.doc.NewEmpty();
-        DefaultValues::LoadDefaultValues(w.Model(), w.doc.CDS);
-        QCOMPARE(w.doc.CDS.Text("R_A"), QStringLiteral("第一行\r\n第二行"));
+        DefaultValues::LoadDefaultValues(w.Model(), w.doc.record());
+        QCOMPARE(w.doc.record().Text("R_A"), QStringLiteral("第一行\r\n第二行"));
         QCOMPARE(w.Control<FieldEdit>("S01_R_A")->toPlainText(), QStringLiteral("第一行\n第二行"));
         QVERIFY(w.Control<QCheckBox>("S01_CK01")->isChecked());
-        QCOMPARE(w.doc.CDS.GetState(), MemDataSet::State::Insert);
+        QCOMPARE(w.doc.record().GetState(), MemDataSet::State::Insert);
     }
 
     void loadRules()
@@ -90,20 +90,20 @@ private Q_SLOTS:
         WaybillFixture w;
         w.Load(TestData::AddTemplate("a", Layout), "a");
         w.doc.NewEmpty();
-        const QString year = w.doc.CDS.Text("T_Y");
-        w.doc.CDS.SetValue("R_Man", "要清空");
-        w.doc.CDS.SetValue("PrintMan", "操作员");
-        w.doc.CDS.Post();
+        const QString year = w.doc.record().Text("T_Y");
+        w.doc.record().SetValue("R_Man", "要清空");
+        w.doc.record().SetValue("PrintMan", "操作员");
+        w.doc.record().Post();
         w.Control<QCheckBox>("S01_CK01")->setChecked(true);
         w.Control<QCheckBox>("S01_CK02")->setChecked(true);
-        DefaultValues::LoadDefaultValues(w.Model(), w.doc.CDS);
-        QCOMPARE(w.doc.CDS.Text("R_A"), QStringLiteral("上\r\n中\r\n下"));
-        QCOMPARE(w.doc.CDS.Text("R_Man"), QString());
-        QCOMPARE(w.doc.CDS.Text("T_Y"), year);
-        QCOMPARE(w.doc.CDS.Text("PrintMan"), QStringLiteral("操作员"));
+        DefaultValues::LoadDefaultValues(w.Model(), w.doc.record());
+        QCOMPARE(w.doc.record().Text("R_A"), QStringLiteral("上\r\n中\r\n下"));
+        QCOMPARE(w.doc.record().Text("R_Man"), QString());
+        QCOMPARE(w.doc.record().Text("T_Y"), year);
+        QCOMPARE(w.doc.record().Text("PrintMan"), QStringLiteral("操作员"));
         QVERIFY(!w.Control<QCheckBox>("S01_CK01")->isChecked()); // "y" is not "Y"
         QVERIFY(!w.Control<QCheckBox>("S01_CK02")->isChecked()); // missing key
-        QCOMPARE(w.doc.CDS.GetState(), MemDataSet::State::Edit);
+        QCOMPARE(w.doc.record().GetState(), MemDataSet::State::Edit);
     }
 
     void pickFieldsFillTheWaybill()
@@ -116,30 +116,30 @@ private Q_SLOTS:
                                           "[S01_CD01]\r\nFieldName=CD01\r\n[S01_R_Tel]\r\nFieldName=R_Tel\r\n"),
                "a");
         w.doc.NewEmpty();
-        w.doc.CDS.SetValue("R_Tel", "旧电话");
-        w.doc.CDS.SetValue("CD01", "100 0 20");
-        w.doc.CDS.Post();
+        w.doc.record().SetValue("R_Tel", "旧电话");
+        w.doc.record().SetValue("CD01", "100 0 20");
+        w.doc.record().Post();
         QTest::mouseDClick(w.Control<FieldEdit>("S01_R_Man")->viewport(), Qt::LeftButton);
-        QCOMPARE(w.doc.CDS.Text("R_Man"), QStringLiteral("联系人R"));
-        QCOMPARE(w.doc.CDS.Text("R_A"), QStringLiteral("长安街1号"));
-        QCOMPARE(w.doc.CDS.Text("R_Tel"), QString()); // an empty contact column clears the field
-        QCOMPARE(w.doc.CDS.Text("S_Man"), QString());
+        QCOMPARE(w.doc.record().Text("R_Man"), QStringLiteral("联系人R"));
+        QCOMPARE(w.doc.record().Text("R_A"), QStringLiteral("长安街1号"));
+        QCOMPARE(w.doc.record().Text("R_Tel"), QString()); // an empty contact column clears the field
+        QCOMPARE(w.doc.record().Text("S_Man"), QString());
 
         PickFields::SendButtonClick(w.Model());
-        QCOMPARE(w.doc.CDS.Text("S_Man"), QStringLiteral("联系人S"));
-        QCOMPARE(w.doc.CDS.Text("S_Oth05"), QStringLiteral("备注"));
+        QCOMPARE(w.doc.record().Text("S_Man"), QStringLiteral("联系人S"));
+        QCOMPARE(w.doc.record().Text("S_Oth05"), QStringLiteral("备注"));
 
         picker.spaced = "1 0 0 0 2 0";
         PickFields::ItemDblClick(w.Model(), w.Control<FieldEdit>("S01_CD01"));
         QCOMPARE(picker.asked, QStringLiteral("100020"));
-        QCOMPARE(w.doc.CDS.Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
+        QCOMPARE(w.doc.record().Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
 
         picker.answer = false; // a cancelled picker changes nothing
         picker.spaced.clear();
         PickFields::RcvButtonClick(w.Model());
         PickFields::ItemDblClick(w.Model(), w.Control<FieldEdit>("S01_CD01"));
-        QCOMPARE(w.doc.CDS.Text("R_Man"), QStringLiteral("联系人R"));
-        QCOMPARE(w.doc.CDS.Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
+        QCOMPARE(w.doc.record().Text("R_Man"), QStringLiteral("联系人R"));
+        QCOMPARE(w.doc.record().Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
         PickFields::ItemDblClick(w.Model(), w.Control<FieldEdit>("S01_R_Tel")); // no pick kind
         QCOMPARE(picker.picks, QStringList({"R", "S", "R"}));
     }

@@ -191,7 +191,7 @@ private Q_SLOTS:
         WaybillFixture w;
         w.Load(newId, "新模板");
         w.doc.NewEmpty();
-        w.doc.CDS.SetValue("R_Man", "PLACED");
+        w.doc.record().SetValue("R_Man", "PLACED");
         const QString pdf = out.filePath("new.pdf");
         QVERIFY(ReportRenderer::WritePdf(w.Compose(), pdf));
         const PdfWord word = PdfProbe::Find(PdfProbe::Words(pdf), "PLACED");

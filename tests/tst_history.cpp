@@ -1,4 +1,3 @@
-#include "CodePool.h"
 #include "PagedRowsModel.h"
 #include "Period.h"
 #include "ScriptedSeam.h"
@@ -198,19 +197,18 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"C1", "C2", "C1", "C3"});
-        NumberPool doc(Database::Instance()->Connection());
-        QCOMPARE(doc.AllocCode(), QStringLiteral("C1"));
+        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("C1"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where FLAG='A'").toInt(), 2); // both rows of C1
         NumberPoolWindow pool;
         pool.show();
         QCOMPARE(Column(pool.QMain, "CODE"), QStringList({"C2", "C3"})); // 未使用
         pool.rbAll->click();
         QCOMPARE(Column(pool.QMain, "FLAG"), QStringList({"正使用", "未使用", "正使用", "未使用"}));
-        doc.UseCode();
+        NumberPool::SetFlag(Database::Instance()->Connection(), "C1", "Y");
         pool.GridMain->selectRow(0);
         seam.answers = {true};
         pool.Recycle(); // C1 goes back: drawn again before C2
-        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(), QStringLiteral("C1"));
+        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("C1"));
         pool.rbUsed->click();
         QCOMPARE(pool.QMain->Count(), 0);
         pool.rbAll->click();
@@ -224,8 +222,8 @@ private Q_SLOTS:
         seam.answers = {false};
         pool.ClearAll();
         QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES").toInt(), 4);
-        QCOMPARE(CodePool::FlagText("y"), QStringLiteral("已使用"));
-        QCOMPARE(CodePool::FlagText("Q"), QString());
+        QCOMPARE(NumberPool::FlagText("y"), QStringLiteral("已使用"));
+        QCOMPARE(NumberPool::FlagText("Q"), QString());
     }
 
     // A batch draws its numbers together: each number once, lowest ID first, all rows of a
@@ -238,11 +236,11 @@ private Q_SLOTS:
         ScriptedSeam seam;
         TestData::AddCodes({"D5", "D1", "D5", "  ", "D2", "D3", "D4"});
         NumberPool::SetFlag(Database::Instance()->Connection(), "D2", "Y");
-        QCOMPARE(NumberPool::AllocCodes(Database::Instance()->Connection(), 3), QStringList({"D5", "D1", "D3"}));
+        QCOMPARE(NumberPool::DrawMany(Database::Instance()->Connection(), 3), QStringList({"D5", "D1", "D3"}));
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,A,A,N,Y,A,N"));
         QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1,D3,D5"));
-        QCOMPARE(NumberPool::AllocCodes(Database::Instance()->Connection(), 5), QStringList({"D4"}));
-        QCOMPARE(NumberPool::AllocCodes(Database::Instance()->Connection(), 2), QStringList());
+        QCOMPARE(NumberPool::DrawMany(Database::Instance()->Connection(), 5), QStringList({"D4"}));
+        QCOMPARE(NumberPool::DrawMany(Database::Instance()->Connection(), 2), QStringList());
         QVERIFY(seam.messages.isEmpty()); // a batch says the shortage itself, once
         NumberPool::SetFlags(Database::Instance()->Connection(), {"D5", "D3", "D4"}, "N");
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("N,A,N,N,Y,N,N"));
@@ -258,7 +256,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"U1", "U2"});
-        NumberPool::AllocCodes(Database::Instance()->Connection(), 2);
+        NumberPool::DrawMany(Database::Instance()->Connection(), 2);
         UnrecordedPrints::Keep({"U1", "U2"}, {QVariantMap{{"R_Man", QStringLiteral("甲")}, {"BillNo", "U1"}, {"PrintTime", "2026-12-13 10:00:00"}}});
         QCOMPARE(UnrecordedPrints::Waiting(), 2);
         // The kept file names its database: the wrong-kind file names the same one.

@@ -1,6 +1,6 @@
 #include "AppError.h"
 #include "BatchData.h"
-#include "CodePool.h"
+#include "NumberPool.h"
 #include "ColumnMapping.h"
 #include "ContactImport.h"
 #include "DataMaintenance.h"
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(cdsR.RecordCount(), 0);
         MemDataSet preview;
         ContactImport::ToDataSet(sheet, preview);
-        QVERIFY_THROWS_EXCEPTION(AppError, CodePool::Import(preview));
+        QVERIFY_THROWS_EXCEPTION(AppError, NumberPool::Import(preview));
         QVERIFY_THROWS_EXCEPTION(AppError, ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview))));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Links").toInt() + Database::Instance()->Scalar("select count(*) from CODES").toInt(), 0);
     }

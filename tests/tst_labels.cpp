@@ -200,7 +200,7 @@ private Q_SLOTS:
         });
         {
             MainWindow w;
-            QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("N0001"));
+            QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("N0001"));
             QCOMPARE(TestData::FlagOf("N0001"), QStringLiteral("A"));
             w.Action("actPrint")->trigger();
             QCOMPARE(TestData::FlagOf("N0001"), QStringLiteral("Y"));

@@ -49,8 +49,8 @@ private Q_SLOTS:
         QCOMPARE(w.ComboBox1->currentText(), SampleTemplate::Name);
         QVERIFY(w.CurPFObj()->Items.size() > 10);
         QCOMPARE(w.pnlPrint->size(), QSize(874, 482));
-        QCOMPARE(w.Doc().CDS.RecordCount(), 1);
-        QVERIFY(!w.Doc().CDS.Text("T_Y").isEmpty());
+        QCOMPARE(w.Doc().record().RecordCount(), 1);
+        QVERIFY(!w.Doc().record().Text("T_Y").isEmpty());
         QVERIFY(w.ckPrintSave->isChecked());
         QVERIFY(w.Action("actNewDoc")->isEnabled());
         QVERIFY(w.Action("actImportModel")->isEnabled());
@@ -67,7 +67,7 @@ private Q_SLOTS:
         MainWindow w;
         QCOMPARE(w.ComboBox1->currentText(), QString());
         QCOMPARE(w.ComboBox1->count(), 1 + int(StockLabels::Names().size()));
-        QCOMPARE(w.Doc().FModelID, 0);
+        QCOMPARE(w.Doc().templateId(), 0);
         QCOMPARE(w.pnlPrint->size(), QSize(760, 570));
     }
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
             QVERIFY(!w.ckPrintSave->isChecked()); // only "Y" turns it on
             QCOMPARE(w.ComboBox1->currentText(), SampleTemplate::Name);
             w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("Ａ韵达"));
-            QCOMPARE(w.Doc().FModelName, QStringLiteral("Ａ韵达"));
+            QCOMPARE(w.Doc().templateName(), QStringLiteral("Ａ韵达"));
             QCOMPARE(w.CurPFObj()->Items.size(), 1);
             w.close();
         }
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
         // Every edit of the chooser's text reloads; an unknown name is no template.
         w.ComboBox1->setEditText("不存在");
-        QCOMPARE(w.Doc().FModelID, 0);
+        QCOMPARE(w.Doc().templateId(), 0);
         QVERIFY(w.CurPFObj()->Items.isEmpty());
     }
 
@@ -123,11 +123,11 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.Doc().CDS.Edit();
-        w.Doc().CDS.SetValue("R_Man", "旧值");
+        w.Doc().record().Edit();
+        w.Doc().record().SetValue("R_Man", "旧值");
         QTest::keyClick(&w, Qt::Key_F2);
-        QCOMPARE(w.Doc().CDS.Text("R_Man"), QString());
-        QCOMPARE(w.Doc().CDS.RecordCount(), 1);
+        QCOMPARE(w.Doc().record().Text("R_Man"), QString());
+        QCOMPARE(w.Doc().record().RecordCount(), 1);
     }
 
     void contextMenuOnPictureOnly()
@@ -176,28 +176,28 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.Doc().CDS.SetValue("R_Tel", "旧");
+        w.Doc().record().SetValue("R_Tel", "旧");
         OnModal<ContactPicker>([](ContactPicker* picker) { picker->actOkExecute(); });
         QTest::mouseDClick(w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::LeftButton);
-        QCOMPARE(w.Doc().CDS.Text("R_Man"), QStringLiteral("收件甲"));
-        QCOMPARE(w.Doc().CDS.Text("R_Tel"), QString());
+        QCOMPARE(w.Doc().record().Text("R_Man"), QStringLiteral("收件甲"));
+        QCOMPARE(w.Doc().record().Text("R_Tel"), QString());
 
         OnModal<ContactPicker>([](ContactPicker* picker) { picker->actOkExecute(); });
         QTest::mouseClick(w.pnlPrint->findChild<ClickPanel*>("btn_S01_S_Man"), Qt::LeftButton);
-        QCOMPARE(w.Doc().CDS.Text("S_Man"), QStringLiteral("寄件乙"));
+        QCOMPARE(w.Doc().record().Text("S_Man"), QStringLiteral("寄件乙"));
 
         OnModal<ContactPicker>([](ContactPicker* picker) { picker->actExitExecute(); });
         w.Action("actSltS")->trigger(); // left without a choice: nothing changes
-        QCOMPARE(w.Doc().CDS.Text("S_Man"), QStringLiteral("寄件乙"));
+        QCOMPARE(w.Doc().record().Text("S_Man"), QStringLiteral("寄件乙"));
 
         OnModal<PasteAddressDialog>([](PasteAddressDialog* window) {
             window->Memo1->setPlainText("张三，13800000000，北京市 北京市 朝阳区 建国路，100022");
             window->accept();
         });
         w.Action("actTaobaoAddr")->trigger();
-        QCOMPARE(w.Doc().CDS.Text("R_Man"), QStringLiteral("张三"));
-        QCOMPARE(w.Doc().CDS.Text("R_S"), QStringLiteral("北京市"));
-        QCOMPARE(w.Doc().CDS.Text("S_Man"), QStringLiteral("寄件乙"));
+        QCOMPARE(w.Doc().record().Text("R_Man"), QStringLiteral("张三"));
+        QCOMPARE(w.Doc().record().Text("R_S"), QStringLiteral("北京市"));
+        QCOMPARE(w.Doc().record().Text("S_Man"), QStringLiteral("寄件乙"));
     }
 
     void saveReceiverToAddressBook()
@@ -206,13 +206,13 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         MainWindow w;
-        w.Doc().CDS.Edit();
-        w.Doc().CDS.SetValue("R_Man", "新客户");
+        w.Doc().record().Edit();
+        w.Doc().record().SetValue("R_Man", "新客户");
         w.Action("actSaveR")->trigger();
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(seam.messages[0].text, QStringLiteral("收件人电话不能为空, 放弃保存"));
-        w.Doc().CDS.SetValue("R_Mobile", "139");
-        w.Doc().CDS.SetValue("R_City", "杭州");
+        w.Doc().record().SetValue("R_Mobile", "139");
+        w.Doc().record().SetValue("R_City", "杭州");
         QString shown;
         OnModal<ContactEditDialog>([&shown](ContactEditDialog* editor) {
             shown = editor->QMain.Text("Man") + "|" + editor->QMain.Text("Type");

@@ -321,8 +321,8 @@ private Q_SLOTS:
             QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
         });
         w.Action("actOption")->trigger();
-        QCOMPARE(w.Doc().FNewDocType, QStringLiteral("OP1"));
-        QCOMPARE(w.Doc().FPrintMan, QStringLiteral("小李"));
+        QCOMPARE(w.Doc().newWaybillKind(), QStringLiteral("OP1"));
+        QCOMPARE(w.Doc().printedBy(), QStringLiteral("小李"));
         QVERIFY(!w.ckPrintSave->isChecked());
 
         DataMaintenance::Backup(data.Path("good.db"));
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
         QCOMPARE(w.ComboBox1->count(), before - 1);
         QVERIFY(w.CurPFObj());
-        QCOMPARE(w.Doc().CDS.RecordCount(), 1);
+        QCOMPARE(w.Doc().record().RecordCount(), 1);
     }
 
     // A hurried Enter on a question that deletes data answers 否.
@@ -368,7 +368,7 @@ private Q_SLOTS:
             QTest::mouseClick(ButtonOf(dialog, "确定"), Qt::LeftButton);
         });
         QTest::mouseDClick(postcode->viewport(), Qt::LeftButton);
-        QCOMPARE(w.Doc().CDS.Text("CD01"), QStringLiteral("3   1   0   0   1   2")); // the spacing as set, 3
+        QCOMPARE(w.Doc().record().Text("CD01"), QStringLiteral("3   1   0   0   1   2")); // the spacing as set, 3
         QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("没有保存"), qPrintable(seam.messages.value(0).text));
 
         bool stillOpen = false;

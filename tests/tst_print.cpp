@@ -58,7 +58,7 @@ void OpenWaybill(TestData& data, const QString& afterPrint = "OP2")
 
 void FillValid(MainWindow& w)
 {
-    MemDataSet& cds = w.Doc().CDS;
+    MemDataSet& cds = w.Doc().record();
     cds.Edit();
     for (const char* f : {"S_Man", "R_Man", "S_Tel", "R_Tel", "S_A", "R_A"})
         cds.SetValue(QLatin1String(f), QStringLiteral("V") + QLatin1String(f));
@@ -77,7 +77,7 @@ private Q_SLOTS:
         PdfPrinter printer(out.path());
         MainWindow w;
         FillValid(w);
-        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("P1"));
+        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("P1"));
         w.Action("Action1")->trigger(); // Ctrl+P runs the print command
         QCOMPARE(printer.jobs, 1);
         const auto words = PdfProbe::Words(out.filePath("job1.pdf"));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(size.width() - 200 / 25.4 * 72) < 0.5);
         QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 1);
-        QCOMPARE(w.Doc().CDS.Text("R_Man"), QStringLiteral("VR_Man")); // OP2 keeps the printed waybill
+        QCOMPARE(w.Doc().record().Text("R_Man"), QStringLiteral("VR_Man")); // OP2 keeps the printed waybill
     }
 
     void cancelledDialogChangesNothing()
@@ -125,8 +125,8 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 1);
         QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
         // AfterPrint "op1": a new waybill with the next number.
-        QCOMPARE(w.Doc().CDS.Text("R_Man"), QString());
-        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("P2"));
+        QCOMPARE(w.Doc().record().Text("R_Man"), QString());
+        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("P2"));
     }
 
     void exportIsNotAPrint()

@@ -346,7 +346,7 @@ private Q_SLOTS:
         });
         MainWindow w;
         MemDataSet records;
-        records.Assign(w.Doc().CDS);
+        records.Assign(w.Doc().record());
         QList<QVariant> first;
         for (int f = 0; f < records.FieldCount(); ++f)
             first << records.ValueAt(0, f);
@@ -395,9 +395,9 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select max(BillNo) from Bills").toString(), QStringLiteral("J%1").arg(printed, 3, 10, QLatin1Char('0')));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where Flag='Y'").toInt(), printed);
         QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where Flag='A'").toInt(), 450 - printed); // held by the open batch
-        QCOMPARE(w.Doc().CDS.RecordCount(), 450 - printed);
-        w.Doc().CDS.First();
-        QCOMPARE(w.Doc().CDS.Text("R_Man") + "|" + w.Doc().CDS.Text("BillNo"),
+        QCOMPARE(w.Doc().record().RecordCount(), 450 - printed);
+        w.Doc().record().First();
+        QCOMPARE(w.Doc().record().Text("R_Man") + "|" + w.Doc().record().Text("BillNo"),
                  QStringLiteral("R%1|J%2").arg(printed).arg(printed + 1, 3, 10, QLatin1Char('0')));
         PrintCommands::SetPrinterChooser({});
     }

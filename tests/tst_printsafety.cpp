@@ -331,12 +331,12 @@ private Q_SLOTS:
         // Another program on the same data ends while this one still works on it.
         QCOMPARE(RunProgram(data.Dir(), {"backup", data.Path("copy.db")}), 0);
         QVERIFY2(QFileInfo::exists(wal), "the other program removed the log this program writes into");
-        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(true), QStringLiteral("SF001"));
+        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection(), true), QStringLiteral("SF001"));
         QCOMPARE(RunProgram(data.Dir(), {"print", "--template", "单号模板", "--pdf", data.Path("a.pdf"),
                                          "--as-printed", "--no-history"}),
                  0);
         // This program goes on writing; everything both programs wrote survives it.
-        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(true), QStringLiteral("SF003"));
+        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection(), true), QStringLiteral("SF003"));
         Startup::CloseDataStore();
         data.OpenDatabase();
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,Y,A"));

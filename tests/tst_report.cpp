@@ -73,14 +73,14 @@ private Q_SLOTS:
         const ReportObject* tick = page.Find("memo_S01_CK02");
         QCOMPARE(tick->bounds, QRect(188 + 8, 290 - 11, 24, 24));
         QCOMPARE(tick->font.pointSize, 16.0);
-        QCOMPARE(w.doc.CDS.Text("CK02"), QStringLiteral("√"));
-        QCOMPARE(w.doc.CDS.GetState(), MemDataSet::State::Browse);
+        QCOMPARE(w.doc.record().Text("CK02"), QStringLiteral("√"));
+        QCOMPARE(w.doc.record().GetState(), MemDataSet::State::Browse);
         QCOMPARE(page.Find("memo_S01_CD01")->font.family, QStringLiteral("MS Sans Serif"));
         QCOMPARE(page.Find("memo_S01_R_Man")->lineSpacing, 6);
 
         w.Control<QCheckBox>("S01_CK02")->setChecked(false);
         w.Compose();
-        QCOMPARE(w.doc.CDS.Text("CK02"), QString());
+        QCOMPARE(w.doc.record().Text("CK02"), QString());
     }
 
     void offsets_data()
@@ -109,10 +109,10 @@ private Q_SLOTS:
         w.Load(id, SampleTemplate::Name);
         w.doc.NewEmpty();
         const QStringList values{"SENDERNAME", "RECEIVERNAME", "DOCUMENTS", "SF1234567890"};
-        w.doc.CDS.SetValue("S_Man", values[0]);
-        w.doc.CDS.SetValue("R_Man", values[1]);
-        w.doc.CDS.SetValue("IT_Name", values[2]);
-        w.doc.CDS.SetValue("BillNo", values[3]);
+        w.doc.record().SetValue("S_Man", values[0]);
+        w.doc.record().SetValue("R_Man", values[1]);
+        w.doc.record().SetValue("IT_Name", values[2]);
+        w.doc.record().SetValue("BillNo", values[3]);
         const ReportPage page = w.Compose();
         const QString pdf = out.filePath("sample.pdf");
         QVERIFY(ReportRenderer::WritePdf(page, pdf));
@@ -159,12 +159,12 @@ private Q_SLOTS:
         QTemporaryDir out;
         WaybillFixture w;
         w.Load(TestData::AddTemplate("t", SettingsWithLabel(10, 10)), "t");
-        w.doc.CDS.EmptyDataSet();
+        w.doc.record().EmptyDataSet();
         for (const char* name : {"ALPHA", "BRAVO", "CHARLIE"}) {
-            w.doc.CDS.Append();
-            w.doc.CDS.SetValue("R_Man", QLatin1String(name));
+            w.doc.record().Append();
+            w.doc.record().SetValue("R_Man", QLatin1String(name));
         }
-        w.doc.CDS.Post();
+        w.doc.record().Post();
         const QString pdf = out.filePath("three.pdf");
         QVERIFY(ReportRenderer::WritePdf(w.Compose(), pdf));
         QCOMPARE(PdfProbe::PageCount(pdf), 3);
@@ -215,7 +215,7 @@ private Q_SLOTS:
                 s.fieldName.clear();
             shown << s;
         }
-        const ReportPage surface = ReportComposer::Compose(w.Model(), w.panel.size(), shown, &w.doc.CDS);
+        const ReportPage surface = ReportComposer::Compose(w.Model(), w.panel.size(), shown, &w.doc.record());
         const ReportPage model = w.doc.Compose();
         QCOMPARE(model.objects.size(), surface.objects.size());
         QCOMPARE(QSize(model.widthMm, model.heightMm), QSize(surface.widthMm, surface.heightMm));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(ReportRenderer::WritePdf(page, pdf));
         const auto words = PdfProbe::Words(pdf);
         for (int r = 0; r < 3; ++r) {
-            w.doc.CDS.SetCurrentRow(r);
+            w.doc.record().SetCurrentRow(r);
             QStringList onScreen;
             for (const ReportObject& o : page.objects) {
                 if (o.item < 0 || o.kind == ReportObject::Kind::Picture)

@@ -296,7 +296,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.Doc().CDS.Text("BillNo"), QStringLiteral("T1"));
+        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("T1"));
         QVERIFY(PgCluster::Shared().Stop());
         QComboBox* chooser = w.ComboBox1;
         QTest::mouseClick(chooser, Qt::LeftButton);

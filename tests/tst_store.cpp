@@ -224,7 +224,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase("older");
         QVERIFY(DataMaintenance::Restore(data.Path("b.db")));
-        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(), QStringLiteral("E1"));
+        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("E1"));
         QCOMPARE(TestData::Joined("select Printer || DX || DY || SX || Tray from PrinterCalibrations"), QStringLiteral("P2.03.0100.0A"));
     }
 
@@ -328,16 +328,15 @@ private Q_SLOTS:
         HeldBy("LIVE", "second-window");
         HeldBy("DEAD", "killed-batch");
         Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values ('UNCLAIMED', 'A', 0)");
-        NumberPool mine(Database::Instance()->Connection());
         TestData::AddCodes({"MINE"});
-        QCOMPARE(mine.AllocCode(), QStringLiteral("MINE"));
+        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("MINE"));
         QCOMPARE(CodeHolds::ReleaseOrphans(Database::Instance()->Connection(), false), 2);
         QCOMPARE(TestData::FlagOf("DEAD"), QStringLiteral("N"));
         QCOMPARE(TestData::FlagOf("UNCLAIMED"), QStringLiteral("N"));
         QCOMPARE(TestData::FlagOf("LIVE"), QStringLiteral("A"));
         QCOMPARE(TestData::FlagOf("MINE"), QStringLiteral("A"));
         // Given back or used, a number has no holder any more.
-        mine.UseCode();
+        NumberPool::SetFlag(Database::Instance()->Connection(), "MINE", "Y");
         QCOMPARE(Count("select count(*) from CodeHolds where CODE='MINE'"), 0);
     }
 
@@ -347,10 +346,9 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"K1", "K2"});
-        NumberPool held(Database::Instance()->Connection());
-        QCOMPARE(held.AllocCode(), QStringLiteral("K1"));
+        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("K1"));
         DataMaintenance::Backup(data.Path("b.db"));
-        held.ReturnCode();
+        NumberPool::SetFlag(Database::Instance()->Connection(), "K1", "N");
         DataMaintenance::Restore(data.Path("b.db"));
         QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("N"));
         QCOMPARE(Count("select count(*) from CodeHolds"), 0);
@@ -363,8 +361,8 @@ private Q_SLOTS:
         ScriptedSeam seam;
         Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0), ('  ', 'N', 0), ('', 'N', 0)");
         TestData::AddCodes({"Z1"});
-        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(), QStringLiteral("Z1"));
-        QCOMPARE(NumberPool(Database::Instance()->Connection()).AllocCode(), QString());
+        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("Z1"));
+        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QString());
         QCOMPARE(seam.messages.last().text, QStringLiteral("自动获取编码失败，请确认有可用的编码"));
     }
 

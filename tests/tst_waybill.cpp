@@ -45,16 +45,16 @@ private Q_SLOTS:
         TestData::AddCodes({"C1", "C2", "C3"});
         WaybillFixture w;
         w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
-        QVERIFY(w.doc.FDocMan.FHasCodeItem);
+        QVERIFY(w.doc.hasNumberItem());
         QVERIFY(w.Control<FieldEdit>("S02_BillNo")->isReadOnly()); // every field of the number key
 
         w.doc.NewEmpty();
         QCOMPARE(TestData::FlagOf("C1"), QStringLiteral("A"));
-        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
         QCOMPARE(w.Control<FieldEdit>("S01_BillNo")->toPlainText(), QStringLiteral("C1"));
-        QCOMPARE(w.doc.CDS.Text("IT_Name"), QStringLiteral("文件")); // fixed text
+        QCOMPARE(w.doc.record().Text("IT_Name"), QStringLiteral("文件")); // fixed text
         w.doc.NewEmpty(); // the first waybill's number goes back and is drawn again
-        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
         QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
 
         QVERIFY(w.Print(false)); // a print without history still uses its number
@@ -63,12 +63,12 @@ private Q_SLOTS:
         w.doc.NewEmpty();
         QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("A"));
 
-        w.doc.CDS.Edit();
-        w.doc.CDS.SetValue("R_Man", "留着");
+        w.doc.record().Edit();
+        w.doc.record().SetValue("R_Man", "留着");
         w.Load(TestData::AddTemplate("plain", PlainTemplate), "plain"); // template change
         QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
-        QCOMPARE(w.doc.CDS.Text("R_Man"), QStringLiteral("留着"));
-        QVERIFY(!w.doc.FDocMan.FHasCodeItem);
+        QCOMPARE(w.doc.record().Text("R_Man"), QStringLiteral("留着"));
+        QVERIFY(!w.doc.hasNumberItem());
         w.doc.NewEmpty();
         QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
         QVERIFY(seam.messages.isEmpty());
@@ -87,16 +87,16 @@ private Q_SLOTS:
         WaybillFixture w;
         w.Load(numbered, "numbered");
         w.doc.NewEmpty();
-        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("K1"));
+        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("K1"));
         w.Load(plain, "plain");
         w.Load(numbered, "numbered");
         QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("N"));
-        QCOMPARE(w.doc.CDS.Text("BillNo"), QString());
+        QCOMPARE(w.doc.record().Text("BillNo"), QString());
         QCOMPARE(w.Control<FieldEdit>("S01_BillNo")->toPlainText(), QString());
-        FillValid(w.doc.CDS);
+        FillValid(w.doc.record());
         QVERIFY(w.Print(true));
         w.doc.NewEmpty();
-        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("K1"));
+        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("K1"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills where BillNo='K1'").toInt(), 0);
     }
 
@@ -114,14 +114,14 @@ private Q_SLOTS:
             WaybillFixture w;
             w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
             w.doc.NewEmpty();
-            FillValid(w.doc.CDS);
+            FillValid(w.doc.record());
             TestData::FailInserts("Bills");
             QVERIFY(!w.Print(true));
             QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
             QCOMPARE(UnrecordedPrints::Waiting(), 1);
             QVERIFY(w.doc.WasPrinted(0));
             w.doc.NewEmpty(); // the printed number is not the waybill's to give back
-            QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("H2"));
+            QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("H2"));
         }
         QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
         // Even a restore, which ends this program's holds, leaves it held.
@@ -158,7 +158,7 @@ private Q_SLOTS:
         w.doc.NewEmpty();
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(seam.messages[0].text, QStringLiteral("自动获取编码失败，请确认有可用的编码"));
-        QCOMPARE(w.doc.CDS.Text("BillNo"), QString());
+        QCOMPARE(w.doc.record().Text("BillNo"), QString());
 
         TestData::AddCodes({"L-1"});
         w.Load(TestData::AddTemplate("label", "[S01_Label]\r\nType=L\r\nDataType=2\r\n"), "label");
@@ -190,12 +190,12 @@ private Q_SLOTS:
         WaybillFixture w;
         w.doc.LoadOptions();
         w.Load(TestData::AddTemplate("t", "[S01_S_Man]\r\nFieldName=S_Man\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"), "t");
-        w.doc.CDS.Edit();
-        w.doc.CDS.SetValue("S_Man", "旧的");
+        w.doc.record().Edit();
+        w.doc.record().SetValue("S_Man", "旧的");
         w.doc.NewDoc();
-        QCOMPARE(w.doc.CDS.RecordCount(), 1);
-        QCOMPARE(w.doc.CDS.Text("S_Man"), sender);
-        QCOMPARE(w.doc.CDS.Text("R_Man"), receiver);
+        QCOMPARE(w.doc.record().RecordCount(), 1);
+        QCOMPARE(w.doc.record().Text("S_Man"), sender);
+        QCOMPARE(w.doc.record().Text("R_Man"), receiver);
     }
 
     void newRecordStamps()
@@ -208,16 +208,16 @@ private Q_SLOTS:
         Database::Instance()->Exec("insert into Links (Type, Man, Oth05, IsDefault) values ('S', '甲', '', 1)");
         WaybillFixture w;
         w.doc.LoadOptions();
-        w.doc.CDS.Append();
-        w.doc.CDS.SetValue("S_Oth05", "要被清掉");
+        w.doc.record().Append();
+        w.doc.record().SetValue("S_Oth05", "要被清掉");
         w.doc.NewSender();
         QStringList stamp;
         for (const char* f : {"T_Y", "T_M", "T_D", "T_HH", "T_MM", "T_SS", "PrintMan", "S_Man", "S_Oth05"})
-            stamp << w.doc.CDS.Text(QLatin1String(f));
+            stamp << w.doc.record().Text(QLatin1String(f));
         QCOMPARE(stamp, QStringList({"2026", "03", "04", "07", "08", "09", "小王", "甲", ""}));
         seam.now = seam.now.addSecs(60);
-        w.doc.CDS.Post();
-        QCOMPARE(w.doc.CDS.Text("CreateTime"), QStringLiteral("2026-03-04 07:09:09"));
+        w.doc.record().Post();
+        QCOMPARE(w.doc.record().Text("CreateTime"), QStringLiteral("2026-03-04 07:09:09"));
     }
 
     void copyItemsChain()
@@ -232,8 +232,8 @@ private Q_SLOTS:
                "t");
         w.doc.NewEmpty();
         w.Control<FieldEdit>("S01_R_Man")->setPlainText("张三");
-        QCOMPARE(w.doc.CDS.Text("OT01"), QStringLiteral("张三"));
-        QCOMPARE(w.doc.CDS.Text("OT02"), QStringLiteral("张三"));
+        QCOMPARE(w.doc.record().Text("OT01"), QStringLiteral("张三"));
+        QCOMPARE(w.doc.record().Text("OT02"), QStringLiteral("张三"));
         QCOMPARE(w.Control<FieldEdit>("S01_OT02")->toPlainText(), QStringLiteral("张三"));
         QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("张三"));
         w.doc.NewEmpty(); // a new waybill copies its own, empty, receiver
@@ -242,8 +242,8 @@ private Q_SLOTS:
         QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("李四"));
         // A template without copy items unbinds them.
         w.Load(TestData::AddTemplate("plain", PlainTemplate), "plain");
-        w.doc.CDS.SetValue("R_Man", "王五");
-        QCOMPARE(w.doc.CDS.Text("OT01"), QStringLiteral("李四"));
+        w.doc.record().SetValue("R_Man", "王五");
+        QCOMPARE(w.doc.record().Text("OT01"), QStringLiteral("李四"));
     }
 
     // A copy chain stops at a field it has visited: an item copying its own field, or two
@@ -258,12 +258,12 @@ private Q_SLOTS:
                                           "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\n"),
                "t");
         w.doc.NewEmpty();
-        w.doc.CDS.SetValue("R_Man", "张三");
-        w.doc.CDS.SetValue("OT01", "甲");
-        QCOMPARE(w.doc.CDS.Text("R_Man"), QStringLiteral("张三"));
-        QCOMPARE(w.doc.CDS.Text("OT02"), QStringLiteral("甲"));
-        w.doc.CDS.SetValue("OT02", "乙");
-        QCOMPARE(w.doc.CDS.Text("OT01"), QStringLiteral("乙"));
+        w.doc.record().SetValue("R_Man", "张三");
+        w.doc.record().SetValue("OT01", "甲");
+        QCOMPARE(w.doc.record().Text("R_Man"), QStringLiteral("张三"));
+        QCOMPARE(w.doc.record().Text("OT02"), QStringLiteral("甲"));
+        w.doc.record().SetValue("OT02", "乙");
+        QCOMPARE(w.doc.record().Text("OT01"), QStringLiteral("乙"));
     }
 
     void historyChecksInOrder_data()
@@ -286,9 +286,9 @@ private Q_SLOTS:
         ScriptedSeam seam;
         WaybillFixture w;
         w.doc.NewEmpty();
-        FillValid(w.doc.CDS);
+        FillValid(w.doc.record());
         for (const QString& f : cleared.split(','))
-            w.doc.CDS.SetValue(f, QStringLiteral(" \t\x01 "));
+            w.doc.record().SetValue(f, QStringLiteral(" \t\x01 "));
         QCOMPARE(WaybillPrint(w.doc, true).Refusal(), warning);
     }
 
@@ -298,12 +298,12 @@ private Q_SLOTS:
         data.OpenDatabase();
         WaybillFixture w;
         w.doc.NewEmpty();
-        w.doc.CDS.SetValue("R_Mobile", "139");
-        w.doc.CDS.SetValue("R_A", "路");
-        QCOMPARE(WaybillChecks::CheckContact(w.doc.CDS, "R"), QStringLiteral("收件人不能为空, 放弃保存"));
-        w.doc.CDS.SetValue("R_Comp", "公司"); // a company alone names the contact
-        QCOMPARE(WaybillChecks::CheckContact(w.doc.CDS, "R"), QString());
-        QCOMPARE(WaybillChecks::CheckContact(w.doc.CDS, "S"), QStringLiteral("寄件人不能为空, 放弃保存"));
+        w.doc.record().SetValue("R_Mobile", "139");
+        w.doc.record().SetValue("R_A", "路");
+        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "R"), QStringLiteral("收件人不能为空, 放弃保存"));
+        w.doc.record().SetValue("R_Comp", "公司"); // a company alone names the contact
+        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "R"), QString());
+        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "S"), QStringLiteral("寄件人不能为空, 放弃保存"));
     }
 
     // A batch build cancelled part-way gives back every number it drew, and the new waybill
@@ -317,12 +317,12 @@ private Q_SLOTS:
         WaybillFixture w;
         w.Load(TestData::AddTemplate("单号", NumberTemplate), "单号");
         w.doc.NewEmpty();
-        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
         MemDataSet records;
         w.Batch(records, 4, [](MemDataSet& r, int i) { r.SetValue("R_Man", QStringLiteral("收件人%1").arg(i)); });
         QVERIFY(!w.doc.FillBatch(records, [](int done) { return done < 2; }));
-        QCOMPARE(w.doc.CDS.RecordCount(), 1);
-        QCOMPARE(w.doc.CDS.Text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(w.doc.record().RecordCount(), 1);
+        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,N,N,N,N"));
         QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("C1"));
     }

@@ -177,7 +177,7 @@ private Q_SLOTS:
                 Click(*w, QWizard::FinishButton);
             });
             main.AfterShown();
-            QCOMPARE(main.Doc().CDS.Text("S_Man"), QStringLiteral("王五"));
+            QCOMPARE(main.Doc().record().Text("S_Man"), QStringLiteral("王五"));
             // The last page names the keys that preview and print in this window.
             for (const char* name : {"actPriview", "actPrint"}) {
                 const QAction* action = main.findChild<QAction*>(QString::fromLatin1(name));

@@ -5,7 +5,7 @@
 #include "AtomicFile.h"
 #include "BatchData.h"
 #include "Calibration.h"
-#include "CodePool.h"
+#include "NumberPool.h"
 #include "ColumnMapping.h"
 #include "ContactImport.h"
 #include "DataMaintenance.h"
@@ -216,17 +216,17 @@ int Print(const Options& o)
         doc.DrawNoNumbers();
     auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
     WaybillTemplate::CheckPaperSize(model->PageWidthCm, model->PageHeightCm);
-    model->DataSet = &doc.CDS;
+    model->DataSet = &doc.record();
     model->LoadItems();
     doc.SetTemplate(std::move(model), id, name);
-    doc.CDS.EmptyDataSet();
-    doc.CDS.Append();
+    doc.record().EmptyDataSet();
+    doc.record().Append();
     for (const QString& set : o.values.values(QStringLiteral("set"))) {
         const qsizetype eq = set.indexOf(QLatin1Char('='));
         const QString key = set.left(eq);
-        if (eq <= 0 || !doc.CDS.HasField(key))
+        if (eq <= 0 || !doc.record().HasField(key))
             throw AppError(QStringLiteral("--set %1：没有这个字段").arg(set));
-        doc.CDS.SetValue(key, set.mid(eq + 1));
+        doc.record().SetValue(key, set.mid(eq + 1));
     }
     if (o.Has(QStringLiteral("sender"))) {
         MemDataSet sender;
@@ -237,10 +237,10 @@ int Print(const Options& o)
     } else if (o.Has(QStringLiteral("sender-default"))) {
         doc.FillDefaultSender();
     }
-    doc.CDS.Post();
+    doc.record().Post();
 
     MemDataSet records;
-    records.Assign(doc.CDS);
+    records.Assign(doc.record());
     if (o.Has(QStringLiteral("receivers")) || o.Has(QStringLiteral("records"))) {
         MemDataSet cdsS;
         MemDataSet cdsR;
@@ -313,7 +313,7 @@ int Print(const Options& o)
         result = Incomplete;
     }
     // An export's numbers, and those of waybills a printer did not take, go back to the pool.
-    doc.FDocMan.ReturnCodes();
+    doc.ReturnNumbers();
     return result;
 }
 
@@ -385,9 +385,9 @@ int ImportSheet(const Options& o, bool codes)
     int added = 0;
     QString note;
     if (codes) {
-        const CodePool::Imported result = CodePool::Import(preview);
+        const NumberPool::Imported result = NumberPool::Import(preview);
         added = result.added;
-        note = CodePool::SkippedNote(result.skipped);
+        note = NumberPool::SkippedNote(result.skipped);
     } else {
         ContactImport::DropBlankRows(preview);
         const QStringList titles = ContactImport::Titles(preview);

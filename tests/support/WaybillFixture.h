@@ -25,7 +25,7 @@ struct WaybillFixture {
     {
         doc.SetTemplate(nullptr, 0, {});
         auto model = std::make_unique<WaybillTemplate>(modelId, Database::Instance()->Connection());
-        model->DataSet = &doc.CDS;
+        model->DataSet = &doc.record();
         EntrySurface::BuildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
         doc.SetTemplate(std::move(model), modelId, name);
         EntrySurface::MarkNumberFields(*doc.Template(), doc.NumberField());
@@ -42,7 +42,7 @@ struct WaybillFixture {
     // values by fill(records, row).
     void Batch(MemDataSet& records, int count, const std::function<void(MemDataSet&, int)>& fill) const
     {
-        records.Assign(doc.CDS);
+        records.Assign(doc.record());
         records.EmptyDataSet();
         for (int row = 0; row < count; ++row) {
             records.Append();
@@ -57,7 +57,7 @@ struct WaybillFixture {
         WaybillPrint print(doc, saveBill);
         if (!print.Prepare())
             return false;
-        const int records = count < 0 ? doc.CDS.RecordCount() : count;
+        const int records = count < 0 ? doc.record().RecordCount() : count;
         return print.Starting(0, records) && (print.Handing(0, records), print.Handed(0, records));
     }
     template <typename T>

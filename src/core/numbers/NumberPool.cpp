@@ -1,11 +1,14 @@
 #include "NumberPool.h"
 
 #include "CodeHolds.h"
+#include "AppError.h"
 #include "DbTransaction.h"
 #include "Seam.h"
 #include "SqlDialect.h"
 #include "Database.h"
 #include "Settings.h"
+#include "TableInserter.h"
+#include "MemDataSet.h"
 
 #include <QMap>
 #include <QSet>
@@ -41,16 +44,17 @@ QStringList TakeFree(QSqlDatabase db, int count)
 
 } // namespace
 
-QString NumberPool::AllocCode(bool quiet)
+namespace NumberPool {
+
+QString Draw(QSqlDatabase db, bool quiet)
 {
-    const QStringList codes = AllocCodes(Connection, 1);
-    Code = codes.value(0);
-    if (Code.isEmpty() && !quiet)
+    const QString code = DrawMany(db, 1).value(0);
+    if (code.isEmpty() && !quiet)
         ShowInfo(QStringLiteral("自动获取编码失败，请确认有可用的编码"));
-    return Code;
+    return code;
 }
 
-QStringList NumberPool::AllocCodes(QSqlDatabase db, int count)
+QStringList DrawMany(QSqlDatabase db, int count)
 {
     QStringList codes;
     // A station drawing at the same moment may take numbers this one picked (rows of the
@@ -70,7 +74,7 @@ QStringList NumberPool::AllocCodes(QSqlDatabase db, int count)
     return codes;
 }
 
-void NumberPool::SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag)
+void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag)
 {
     DbTransaction tx(db);
     const QString now = Database::DateTimeText(Seam::Current().Now());
@@ -85,3 +89,60 @@ void NumberPool::SetFlags(QSqlDatabase db, const QStringList& codes, const QStri
     }
     tx.Commit();
 }
+
+
+QString FlagText(const QString& flag)
+{
+    const QString f = flag.toUpper();
+    if (f == QLatin1String("N"))
+        return QStringLiteral("未使用");
+    if (f == QLatin1String("A"))
+        return QStringLiteral("正使用");
+    if (f == QLatin1String("Y"))
+        return QStringLiteral("已使用");
+    if (f == QLatin1String("E"))
+        return QStringLiteral("丢弃");
+    return {};
+}
+
+void Clear()
+{
+    DbTransaction tx(Database::Instance()->Connection());
+    Database::Instance()->Exec(QStringLiteral("delete from CODES"));
+    Database::Instance()->ResetAutoNumber(QStringLiteral("CODES"));
+    tx.Commit();
+}
+
+Imported Import(const MemDataSet& preview, const std::function<bool(int, int)>& progress)
+{
+    Imported result;
+    const int code = preview.FieldIndex(QStringLiteral("编码"));
+    if (code < 0)
+        throw AppError(QStringLiteral("表格的第一行没有“编码”这一列，未导入任何编码。"));
+    const QString now = Database::DateTimeText(Seam::Current().Now());
+    DbTransaction tx(Database::Instance()->Connection());
+    TableInserter codes(Database::Instance()->Connection(), QStringLiteral("CODES"), {"TP", "UPDATE", "FLAG", "CODE"});
+    const int total = preview.RecordCount();
+    for (int row = 0; row < total; ++row) {
+        if (progress && row % 500 == 0 && !progress(row, total))
+            return {};
+        const QString number = code < 0 ? QString() : preview.ValueAt(row, code).toString().trimmed();
+        if (number.isEmpty()) {
+            ++result.skipped;
+            continue;
+        }
+        codes.Insert({0, now, QStringLiteral("N"), number});
+        ++result.added;
+    }
+    tx.Commit();
+    return result;
+}
+
+QString SkippedNote(int skipped)
+{
+    return skipped > 0 ? QStringLiteral("%1 行编码为空，已跳过。").arg(skipped) : QString();
+}
+
+void RemoveRow(qint64 id) { Database::Instance()->Exec(QStringLiteral("delete from CODES where ID=?"), {id}); }
+
+} // namespace NumberPool

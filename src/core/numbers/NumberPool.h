@@ -3,28 +3,43 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
-// One waybill number drawn from the pool for an open waybill.
-class NumberPool {
-public:
-    explicit NumberPool(QSqlDatabase connection) : Connection(std::move(connection)) {}
+class MemDataSet;
 
-    QSqlDatabase Connection;
-    QString Code; // empty when none could be drawn
+// The waybill-number pool, table CODES. A number is free ("N"), held by an open waybill
+// ("A"), used ("Y") or discarded ("E").
+namespace NumberPool {
 
-    // Draws the free number with the lowest ID and marks it "A" in one statement, so two
-    // draws never hand out the same number; rows without a number are passed over. The
-    // draw records this program as the number's holder in the same transaction. Says so
-    // when the pool is empty, unless quiet (a batch says it once for all its waybills).
-    QString AllocCode(bool quiet = false);
-    void UseCode() { SetFlag(Connection, Code, QStringLiteral("Y")); }
-    void ReturnCode() { SetFlag(Connection, Code, QStringLiteral("N")); }
-    // Draws up to `count` numbers as AllocCode does, in as few statements as the pool
-    // allows; fewer when the pool runs out. Lowest ID first.
-    static QStringList AllocCodes(QSqlDatabase db, int count);
+// Draws the free number with the lowest ID and marks it "A" in one statement, so two
+// draws never hand out the same number; rows without a number are passed over. The draw
+// records this program as the number's holder in the same transaction. Empty when the
+// pool is empty, which is said unless quiet (a batch says it once for all its waybills).
+QString Draw(QSqlDatabase db, bool quiet = false);
+// Draws up to `count` numbers as Draw does, in as few statements as the pool allows;
+// fewer when the pool runs out. Lowest ID first.
+QStringList DrawMany(QSqlDatabase db, int count);
 
-    // Every row carrying one of these numbers moves together; a number that leaves "A"
-    // has no holder any more. One transaction, or part of the caller's.
-    static void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag);
-    static void SetFlag(QSqlDatabase db, const QString& code, const QString& flag) { SetFlags(db, {code}, flag); }
+// Every row carrying one of these numbers moves together; a number that leaves "A" has
+// no holder any more. One transaction, or part of the caller's.
+void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag);
+inline void SetFlag(QSqlDatabase db, const QString& code, const QString& flag) { SetFlags(db, {code}, flag); }
+
+// "N", "A", "Y", "E" (any case) as the pool window shows them; anything else empty.
+QString FlagText(const QString& flag);
+// Every row removed and the numbering started again at 1, in one transaction.
+void Clear();
+struct Imported {
+    int added = 0;
+    int skipped = 0; // rows without a number (blank cells of a sheet with drawn borders)
 };
+// The previewed column "编码" into the pool as free numbers (blanks around a number
+// removed; rows with no number skipped), in one transaction; progress answers false to
+// cancel (nothing added).
+Imported Import(const MemDataSet& preview, const std::function<bool(int, int)>& progress = {});
+// "N 行编码为空，已跳过。", or empty for none.
+QString SkippedNote(int skipped);
+// A row with no number can never be drawn: discarding it removes the row.
+void RemoveRow(qint64 id);
+
+} // namespace NumberPool

@@ -1,7 +1,9 @@
 #include "HeldNumbers.h"
 
 #include "AppError.h"
+#include "Database.h"
 #include "MemDataSet.h"
+#include "NumberPool.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
 
@@ -11,69 +13,68 @@
 HeldNumbers::~HeldNumbers()
 {
     try {
-        SetFlags(Held(nullptr), QStringLiteral("N"));
+        setFlags(held(nullptr), QStringLiteral("N"));
     } catch (const AppError& e) {
         qWarning("单号没有退回号码池，下次启动时退回：%s", e.what());
     }
 }
 
-QStringList HeldNumbers::Held(const QSet<QString>* among) const
+QStringList HeldNumbers::held(const QSet<QString>* among) const
 {
     QStringList codes;
-    for (const auto& doc : FDocs)
-        if (!doc->Code.isEmpty() && (!among || among->contains(doc->Code)))
-            codes << doc->Code;
+    for (const QString& code : m_codes)
+        if (!code.isEmpty() && (!among || among->contains(code)))
+            codes << code;
     return codes;
 }
 
-void HeldNumbers::SetFlags(const QStringList& codes, const QString& flag) const
+void HeldNumbers::setFlags(const QStringList& codes, const QString& flag) const
 {
     if (!codes.isEmpty())
-        NumberPool::SetFlags(FDocs.front()->Connection, codes, flag);
+        NumberPool::SetFlags(Database::Instance()->Connection(), codes, flag);
 }
 
-void HeldNumbers::MarkUsed(const QSet<QString>& codes) { SetFlags(Held(&codes), QStringLiteral("Y")); }
+void HeldNumbers::markUsed(const QSet<QString>& codes) { setFlags(held(&codes), QStringLiteral("Y")); }
 
-void HeldNumbers::Forget(const QSet<QString>& codes)
+void HeldNumbers::forget(const QSet<QString>& codes)
 {
-    std::erase_if(FDocs, [&codes](const std::unique_ptr<NumberPool>& doc) { return doc->Code.isEmpty() || codes.contains(doc->Code); });
+    m_codes.removeIf([&codes](const QString& code) { return code.isEmpty() || codes.contains(code); });
 }
 
-void HeldNumbers::ReturnCodes()
+void HeldNumbers::giveBack()
 {
-    const QStringList held = Held(nullptr);
-    SetFlags(held, QStringLiteral("N"));
-    FDocs.clear();
-    // FCodeField is still the field the numbers were shown in (the template's before a change).
-    if (FDataSet && FDataSet->HasField(FCodeField) && FDataSet->RecordCount() > 0 &&
-        held.contains(FDataSet->Text(FCodeField))) {
-        FDataSet->Edit();
-        FDataSet->SetValue(FCodeField, QString());
+    const QStringList numbers = held(nullptr);
+    setFlags(numbers, QStringLiteral("N"));
+    m_codes.clear();
+    if (m_record && m_record->HasField(m_numberField) && m_record->RecordCount() > 0 &&
+        numbers.contains(m_record->Text(m_numberField))) {
+        m_record->Edit();
+        m_record->SetValue(m_numberField, QString());
     }
 }
 
-void HeldNumbers::FindCodeItem(const WaybillTemplate* model)
+void HeldNumbers::findNumberItem(const WaybillTemplate* model)
 {
-    FHasCodeItem = false;
-    FCodeField.clear();
+    m_hasNumberItem = false;
+    m_numberField.clear();
     if (!model)
         return;
     for (const TemplateItem* item : model->Items) {
         if (item->DataType != 2)
             continue;
-        FHasCodeItem = true;
-        FCodeField = item->FieldName;
+        m_hasNumberItem = true;
+        m_numberField = item->FieldName;
     }
 }
 
-void HeldNumbers::FillFixedTexts(const WaybillTemplate* model)
+void HeldNumbers::fillFixedTexts(const WaybillTemplate* model)
 {
-    if (!model || !FDataSet)
+    if (!model || !m_record)
         return;
     for (const TemplateItem* item : model->Items) {
-        if (item->DataType != 3 || item->Type != QLatin1String("E") || !FDataSet->HasField(item->FieldName))
+        if (item->DataType != 3 || item->Type != QLatin1String("E") || !m_record->HasField(item->FieldName))
             continue;
-        FDataSet->Edit();
-        FDataSet->SetValue(item->FieldName, item->Text);
+        m_record->Edit();
+        m_record->SetValue(item->FieldName, item->Text);
     }
 }

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "NumberPool.h"
-
 #include <QSet>
-
-#include <memory>
-#include <vector>
+#include <QStringList>
 
 class MemDataSet;
-class TemplateItem;
 class WaybillTemplate;
 
 // The waybill numbers drawn for the open waybill (one per record during a batch) and the
@@ -21,27 +16,32 @@ public:
     HeldNumbers(const HeldNumbers&) = delete;
     HeldNumbers& operator=(const HeldNumbers&) = delete;
 
-    void AddDoc(std::unique_ptr<NumberPool> doc) { FDocs.push_back(std::move(doc)); }
+    // The waybill record the numbers are shown in.
+    void setRecord(MemDataSet* record) { m_record = record; }
+    void add(const QString& code) { m_codes.append(code); }
     // These numbers were printed: "Y" (one transaction, or part of the caller's); they
-    // leave the list only once the caller's transaction committed (Forget). The others
+    // leave the list only once the caller's transaction committed (forget). The others
     // stay held.
-    void MarkUsed(const QSet<QString>& codes);
-    void Forget(const QSet<QString>& codes);
+    void markUsed(const QSet<QString>& codes);
+    void forget(const QSet<QString>& codes);
     // The waybill was abandoned: "N", and the number leaves the waybill's number field, so
     // a number back in the pool is never shown (and printed) again.
-    void ReturnCodes();
+    void giveBack();
     // The number item of that template (none: no template): the last one, as stored.
-    void FindCodeItem(const WaybillTemplate* model);
+    void findNumberItem(const WaybillTemplate* model);
+    bool hasNumberItem() const { return m_hasNumberItem; }
+    // The field of the number item (the template's before a change, until the next find).
+    QString numberField() const { return m_numberField; }
     // Entry fields of fixed-text items receive their text.
-    void FillFixedTexts(const WaybillTemplate* model);
+    void fillFixedTexts(const WaybillTemplate* model);
     // The numbers held, or those of them among `among`.
-    QStringList Held(const QSet<QString>* among) const;
-
-    std::vector<std::unique_ptr<NumberPool>> FDocs;
-    MemDataSet* FDataSet = nullptr;
-    bool FHasCodeItem = false;
-    QString FCodeField;
+    QStringList held(const QSet<QString>* among) const;
 
 private:
-    void SetFlags(const QStringList& codes, const QString& flag) const;
+    void setFlags(const QStringList& codes, const QString& flag) const;
+
+    QStringList m_codes;
+    MemDataSet* m_record = nullptr;
+    bool m_hasNumberItem = false;
+    QString m_numberField;
 };

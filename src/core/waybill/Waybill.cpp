@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "DbTransaction.h"
 #include "DefaultValues.h"
+#include "NumberPool.h"
 #include "ReportComposer.h"
 #include "Reprint.h"
 #include "Seam.h"
@@ -21,7 +22,7 @@
 
 Waybill::Waybill()
 {
-    CDS.OnNewRecord = [this](MemDataSet& ds) {
+    m_record.OnNewRecord = [this](MemDataSet& ds) {
         const QString stamp = Seam::Current().Now().toString(QStringLiteral("yyyyMMddHHmmss"));
         ds.SetValue(QStringLiteral("T_Y"), stamp.mid(0, 4));
         ds.SetValue(QStringLiteral("T_M"), stamp.mid(4, 2));
@@ -29,16 +30,16 @@ Waybill::Waybill()
         ds.SetValue(QStringLiteral("T_HH"), stamp.mid(8, 2));
         ds.SetValue(QStringLiteral("T_MM"), stamp.mid(10, 2));
         ds.SetValue(QStringLiteral("T_SS"), stamp.mid(12, 2));
-        ds.SetValue(QStringLiteral("PrintMan"), FPrintMan);
+        ds.SetValue(QStringLiteral("PrintMan"), m_printedBy);
     };
-    CDS.BeforePost = [this](MemDataSet& ds) {
+    m_record.BeforePost = [this](MemDataSet& ds) {
         // The records of a batch share one text per second instead of a copy each.
         if (const QString now = Database::DateTimeText(Seam::Current().Now()); now != m_postedAt)
             m_postedAt = now;
         ds.SetValue(QStringLiteral("CreateTime"), m_postedAt);
         ds.SetValue(QStringLiteral("PrintTime"), m_postedAt);
     };
-    QObject::connect(&CDS, &MemDataSet::CurrentChanged, &CDS, [this] {
+    QObject::connect(&m_record, &MemDataSet::CurrentChanged, &m_record, [this] {
         if (!m_filling)
             ShowLabels();
     });
@@ -48,24 +49,24 @@ Waybill::~Waybill() = default;
 
 void Waybill::PrepareDataSet()
 {
-    CDS.CreateFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from Bills where 1=2"));
-    FDocMan.FDataSet = &CDS;
+    m_record.CreateFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from Bills where 1=2"));
+    m_held.setRecord(&m_record);
 }
 
 void Waybill::LoadOptions()
 {
     const QString ini = QStringLiteral("config.ini");
     const QString section = QStringLiteral("option");
-    FPrintMan = ReadIniStr(ini, section, QStringLiteral("PrintMan"), QString());
-    FNewDocType = ReadIniStr(ini, section, QStringLiteral("NewDocType"), QStringLiteral("OP2"));
-    FAfterPrint = ReadIniStr(ini, section, QStringLiteral("AfterPrint"), QStringLiteral("OP2"));
+    m_printedBy = ReadIniStr(ini, section, QStringLiteral("PrintMan"), QString());
+    m_newWaybillKind = ReadIniStr(ini, section, QStringLiteral("NewDocType"), QStringLiteral("OP2"));
+    m_afterPrint = ReadIniStr(ini, section, QStringLiteral("AfterPrint"), QStringLiteral("OP2"));
 }
 
 void Waybill::DropTemplate() noexcept
 {
     m_template.reset();
-    FModelID = 0;
-    FModelName.clear();
+    m_templateId = 0;
+    m_templateName.clear();
     m_layout = ReportPage();
     BindCopyFields();
 }
@@ -73,17 +74,17 @@ void Waybill::DropTemplate() noexcept
 void Waybill::SetTemplate(std::unique_ptr<WaybillTemplate> model, int modelId, const QString& modelName)
 {
     DropTemplate();
-    FDocMan.FDataSet = &CDS;
+    m_held.setRecord(&m_record);
     ReturnNumbers();
-    FDocMan.FindCodeItem(nullptr);
+    m_held.findNumberItem(nullptr);
     m_template = std::move(model);
     if (!m_template)
         return;
-    FModelID = modelId;
-    FModelName = modelName;
+    m_templateId = modelId;
+    m_templateName = modelName;
     BindCopyFields();
-    m_layout = ReportComposer::ComposeRecords(*m_template, &CDS);
-    FDocMan.FindCodeItem(m_template.get());
+    m_layout = ReportComposer::ComposeRecords(*m_template, &m_record);
+    m_held.findNumberItem(m_template.get());
     ShowLabels();
 }
 
@@ -92,28 +93,28 @@ void Waybill::StartNew()
     // The tick boxes stay as they are shown from one waybill to the next (保价 ticked once
     // for a day's parcels).
     QList<std::pair<QString, QVariant>> ticks;
-    if (m_template && CDS.RecordCount() > 0)
+    if (m_template && m_record.RecordCount() > 0)
         for (const TemplateItem* item : m_template->Items)
-            if (item->Type == QLatin1String("C") && CDS.HasField(item->FieldName))
-                ticks.append({item->FieldName, CDS.Value(item->FieldName)});
+            if (item->Type == QLatin1String("C") && m_record.HasField(item->FieldName))
+                ticks.append({item->FieldName, m_record.Value(item->FieldName)});
     m_numbers.clear();
     m_printed.clear();
-    CDS.EmptyDataSet();
-    CDS.Append();
+    m_record.EmptyDataSet();
+    m_record.Append();
     for (const auto& [field, value] : std::as_const(ticks))
-        CDS.SetValue(field, value);
+        m_record.SetValue(field, value);
 }
 
 ReportPage Waybill::Compose() const
 {
     if (!m_template)
         return {};
-    return ReportComposer::ComposeRecords(*m_template, &CDS, m_numbers);
+    return ReportComposer::ComposeRecords(*m_template, &m_record, m_numbers);
 }
 
 void Waybill::ReturnNumbers()
 {
-    FDocMan.ReturnCodes();
+    m_held.giveBack();
     m_numbers.clear();
     ShowLabels();
 }
@@ -131,7 +132,7 @@ QList<std::pair<int, QString>> Waybill::LabelTexts() const
         return texts;
     ReportPage layout = m_layout;
     layout.numbers = m_numbers;
-    const int row = CDS.CurrentRow();
+    const int row = m_record.CurrentRow();
     for (const ReportObject& o : std::as_const(layout.objects))
         if (o.item >= 0 && o.item < m_template->Items.size() && (o.number || !o.dataField.isEmpty()) &&
             m_template->Items[o.item]->Type == QLatin1String("L"))
@@ -139,40 +140,40 @@ QList<std::pair<int, QString>> Waybill::LabelTexts() const
     return texts;
 }
 
-QString Waybill::NumberField() const { return FDocMan.FHasCodeItem ? FDocMan.FCodeField : QString(); }
+QString Waybill::NumberField() const { return m_held.hasNumberItem() ? m_held.numberField() : QString(); }
 
 void Waybill::SpreadTicks()
 {
-    CDS.Post();
-    if (!m_template || CDS.RecordCount() < 2)
+    m_record.Post();
+    if (!m_template || m_record.RecordCount() < 2)
         return;
-    const int current = CDS.CurrentRow();
+    const int current = m_record.CurrentRow();
     QList<std::pair<int, QVariant>> ticks; // field, the shown waybill's value
     for (const TemplateItem* item : m_template->Items)
-        if (item->Type == QLatin1String("C") && CDS.HasField(item->FieldName))
-            ticks.append({CDS.FieldIndex(item->FieldName), CDS.ValueAt(current, CDS.FieldIndex(item->FieldName))});
+        if (item->Type == QLatin1String("C") && m_record.HasField(item->FieldName))
+            ticks.append({m_record.FieldIndex(item->FieldName), m_record.ValueAt(current, m_record.FieldIndex(item->FieldName))});
     if (ticks.isEmpty())
         return;
     {
         // The boxes bound to the set follow once, not at every record.
-        const QSignalBlocker quiet(&CDS);
-        for (int row = 0; row < CDS.RecordCount(); ++row) {
-            CDS.SetCurrentRow(row);
+        const QSignalBlocker quiet(&m_record);
+        for (int row = 0; row < m_record.RecordCount(); ++row) {
+            m_record.SetCurrentRow(row);
             for (const auto& [field, value] : std::as_const(ticks))
-                if (CDS.ValueAt(row, field).toString() != value.toString()) {
-                    CDS.Edit();
-                    CDS.SetFieldValue(field, value);
+                if (m_record.ValueAt(row, field).toString() != value.toString()) {
+                    m_record.Edit();
+                    m_record.SetFieldValue(field, value);
                 }
-            CDS.Post();
+            m_record.Post();
         }
-        CDS.SetCurrentRow(current);
+        m_record.SetCurrentRow(current);
     }
-    CDS.Refresh();
+    m_record.Refresh();
 }
 
 void Waybill::NewDoc()
 {
-    const QString rule = FNewDocType.toUpper();
+    const QString rule = m_newWaybillKind.toUpper();
     if (rule == QLatin1String("OP2"))
         NewSender();
     else if (rule == QLatin1String("OP3"))
@@ -200,7 +201,7 @@ void Waybill::NewDfltValue()
 {
     StartNew();
     if (m_template)
-        DefaultValues::LoadDefaultValues(*m_template, CDS);
+        DefaultValues::LoadDefaultValues(*m_template, m_record);
     StartDoc();
 }
 
@@ -208,7 +209,7 @@ void Waybill::NewDftAdd()
 {
     StartNew();
     if (m_template)
-        DefaultValues::LoadDefaultValues(*m_template, CDS);
+        DefaultValues::LoadDefaultValues(*m_template, m_record);
     FillDefaultSender();
     StartDoc();
 }
@@ -230,41 +231,36 @@ void Waybill::FillDefaultSender()
 void Waybill::FillContact(MemDataSet& contact, const QString& prefix)
 {
     contact.First();
-    ContactFill::FillFromContact(contact, CDS, prefix);
+    ContactFill::FillFromContact(contact, m_record, prefix);
 }
 
 void Waybill::StartDoc()
 {
-    if (m_template && FDocMan.FHasCodeItem) {
+    if (m_template && m_held.hasNumberItem()) {
         ReturnNumbers();
-        auto doc = std::make_unique<NumberPool>(Database::Instance()->Connection());
-        doc->AllocCode(false);
-        Assign(std::move(doc));
+        Assign(NumberPool::Draw(Database::Instance()->Connection(), false));
     }
-    FDocMan.FillFixedTexts(m_template.get());
+    m_held.fillFixedTexts(m_template.get());
 }
 
 void Waybill::StartBatchDoc(const QString& code)
 {
-    if (m_template && FDocMan.FHasCodeItem) {
-        auto doc = std::make_unique<NumberPool>(Database::Instance()->Connection());
-        doc->Code = code;
-        Assign(std::move(doc));
+    if (m_template && m_held.hasNumberItem()) {
+        Assign(code);
     }
-    FDocMan.FillFixedTexts(m_template.get());
+    m_held.fillFixedTexts(m_template.get());
 }
 
-void Waybill::Assign(std::unique_ptr<NumberPool> doc)
+void Waybill::Assign(const QString& code)
 {
-    const QString code = doc->Code;
-    FDocMan.AddDoc(std::move(doc));
-    const int row = std::max(0, CDS.CurrentRow());
+    m_held.add(code);
+    const int row = std::max(0, m_record.CurrentRow());
     if (m_numbers.size() <= row)
         m_numbers.resize(row + 1);
     m_numbers[row] = code;
-    if (CDS.HasField(FDocMan.FCodeField)) {
-        CDS.Edit();
-        CDS.SetValue(FDocMan.FCodeField, code);
+    if (m_record.HasField(m_held.numberField())) {
+        m_record.Edit();
+        m_record.SetValue(m_held.numberField(), code);
     }
     if (!m_filling)
         ShowLabels();
@@ -281,7 +277,7 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
         for (const TemplateItem* item : m_template->Items) {
             if (item->DataType == 0)
                 entered.insert(item->FieldName.toLower());
-            else if (item->DataType == 1 && CDS.HasField(item->FieldCopy) && !sources.contains(item->FieldCopy, Qt::CaseInsensitive))
+            else if (item->DataType == 1 && m_record.HasField(item->FieldCopy) && !sources.contains(item->FieldCopy, Qt::CaseInsensitive))
                 sources << item->FieldCopy;
         }
     QSet<QString> excluded;
@@ -292,19 +288,19 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
             if (item->DataType != 0 && !(item->DataType == 1 && given))
                 excluded.insert(field);
         }
-    CDS.EmptyDataSet();
+    m_record.EmptyDataSet();
     m_printed.clear();
     ReturnNumbers();
-    const int columns = std::min(CDS.FieldCount(), records.FieldCount());
+    const int columns = std::min(m_record.FieldCount(), records.FieldCount());
     // The columns a record gives, told once for the whole batch.
     QList<int> copied;
     for (int f = 0; f < columns; ++f)
-        if (!CDS.FieldAt(f).readOnly && !excluded.contains(records.FieldAt(f).name.toLower()))
+        if (!m_record.FieldAt(f).readOnly && !excluded.contains(records.FieldAt(f).name.toLower()))
             copied << f;
     {
         // The boxes bound to the set would redraw at every value of every record; they
         // show the first record once, when the batch is complete.
-        const QSignalBlocker quiet(&CDS);
+        const QSignalBlocker quiet(&m_record);
         m_filling = true;
         const auto filled = qScopeGuard([this] { m_filling = false; });
         // The batch's numbers are drawn together, in one transaction with the batch: a
@@ -312,54 +308,54 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
         // filling leaves none of them held.
         std::optional<DbTransaction> draws;
         QStringList drawn;
-        const bool numbered = m_template && FDocMan.FHasCodeItem && m_drawNumbers;
+        const bool numbered = m_template && m_held.hasNumberItem() && m_drawNumbers;
         if (numbered) {
             draws.emplace(Database::Instance()->Connection());
-            drawn = NumberPool::AllocCodes(Database::Instance()->Connection(), records.RecordCount());
+            drawn = NumberPool::DrawMany(Database::Instance()->Connection(), records.RecordCount());
         }
         m_withoutNumber = numbered ? records.RecordCount() - drawn.size() : 0;
         for (int row = 0; row < records.RecordCount(); ++row) {
             if (progress && !progress(row)) {
                 m_filling = false;
-                CDS.Refresh();
+                m_record.Refresh();
                 NumberPool::SetFlags(Database::Instance()->Connection(), drawn.mid(row), QStringLiteral("N"));
                 NewDoc();
                 if (draws)
                     draws->Commit();
                 return false;
             }
-            CDS.Append();
+            m_record.Append();
             // The copies follow once the record holds every value it was given, as they
             // follow what is typed on a single waybill.
             for (const QString& source : std::as_const(sources))
                 m_copying.insert(source.toLower());
             for (int f : std::as_const(copied))
-                CDS.SetFieldValue(f, records.ValueAt(row, f));
+                m_record.SetFieldValue(f, records.ValueAt(row, f));
             m_copying.clear();
             for (const QString& source : std::as_const(sources))
-                if (!CDS.Text(source).isEmpty())
+                if (!m_record.Text(source).isEmpty())
                     CopyFieldChange(source);
             StartBatchDoc(drawn.value(row));
-            CDS.Post();
+            m_record.Post();
         }
         if (draws)
             draws->Commit();
-        if (CDS.RecordCount() > 0)
-            CDS.First();
+        if (m_record.RecordCount() > 0)
+            m_record.First();
     }
-    CDS.Refresh();
+    m_record.Refresh();
     return true;
 }
 
 void Waybill::BindCopyFields()
 {
-    for (int f = 0; f < CDS.FieldCount(); ++f)
-        CDS.SetFieldChangeHook(CDS.FieldAt(f).name, nullptr);
+    for (int f = 0; f < m_record.FieldCount(); ++f)
+        m_record.SetFieldChangeHook(m_record.FieldAt(f).name, nullptr);
     if (!m_template)
         return;
     for (const TemplateItem* item : m_template->Items)
-        if (item->DataType == 1 && CDS.HasField(item->FieldCopy))
-            CDS.SetFieldChangeHook(item->FieldCopy, [this](MemDataSet&, const QString& f) { CopyFieldChange(f); });
+        if (item->DataType == 1 && m_record.HasField(item->FieldCopy))
+            m_record.SetFieldChangeHook(item->FieldCopy, [this](MemDataSet&, const QString& f) { CopyFieldChange(f); });
 }
 
 void Waybill::CopyFieldChange(const QString& field)
@@ -370,15 +366,15 @@ void Waybill::CopyFieldChange(const QString& field)
         return;
     m_copying.insert(field.toLower());
     const auto leave = qScopeGuard([this, &field] { m_copying.remove(field.toLower()); });
-    const QString text = CDS.Text(field);
+    const QString text = m_record.Text(field);
     bool labels = false;
     for (const TemplateItem* item : m_template->Items) {
         if (item->DataType != 1 || item->FieldCopy.compare(field, Qt::CaseInsensitive) != 0)
             continue;
         if (item->Type == QLatin1String("L"))
             labels = true;
-        else if (item->Type == QLatin1String("E") && CDS.HasField(item->FieldName))
-            CDS.SetValue(item->FieldName, text);
+        else if (item->Type == QLatin1String("E") && m_record.HasField(item->FieldName))
+            m_record.SetValue(item->FieldName, text);
     }
     if (labels && !m_filling)
         ShowLabels();
@@ -388,20 +384,20 @@ bool Waybill::WasPrinted(int row) const { return m_printed.value(row).has_value(
 
 bool Waybill::PrintedAsIs(int row) const { return WasPrinted(row) && m_printed.value(row)->content == Content(row); }
 
-bool Waybill::IsReprint(int row) const { return FDocMan.FHasCodeItem && !NumberOf(row).isEmpty() && PrintedAsIs(row); }
+bool Waybill::IsReprint(int row) const { return m_held.hasNumberItem() && !NumberOf(row).isEmpty() && PrintedAsIs(row); }
 
 QByteArray Waybill::Content(int row) const
 {
     // When and by whom it is printed, and its number, are not what the waybill says.
     static const QSet<QString> aside{"createtime", "printtime", "printman", "t_y", "t_m", "t_d", "t_hh", "t_mm", "t_ss"};
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (int f = 0; f < CDS.FieldCount(); ++f) {
-        const QString name = CDS.FieldAt(f).name.toLower();
-        if (aside.contains(name) || name.compare(FDocMan.FCodeField, Qt::CaseInsensitive) == 0)
+    for (int f = 0; f < m_record.FieldCount(); ++f) {
+        const QString name = m_record.FieldAt(f).name.toLower();
+        if (aside.contains(name) || name.compare(m_held.numberField(), Qt::CaseInsensitive) == 0)
             continue;
         hash.addData(name.toUtf8());
         hash.addData(QByteArrayView("\x1f"));
-        hash.addData(CDS.ValueAt(row, f).toString().toUtf8());
+        hash.addData(m_record.ValueAt(row, f).toString().toUtf8());
         hash.addData(QByteArrayView("\x1e"));
     }
     return hash.result();
@@ -409,29 +405,27 @@ QByteArray Waybill::Content(int row) const
 
 void Waybill::RenewChanged()
 {
-    CDS.Post();
-    const int current = CDS.CurrentRow();
-    for (int row = 0; row < CDS.RecordCount(); ++row) {
+    m_record.Post();
+    const int current = m_record.CurrentRow();
+    for (int row = 0; row < m_record.RecordCount(); ++row) {
         if (!WasPrinted(row) || PrintedAsIs(row))
             continue;
         m_printed[row].reset();
-        if (!FDocMan.FHasCodeItem)
+        if (!m_held.hasNumberItem())
             continue;
         // Its old number is on the parcel that went out; this one is another waybill.
-        CDS.SetCurrentRow(row);
-        auto doc = std::make_unique<NumberPool>(Database::Instance()->Connection());
-        doc->AllocCode(false);
-        Assign(std::move(doc));
-        CDS.Post();
+        m_record.SetCurrentRow(row);
+        Assign(NumberPool::Draw(Database::Instance()->Connection(), false));
+        m_record.Post();
     }
-    if (current >= 0 && current < CDS.RecordCount())
-        CDS.SetCurrentRow(current);
+    if (current >= 0 && current < m_record.RecordCount())
+        m_record.SetCurrentRow(current);
 }
 
 int Waybill::PrintedCount() const
 {
     int printed = 0;
-    while (printed < CDS.RecordCount() && WasPrinted(printed))
+    while (printed < m_record.RecordCount() && WasPrinted(printed))
         ++printed;
     return printed;
 }
@@ -439,20 +433,20 @@ int Waybill::PrintedCount() const
 void Waybill::DropPrinted()
 {
     const int rows = PrintedCount();
-    if (rows == 0 || rows == CDS.RecordCount())
+    if (rows == 0 || rows == m_record.RecordCount())
         return;
     m_numbers = m_numbers.mid(rows);
     m_printed = m_printed.mid(rows);
     {
         // The bound boxes show the first unprinted waybill once, not every step between.
-        const QSignalBlocker quiet(&CDS);
+        const QSignalBlocker quiet(&m_record);
         for (int row = 0; row < rows; ++row) {
-            CDS.First();
-            CDS.Delete();
+            m_record.First();
+            m_record.Delete();
         }
-        CDS.First();
+        m_record.First();
     }
-    CDS.Refresh();
+    m_record.Refresh();
 }
 
 QStringList Waybill::NewNumbers(int first, int count) const
@@ -471,10 +465,10 @@ QList<QVariantMap> Waybill::NewHistoryRows(int first, int count, const QString& 
         if (IsReprint(row))
             continue;
         QVariantMap bill;
-        for (int f = 0; f < CDS.FieldCount(); ++f) {
+        for (int f = 0; f < m_record.FieldCount(); ++f) {
             const QVariant value = HistoryValue(row, f, printTime);
-            if (!CDS.FieldAt(f).readOnly && !value.isNull())
-                bill.insert(CDS.FieldAt(f).name, value);
+            if (!m_record.FieldAt(f).readOnly && !value.isNull())
+                bill.insert(m_record.FieldAt(f).name, value);
         }
         bills << bill;
     }
@@ -483,10 +477,10 @@ QList<QVariantMap> Waybill::NewHistoryRows(int first, int count, const QString& 
 
 void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime)
 {
-    CDS.Post();
+    m_record.Post();
     QList<int> fresh;
     QList<qint64> again;
-    for (int row = first; row < first + count && row < CDS.RecordCount(); ++row) {
+    for (int row = first; row < first + count && row < m_record.RecordCount(); ++row) {
         if (IsReprint(row))
             again << m_printed.value(row)->bills;
         else
@@ -499,7 +493,7 @@ void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, con
         // The used marks and the history rows commit together: a program killed in between
         // leaves neither, never a used number without its history.
         DbTransaction tx(Database::Instance()->Connection());
-        FDocMan.MarkUsed(used);
+        m_held.markUsed(used);
         if (!choice.history && !choice.reason.isEmpty())
             CodeNotes::Note(Database::Instance()->Connection(), codes, choice.reason);
         if (choice.history)
@@ -507,9 +501,9 @@ void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, con
         Reprint::Count(again);
         tx.Commit();
     }
-    FDocMan.Forget(used);
-    if (m_printed.size() < CDS.RecordCount())
-        m_printed.resize(CDS.RecordCount());
+    m_held.forget(used);
+    if (m_printed.size() < m_record.RecordCount())
+        m_printed.resize(m_record.RecordCount());
     for (int i = 0; i < fresh.size(); ++i)
         m_printed[fresh[i]] = Printed{Content(fresh[i]), ids.isEmpty() ? QList<qint64>() : QList<qint64>{ids[i]}};
 }
@@ -517,35 +511,35 @@ void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, con
 void Waybill::MarkKeptAside(int first, int count)
 {
     const QStringList codes = NewNumbers(first, count);
-    FDocMan.Forget(QSet<QString>(codes.cbegin(), codes.cend()));
-    if (m_printed.size() < CDS.RecordCount())
-        m_printed.resize(CDS.RecordCount());
-    for (int row = first; row < first + count && row < CDS.RecordCount(); ++row)
+    m_held.forget(QSet<QString>(codes.cbegin(), codes.cend()));
+    if (m_printed.size() < m_record.RecordCount())
+        m_printed.resize(m_record.RecordCount());
+    for (int row = first; row < first + count && row < m_record.RecordCount(); ++row)
         if (!IsReprint(row))
             m_printed[row] = Printed{Content(row), {}};
 }
 
 QVariant Waybill::HistoryValue(int row, int field, const QString& printTime) const
 {
-    const QString& column = CDS.FieldAt(field).name;
+    const QString& column = m_record.FieldAt(field).name;
     if (column.compare(QLatin1String("PrintTime"), Qt::CaseInsensitive) == 0)
         return printTime;
     if (column.compare(QLatin1String("ModelID"), Qt::CaseInsensitive) == 0)
-        return FModelID;
+        return m_templateId;
     if (column.compare(QLatin1String("ModelName"), Qt::CaseInsensitive) == 0)
-        return FModelName;
-    return CDS.ValueAt(row, field);
+        return m_templateName;
+    return m_record.ValueAt(row, field);
 }
 
 QList<qint64> Waybill::WriteHistory(const QList<int>& rows, const QString& printTime)
 {
     QStringList columns;
-    for (int f = 0; f < CDS.FieldCount(); ++f)
-        columns << CDS.FieldAt(f).name;
+    for (int f = 0; f < m_record.FieldCount(); ++f)
+        columns << m_record.FieldAt(f).name;
     TableInserter bills(Database::Instance()->Connection(), QStringLiteral("Bills"), columns);
     QList<int> fields;
     for (const QString& c : bills.Columns())
-        fields << CDS.FieldIndex(c);
+        fields << m_record.FieldIndex(c);
     QList<qint64> ids;
     QVariantList values;
     for (int row : rows) {

@@ -11,7 +11,7 @@
 
 class WaybillTemplate;
 
-// The open waybill of the main window: the record dataset CDS with the columns of
+// The open waybill of the main window: the record dataset m_record with the columns of
 // Bills, its waybill numbers, the new-waybill rules and the history write.
 class Waybill : public QObject {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
     Waybill(const Waybill&) = delete;
     Waybill& operator=(const Waybill&) = delete;
 
-    // CDS takes the columns of Bills; empty.
+    // m_record takes the columns of Bills; empty.
     void PrepareDataSet();
     // PrintMan, NewDocType and AfterPrint from "config.ini".
     void LoadOptions();
@@ -114,13 +114,16 @@ public:
     // keep their numbers, to be printed again.
     void DropPrinted();
 
-    MemDataSet CDS;
-    HeldNumbers FDocMan;
-    int FModelID = 0;
-    QString FModelName;
-    QString FPrintMan;
-    QString FNewDocType = QStringLiteral("OP2");
-    QString FAfterPrint = QStringLiteral("OP2");
+    // The record dataset: the columns of Bills, one record, or one per waybill of a batch.
+    MemDataSet& record() { return m_record; }
+    const MemDataSet& record() const { return m_record; }
+    int templateId() const { return m_templateId; }
+    QString templateName() const { return m_templateName; }
+    bool hasNumberItem() const { return m_held.hasNumberItem(); }
+    // Options read by LoadOptions: who prints, what F2 starts with, what follows a print.
+    QString printedBy() const { return m_printedBy; }
+    QString newWaybillKind() const { return m_newWaybillKind; }
+    QString afterPrint() const { return m_afterPrint; }
 
 Q_SIGNALS:
     // LabelTexts changed.
@@ -134,7 +137,7 @@ private:
     // out); the numbers of earlier records stay held.
     void StartBatchDoc(const QString& code);
     // The drawn number becomes the current record's.
-    void Assign(std::unique_ptr<NumberPool> doc);
+    void Assign(const QString& code);
     // What the history row of a record holds in that column (the print's time, template).
     QVariant HistoryValue(int row, int field, const QString& printTime) const;
     // The history rows of those records; answers their IDs in order.
@@ -145,6 +148,13 @@ private:
     // The fixed-text items that copy a field or show the number have new texts to show.
     void ShowLabels();
 
+    MemDataSet m_record;
+    HeldNumbers m_held;
+    int m_templateId = 0;
+    QString m_templateName;
+    QString m_printedBy;
+    QString m_newWaybillKind = QStringLiteral("OP2");
+    QString m_afterPrint = QStringLiteral("OP2");
     std::unique_ptr<WaybillTemplate> m_template;
     QSet<QString> m_copying; // fields of the copy chain being followed
     int m_withoutNumber = 0;

@@ -14,14 +14,14 @@ QString WaybillPrint::Refusal() const
     if (!m_choice.history)
         return {};
     bool fresh = false;
-    for (int row = 0; row < m_doc.CDS.RecordCount() && !fresh; ++row)
+    for (int row = 0; row < m_doc.record().RecordCount() && !fresh; ++row)
         fresh = !m_doc.IsReprint(row);
-    return fresh ? WaybillChecks::CheckHistory(m_doc.CDS) : QString();
+    return fresh ? WaybillChecks::CheckHistory(m_doc.record()) : QString();
 }
 
 bool WaybillPrint::HasReprints() const
 {
-    for (int row = 0; row < m_doc.CDS.RecordCount(); ++row)
+    for (int row = 0; row < m_doc.record().RecordCount(); ++row)
         if (m_doc.IsReprint(row))
             return true;
     return false;
@@ -35,7 +35,7 @@ void WaybillPrint::PrintWithoutHistory()
 
 bool WaybillPrint::Prepare()
 {
-    m_doc.CDS.Post();
+    m_doc.record().Post();
     if (HasReprints() && !AskYesNo(QStringLiteral("该单号已打印过，是否按原单号重新打印？"), Answer::No))
         return false;
     if (const QString refusal = Refusal(); !refusal.isEmpty()) {

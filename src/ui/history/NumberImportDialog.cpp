@@ -1,6 +1,6 @@
 #include "NumberImportDialog.h"
 
-#include "CodePool.h"
+#include "NumberPool.h"
 #include "Guarded.h"
 #include "ImportWorkbooks.h"
 #include "SheetPreview.h"
@@ -49,8 +49,8 @@ bool NumberImportDialog::LoadWorkbook(const QString& path)
 bool NumberImportDialog::ConfirmImport()
 {
     if (!Preview->ConfirmAndImport([this](const SheetPreview::Progress& progress) {
-            const CodePool::Imported result = CodePool::Import(Preview->CDS, progress);
-            return SheetPreview::Outcome{result.added, CodePool::SkippedNote(result.skipped)};
+            const NumberPool::Imported result = NumberPool::Import(Preview->CDS, progress);
+            return SheetPreview::Outcome{result.added, NumberPool::SkippedNote(result.skipped)};
         }))
         return false;
     accept();

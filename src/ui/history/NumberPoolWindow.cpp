@@ -1,7 +1,7 @@
 #include "NumberPoolWindow.h"
 
 #include "AppError.h"
-#include "CodePool.h"
+#include "NumberPool.h"
 #include "Guarded.h"
 #include "PagedRowsModel.h"
 #include "NumberPool.h"
@@ -37,7 +37,7 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent) : RecordListWindow(ListQuery
     WhereLayout->addWidget(edtWhere, 1);
     SetColumns({"ID", "CODE", "FLAG", "UPDATE"}, {"序号", "编码", "状态", "更新时间"});
     GridMain->setColumnWidth(QMain->ColumnOf(QStringLiteral("UPDATE")), 150);
-    QMain->SetDisplay(QStringLiteral("FLAG"), [](const QVariant& v) { return CodePool::FlagText(v.toString()); });
+    QMain->SetDisplay(QStringLiteral("FLAG"), [](const QVariant& v) { return NumberPool::FlagText(v.toString()); });
 }
 
 void NumberPoolWindow::BuildWhere()
@@ -64,7 +64,7 @@ void NumberPoolWindow::SetFlag(const QString& question, const QString& flag)
     try {
         // A row without a number can never be drawn: discarding it removes it.
         if (blank)
-            CodePool::RemoveRow(QMain->Value(CurrentRow(), QStringLiteral("ID")).toLongLong());
+            NumberPool::RemoveRow(QMain->Value(CurrentRow(), QStringLiteral("ID")).toLongLong());
         else
             NumberPool::SetFlag(Database::Instance()->Connection(), code, flag);
     } catch (const AppError& e) {
@@ -83,7 +83,7 @@ void NumberPoolWindow::ClearAll()
     if (!AskYesNo(QStringLiteral("确定清空所有的编码吗?"), Answer::No))
         return;
     try {
-        CodePool::Clear();
+        NumberPool::Clear();
     } catch (const AppError& e) {
         ShowWarning(QStringLiteral("删除失败：信息") + e.text());
         return;

@@ -137,7 +137,7 @@ QAction* MainWindow::Action(const QString& name) const { return findChild<QActio
 
 void MainWindow::SaveContact(const QString& side)
 {
-    if (const QString warning = WaybillChecks::CheckContact(m_doc.CDS, side); !warning.isEmpty()) {
+    if (const QString warning = WaybillChecks::CheckContact(m_doc.record(), side); !warning.isEmpty()) {
         ShowWarning(warning);
         return;
     }
@@ -147,7 +147,7 @@ void MainWindow::SaveContact(const QString& side)
     else
         editor = std::make_unique<ContactEditDialog>(QStringLiteral("R"), this);
     editor->OpenNew(QStringLiteral("Links"));
-    ContactFill::FillContactFrom(m_doc.CDS, editor->QMain, side + QLatin1Char('_'));
+    ContactFill::FillContactFrom(m_doc.record(), editor->QMain, side + QLatin1Char('_'));
     editor->exec();
 }
 
@@ -345,10 +345,11 @@ int MainWindow::GetModelID(const QString& name) const
 
 void MainWindow::SelectModel()
 {
-    if (m_doc.FModelName.isEmpty())
-        m_doc.FModelName = ReadIniStr(Ini, Option, QStringLiteral("default"), QString());
-    if (!m_doc.FModelName.isEmpty()) {
-        const int index = ComboBox1->findText(m_doc.FModelName, Qt::MatchFixedString);
+    QString name = m_doc.templateName();
+    if (name.isEmpty())
+        name = ReadIniStr(Ini, Option, QStringLiteral("default"), QString());
+    if (!name.isEmpty()) {
+        const int index = ComboBox1->findText(name, Qt::MatchFixedString);
         if (index >= 0) {
             const QSignalBlocker block(ComboBox1);
             ComboBox1->setCurrentIndex(index);
@@ -366,7 +367,7 @@ void MainWindow::ComboBox1Change()
     const QString name = ComboBox1->currentText();
     const int id = GetModelID(name);
     auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
-    model->DataSet = &m_doc.CDS;
+    model->DataSet = &m_doc.record();
     Image1->setPixmap(QPixmap::fromImage(model->Picture));
     pnlMain->horizontalScrollBar()->setValue(0);
     pnlMain->verticalScrollBar()->setValue(0);
@@ -415,7 +416,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (!m_closed) {
         m_closed = true;
         Guarded::Run([this] {
-            m_doc.FDocMan.ReturnCodes();
+            m_doc.ReturnNumbers();
             SaveSettings();
         });
     }
@@ -459,11 +460,11 @@ void MainWindow::actBatchPrintExecute()
         return;
     // A batch starts from a new waybill, never from one printed as it stands (its receiver,
     // goods and remarks belong to a parcel that went out).
-    m_doc.CDS.Post();
+    m_doc.record().Post();
     if (m_doc.PrintedAsIs(0))
         m_doc.NewDoc();
     BatchPrintDialog batch(&m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
-    batch.cdsMain.Assign(m_doc.CDS);
+    batch.cdsMain.Assign(m_doc.record());
     batch.PrepareBatch();
     batch.exec();
     if (!batch.FBatchOK)
@@ -586,7 +587,7 @@ void MainWindow::AfterShown()
 
 void MainWindow::AfterPrinted()
 {
-    const int total = m_doc.CDS.RecordCount();
+    const int total = m_doc.record().RecordCount();
     const int printed = m_doc.PrintedCount();
     if (printed < total) {
         m_doc.DropPrinted();
@@ -597,7 +598,7 @@ void MainWindow::AfterPrinted()
                      .arg(total - printed));
         return;
     }
-    if (m_doc.FAfterPrint.compare(QLatin1String("OP1"), Qt::CaseInsensitive) == 0)
+    if (m_doc.afterPrint().compare(QLatin1String("OP1"), Qt::CaseInsensitive) == 0)
         m_doc.NewDoc();
 }
 
@@ -605,7 +606,7 @@ void MainWindow::actSaveValueExecute()
 {
     if (!m_doc.Template())
         return;
-    DefaultValues::SaveDefaultValues(*m_doc.Template(), m_doc.CDS);
+    DefaultValues::SaveDefaultValues(*m_doc.Template(), m_doc.record());
     ShowInfo(QStringLiteral("保存成功"));
 }
 
