@@ -16,6 +16,7 @@
 #include "TestData.h"
 #include "UserTyping.h"
 #include "WidgetSeam.h"
+#include "Messages.h"
 #include "Settings.h"
 
 #include <QAction>

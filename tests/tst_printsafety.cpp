@@ -22,6 +22,7 @@
 #include "TestData.h"
 #include "UserTyping.h"
 #include "WidgetSeam.h"
+#include "Messages.h"
 #include "Settings.h"
 
 #include <QApplication>

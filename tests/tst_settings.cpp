@@ -1,9 +1,11 @@
 #include "AppError.h"
 #include "DbSettings.h"
 #include "IniDoc.h"
+#include "Options.h"
 #include "ScriptedSeam.h"
 #include "TestData.h"
 #include "TextEncoding.h"
+#include "Messages.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -101,9 +103,25 @@ private Q_SLOTS:
         QCOMPARE(seam.messages[1].caption, QStringLiteral("警告"));
         QCOMPARE(seam.messages[1].kind, Seam::MsgKind::Warning);
         QCOMPARE(seam.questions.first(), QStringLiteral("确认|确定删除吗?"));
-        QCOMPARE(IIF(ReadIniStr("none.ini", "option", "SaveBill", "y") == "Y", QStringLiteral("on"),
-                     QStringLiteral("off")),
-                 QStringLiteral("off"));
+    }
+
+    // Each switch reads other text as it always has: "y" does not turn history on, "n"
+    // turns split jobs off; a missing key is the declared default.
+    void switchesReadAsDeclared()
+    {
+        TestData data;
+        QVERIFY(Options::SaveHistory.read());
+        QVERIFY(Options::SplitJobs.read());
+        QVERIFY(!Options::SnapGrid.read());
+        QCOMPARE(Options::NewWaybill.read(), QStringLiteral("OP2"));
+        data.WriteFile("config.ini", "[option]\r\nSaveBill=y\r\nSplitJobs=n\r\nSnapGrid=Y\r\nNewDocType=OP4\r\n");
+        QVERIFY(!Options::SaveHistory.read());
+        QVERIFY(!Options::SplitJobs.read());
+        QVERIFY(Options::SnapGrid.read());
+        QCOMPARE(Options::NewWaybill.read(), QStringLiteral("OP4"));
+        Options::SaveHistory.write(true);
+        QVERIFY(Options::SaveHistory.read());
+        QVERIFY(data.ReadFile("config.ini").contains("SaveBill=Y"));
     }
 
     void decodeLegacy()

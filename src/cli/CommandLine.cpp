@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Options.h"
 #include "AppError.h"
 #include "AppPaths.h"
 #include "AtomicFile.h"
@@ -28,7 +29,6 @@
 #include "TextTrim.h"
 #include "Waybill.h"
 #include "WaybillPrint.h"
-#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,9 +262,7 @@ int Print(const Options& o)
     });
     // Told before anything is drawn or sent: a waybill the history would refuse is not
     // printed unless asked to go without history.
-    const bool saveBill = !o.Has(QStringLiteral("no-history")) &&
-                          ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("SaveBill"),
-                                     QStringLiteral("Y")) == QLatin1String("Y");
+    const bool saveBill = !o.Has(QStringLiteral("no-history")) && ::Options::SaveHistory.read();
     std::optional<WaybillPrint> recorder;
     if (asPrinted) {
         recorder.emplace(doc, saveBill);

@@ -6,7 +6,7 @@
 #include "Seam.h"
 #include "SqlDialect.h"
 #include "Database.h"
-#include "Settings.h"
+#include "Messages.h"
 #include "TableInserter.h"
 #include "MemDataSet.h"
 

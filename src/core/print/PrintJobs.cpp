@@ -1,6 +1,6 @@
 #include "PrintJobs.h"
+#include "Options.h"
 
-#include "Settings.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -15,8 +15,7 @@ Barcode::Grid Bars(const QPrinter& printer)
 
 bool SplitEnabled()
 {
-    return ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("SplitJobs"), QStringLiteral("Y"))
-               .compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+    return Options::SplitJobs.read();
 }
 
 int RecordsPerJob(const ReportPage& page, bool toPrinter, bool split)

@@ -39,15 +39,3 @@ void WriteIniStr(const QString& fileName, const QString& section, const QString&
     doc.SetValue(section, key, value);
     WriteIniFile(fileName, doc);
 }
-
-void ShowInfo(const QString& text) { Seam::Current().Message(Seam::MsgKind::Info, QStringLiteral("信息"), text); }
-
-void ShowWarning(const QString& text)
-{
-    Seam::Current().Message(Seam::MsgKind::Warning, QStringLiteral("警告"), text);
-}
-
-bool AskYesNo(const QString& text, Answer defaultAnswer)
-{
-    return Seam::Current().Ask(QStringLiteral("确认"), text, defaultAnswer);
-}

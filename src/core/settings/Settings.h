@@ -1,13 +1,12 @@
 #pragma once
 
 #include "IniDoc.h"
-#include "Seam.h"
 
 #include <QString>
 #include <QVariant>
 
-// Shared helpers of every window: settings files in the data directory and the three
-// message boxes.
+// The settings files of the data directory (config.ini, users.ini, ...), read and written
+// whole or key by key. Settings of the program are declared in Options.h.
 
 // A missing file or key gives def; never fails.
 QString ReadIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def);
@@ -18,13 +17,3 @@ void WriteIniStr(const QString& fileName, const QString& section, const QString&
 IniDoc ReadIniFile(const QString& fileName);
 // Replaces the file at once (never half-written). Throws AppError as WriteIniStr.
 void WriteIniFile(const QString& fileName, const IniDoc& doc);
-
-void ShowInfo(const QString& text);
-void ShowWarning(const QString& text);
-bool AskYesNo(const QString& text, Answer defaultAnswer = Answer::Yes);
-
-template <typename T>
-T IIF(bool condition, const T& whenTrue, const T& whenFalse)
-{
-    return condition ? whenTrue : whenFalse;
-}

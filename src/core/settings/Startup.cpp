@@ -11,7 +11,7 @@
 #include "Database.h"
 #include "UnrecordedPrints.h"
 #include "TextTrim.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QCoreApplication>
 #include <QHash>

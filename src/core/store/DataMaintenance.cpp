@@ -13,7 +13,7 @@
 #include "DbCopy.h"
 #include "Database.h"
 #include "UnrecordedPrints.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QDir>
 #include <QFile>

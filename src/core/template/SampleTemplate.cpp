@@ -1,8 +1,8 @@
 #include "SampleTemplate.h"
 
+#include "Options.h"
 #include "ItemSettings.h"
 #include "WaybillTemplate.h"
-#include "Settings.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -129,7 +129,7 @@ int Install(QSqlDatabase db)
     model.FontSize = 12;
     model.SetPictureData(DrawForm());
     model.SaveToModel(Items());
-    WriteIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("default"), Name);
+    Options::LastTemplate.write(Name);
     return model.RowId();
 }
 

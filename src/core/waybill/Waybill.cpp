@@ -1,5 +1,6 @@
 #include "Waybill.h"
 
+#include "Options.h"
 #include "CodeNotes.h"
 #include "ContactFill.h"
 #include "DbError.h"
@@ -13,7 +14,6 @@
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
 #include "TableInserter.h"
-#include "Settings.h"
 
 #include <QCryptographicHash>
 #include <QScopeGuard>
@@ -55,11 +55,9 @@ void Waybill::PrepareDataSet()
 
 void Waybill::LoadOptions()
 {
-    const QString ini = QStringLiteral("config.ini");
-    const QString section = QStringLiteral("option");
-    m_printedBy = ReadIniStr(ini, section, QStringLiteral("PrintMan"), QString());
-    m_newWaybillKind = ReadIniStr(ini, section, QStringLiteral("NewDocType"), QStringLiteral("OP2"));
-    m_afterPrint = ReadIniStr(ini, section, QStringLiteral("AfterPrint"), QStringLiteral("OP2"));
+    m_printedBy = Options::PrintedBy.read();
+    m_newWaybillKind = Options::NewWaybill.read();
+    m_afterPrint = Options::AfterPrint.read();
 }
 
 void Waybill::DropTemplate() noexcept

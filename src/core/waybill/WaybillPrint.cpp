@@ -5,7 +5,7 @@
 #include "Seam.h"
 #include "Database.h"
 #include "WaybillChecks.h"
-#include "Settings.h"
+#include "Messages.h"
 
 WaybillPrint::WaybillPrint(Waybill& doc, bool saveBill) : m_doc(doc) { m_choice.history = saveBill; }
 

@@ -12,7 +12,7 @@
 #include "SpreadsheetReader.h"
 #include "OrderImportDialog.h"
 #include "PasteOrdersDialog.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -4,7 +4,6 @@
 #include "ColumnMapView.h"
 #include "Guarded.h"
 #include "SheetData.h"
-#include "Settings.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

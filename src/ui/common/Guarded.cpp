@@ -1,7 +1,7 @@
 #include "Guarded.h"
 
 #include "AppError.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <new>
 

@@ -1,5 +1,6 @@
 #include "TemplateDesigner.h"
 
+#include "Options.h"
 #include "AppError.h"
 #include "AppPaths.h"
 #include "EntrySurface.h"
@@ -16,7 +17,6 @@
 #include "DesignCanvas.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
-#include "Settings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,8 +46,6 @@
 
 namespace {
 
-const QString Ini = QStringLiteral("config.ini");
-const QString Option = QStringLiteral("option");
 
 QToolButton* ToolButton(QWidget* parent, const QString& text, bool checkable = true)
 {
@@ -132,9 +130,9 @@ TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("模板设计"));
     resize(1200, 800);
     BuildLayout();
-    chk1->setChecked(ReadIniStr(Ini, Option, QStringLiteral("ShowFontTool"), QStringLiteral("Y")) == QLatin1String("Y"));
-    chk2->setChecked(ReadIniStr(Ini, Option, QStringLiteral("ShowAlignTool"), QStringLiteral("Y")) == QLatin1String("Y"));
-    chkGrid->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SnapGrid"), QStringLiteral("N")) == QLatin1String("Y"));
+    chk1->setChecked(Options::ShowFontTool.read());
+    chk2->setChecked(Options::ShowAlignTool.read());
+    chkGrid->setChecked(Options::SnapGrid.read());
     pnlTool->setVisible(chk1->isChecked());
     pnlBottom->setVisible(chk2->isChecked());
 }
@@ -142,11 +140,11 @@ TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent)
 TemplateDesigner::~TemplateDesigner()
 {
     try {
-        IniDoc doc = ReadIniFile(Ini);
-        doc.SetValue(Option, QStringLiteral("ShowFontTool"), IIF(chk1->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
-        doc.SetValue(Option, QStringLiteral("ShowAlignTool"), IIF(chk2->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
-        doc.SetValue(Option, QStringLiteral("SnapGrid"), IIF(chkGrid->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
-        WriteIniFile(Ini, doc);
+        IniDoc doc = Options::ShowFontTool.readFile();
+        Options::ShowFontTool.put(doc, chk1->isChecked());
+        Options::ShowAlignTool.put(doc, chk2->isChecked());
+        Options::SnapGrid.put(doc, chkGrid->isChecked());
+        Options::ShowFontTool.writeFile(doc);
     } catch (const AppError&) {
         // The toolbar choice is a convenience: a read-only directory must not stop closing.
     }

@@ -20,7 +20,7 @@
 #include "RenameTemplateDialog.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QApplication>
 #include <QBuffer>

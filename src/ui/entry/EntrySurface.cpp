@@ -14,7 +14,7 @@
 #include "StoredColor.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -4,7 +4,6 @@
 #include "Guarded.h"
 #include "ImportWorkbooks.h"
 #include "SheetPreview.h"
-#include "Settings.h"
 
 #include <QGridLayout>
 #include <QLabel>

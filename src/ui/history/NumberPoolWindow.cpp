@@ -7,7 +7,7 @@
 #include "NumberPool.h"
 #include "Database.h"
 #include "NumberImportDialog.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QAction>
 #include <QHBoxLayout>

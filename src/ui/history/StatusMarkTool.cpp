@@ -3,7 +3,7 @@
 #include "AppError.h"
 #include "Guarded.h"
 #include "HistoryWindow.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QGridLayout>
 #include <QLineEdit>

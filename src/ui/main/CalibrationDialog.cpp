@@ -10,7 +10,7 @@
 #include "TemplateList.h"
 #include "PrintCommands.h"
 #include "WaybillTemplate.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

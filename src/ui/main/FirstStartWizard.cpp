@@ -10,7 +10,7 @@
 #include "ContactImportDialog.h"
 #include "PrintCommands.h"
 #include "WaybillTemplate.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Options.h"
 #include "AppError.h"
 #include "ContactFill.h"
 #include "DbSettings.h"
@@ -24,7 +25,7 @@
 #include "UnrecordedPrints.h"
 #include "WaybillChecks.h"
 #include "WaybillPrint.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,8 +51,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString Ini = QStringLiteral("config.ini");
-const QString Option = QStringLiteral("option");
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this)
@@ -347,7 +346,7 @@ void MainWindow::SelectModel()
 {
     QString name = m_doc.templateName();
     if (name.isEmpty())
-        name = ReadIniStr(Ini, Option, QStringLiteral("default"), QString());
+        name = Options::LastTemplate.read();
     if (!name.isEmpty()) {
         const int index = ComboBox1->findText(name, Qt::MatchFixedString);
         if (index >= 0) {
@@ -356,7 +355,7 @@ void MainWindow::SelectModel()
         }
     }
     ComboBox1Change();
-    ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
+    ckPrintSave->setChecked(Options::SaveHistory.read());
 }
 
 void MainWindow::ComboBox1Change()
@@ -390,8 +389,8 @@ void MainWindow::pnlMainResize()
 void MainWindow::SaveSettings()
 {
     if (!ComboBox1->currentText().isEmpty())
-        WriteIniStr(Ini, Option, QStringLiteral("default"), ComboBox1->currentText());
-    WriteIniStr(Ini, Option, QStringLiteral("SaveBill"), IIF(ckPrintSave->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
+        Options::LastTemplate.write(ComboBox1->currentText());
+    Options::SaveHistory.write(ckPrintSave->isChecked());
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -533,7 +532,7 @@ void MainWindow::actOptionExecute()
         return;
     m_doc.LoadOptions();
     // The dialog's history setting is what the user just chose; the check item follows it.
-    ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
+    ckPrintSave->setChecked(Options::SaveHistory.read());
 }
 
 void MainWindow::ReleaseDatabase() { m_doc.SetTemplate(nullptr, 0, {}); }

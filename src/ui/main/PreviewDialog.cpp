@@ -6,7 +6,7 @@
 #include "Seam.h"
 #include "CalibrationDialog.h"
 #include "PrintCommands.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QAction>
 #include <QDir>

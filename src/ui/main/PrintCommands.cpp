@@ -5,7 +5,7 @@
 #include "ReportRenderer.h"
 #include "Database.h"
 #include "PreviewDialog.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QApplication>
 #include <QPageLayout>

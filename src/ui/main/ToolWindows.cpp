@@ -5,7 +5,6 @@
 #include "Reprint.h"
 #include "PrintCommands.h"
 #include "WaybillTemplate.h"
-#include "Settings.h"
 
 #include "HistoryWindow.h"
 #include "NumberPoolWindow.h"

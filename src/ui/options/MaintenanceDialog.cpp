@@ -4,7 +4,7 @@
 #include "DataMaintenance.h"
 #include "Guarded.h"
 #include "Seam.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QDateEdit>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "OptionsDialog.h"
 
+#include "Options.h"
 #include "Guarded.h"
 
-#include "Settings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString Ini = QStringLiteral("config.ini");
-const QString Option = QStringLiteral("option");
 
 QButtonGroup* Group(QWidget* parent, QVBoxLayout* layout, const QString& title, const QStringList& captions, int preset)
 {
@@ -72,23 +70,23 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Button1Click(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    edtPrintMan->setText(ReadIniStr(Ini, Option, QStringLiteral("PrintMan"), QString()));
-    Select(NewDocType, ReadIniStr(Ini, Option, QStringLiteral("NewDocType"), QStringLiteral("OP2")));
-    Select(AfterPrint, ReadIniStr(Ini, Option, QStringLiteral("AfterPrint"), QStringLiteral("OP2")));
-    ckPrintSave->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SaveBill"), QStringLiteral("Y")) == QLatin1String("Y"));
-    ckSplitJobs->setChecked(ReadIniStr(Ini, Option, QStringLiteral("SplitJobs"), QStringLiteral("Y")) != QLatin1String("N"));
+    edtPrintMan->setText(Options::PrintedBy.read());
+    Select(NewDocType, Options::NewWaybill.read());
+    Select(AfterPrint, Options::AfterPrint.read());
+    ckPrintSave->setChecked(Options::SaveHistory.read());
+    ckSplitJobs->setChecked(Options::SplitJobs.read());
 }
 
 void OptionsDialog::Button1Click()
 {
-    IniDoc doc = ReadIniFile(Ini);
-    doc.SetValue(Option, QStringLiteral("PrintMan"), edtPrintMan->text());
-    doc.SetValue(Option, QStringLiteral("NewDocType"), QStringLiteral("OP%1").arg(std::max(1, NewDocType->checkedId())));
-    doc.SetValue(Option, QStringLiteral("AfterPrint"), QStringLiteral("OP%1").arg(std::max(1, AfterPrint->checkedId())));
-    doc.SetValue(Option, QStringLiteral("SaveBill"), IIF(ckPrintSave->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
+    IniDoc doc = Options::PrintedBy.readFile();
+    Options::PrintedBy.put(doc, edtPrintMan->text());
+    Options::NewWaybill.put(doc, QStringLiteral("OP%1").arg(std::max(1, NewDocType->checkedId())));
+    Options::AfterPrint.put(doc, QStringLiteral("OP%1").arg(std::max(1, AfterPrint->checkedId())));
+    Options::SaveHistory.put(doc, ckPrintSave->isChecked());
     // Written once it differs from the default, so the four settings of a fresh file stay as they were.
-    if (!ckSplitJobs->isChecked() || !doc.Value(Option, QStringLiteral("SplitJobs")).isEmpty())
-        doc.SetValue(Option, QStringLiteral("SplitJobs"), IIF(ckSplitJobs->isChecked(), QStringLiteral("Y"), QStringLiteral("N")));
-    WriteIniFile(Ini, doc);
+    if (!ckSplitJobs->isChecked() || Options::SplitJobs.storedIn(doc))
+        Options::SplitJobs.put(doc, ckSplitJobs->isChecked());
+    Options::PrintedBy.writeFile(doc);
     accept();
 }

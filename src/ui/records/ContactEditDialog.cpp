@@ -7,7 +7,7 @@
 #include "Seam.h"
 #include "Contacts.h"
 #include "Database.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,7 +2,6 @@
 
 #include "AppError.h"
 #include "Guarded.h"
-#include "Settings.h"
 
 ModalWindow::ModalWindow(QWidget* parent) : QDialog(parent)
 {

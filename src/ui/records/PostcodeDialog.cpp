@@ -1,8 +1,8 @@
 #include "PostcodeDialog.h"
 
+#include "Options.h"
 #include "Guarded.h"
 #include "PostCode.h"
-#include "Settings.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -20,9 +20,7 @@ PostcodeDialog::PostcodeDialog(const QString& code, QWidget* parent) : QDialog(p
     edtCode->setPalette(yellow);
     edtSpace = new QSpinBox(this);
     edtSpace->setRange(0, 10);
-    edtSpace->setValue(ReadIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("spacenum"),
-                                  QStringLiteral("3"))
-                           .toInt());
+    edtSpace->setValue(Options::PostcodeSpacing.read().toInt());
     form->addRow(QStringLiteral("编号"), edtCode);
     form->addRow(QStringLiteral("间隔值"), edtSpace);
     auto* buttons = new QDialogButtonBox(this);
@@ -44,8 +42,7 @@ void PostcodeDialog::Confirm()
     // The spacing is remembered for next time; the code the user typed goes into the
     // waybill whether or not it could be.
     Guarded::Run([this] {
-        WriteIniStr(QStringLiteral("config.ini"), QStringLiteral("option"), QStringLiteral("spacenum"),
-                    QString::number(edtSpace->value()));
+        Options::PostcodeSpacing.write(QString::number(edtSpace->value()));
     });
     accept();
 }

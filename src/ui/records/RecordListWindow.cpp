@@ -10,7 +10,7 @@
 #include "TableRows.h"
 #include "RecordEditDialog.h"
 #include "ContactImportDialog.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "MemDataSetModel.h"
 #include "Seam.h"
 #include "SpreadsheetReader.h"
-#include "Settings.h"
+#include "Messages.h"
 
 #include <QApplication>
 #include <QHeaderView>
