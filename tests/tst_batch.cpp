@@ -75,7 +75,7 @@ QString PrintBatch(MainWindow& w, Receivers& pick)
             preview->PrintPages();
             preview->reject();
         });
-        batch->Button4Click();
+        batch->printBatch();
     });
     w.Action("actBatchPrint")->trigger();
     return previewStatus;
@@ -140,7 +140,7 @@ private Q_SLOTS:
         without.PrepareBatch();
         QCOMPARE(without.cdsS.RecordCount(), 1); // an empty sender is still a row
         QCOMPARE(without.cdsR.RecordCount(), 0);
-        without.Button4Click();
+        without.printBatch();
         QCOMPARE(seam.messages.last().text, QStringLiteral("收件人不能为空，请选择收件人或导入收件人"));
         QVERIFY(!without.FBatchOK);
     }
@@ -154,10 +154,10 @@ private Q_SLOTS:
         BatchPrintDialog batch(&pick, {});
         fillWaybill(batch.cdsMain, "", "", "文件");
         batch.PrepareBatch();
-        batch.Button1Click();
-        batch.Button1Click(); // picked twice: twice in the list
+        batch.pickReceivers();
+        batch.pickReceivers(); // picked twice: twice in the list
         QCOMPARE(batch.cdsR.RecordCount(), 4);
-        batch.Button4Click();
+        batch.printBatch();
         QVERIFY(batch.FBatchOK);
         QVERIFY(seam.messages.isEmpty()); // an empty sender is not refused
         QStringList rows;
@@ -184,22 +184,22 @@ private Q_SLOTS:
         });
         fillWaybill(batch.cdsMain, "旧寄件人", "", "文件");
         batch.PrepareBatch();
-        batch.Button6Click();
+        batch.pickSender();
         QCOMPARE(batch.cdsS.RecordCount(), 1);
         QCOMPARE(batch.cdsS.Text("Man"), QStringLiteral("新寄件人"));
-        batch.Button1Click();
-        batch.Button9Click();
+        batch.pickReceivers();
+        batch.pasteAddresses();
         QCOMPARE(batch.cdsR.RecordCount(), 4);
         batch.cdsR.SetCurrentRow(1);
         seam.answers = {true};
-        batch.Button3Click();
+        batch.removeReceiver();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前收件人吗?"));
         QCOMPARE(batch.cdsR.RecordCount(), 3);
         seam.answers = {false};
-        batch.Button8Click();
+        batch.clearReceivers();
         QCOMPARE(batch.cdsR.RecordCount(), 3);
         seam.answers = {true};
-        batch.Button8Click();
+        batch.clearReceivers();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要清空全部收件人吗?"));
         QCOMPARE(batch.cdsR.RecordCount(), 0);
         batch.reject(); // 退出: nothing to print
@@ -225,7 +225,7 @@ private Q_SLOTS:
         WhenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
             QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
-        batch.Button2Click(data.Path("r.xlsx"));
+        batch.importOrders(data.Path("r.xlsx"));
         QCOMPARE(batch.cdsR.RecordCount(), 2); // the phone-only row is gone, and said
         QCOMPARE(seam.messages.last().text, QStringLiteral("1 单没有收件人姓名和公司，未加入列表。"));
         batch.cdsR.First();

@@ -333,11 +333,11 @@ private Q_SLOTS:
         PasteAddressDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.Memo1->setFocus();
-        Type(window.Memo1, QStringLiteral("张三，13800138000，"));
-        QTest::keyClick(window.Memo1, Qt::Key_Return, Qt::ShiftModifier);
-        QVERIFY(window.Memo1->toPlainText().contains('\n'));
-        Type(window.Memo1, QStringLiteral("浙江省 杭州市 西湖区 文三路1号，310000"));
+        window.pastedText->setFocus();
+        Type(window.pastedText, QStringLiteral("张三，13800138000，"));
+        QTest::keyClick(window.pastedText, Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(window.pastedText->toPlainText().contains('\n'));
+        Type(window.pastedText, QStringLiteral("浙江省 杭州市 西湖区 文三路1号，310000"));
         auto* district = window.findChild<QLineEdit*>("edtZ");
         district->setFocus();
         QTest::keyClick(district, Qt::Key_Tab);
@@ -346,8 +346,8 @@ private Q_SLOTS:
         for (QLabel* l : window.findChildren<QLabel*>())
             labelled |= l->text() == QStringLiteral("收件地址");
         QVERIFY(labelled);
-        window.Memo1->setFocus();
-        QTest::keyClick(window.Memo1, Qt::Key_Return);
+        window.pastedText->setFocus();
+        QTest::keyClick(window.pastedText, Qt::Key_Return);
         QCOMPARE(window.result(), int(QDialog::Accepted));
         QCOMPARE(window.cdsMain.Text("Man"), QStringLiteral("张三"));
         QCOMPARE(window.cdsMain.Text("Z"), QStringLiteral("西湖区"));
@@ -366,7 +366,7 @@ private Q_SLOTS:
         w.resize(800, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* bar = w.findChild<QToolBar*>("Panel1");
+        auto* bar = w.findChild<QToolBar*>("templateBar");
         QVERIFY(bar);
         bool allShown = true;
         for (QPushButton* b : bar->findChildren<QPushButton*>())
@@ -422,7 +422,7 @@ private Q_SLOTS:
                                                   "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QLabel* picture = d.Canvas()->Image1;
+        QLabel* picture = d.Canvas()->formPicture;
         for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
             d.Designer()->ClearSelection();
             QTest::mousePress(picture, Qt::LeftButton, keys, QPoint(20, 20));
@@ -451,7 +451,7 @@ private Q_SLOTS:
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(d.cbbFontName->currentText(), QStringLiteral("方正不存在体"));
         TypeInto(d.edtFontSizeE, "16");
-        d.Button3Click();
+        d.saveTemplate();
         QVERIFY(Database::Instance()->Scalar("select MDSET from Model where ID=?", {id}).toString().contains(QStringLiteral("Font.Name=方正不存在体")));
     }
 
@@ -466,11 +466,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         TypeInto(d.edtWidth, "30");
         QCOMPARE(d.Canvas()->width(), WaybillTemplate::CmToPixels(30));
-        QCOMPARE(d.Canvas()->Image1->width(), WaybillTemplate::CmToPixels(30));
-        d.DBGridEh1->selectRow(0);
-        d.Button7Click();
-        d.DBGridEh1->selectRow(1);
-        d.Button7Click();
+        QCOMPARE(d.Canvas()->formPicture->width(), WaybillTemplate::CmToPixels(30));
+        d.fieldList->selectRow(0);
+        d.addSelectedFields();
+        d.fieldList->selectRow(1);
+        d.addSelectedFields();
         QList<QWidget*> added;
         for (QObject* child : d.Canvas()->pnlPrint->children())
             if (auto* w = qobject_cast<FieldEdit*>(child))

@@ -339,7 +339,7 @@ private Q_SLOTS:
         auto* missing = window.findChild<QLabel*>("lblMissing");
         QVERIFY(missing->text().isEmpty());
         QGuiApplication::clipboard()->setText(QStringLiteral("收货人：张三\n手机号码：+86 138 0013 8000\n详细地址：浙江杭州西湖区文三路1号"));
-        QTest::keyClick(window.Memo1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(window.pastedText, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(window.findChild<QLineEdit*>("edtMan")->text(), QStringLiteral("张三"));
         QCOMPARE(window.findChild<QLineEdit*>("edtMobile")->text(), QStringLiteral("13800138000"));
         QCOMPARE(window.findChild<QLineEdit*>("edtS")->text(), QStringLiteral("浙江省"));
@@ -348,9 +348,9 @@ private Q_SLOTS:
         QCOMPARE(window.cdsMain.Text("A"), QStringLiteral("文三路1号"));
         QVERIFY(missing->text().isEmpty());
 
-        window.Memo1->selectAll();
-        QTest::keyClick(window.Memo1, Qt::Key_Delete);
-        Type(window.Memo1, QStringLiteral("李四 江苏省南京市鼓楼区中山路1号"));
+        window.pastedText->selectAll();
+        QTest::keyClick(window.pastedText, Qt::Key_Delete);
+        Type(window.pastedText, QStringLiteral("李四 江苏省南京市鼓楼区中山路1号"));
         QCOMPARE(window.cdsMain.Text("Man"), QStringLiteral("李四"));
         QCOMPARE(window.cdsMain.Text("Mobile"), QString());
         QCOMPARE(missing->text(), QStringLiteral("未能识别：手机号码，请在下面的框中填写。"));
@@ -370,7 +370,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         PasteAddressDialog window;
-        Type(window.Memo1, QStringLiteral("张三，86-13800138000，010-12345678，北京市 北京市 朝阳区 建国路，100022"));
+        Type(window.pastedText, QStringLiteral("张三，86-13800138000，010-12345678，北京市 北京市 朝阳区 建国路，100022"));
         QCOMPARE(window.cdsMain.Text("Mobile"), QStringLiteral("13800138000"));
         QCOMPARE(window.cdsMain.Text("Tel"), QStringLiteral("010-12345678"));
         QCOMPARE(window.cdsMain.Text("A"), QStringLiteral("建国路"));

@@ -52,7 +52,7 @@ private Q_SLOTS:
         d.edtMDName->setText("  ");
         QVERIFY(!d.ValidateName());
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称不能为空"));
-        d.btn11Click("/nowhere.jpg");
+        d.chooseBackground("/nowhere.jpg");
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称不能为空"));
         d.edtMDName->setText("顺丰");
         QVERIFY(!d.ValidateName());
@@ -95,9 +95,9 @@ private Q_SLOTS:
 
         // Adding a field twice gives two items; the row stays marked.
         d.cmbKind->setCurrentIndex(2); // 收件人
-        d.DBGridEh1->selectRow(0);
-        d.Button7Click();
-        d.Button7Click();
+        d.fieldList->selectRow(0);
+        d.addSelectedFields();
+        d.addSelectedFields();
         QVERIFY(Item(d, "S02_R_Man") && Item(d, "S03_R_Man"));
         QCOMPARE(d.CDS.ValueAt(15, d.CDS.FieldIndex("show")).toBool(), true);
         // Deleting takes only the current item, even with several selected.
@@ -120,7 +120,7 @@ private Q_SLOTS:
         Select(d, {Item(d, "S01_R_Man")});
         d.edtL->setValue(123);
         QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
-        d.Button13Click(); // a label
+        d.addText(); // a label
         QVERIFY(Item(d, "S01_Label"));
         d.Undo();
         QVERIFY(!Item(d, "S01_Label"));
@@ -158,12 +158,12 @@ private Q_SLOTS:
         data.OpenDatabase();
         {
             TemplateDesigner d;
-            QVERIFY(d.chk1->isChecked());
-            d.chk1->setChecked(false);
+            QVERIFY(d.fontToolBox->isChecked());
+            d.fontToolBox->setChecked(false);
         }
         QCOMPARE(ReadIniStr("config.ini", "option", "ShowFontTool", ""), QStringLiteral("N"));
         TemplateDesigner again;
-        QVERIFY(!again.chk1->isChecked());
+        QVERIFY(!again.fontToolBox->isChecked());
         QVERIFY(again.pnlTool->isHidden());
     }
 
@@ -179,11 +179,11 @@ private Q_SLOTS:
             d.OpenModel(-1);
             d.edtMDName->setText("新模板");
             d.cmbKind->setCurrentIndex(2);
-            d.DBGridEh1->selectRow(0); // 收件人
-            d.Button7Click();
+            d.fieldList->selectRow(0); // 收件人
+            d.addSelectedFields();
             QWidget* field = Item(d, "S01_R_Man");
             field->setGeometry(150, 120, 200, 30);
-            d.Button3Click();
+            d.saveTemplate();
             QCOMPARE(seam.messages.last().text, QStringLiteral("保存成功"));
             newId = Database::Instance()->Scalar("select ID from Model where MDName=?", {"新模板"}).toInt();
         }
@@ -209,7 +209,7 @@ private Q_SLOTS:
         TemplateDesigner d;
         d.OpenModel(id);
         seam.answers = {true};
-        d.Button10Click();
+        d.deleteTemplate();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前模板吗？（提醒：删除后将不能恢复）"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where ID=?", {id}).toInt(), 0);

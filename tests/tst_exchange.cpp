@@ -71,8 +71,8 @@ void AnswerRenames(QStringList* names)
             dialog->reject();
             return;
         }
-        dialog->Edit1->setText(answer);
-        dialog->Button1Click();
+        dialog->nameEdit->setText(answer);
+        dialog->acceptName();
         AnswerRenames(names);
     });
 }
@@ -212,7 +212,7 @@ private Q_SLOTS:
         w.Action("actImportModel")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(), 1);
-        QVERIFY(w.ComboBox1->findText("顺丰3") >= 0); // the list was loaded again
+        QVERIFY(w.templateBox->findText("顺丰3") >= 0); // the list was loaded again
         // Cancelling adds nothing and says nothing.
         const int messages = int(seam.messages.size());
         const int count = Database::Instance()->Scalar("select count(*) from Model").toInt();
@@ -231,7 +231,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         TemplateDesigner d;
         d.OpenModel(-1);
-        d.Button11Click();
+        d.exportTemplate();
         QCOMPARE(seam.messages.last().text, QStringLiteral("当前模板请先保存！"));
         QCOMPARE(seam.messages.last().kind, Seam::MsgKind::Warning);
         const int id = AddFullTemplate("已存");
@@ -239,7 +239,7 @@ private Q_SLOTS:
         saved.OpenModel(id);
         saved.edtMDName->setText("未保存的改名");
         seam.fileNames = {data.Path("x.dat")};
-        saved.Button11Click();
+        saved.exportTemplate();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导出成功"));
         QCOMPARE(TemplatePacket::Load(data.Path("x.dat")).Value("MDName").toString(), QStringLiteral("已存")); // as last saved
     }

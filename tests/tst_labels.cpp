@@ -175,18 +175,18 @@ private Q_SLOTS:
             TemplateDesigner d;
             d.OpenModel(-1);
             d.edtMDName->setText("带编码");
-            d.DBGridEh1->selectRow(0);
+            d.fieldList->selectRow(0);
             int row = 0;
             for (; row < d.CDS.RecordCount(); ++row)
                 if (d.CDS.ValueAt(row, d.CDS.FieldIndex("FieldName")).toString() == "BillNo")
                     break;
-            d.DBGridEh1->selectRow(row);
-            d.Button7Click();
+            d.fieldList->selectRow(row);
+            d.addSelectedFields();
             d.cmbDateType->setCurrentIndex(d.cmbDateType->findText("编码"));
             QCOMPARE(d.cmbBarKind->currentData().toString(), QStringLiteral("CODE128"));
             d.edtW->setValue(300);
             d.edtH->setValue(70);
-            d.Button3Click();
+            d.saveTemplate();
         }
         const QString settings = Database::Instance()->Scalar("select MDSET from Model where MDName='带编码'").toString();
         QVERIFY2(settings.contains("DataType=2") && settings.contains("BarKind=CODE128"), qPrintable(settings));

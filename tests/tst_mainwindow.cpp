@@ -46,7 +46,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         MainWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvane快递单打印软件"));
-        QCOMPARE(w.ComboBox1->currentText(), SampleTemplate::Name);
+        QCOMPARE(w.templateBox->currentText(), SampleTemplate::Name);
         QVERIFY(w.CurPFObj()->Items.size() > 10);
         QCOMPARE(w.pnlPrint->size(), QSize(874, 482));
         QCOMPARE(w.Doc().record().RecordCount(), 1);
@@ -65,8 +65,8 @@ private Q_SLOTS:
         data.OpenDatabase();
         QFile::remove(data.Path("config.ini"));
         MainWindow w;
-        QCOMPARE(w.ComboBox1->currentText(), QString());
-        QCOMPARE(w.ComboBox1->count(), 1 + int(StockLabels::Names().size()));
+        QCOMPARE(w.templateBox->currentText(), QString());
+        QCOMPARE(w.templateBox->count(), 1 + int(StockLabels::Names().size()));
         QCOMPARE(w.Doc().templateId(), 0);
         QCOMPARE(w.pnlPrint->size(), QSize(760, 570));
     }
@@ -80,8 +80,8 @@ private Q_SLOTS:
         {
             MainWindow w;
             QVERIFY(!w.ckPrintSave->isChecked()); // only "Y" turns it on
-            QCOMPARE(w.ComboBox1->currentText(), SampleTemplate::Name);
-            w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("Ａ韵达"));
+            QCOMPARE(w.templateBox->currentText(), SampleTemplate::Name);
+            w.templateBox->setCurrentIndex(w.templateBox->findText("Ａ韵达"));
             QCOMPARE(w.Doc().templateName(), QStringLiteral("Ａ韵达"));
             QCOMPARE(w.CurPFObj()->Items.size(), 1);
             w.close();
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("Ａ韵达"));
         QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
         MainWindow again;
-        QCOMPARE(again.ComboBox1->currentText(), QStringLiteral("Ａ韵达"));
+        QCOMPARE(again.templateBox->currentText(), QStringLiteral("Ａ韵达"));
         QCOMPARE(again.CurPFObj()->ModelName, QStringLiteral("Ａ韵达"));
     }
 
@@ -103,14 +103,14 @@ private Q_SLOTS:
         MainWindow w;
         QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("A"));
         w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->setPlainText("王五");
-        w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(SampleTemplate::Name));
+        w.templateBox->setCurrentIndex(w.templateBox->findText(SampleTemplate::Name));
         QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("N"));
         QCOMPARE(TestData::FlagOf("K2"), QStringLiteral("N"));
         auto* rman = w.pnlPrint->findChild<FieldEdit*>("S01_R_Man");
         QCOMPARE(rman->toPlainText(), QStringLiteral("王五"));
 
         // Every edit of the chooser's text reloads; an unknown name is no template.
-        w.ComboBox1->setEditText("不存在");
+        w.templateBox->setEditText("不存在");
         QCOMPARE(w.Doc().templateId(), 0);
         QVERIFY(w.CurPFObj()->Items.isEmpty());
     }
@@ -138,15 +138,15 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::RightButton);
-        QVERIFY(!w.PopupMenu1->isVisible());
-        QTest::mouseClick(w.pnlPrint->findChild<QWidget*>("Image1"), Qt::RightButton, {}, QPoint(5, 5));
-        QVERIFY(w.PopupMenu1->isVisible());
-        w.PopupMenu1->hide();
+        QVERIFY(!w.entryMenu->isVisible());
+        QTest::mouseClick(w.pnlPrint->findChild<QWidget*>("formPicture"), Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(w.entryMenu->isVisible());
+        w.entryMenu->hide();
         QTest::mouseClick(w.pnlMain->widget(), Qt::RightButton, {}, QPoint(2, 2));
-        QVERIFY(w.PopupMenu1->isVisible());
-        w.PopupMenu1->hide();
+        QVERIFY(w.entryMenu->isVisible());
+        w.entryMenu->hide();
         QStringList items;
-        for (QAction* a : w.PopupMenu1->actions())
+        for (QAction* a : w.entryMenu->actions())
             items << (a->isSeparator() ? "-" : a->objectName());
         QCOMPARE(items.mid(0, 8), QStringList({"actNewDoc", "-", "actNewEmpty", "actNewSender", "actNewDfltValue",
                                                "actNewDftAdd", "-", "actTaobaoAddr"}));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(w.Doc().record().Text("S_Man"), QStringLiteral("寄件乙"));
 
         OnModal<PasteAddressDialog>([](PasteAddressDialog* window) {
-            window->Memo1->setPlainText("张三，13800000000，北京市 北京市 朝阳区 建国路，100022");
+            window->pastedText->setPlainText("张三，13800000000，北京市 北京市 朝阳区 建国路，100022");
             window->accept();
         });
         w.Action("actTaobaoAddr")->trigger();

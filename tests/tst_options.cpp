@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.NewDocType->checkedId(), 2);
         QCOMPARE(dialog.AfterPrint->checkedId(), 2);
         QVERIFY(dialog.ckPrintSave->isChecked());
-        dialog.Button1Click();
+        dialog.saveOptions();
         QCOMPARE(QString::fromUtf8(data.ReadFile("config.ini")),
                  QStringLiteral("[option]\r\nPrintMan=\r\nNewDocType=OP2\r\nAfterPrint=OP2\r\nSaveBill=Y\r\n"));
     }
@@ -131,7 +131,7 @@ private Q_SLOTS:
         OptionsDialog cancelled;
         cancelled.reject();
         QCOMPARE(ReadIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("op3"));
-        dialog.Button1Click();
+        dialog.saveOptions();
         QCOMPARE(ReadIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("OP3"));
         QCOMPARE(ReadIniStr("config.ini", "option", "AfterPrint", ""), QStringLiteral("OP2"));
         QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
@@ -329,7 +329,7 @@ private Q_SLOTS:
         DataMaintenance::Backup(data.Path("good.db"));
         TestData::AddTemplate("后来的模板", "");
         w.LoadModelList();
-        const int before = w.ComboBox1->count();
+        const int before = w.templateBox->count();
         seam.fileNames = {data.Path("good.db")};
         seam.answers = {true};
         QTimer::singleShot(0, [] {
@@ -340,7 +340,7 @@ private Q_SLOTS:
         });
         w.Action("actSysData")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
-        QCOMPARE(w.ComboBox1->count(), before - 1);
+        QCOMPARE(w.templateBox->count(), before - 1);
         QVERIFY(w.CurPFObj());
         QCOMPARE(w.Doc().record().RecordCount(), 1);
     }

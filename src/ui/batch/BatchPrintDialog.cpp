@@ -38,7 +38,7 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     };
     auto* senderBox = new QGroupBox(QStringLiteral("寄件人"), this);
     auto* senderGrid = new QGridLayout(senderBox);
-    senderGrid->addWidget(button(QStringLiteral("选取寄件人"), [this] { Button6Click(); }), 0, 0);
+    senderGrid->addWidget(button(QStringLiteral("选取寄件人"), [this] { pickSender(); }), 0, 0);
     // Row 0: name and phones; row 1: company and address, read-only.
     const struct {
         const char* caption;
@@ -59,13 +59,13 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     auto* receiverBox = new QGroupBox(QStringLiteral("收件人"), this);
     auto* receiverLayout = new QVBoxLayout(receiverBox);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(button(QStringLiteral("选取收件人"), [this] { Button1Click(); }));
-    buttons->addWidget(button(QStringLiteral("淘宝地址"), [this] { Button9Click(); }));
+    buttons->addWidget(button(QStringLiteral("选取收件人"), [this] { pickReceivers(); }));
+    buttons->addWidget(button(QStringLiteral("淘宝地址"), [this] { pasteAddresses(); }));
     buttons->addWidget(button(QStringLiteral("粘贴地址"), [this] { PasteOrders(); }));
-    buttons->addWidget(button(QStringLiteral("删除收件人"), [this] { Button3Click(); }));
-    buttons->addWidget(button(QStringLiteral("清空收件人"), [this] { Button8Click(); }));
-    buttons->addWidget(button(QStringLiteral("导入订单"), [this] { Button2Click(); }));
-    buttons->addWidget(button(QStringLiteral("Excel导入收件人"), [this] { Button2Click(); }));
+    buttons->addWidget(button(QStringLiteral("删除收件人"), [this] { removeReceiver(); }));
+    buttons->addWidget(button(QStringLiteral("清空收件人"), [this] { clearReceivers(); }));
+    buttons->addWidget(button(QStringLiteral("导入订单"), [this] { importOrders(); }));
+    buttons->addWidget(button(QStringLiteral("Excel导入收件人"), [this] { importOrders(); }));
     buttons->addWidget(button(QStringLiteral("获取Excel导入格式"), [] { SaveLinkExcel(); }));
     buttons->addStretch();
     receiverLayout->addLayout(buttons);
@@ -79,7 +79,7 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     auto* bottom = new QHBoxLayout;
     m_status = new QLabel(this);
     bottom->addWidget(m_status, 1);
-    bottom->addWidget(button(QStringLiteral("批量打印"), [this] { Button4Click(); }));
+    bottom->addWidget(button(QStringLiteral("批量打印"), [this] { printBatch(); }));
     auto* exit = button(QStringLiteral("退出"), [this] { reject(); });
     bottom->addWidget(exit);
     layout->addLayout(bottom);
@@ -110,7 +110,7 @@ void BatchPrintDialog::ShowColumns()
     static_cast<MemDataSetModel*>(GridMain->model())->SetColumns(fields, titles);
 }
 
-void BatchPrintDialog::Button6Click()
+void BatchPrintDialog::pickSender()
 {
     MemDataSet picked;
     if (!m_pickers || !m_pickers->PickSendMan(picked) || picked.RecordCount() == 0)
@@ -120,7 +120,7 @@ void BatchPrintDialog::Button6Click()
     BatchData::AppendContact(picked, cdsS);
 }
 
-void BatchPrintDialog::Button1Click()
+void BatchPrintDialog::pickReceivers()
 {
     MemDataSet picked;
     if (!m_pickers || !m_pickers->PickRcvMans(picked))
@@ -130,7 +130,7 @@ void BatchPrintDialog::Button1Click()
     m_added = true;
 }
 
-void BatchPrintDialog::Button9Click()
+void BatchPrintDialog::pasteAddresses()
 {
     MemDataSet parsed;
     if (!m_taobao || !m_taobao(parsed) || parsed.RecordCount() == 0)
@@ -139,19 +139,19 @@ void BatchPrintDialog::Button9Click()
     m_added = true;
 }
 
-void BatchPrintDialog::Button3Click()
+void BatchPrintDialog::removeReceiver()
 {
     if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要删除当前收件人吗?"), Answer::No))
         cdsR.Delete();
 }
 
-void BatchPrintDialog::Button8Click()
+void BatchPrintDialog::clearReceivers()
 {
     if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要清空全部收件人吗?"), Answer::No))
         cdsR.EmptyDataSet();
 }
 
-void BatchPrintDialog::Button2Click(const QString& path)
+void BatchPrintDialog::importOrders(const QString& path)
 {
     const QString file =
         path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter()) : path;
@@ -196,7 +196,7 @@ void BatchPrintDialog::PasteOrders()
     m_added = !paste.Orders().isEmpty() || m_added;
 }
 
-void BatchPrintDialog::Button4Click()
+void BatchPrintDialog::printBatch()
 {
     const QString message = BatchData::Confirm(cdsMain, cdsS, cdsR);
     if (!message.isEmpty()) {

@@ -17,16 +17,16 @@ public:
     BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QWidget* parent = nullptr);
 
     void PrepareBatch();
-    void Button6Click(); // 选取寄件人
-    void Button1Click(); // 选取收件人
-    void Button9Click(); // 淘宝地址
-    void Button3Click(); // 删除收件人
-    void Button8Click(); // 清空收件人
+    void pickSender(); // 选取寄件人
+    void pickReceivers(); // 选取收件人
+    void pasteAddresses(); // 淘宝地址
+    void removeReceiver(); // 删除收件人
+    void clearReceivers(); // 清空收件人
     // Excel导入收件人 and 导入订单: the workbook's columns mapped to fields (the user
     // confirms the mapping), one row per order. Empty path: asks for the file.
-    void Button2Click(const QString& path = {});
+    void importOrders(const QString& path = {});
     void PasteOrders(); // 粘贴地址
-    void Button4Click(); // 批量打印
+    void printBatch(); // 批量打印
     QString StatusText() const;
 
     MemDataSet cdsMain; // in: the open waybill; out: one record per receiver

@@ -11,10 +11,10 @@ DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent)
     pnlPrint = new QWidget(this);
     EntrySurface::ShowAsPaper(pnlPrint);
     pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
-    Image1 = new QLabel(pnlPrint);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setProperty("tag", 99);
+    formPicture = new QLabel(pnlPrint);
+    formPicture->setObjectName(QStringLiteral("formPicture"));
+    formPicture->setScaledContents(true);
+    formPicture->setProperty("tag", 99);
 }
 
 DesignCanvas::~DesignCanvas() { FPFObj.reset(); }
@@ -22,10 +22,10 @@ DesignCanvas::~DesignCanvas() { FPFObj.reset(); }
 void DesignCanvas::LoadModel(int modelId)
 {
     FPFObj = std::make_unique<WaybillTemplate>(modelId, Database::Instance()->Connection());
-    Image1->setPixmap(QPixmap::fromImage(FPFObj->Picture));
+    formPicture->setPixmap(QPixmap::fromImage(FPFObj->Picture));
     EntrySurface::BuildEntrySurface(*FPFObj, pnlPrint, this, EntrySurface::Design);
     pnlPrint->move(0, 0);
-    Image1->setGeometry(pnlPrint->rect());
-    Image1->lower();
+    formPicture->setGeometry(pnlPrint->rect());
+    formPicture->lower();
     resize(pnlPrint->size());
 }

@@ -17,7 +17,7 @@ public:
     WaybillTemplate* Model() const { return FPFObj.get(); }
 
     QWidget* pnlPrint = nullptr;
-    QLabel* Image1 = nullptr;
+    QLabel* formPicture = nullptr;
 
 private:
     std::unique_ptr<WaybillTemplate> FPFObj;

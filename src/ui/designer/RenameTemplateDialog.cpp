@@ -12,24 +12,24 @@ RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent)
     setWindowTitle(QStringLiteral("模板重命名"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("模板名称已存在，请重新指定一个名称"), this));
-    Edit1 = new QLineEdit(name, this);
-    QFont big = Edit1->font();
+    nameEdit = new QLineEdit(name, this);
+    QFont big = nameEdit->font();
     big.setPointSize(big.pointSize() + 4);
-    Edit1->setFont(big);
-    layout->addWidget(Edit1);
+    nameEdit->setFont(big);
+    layout->addWidget(nameEdit);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
-    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Button1Click(); });
+    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { acceptName(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setFixedSize(sizeHint());
 }
 
-void RenameTemplateDialog::Button1Click()
+void RenameTemplateDialog::acceptName()
 {
     FConfirmed = true;
-    FNewName = Edit1->text();
+    FNewName = nameEdit->text();
     accept();
 }
 

@@ -9,9 +9,9 @@ class RenameTemplateDialog : public QDialog {
     Q_OBJECT
 public:
     RenameTemplateDialog(const QString& name, QWidget* parent = nullptr);
-    void Button1Click();
+    void acceptName();
 
-    QLineEdit* Edit1 = nullptr;
+    QLineEdit* nameEdit = nullptr;
     bool FConfirmed = false;
     QString FNewName;
 };

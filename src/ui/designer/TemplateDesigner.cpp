@@ -130,19 +130,19 @@ TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("模板设计"));
     resize(1200, 800);
     BuildLayout();
-    chk1->setChecked(Options::ShowFontTool.read());
-    chk2->setChecked(Options::ShowAlignTool.read());
+    fontToolBox->setChecked(Options::ShowFontTool.read());
+    alignToolBox->setChecked(Options::ShowAlignTool.read());
     chkGrid->setChecked(Options::SnapGrid.read());
-    pnlTool->setVisible(chk1->isChecked());
-    pnlBottom->setVisible(chk2->isChecked());
+    pnlTool->setVisible(fontToolBox->isChecked());
+    pnlBottom->setVisible(alignToolBox->isChecked());
 }
 
 TemplateDesigner::~TemplateDesigner()
 {
     try {
         IniDoc doc = Options::ShowFontTool.readFile();
-        Options::ShowFontTool.put(doc, chk1->isChecked());
-        Options::ShowAlignTool.put(doc, chk2->isChecked());
+        Options::ShowFontTool.put(doc, fontToolBox->isChecked());
+        Options::ShowAlignTool.put(doc, alignToolBox->isChecked());
         Options::SnapGrid.put(doc, chkGrid->isChecked());
         Options::ShowFontTool.writeFile(doc);
     } catch (const AppError&) {
@@ -155,28 +155,28 @@ TemplateDesigner::~TemplateDesigner()
 void TemplateDesigner::BuildLayout()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* Panel1 = new QHBoxLayout;
-    auto command = [this, Panel1](const QString& caption, std::function<void()> run) {
+    auto* toolbar = new QHBoxLayout;
+    auto command = [this, toolbar](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
         Guarded::Connect(b, &QPushButton::clicked, this, run);
-        Panel1->addWidget(b);
+        toolbar->addWidget(b);
         return b;
     };
-    command(QStringLiteral("保存模板"), [this] { Button3Click(); });
+    command(QStringLiteral("保存模板"), [this] { saveTemplate(); });
     command(QStringLiteral("退出"), [this] { reject(); });
-    command(QStringLiteral("刷新"), [this] { Button6Click(); });
+    command(QStringLiteral("刷新"), [this] { reloadTemplate(); });
     QPushButton* add = command(QStringLiteral("新增模板"), [] {}); // the menu does the work
     add->setObjectName(QStringLiteral("btnNew"));
     auto* addMenu = new QMenu(add);
-    addMenu->addAction(QStringLiteral("空白模板"), this, [this] { Guarded::Run([this] { Button9Click(); }); });
+    addMenu->addAction(QStringLiteral("空白模板"), this, [this] { Guarded::Run([this] { newBlankTemplate(); }); });
     QMenu* stock = addMenu->addMenu(QStringLiteral("从标准标签"));
     for (const QString& name : StockLabels::Names())
         stock->addAction(name, this, [this, name] { Guarded::Run([this, name] { OpenStock(name); }); });
     add->setMenu(addMenu);
-    command(QStringLiteral("删除当前模板"), [this] { Button10Click(); });
-    command(QStringLiteral("导出模板"), [this] { Button11Click(); });
-    command(QStringLiteral("导入模板"), [this] { Button12Click(); });
+    command(QStringLiteral("删除当前模板"), [this] { deleteTemplate(); });
+    command(QStringLiteral("导出模板"), [this] { exportTemplate(); });
+    command(QStringLiteral("导入模板"), [this] { importTemplate(); });
     command(QStringLiteral("撤销"), [this] { Undo(); })->setShortcut(QKeySequence::Undo);
     command(QStringLiteral("重做"), [this] { Redo(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     auto* zoom = new QComboBox(this);
@@ -185,19 +185,19 @@ void TemplateDesigner::BuildLayout()
         zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoom->setCurrentIndex(2);
     connect(zoom, &QComboBox::currentIndexChanged, this, [this, zoom] { SetZoom(zoom->currentData().toDouble()); });
-    Panel1->addWidget(new QLabel(QStringLiteral("缩放"), this));
-    Panel1->addWidget(zoom);
+    toolbar->addWidget(new QLabel(QStringLiteral("缩放"), this));
+    toolbar->addWidget(zoom);
     chkGrid = new QCheckBox(QStringLiteral("1毫米网格"), this);
     chkGrid->setObjectName(QStringLiteral("chkGrid"));
     chkGrid->setToolTip(QStringLiteral("显示毫米网格，用鼠标移动或改变大小时对齐到整毫米"));
-    Panel1->addWidget(chkGrid);
+    toolbar->addWidget(chkGrid);
     connect(chkGrid, &QCheckBox::toggled, this, [this] { ApplyGrid(); });
-    chk1 = new QCheckBox(QStringLiteral("字体工具栏"), this);
-    chk2 = new QCheckBox(QStringLiteral("位置对齐工具栏"), this);
-    Panel1->addWidget(chk1);
-    Panel1->addWidget(chk2);
-    Panel1->addStretch();
-    layout->addLayout(Panel1);
+    fontToolBox = new QCheckBox(QStringLiteral("字体工具栏"), this);
+    alignToolBox = new QCheckBox(QStringLiteral("位置对齐工具栏"), this);
+    toolbar->addWidget(fontToolBox);
+    toolbar->addWidget(alignToolBox);
+    toolbar->addStretch();
+    layout->addLayout(toolbar);
 
     auto* splitter = new QSplitter(this);
     auto* main = new QWidget(splitter);
@@ -215,8 +215,8 @@ void TemplateDesigner::BuildLayout()
     splitter->addWidget(BuildFieldColumn());
     splitter->setStretchFactor(0, 1);
     layout->addWidget(splitter, 1);
-    connect(chk1, &QCheckBox::toggled, pnlTool, &QWidget::setVisible);
-    connect(chk2, &QCheckBox::toggled, pnlBottom, &QWidget::setVisible);
+    connect(fontToolBox, &QCheckBox::toggled, pnlTool, &QWidget::setVisible);
+    connect(alignToolBox, &QCheckBox::toggled, pnlBottom, &QWidget::setVisible);
     // Enter in a box takes its value and opens nothing: no button is the window's default.
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
@@ -229,24 +229,24 @@ void TemplateDesigner::BuildLayout()
 
 QWidget* TemplateDesigner::BuildHeader()
 {
-    auto* Panel3 = new QWidget(this);
-    auto* grid = new QGridLayout(Panel3);
-    edtMDName = new QLineEdit(Panel3);
+    auto* pageBox = new QWidget(this);
+    auto* grid = new QGridLayout(pageBox);
+    edtMDName = new QLineEdit(pageBox);
     QPalette yellow = edtMDName->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
     edtMDName->setPalette(yellow);
-    edtDesc = new QLineEdit(Panel3);
-    auto cm = [Panel3](double min, double max) {
-        auto* box = new QDoubleSpinBox(Panel3);
+    edtDesc = new QLineEdit(pageBox);
+    auto cm = [pageBox](double min, double max) {
+        auto* box = new QDoubleSpinBox(pageBox);
         box->setRange(min, max);
         box->setDecimals(2);
         return box;
     };
     edtWidth = cm(4, 40);
     edtHeight = cm(4, 40);
-    edtFontSize = SpinBox(Panel3, 8, 32);
-    edtLeft = new WholeMmBox(Panel3);
-    edtTop = new WholeMmBox(Panel3);
+    edtFontSize = SpinBox(pageBox, 8, 32);
+    edtLeft = new WholeMmBox(pageBox);
+    edtTop = new WholeMmBox(pageBox);
     edtLeft->setObjectName(QStringLiteral("edtLeft"));
     edtTop->setObjectName(QStringLiteral("edtTop"));
     edtWidth->setObjectName(QStringLiteral("edtWidth"));
@@ -259,7 +259,7 @@ QWidget* TemplateDesigner::BuildHeader()
                                                       {"下位移", edtTop}};
     int col = 0;
     for (const auto& [caption, box] : boxes) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), Panel3), col < 4 ? 0 : 1, (col % 4) * 2);
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), pageBox), col < 4 ? 0 : 1, (col % 4) * 2);
         grid->addWidget(box, col < 4 ? 0 : 1, (col % 4) * 2 + 1);
         ++col;
     }
@@ -274,20 +274,20 @@ QWidget* TemplateDesigner::BuildHeader()
                  {"←", "向左整体位移1mm", [this] { edtLeft->setValue(edtLeft->value() - 1); }},
                  {"复位", "复位", [this] { edtTop->setValue(0), edtLeft->setValue(0); }}};
     for (const auto& m : moves) {
-        QToolButton* b = ToolButton(Panel3, QString::fromUtf8(m.text), false);
+        QToolButton* b = ToolButton(pageBox, QString::fromUtf8(m.text), false);
         b->setToolTip(QString::fromUtf8(m.hint));
         connect(b, &QToolButton::clicked, this, m.run);
         offsets->addWidget(b);
     }
-    auto* picture = new QPushButton(QStringLiteral("背景图..."), Panel3);
-    auto* clear = new QPushButton(QStringLiteral("清空背景"), Panel3);
+    auto* picture = new QPushButton(QStringLiteral("背景图..."), pageBox);
+    auto* clear = new QPushButton(QStringLiteral("清空背景"), pageBox);
     picture->setObjectName(QStringLiteral("btnPicture"));
-    Guarded::Connect(picture, &QPushButton::clicked, this, [this] { btn11Click(); });
-    Guarded::Connect(clear, &QPushButton::clicked, this, [this] { btn12Click(); });
+    Guarded::Connect(picture, &QPushButton::clicked, this, [this] { chooseBackground(); });
+    Guarded::Connect(clear, &QPushButton::clicked, this, [this] { clearBackground(); });
     offsets->addWidget(picture);
     offsets->addWidget(clear);
     grid->addLayout(offsets, 1, 6, 1, 2);
-    return Panel3;
+    return pageBox;
 }
 
 QWidget* TemplateDesigner::BuildFontTool()
@@ -318,11 +318,11 @@ QWidget* TemplateDesigner::BuildFontTool()
     lblFontColor = new ColorLabel(QStringLiteral("字"), bar, [this] { ChooseColor(true); });
     row->addWidget(lblColor);
     row->addWidget(lblFontColor);
-    auto* Panel8 = new QPushButton(QStringLiteral("大头笔效果"), bar);
-    Panel8->setAutoDefault(false);
-    row->addWidget(Panel8);
+    auto* bigMarkerButton = new QPushButton(QStringLiteral("大头笔效果"), bar);
+    bigMarkerButton->setAutoDefault(false);
+    row->addWidget(bigMarkerButton);
     row->addStretch();
-    connect(Panel8, &QPushButton::clicked, this, [this] { Panel8Click(); });
+    connect(bigMarkerButton, &QPushButton::clicked, this, [this] { applyBigMarker(); });
 
     connect(cbbFontName, &QComboBox::currentTextChanged, this, [this](const QString& name) {
         if (name.trimmed().isEmpty())
@@ -514,19 +514,19 @@ QWidget* TemplateDesigner::BuildFieldColumn()
     m_filter = new QSortFilterProxyModel(this);
     m_filter->setSourceModel(model);
     m_filter->setFilterKeyColumn(2);
-    DBGridEh1 = new QTableView(pnlRight);
-    DBGridEh1->setModel(m_filter);
-    DBGridEh1->setColumnHidden(2, true);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->verticalHeader()->hide();
-    col->addWidget(DBGridEh1, 1);
+    fieldList = new QTableView(pnlRight);
+    fieldList->setModel(m_filter);
+    fieldList->setColumnHidden(2, true);
+    fieldList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fieldList->setSelectionMode(QAbstractItemView::SingleSelection);
+    fieldList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fieldList->verticalHeader()->hide();
+    col->addWidget(fieldList, 1);
     connect(cmbKind, &QComboBox::currentIndexChanged, this, [this] {
         const QString code = cmbKind->currentData().toString();
         m_filter->setFilterRegularExpression(code.isEmpty() ? QString() : QStringLiteral("^%1$").arg(code));
     });
-    Guarded::Connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { Button7Click(); });
+    Guarded::Connect(fieldList, &QTableView::doubleClicked, this, [this] { addSelectedFields(); });
     auto* buttons = new QGridLayout;
     auto button = [this, pnlRight](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, pnlRight);
@@ -534,12 +534,12 @@ QWidget* TemplateDesigner::BuildFieldColumn()
         Guarded::Connect(b, &QPushButton::clicked, this, run);
         return b;
     };
-    buttons->addWidget(button(QStringLiteral("添加选定项目"), [this] { Button7Click(); }), 0, 0);
+    buttons->addWidget(button(QStringLiteral("添加选定项目"), [this] { addSelectedFields(); }), 0, 0);
     QPushButton* del = button(QStringLiteral("删除项目(Del)"), [this] { actItemDelExecute(); });
     del->setShortcut(Qt::Key_Delete);
     buttons->addWidget(del, 0, 1);
-    buttons->addWidget(button(QStringLiteral("添加文本"), [this] { Button13Click(); }), 1, 0);
-    buttons->addWidget(button(QStringLiteral("添加图片"), [this] { Button14Click(); }), 1, 1);
+    buttons->addWidget(button(QStringLiteral("添加文本"), [this] { addText(); }), 1, 0);
+    buttons->addWidget(button(QStringLiteral("添加图片"), [this] { addPicture(); }), 1, 1);
     col->addLayout(buttons);
     return pnlRight;
 }

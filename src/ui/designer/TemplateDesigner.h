@@ -37,22 +37,22 @@ public:
     void ApplyPanel();
 
     // The commands.
-    void Button3Click();  // 保存模板
-    void Button6Click();  // 刷新
-    void Button9Click();  // 新增模板 → 空白模板
+    void saveTemplate();  // 保存模板
+    void reloadTemplate();  // 刷新
+    void newBlankTemplate();  // 新增模板 → 空白模板
     // 新增模板 → 从标准标签: a new template laid out as that stock label.
     void OpenStock(const QString& name);
-    void Button10Click(); // 删除当前模板
-    void Button11Click(); // 导出模板
-    void Button12Click(); // 导入模板
-    void Button7Click();  // 添加选定项目
-    void Button13Click(); // 添加文本
-    void Button14Click(); // 添加图片
+    void deleteTemplate(); // 删除当前模板
+    void exportTemplate(); // 导出模板
+    void importTemplate(); // 导入模板
+    void addSelectedFields();  // 添加选定项目
+    void addText(); // 添加文本
+    void addPicture(); // 添加图片
     void actItemDelExecute();
     // Empty path: asks for the file.
-    void btn11Click(const QString& path = {}); // 背景图
-    void btn12Click();                           // 清空背景
-    void Panel8Click();                          // 大头笔效果
+    void chooseBackground(const QString& path = {}); // 背景图
+    void clearBackground();                           // 清空背景
+    void applyBigMarker();                          // 大头笔效果
     void Undo();
     void Redo();
     // The canvas shown larger or smaller; bounds stay in surface pixels.
@@ -98,10 +98,10 @@ public:
     QLabel* lblBarFit = nullptr;     // says when the code cannot fit the item's width
     QLabel* lblMm = nullptr;         // the item's place and size in millimetres
     QComboBox* cmbKind = nullptr;
-    QTableView* DBGridEh1 = nullptr;
-    QCheckBox* chk1 = nullptr;
+    QTableView* fieldList = nullptr;
+    QCheckBox* fontToolBox = nullptr;
     QCheckBox* chkGrid = nullptr; // 1毫米网格, remembered
-    QCheckBox* chk2 = nullptr;
+    QCheckBox* alignToolBox = nullptr;
     QWidget* pnlTool = nullptr;
     QWidget* pnlBottom = nullptr;
     MemDataSet CDS; // the field list

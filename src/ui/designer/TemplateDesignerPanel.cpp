@@ -90,7 +90,7 @@ void TemplateDesigner::ApplyGrid()
     if (chkGrid->isChecked() && !grid) {
         grid = new MmGrid(FCanvas->pnlPrint);
         grid->lower();
-        FCanvas->Image1->lower();
+        FCanvas->formPicture->lower();
         grid->show();
     } else if (!chkGrid->isChecked() && grid) {
         delete grid;
@@ -150,7 +150,7 @@ void TemplateDesigner::LoadItemGrid()
 void TemplateDesigner::RefreshShowFlags()
 {
     const int current = CDS.CurrentRow();
-    const int viewRow = DBGridEh1->currentIndex().row();
+    const int viewRow = fieldList->currentIndex().row();
     QList<QList<QVariant>> rows;
     for (int r = 0; r < CDS.RecordCount(); ++r) {
         QList<QVariant> row;
@@ -165,7 +165,7 @@ void TemplateDesigner::RefreshShowFlags()
     if (current >= 0 && current < CDS.RecordCount())
         CDS.SetCurrentRow(current);
     if (viewRow >= 0)
-        DBGridEh1->selectRow(viewRow);
+        fieldList->selectRow(viewRow);
 }
 
 void TemplateDesigner::ItemSelected(QWidget* control)
@@ -183,7 +183,7 @@ void TemplateDesigner::ItemSelected(QWidget* control)
             const QModelIndex source = m_filter->sourceModel()->index(p, 0);
             const QModelIndex shown = m_filter->mapFromSource(source);
             if (shown.isValid())
-                DBGridEh1->selectRow(shown.row());
+                fieldList->selectRow(shown.row());
         }
     }
     LoadPanel(control);
@@ -419,14 +419,14 @@ void TemplateDesigner::ChooseColor(bool font)
     });
 }
 
-void TemplateDesigner::Panel8Click()
+void TemplateDesigner::applyBigMarker()
 {
     edtFontSizeE->setValue(24);
     edtH->setValue(40);
     ApplyPanel();
 }
 
-void TemplateDesigner::Button3Click()
+void TemplateDesigner::saveTemplate()
 {
     if (!ValidateName())
         return;
@@ -442,13 +442,13 @@ void TemplateDesigner::SetZoom(double factor)
     pnlForm->setTransform(QTransform::fromScale(factor, factor));
 }
 
-void TemplateDesigner::Button6Click()
+void TemplateDesigner::reloadTemplate()
 {
     pnlForm->ensureVisible(QRectF(0, 0, 1, 1));
     OpenModel(FCurModelID);
 }
 
-void TemplateDesigner::Button9Click() { OpenModel(-1); }
+void TemplateDesigner::newBlankTemplate() { OpenModel(-1); }
 
 void TemplateDesigner::OpenStock(const QString& name)
 {
@@ -462,12 +462,12 @@ void TemplateDesigner::OpenStock(const QString& name)
     edtHeight->setValue(layout.heightCm);
     edtFontSize->setValue(10);
     FCanvas->Model()->ClearPicture();
-    FCanvas->Image1->clear();
+    FCanvas->formPicture->clear();
     Restore(layout.items);
     m_history.Clear();
 }
 
-void TemplateDesigner::Button10Click()
+void TemplateDesigner::deleteTemplate()
 {
     if (!AskYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）"), Answer::No))
         return;
@@ -476,7 +476,7 @@ void TemplateDesigner::Button10Click()
     accept();
 }
 
-void TemplateDesigner::Button11Click()
+void TemplateDesigner::exportTemplate()
 {
     if (FCurModelID <= 0) {
         ShowWarning(QStringLiteral("当前模板请先保存！"));
@@ -490,7 +490,7 @@ void TemplateDesigner::Button11Click()
     ShowInfo(QStringLiteral("导出成功"));
 }
 
-void TemplateDesigner::Button12Click()
+void TemplateDesigner::importTemplate()
 {
     const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
     if (file.isEmpty())
@@ -499,9 +499,9 @@ void TemplateDesigner::Button12Click()
         ShowInfo(QStringLiteral("导入成功"));
 }
 
-void TemplateDesigner::Button7Click()
+void TemplateDesigner::addSelectedFields()
 {
-    const QModelIndex row = m_filter->mapToSource(DBGridEh1->currentIndex());
+    const QModelIndex row = m_filter->mapToSource(fieldList->currentIndex());
     if (CDS.RecordCount() == 0 || !row.isValid())
         return;
     BeforeChange();
@@ -518,7 +518,7 @@ void TemplateDesigner::Button7Click()
     RefreshShowFlags();
 }
 
-void TemplateDesigner::Button13Click()
+void TemplateDesigner::addText()
 {
     BeforeChange();
     TemplateItem* item = EntrySurface::AddLabelItem(*FCanvas->Model());
@@ -526,7 +526,7 @@ void TemplateDesigner::Button13Click()
     FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
-void TemplateDesigner::Button14Click()
+void TemplateDesigner::addPicture()
 {
     BeforeChange();
     TemplateItem* item = EntrySurface::AddImageItem(*FCanvas->Model());
@@ -546,7 +546,7 @@ void TemplateDesigner::actItemDelExecute()
     RefreshShowFlags();
 }
 
-void TemplateDesigner::btn11Click(const QString& path)
+void TemplateDesigner::chooseBackground(const QString& path)
 {
     if (!ValidateName())
         return;
@@ -562,16 +562,16 @@ void TemplateDesigner::btn11Click(const QString& path)
     // Form pictures are JPEG, as every copy of the program reads them.
     if (QImageReader::imageFormat(&buffer) != "jpeg" || !FCanvas->Model()->SetPictureData(bytes))
         throw AppError(QStringLiteral("%1 不是JPEG图片，未载入").arg(QFileInfo(file).fileName()));
-    FCanvas->Image1->setPixmap(QPixmap::fromImage(FCanvas->Model()->Picture));
+    FCanvas->formPicture->setPixmap(QPixmap::fromImage(FCanvas->Model()->Picture));
     ShowInfo(QStringLiteral("已载入"));
 }
 
-void TemplateDesigner::btn12Click()
+void TemplateDesigner::clearBackground()
 {
     if (!ValidateName())
         return;
     FCanvas->Model()->ClearPicture();
-    FCanvas->Image1->clear();
+    FCanvas->formPicture->clear();
     ShowInfo(QStringLiteral("已清空"));
 }
 
@@ -619,7 +619,7 @@ void TemplateDesigner::ResizeCanvas()
         return;
     const QSize size(WaybillTemplate::CmToPixels(edtWidth->value()), WaybillTemplate::CmToPixels(edtHeight->value()));
     FCanvas->pnlPrint->resize(size);
-    FCanvas->Image1->setGeometry(FCanvas->pnlPrint->rect());
+    FCanvas->formPicture->setGeometry(FCanvas->pnlPrint->rect());
     if (auto* grid = FCanvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
         grid->setGeometry(FCanvas->pnlPrint->rect());
     FCanvas->resize(size);

@@ -67,16 +67,16 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfTa
     EDT = dateBox();
     auto* periods = new QToolButton(this);
     periods->setText(QStringLiteral("..."));
-    PopupMenu1 = new QMenu(this);
+    rowMenu = new QMenu(this);
     for (const auto& [caption, kind] : Periods) {
         if (!caption) {
-            PopupMenu1->addSeparator();
+            rowMenu->addSeparator();
             continue;
         }
-        Guarded::Connect(PopupMenu1->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
+        Guarded::Connect(rowMenu->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
                          [this, k = kind] { SetPeriod(int(k)); });
     }
-    connect(periods, &QToolButton::clicked, this, [this] { PopupMenu1->popup(QCursor::pos()); });
+    connect(periods, &QToolButton::clicked, this, [this] { rowMenu->popup(QCursor::pos()); });
     edtWhere = new QLineEdit(this);
     edtWhere->setObjectName(QStringLiteral("edtWhere"));
     WhereLayout->addWidget(new QLabel(QStringLiteral("从"), this));

@@ -28,7 +28,7 @@ public:
     QDateEdit* BDT = nullptr;
     QDateEdit* EDT = nullptr;
     QLineEdit* edtWhere = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* rowMenu = nullptr;
     ScanNumberTool* Scan = nullptr;
     StatusMarkTool* BillStatus = nullptr;
     // 重新打印: the selected rows' IDs, in list order, to whoever prints them again.

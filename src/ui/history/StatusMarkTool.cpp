@@ -20,11 +20,11 @@ StatusMarkTool::StatusMarkTool(HistoryWindow* bills) : QDialog(bills), m_bills(b
     rbSigned = new QRadioButton(QStringLiteral("已签收"), this);
     rbOther = new QRadioButton(QStringLiteral("其它"), this);
     rbSigned->setChecked(true);
-    Edit1 = new QLineEdit(this);
+    statusEdit = new QLineEdit(this);
     grid->addWidget(rbSent, 0, 0);
     grid->addWidget(rbSigned, 1, 0);
     grid->addWidget(rbOther, 2, 0);
-    grid->addWidget(Edit1, 2, 1);
+    grid->addWidget(statusEdit, 2, 1);
     auto* update = new QPushButton(QStringLiteral("更新"), this);
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
     grid->addWidget(update, 3, 0);
@@ -41,7 +41,7 @@ void StatusMarkTool::UpdateStep()
     }
     const QString value = rbSent->isChecked() ? QStringLiteral("已送出")
                           : rbSigned->isChecked() ? QStringLiteral("已签收")
-                                                  : Edit1->text();
+                                                  : statusEdit->text();
     m_bills->WriteCurrent(QStringLiteral("Status"), value);
     if (m_bills->AtEnd())
         ShowInfo(QStringLiteral("已是最后一条记录"));

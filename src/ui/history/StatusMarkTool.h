@@ -16,7 +16,7 @@ public:
     QRadioButton* rbSent = nullptr;
     QRadioButton* rbSigned = nullptr;
     QRadioButton* rbOther = nullptr;
-    QLineEdit* Edit1 = nullptr;
+    QLineEdit* statusEdit = nullptr;
 
 private:
     HistoryWindow* m_bills;

@@ -88,12 +88,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this)
     pnlPrint = new QWidget(m_canvas);
     EntrySurface::ShowAsPaper(pnlPrint);
     pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
-    Image1 = new QLabel(pnlPrint);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setProperty("tag", 99);
+    formPicture = new QLabel(pnlPrint);
+    formPicture->setObjectName(QStringLiteral("formPicture"));
+    formPicture->setScaledContents(true);
+    formPicture->setProperty("tag", 99);
     layout->addWidget(pnlMain, 1);
-    for (QObject* o : {static_cast<QObject*>(m_canvas), static_cast<QObject*>(Image1),
+    for (QObject* o : {static_cast<QObject*>(m_canvas), static_cast<QObject*>(formPicture),
                        static_cast<QObject*>(pnlMain->viewport()), static_cast<QObject*>(pnlPrint)})
         o->installEventFilter(this);
 
@@ -202,7 +202,7 @@ void MainWindow::BuildCommands()
     run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { actSysDataExecute(); });
     run(AddAction("actDbSetup", QStringLiteral("数据库设置")), [this] { actDbSetupExecute(); });
     run(AddAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
-        CalibrationDialog window(GetModelID(ComboBox1->currentText()), this);
+        CalibrationDialog window(GetModelID(templateBox->currentText()), this);
         window.exec();
     });
     run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11), [this] { RunReport(PrintCommands::PreviewBill); });
@@ -231,31 +231,31 @@ void MainWindow::BuildToolStrip()
 {
     // A tool bar keeps every button reachable in a narrow window: what does not fit goes
     // behind its extension button instead of being cut off.
-    auto* Panel1 = addToolBar(QStringLiteral("模板选择"));
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setMovable(false);
-    Panel1->setFloatable(false);
-    Panel1->setContextMenuPolicy(Qt::PreventContextMenu);
-    Panel1->setStyleSheet(QStringLiteral("QToolBar { spacing: 6px; padding: 4px 6px; }"));
-    auto* Label1 = new QLabel(QStringLiteral("模板选择"), Panel1);
-    QPalette blue = Label1->palette();
+    auto* templateBar = addToolBar(QStringLiteral("模板选择"));
+    templateBar->setObjectName(QStringLiteral("templateBar"));
+    templateBar->setMovable(false);
+    templateBar->setFloatable(false);
+    templateBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    templateBar->setStyleSheet(QStringLiteral("QToolBar { spacing: 6px; padding: 4px 6px; }"));
+    auto* templateLabel = new QLabel(QStringLiteral("模板选择"), templateBar);
+    QPalette blue = templateLabel->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
-    Label1->setPalette(blue);
-    Panel1->addWidget(Label1);
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setMaxVisibleItems(16);
+    templateLabel->setPalette(blue);
+    templateBar->addWidget(templateLabel);
+    templateBox = new QComboBox(templateBar);
+    templateBox->setObjectName(QStringLiteral("templateBox"));
+    templateBox->setEditable(true);
+    templateBox->setInsertPolicy(QComboBox::NoInsert);
+    templateBox->setMaxVisibleItems(16);
     QFont comboFont(QStringLiteral("Arial"));
     comboFont.setPixelSize(16);
-    ComboBox1->setFont(comboFont);
-    ComboBox1->setFixedSize(166, 26);
-    Panel1->addWidget(ComboBox1);
-    Guarded::Connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
+    templateBox->setFont(comboFont);
+    templateBox->setFixedSize(166, 26);
+    templateBar->addWidget(templateBox);
+    Guarded::Connect(templateBox, &QComboBox::currentTextChanged, this, [this] { loadChosenTemplate(); });
 
-    auto button = [Panel1](const QString& caption, int width, bool blueFont) {
-        auto* b = new QPushButton(caption, Panel1);
+    auto button = [templateBar](const QString& caption, int width, bool blueFont) {
+        auto* b = new QPushButton(caption, templateBar);
         b->setFixedSize(width, 28);
         b->setAutoDefault(false);
         if (blueFont) {
@@ -264,12 +264,12 @@ void MainWindow::BuildToolStrip()
             p.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::blue);
             b->setPalette(p);
         }
-        Panel1->addWidget(b);
+        templateBar->addWidget(b);
         return b;
     };
-    auto* Button1 = button(QStringLiteral("载入"), 56, false);
-    Button1->setToolTip(QStringLiteral("载入模板格式"));
-    Guarded::Connect(Button1, &QPushButton::clicked, this, [this] { ComboBox1Change(); });
+    auto* loadButton = button(QStringLiteral("载入"), 56, false);
+    loadButton->setToolTip(QStringLiteral("载入模板格式"));
+    Guarded::Connect(loadButton, &QPushButton::clicked, this, [this] { loadChosenTemplate(); });
     const struct {
         const char* action;
         QString caption;
@@ -291,12 +291,12 @@ void MainWindow::BuildToolStrip()
             btnDoc = pb;
         if (QLatin1String(b.action) == QLatin1String("actPrint")) {
             // Sheets per waybill, each waybill's together.
-            Panel1->addWidget(new QLabel(QStringLiteral("份数"), Panel1));
-            edtCopies = new QSpinBox(Panel1);
+            templateBar->addWidget(new QLabel(QStringLiteral("份数"), templateBar));
+            edtCopies = new QSpinBox(templateBar);
             edtCopies->setObjectName(QStringLiteral("edtCopies"));
             edtCopies->setRange(1, 99);
             edtCopies->setToolTip(QStringLiteral("每张快递单打印几份"));
-            Panel1->addWidget(edtCopies);
+            templateBar->addWidget(edtCopies);
         }
     }
 }
@@ -318,10 +318,10 @@ void MainWindow::BuildMenus()
          {"actModelDesign", "-", "actImportModel", "actExportModel", "-", "actRcvMan", "actSendMan", "-", "actCodes",
           "-", "actBatchPrint", "-", "actDocHistory", "-", "actPriview", "actPrint"});
     fill(menuBar()->addMenu(QStringLiteral("帮助(&H)")), {"actHelp", "-", "actAbout"});
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->setToolTipsVisible(true);
-    fill(PopupMenu1, {"actNewDoc", "-", "actNewEmpty", "actNewSender", "actNewDfltValue", "actNewDftAdd", "-",
+    entryMenu = new QMenu(this);
+    entryMenu->setObjectName(QStringLiteral("entryMenu"));
+    entryMenu->setToolTipsVisible(true);
+    fill(entryMenu, {"actNewDoc", "-", "actNewEmpty", "actNewSender", "actNewDfltValue", "actNewDftAdd", "-",
                       "actTaobaoAddr", "-", "actSltS", "actSltR", "-", "actSaveS", "actSaveR", "-", "actSaveValue",
                       "-", "actModelDesign", "-", "actImportModel", "actExportModel", "-", "ckPrintSave", "-",
                       "actDocHistory", "-", "actBatchPrint", "-", "actPriview", "actPrint"});
@@ -329,12 +329,12 @@ void MainWindow::BuildMenus()
 
 void MainWindow::LoadModelList()
 {
-    const QSignalBlocker block(ComboBox1);
-    ComboBox1->clear();
+    const QSignalBlocker block(templateBox);
+    templateBox->clear();
     for (const TemplateList::Entry& t : TemplateList::All())
-        ComboBox1->addItem(t.name);
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
+        templateBox->addItem(t.name);
+    templateBox->setCurrentIndex(-1);
+    templateBox->setEditText(QString());
 }
 
 int MainWindow::GetModelID(const QString& name) const
@@ -348,31 +348,31 @@ void MainWindow::SelectModel()
     if (name.isEmpty())
         name = Options::LastTemplate.read();
     if (!name.isEmpty()) {
-        const int index = ComboBox1->findText(name, Qt::MatchFixedString);
+        const int index = templateBox->findText(name, Qt::MatchFixedString);
         if (index >= 0) {
-            const QSignalBlocker block(ComboBox1);
-            ComboBox1->setCurrentIndex(index);
+            const QSignalBlocker block(templateBox);
+            templateBox->setCurrentIndex(index);
         }
     }
-    ComboBox1Change();
+    loadChosenTemplate();
     ckPrintSave->setChecked(Options::SaveHistory.read());
 }
 
-void MainWindow::ComboBox1Change()
+void MainWindow::loadChosenTemplate()
 {
     // The template before goes first: a new one that cannot be loaded leaves none.
-    Image1->clear();
+    formPicture->clear();
     m_doc.SetTemplate(nullptr, 0, {});
-    const QString name = ComboBox1->currentText();
+    const QString name = templateBox->currentText();
     const int id = GetModelID(name);
     auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
     model->DataSet = &m_doc.record();
-    Image1->setPixmap(QPixmap::fromImage(model->Picture));
+    formPicture->setPixmap(QPixmap::fromImage(model->Picture));
     pnlMain->horizontalScrollBar()->setValue(0);
     pnlMain->verticalScrollBar()->setValue(0);
     EntrySurface::BuildEntrySurface(*model, pnlPrint, this, EntrySurface::Entry);
-    Image1->setGeometry(pnlPrint->rect());
-    Image1->lower();
+    formPicture->setGeometry(pnlPrint->rect());
+    formPicture->lower();
     pnlMainResize();
     m_doc.SetTemplate(std::move(model), id, name);
     EntrySurface::MarkNumberFields(*m_doc.Template(), m_doc.NumberField());
@@ -388,8 +388,8 @@ void MainWindow::pnlMainResize()
 
 void MainWindow::SaveSettings()
 {
-    if (!ComboBox1->currentText().isEmpty())
-        Options::LastTemplate.write(ComboBox1->currentText());
+    if (!templateBox->currentText().isEmpty())
+        Options::LastTemplate.write(templateBox->currentText());
     Options::SaveHistory.write(ckPrintSave->isChecked());
 }
 
@@ -432,7 +432,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched == pnlPrint)
             return true;
         if (mouse->button() == Qt::RightButton) {
-            PopupMenu1->popup(mouse->globalPosition().toPoint());
+            entryMenu->popup(mouse->globalPosition().toPoint());
             return true;
         }
     }
@@ -490,9 +490,9 @@ void MainWindow::actModelDesignExecute()
 {
     {
         TemplateDesigner designer(this);
-        for (int i = 0; i < ComboBox1->count(); ++i)
-            designer.lstName << ComboBox1->itemText(i);
-        designer.OpenModel(GetModelID(ComboBox1->currentText()));
+        for (int i = 0; i < templateBox->count(); ++i)
+            designer.lstName << templateBox->itemText(i);
+        designer.OpenModel(GetModelID(templateBox->currentText()));
         designer.showMaximized();
         designer.exec();
     }
@@ -611,7 +611,7 @@ void MainWindow::actSaveValueExecute()
 
 void MainWindow::actOperateExecute()
 {
-    PopupMenu1->popup(btnDoc->mapToGlobal(QPoint(4, btnDoc->height())));
+    entryMenu->popup(btnDoc->mapToGlobal(QPoint(4, btnDoc->height())));
 }
 
 QString MainWindow::UserGuide()

@@ -26,12 +26,12 @@ public:
     Waybill& Doc() { return m_doc; }
     ToolWindows& ZemCallForm() { return m_call; }
     WaybillTemplate* CurPFObj() const { return m_doc.Template(); }
-    QComboBox* ComboBox1 = nullptr;
+    QComboBox* templateBox = nullptr;
     QSpinBox* edtCopies = nullptr; // 份数
     QAction* ckPrintSave = nullptr;
     QWidget* pnlPrint = nullptr;
     QScrollArea* pnlMain = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* entryMenu = nullptr;
 
     // The command table, by action name ("actNewDoc", ...).
     QAction* Action(const QString& name) const;
@@ -40,7 +40,7 @@ public:
     int GetModelID(const QString& name) const;
     void SelectModel();
     // Loads the template named by the chooser's text.
-    void ComboBox1Change();
+    void loadChosenTemplate();
     void SaveSettings();
     // Re-centres the waybill in the scroll box (never at a negative position).
     void pnlMainResize();
@@ -94,7 +94,7 @@ private:
     Waybill m_doc;
     ToolWindows m_call;
     QWidget* m_canvas = nullptr;
-    QLabel* Image1 = nullptr;
+    QLabel* formPicture = nullptr;
     QWidget* btnDoc = nullptr;
     bool m_sized = false;
     bool m_closed = false;

@@ -67,7 +67,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     ok->setDefault(true);
     layout->addWidget(buttons);
     // What was chosen stays in the window when it cannot be saved.
-    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Button1Click(); });
+    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { saveOptions(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     edtPrintMan->setText(Options::PrintedBy.read());
@@ -77,7 +77,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     ckSplitJobs->setChecked(Options::SplitJobs.read());
 }
 
-void OptionsDialog::Button1Click()
+void OptionsDialog::saveOptions()
 {
     IniDoc doc = Options::PrintedBy.readFile();
     Options::PrintedBy.put(doc, edtPrintMan->text());

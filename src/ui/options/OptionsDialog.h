@@ -12,7 +12,7 @@ class OptionsDialog : public QDialog {
 public:
     explicit OptionsDialog(QWidget* parent = nullptr);
     // Writes the four keys and closes.
-    void Button1Click();
+    void saveOptions();
 
     QLineEdit* edtPrintMan = nullptr;
     QButtonGroup* NewDocType = nullptr; // ids 1..4 for "OP1".."OP4"

@@ -22,15 +22,15 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent)
     TableRows::LoadEmpty(cdsMain, QStringLiteral("Links"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("将淘宝地址信息粘贴于此"), this), 0, 0, 1, 4);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    QPalette pale = Memo1->palette();
+    pastedText = new QPlainTextEdit(this);
+    pastedText->setObjectName(QStringLiteral("pastedText"));
+    QPalette pale = pastedText->palette();
     pale.setColor(QPalette::Base, QColor(0xFB, 0xEF, 0xC8)); // 13168635
-    Memo1->setPalette(pale);
-    Memo1->setFixedHeight(96);
-    Memo1->setTabChangesFocus(true);
-    Memo1->installEventFilter(this);
-    grid->addWidget(Memo1, 1, 0, 1, 4);
+    pastedText->setPalette(pale);
+    pastedText->setFixedHeight(96);
+    pastedText->setTabChangesFocus(true);
+    pastedText->installEventFilter(this);
+    grid->addWidget(pastedText, 1, 0, 1, 4);
     const QPalette tip = [this] {
         QPalette p = palette();
         p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
@@ -45,7 +45,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent)
                  {"市/县", "X", false},       {"镇/区", "Z", false}};
     // Screen and tab order alike: name and phones, company and postcode, then the address
     // from the province down to the street.
-    QWidget* previous = Memo1;
+    QWidget* previous = pastedText;
     int i = 0;
     for (const auto& b : boxes) {
         auto* edit = new QLineEdit(this);
@@ -77,19 +77,19 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(buttons, 8, 0, 1, 4);
     Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Confirm(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(Memo1, &QPlainTextEdit::textChanged, this, &PasteAddressDialog::Memo1Change);
-    Memo1Change();
-    Memo1->setFocus();
+    connect(pastedText, &QPlainTextEdit::textChanged, this, &PasteAddressDialog::parsePasted);
+    parsePasted();
+    pastedText->setFocus();
 }
 
 bool PasteAddressDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter confirms the parsed address; Ctrl+Enter or Shift+Enter start a new line.
-    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+    if (watched == pastedText && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
-                Memo1->insertPlainText(QStringLiteral("\n"));
+                pastedText->insertPlainText(QStringLiteral("\n"));
             else
                 Confirm();
             return true;
@@ -104,9 +104,9 @@ void PasteAddressDialog::Confirm()
     accept();
 }
 
-void PasteAddressDialog::Memo1Change()
+void PasteAddressDialog::parsePasted()
 {
-    const QString text = Memo1->toPlainText();
+    const QString text = pastedText->toPlainText();
     const PastedAddress a = PastedAddress::Parse(text);
     cdsMain.Edit();
     for (const auto& [field, value] : a.Fields())

@@ -13,11 +13,11 @@ class PasteAddressDialog : public QDialog {
     Q_OBJECT
 public:
     explicit PasteAddressDialog(QWidget* parent = nullptr);
-    void Memo1Change();
+    void parsePasted();
     // The parsed (and corrected) address is taken.
     void Confirm();
 
-    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* pastedText = nullptr;
     QLabel* lblMissing = nullptr; // what the text did not give
     MemDataSet cdsMain; // the columns of Links, one row
 
