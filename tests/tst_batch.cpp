@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(without.cdsR.RecordCount(), 0);
         without.printBatch();
         QCOMPARE(seam.messages.last().text, QStringLiteral("收件人不能为空，请选择收件人或导入收件人"));
-        QVERIFY(!without.FBatchOK);
+        QVERIFY(!without.m_batchOk);
     }
 
     void recordsPerReceiver()
@@ -158,7 +158,7 @@ private Q_SLOTS:
         batch.pickReceivers(); // picked twice: twice in the list
         QCOMPARE(batch.cdsR.RecordCount(), 4);
         batch.printBatch();
-        QVERIFY(batch.FBatchOK);
+        QVERIFY(batch.m_batchOk);
         QVERIFY(seam.messages.isEmpty()); // an empty sender is not refused
         QStringList rows;
         for (int r = 0; r < batch.cdsMain.RecordCount(); ++r) {
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要清空全部收件人吗?"));
         QCOMPARE(batch.cdsR.RecordCount(), 0);
         batch.reject(); // 退出: nothing to print
-        QVERIFY(!batch.FBatchOK);
+        QVERIFY(!batch.m_batchOk);
         QCOMPARE(batch.cdsMain.RecordCount(), 1);
     }
 

@@ -203,7 +203,7 @@ void BatchPrintDialog::printBatch()
         ShowInfo(message);
         return;
     }
-    FBatchOK = true;
+    m_batchOk = true;
     accept();
 }
 

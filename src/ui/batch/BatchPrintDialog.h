@@ -32,7 +32,7 @@ public:
     MemDataSet cdsMain; // in: the open waybill; out: one record per receiver
     MemDataSet cdsS;
     MemDataSet cdsR;
-    bool FBatchOK = false;
+    bool m_batchOk = false;
     QTableView* GridMain = nullptr;
 
 private:

@@ -17,13 +17,13 @@ DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent)
     formPicture->setProperty("tag", 99);
 }
 
-DesignCanvas::~DesignCanvas() { FPFObj.reset(); }
+DesignCanvas::~DesignCanvas() { m_template.reset(); }
 
 void DesignCanvas::LoadModel(int modelId)
 {
-    FPFObj = std::make_unique<WaybillTemplate>(modelId, Database::Instance()->Connection());
-    formPicture->setPixmap(QPixmap::fromImage(FPFObj->Picture));
-    EntrySurface::BuildEntrySurface(*FPFObj, pnlPrint, this, EntrySurface::Design);
+    m_template = std::make_unique<WaybillTemplate>(modelId, Database::Instance()->Connection());
+    formPicture->setPixmap(QPixmap::fromImage(m_template->Picture));
+    EntrySurface::BuildEntrySurface(*m_template, pnlPrint, this, EntrySurface::Design);
     pnlPrint->move(0, 0);
     formPicture->setGeometry(pnlPrint->rect());
     formPicture->lower();

@@ -14,11 +14,11 @@ public:
     ~DesignCanvas() override;
 
     void LoadModel(int modelId);
-    WaybillTemplate* Model() const { return FPFObj.get(); }
+    WaybillTemplate* Model() const { return m_template.get(); }
 
     QWidget* pnlPrint = nullptr;
     QLabel* formPicture = nullptr;
 
 private:
-    std::unique_ptr<WaybillTemplate> FPFObj;
+    std::unique_ptr<WaybillTemplate> m_template;
 };

@@ -19,7 +19,7 @@ bool IsWindowed(const QWidget* w) { return !qobject_cast<const QLabel*>(w); }
 } // namespace
 
 DesignController::DesignController(QWidget* form, SelectCallback onSelect)
-    : QObject(form), FForm(form), FOnSelect(std::move(onSelect))
+    : QObject(form), m_form(form), m_onSelect(std::move(onSelect))
 {
     Design(form);
     for (QWidget* w : form->findChildren<QWidget*>())
@@ -29,9 +29,9 @@ DesignController::DesignController(QWidget* form, SelectCallback onSelect)
 DesignController::~DesignController()
 {
     // Qt drops a destroyed event filter by itself; the handles are ours to free.
-    for (const auto& h : std::as_const(FHandles))
+    for (const auto& h : std::as_const(m_handles))
         delete h.data();
-    delete FBand;
+    delete m_band;
 }
 
 void DesignController::Design(QWidget* control)
@@ -39,7 +39,7 @@ void DesignController::Design(QWidget* control)
     if (qobject_cast<GrabHandle*>(control) || qobject_cast<QRubberBand*>(control))
         return;
     control->installEventFilter(this);
-    control->setFocusPolicy(control == FForm ? Qt::StrongFocus : Qt::ClickFocus);
+    control->setFocusPolicy(control == m_form ? Qt::StrongFocus : Qt::ClickFocus);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) {
         area->viewport()->setProperty(DesignTarget, QVariant::fromValue<QObject*>(control));
         area->viewport()->installEventFilter(this);
@@ -55,7 +55,7 @@ QWidget* DesignController::SenderOf(QObject* watched) const
 
 bool DesignController::IsSelected(const QWidget* control) const
 {
-    for (const auto& c : FSelection)
+    for (const auto& c : m_selection)
         if (c == control)
             return true;
     return false;
@@ -64,7 +64,7 @@ bool DesignController::IsSelected(const QWidget* control) const
 QList<GrabHandle*> DesignController::Handles() const
 {
     QList<GrabHandle*> handles;
-    for (const auto& h : FHandles)
+    for (const auto& h : m_handles)
         if (h)
             handles.append(h);
     return handles;
@@ -72,37 +72,37 @@ QList<GrabHandle*> DesignController::Handles() const
 
 void DesignController::AddToSelection(QWidget* control)
 {
-    FSelection.append(control);
+    m_selection.append(control);
     for (int position = 0; position < 8; ++position) {
         auto* handle = new GrabHandle(this, control, position);
         handle->hide();
-        FHandles.append(handle);
+        m_handles.append(handle);
     }
     connect(control, &QObject::destroyed, this, &DesignController::ControlDestroyed, Qt::UniqueConnection);
-    if (FOnSelect)
-        FOnSelect(control);
+    if (m_onSelect)
+        m_onSelect(control);
 }
 
 void DesignController::ControlDestroyed(QObject* gone)
 {
-    for (qsizetype i = FSelection.size() - 1; i >= 0; --i)
-        if (FSelection[i] == nullptr || FSelection[i] == gone)
+    for (qsizetype i = m_selection.size() - 1; i >= 0; --i)
+        if (m_selection[i] == nullptr || m_selection[i] == gone)
             RemoveFromSelection(int(i));
 }
 
 void DesignController::RemoveFromSelection(int index)
 {
-    QWidget* control = FSelection.value(index);
-    FSelection.removeAt(index);
+    QWidget* control = m_selection.value(index);
+    m_selection.removeAt(index);
     for (GrabHandle* h : Handles())
         if (h->Control() == control || h->Control() == nullptr)
             delete h;
-    FHandles.removeAll(nullptr);
+    m_handles.removeAll(nullptr);
 }
 
 void DesignController::ClearSelection()
 {
-    for (int i = int(FSelection.size()) - 1; i >= 0; --i)
+    for (int i = int(m_selection.size()) - 1; i >= 0; --i)
         RemoveFromSelection(i);
 }
 
@@ -120,24 +120,24 @@ void DesignController::UpdateHandles(bool show)
 
 void DesignController::SetDragging(bool value)
 {
-    FDragging = value;
+    m_dragging = value;
     if (!value)
-        FChanged = false;
+        m_changed = false;
     UpdateHandles(!value);
 }
 
 QPoint DesignController::Confined(const QWidget* sender, const QPoint& pos) const
 {
     const QWidget* parent = sender->parentWidget();
-    if (!parent || sender == FForm)
+    if (!parent || sender == m_form)
         return pos;
-    const QRect area(parent->mapTo(FForm, QPoint(0, 0)), parent->size());
+    const QRect area(parent->mapTo(m_form, QPoint(0, 0)), parent->size());
     return QPoint(std::clamp(pos.x(), area.left(), area.right()), std::clamp(pos.y(), area.top(), area.bottom()));
 }
 
 void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos)
 {
-    if (FDragging)
+    if (m_dragging)
         return;
     // The form picture is the ground the items stand on: it always fills the canvas, so the
     // mouse never moves it; a press on it starts a band over the items, Ctrl or not.
@@ -145,34 +145,34 @@ void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
         if (shift & Qt::ShiftModifier)
             return;
         ClearSelection();
-        FBandStart = pos;
-        FBanding = true;
-        FBandParent = sender->parentWidget();
+        m_bandStart = pos;
+        m_banding = true;
+        m_bandParent = sender->parentWidget();
         return;
     }
     const bool wasSelected = IsSelected(sender);
     if (shift & Qt::ShiftModifier) {
-        if (sender == FForm)
+        if (sender == m_form)
             return;
         if (!wasSelected) {
             AddToSelection(sender);
             SetDragging(false);
         } else {
-            RemoveFromSelection(int(FSelection.indexOf(sender)));
+            RemoveFromSelection(int(m_selection.indexOf(sender)));
             UpdateHandles(true);
         }
         return;
     }
-    if ((shift & Qt::ControlModifier) || sender == FForm) {
+    if ((shift & Qt::ControlModifier) || sender == m_form) {
         ClearSelection();
         if (!IsWindowed(sender))
             return;
         const bool hasChildren = !sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() &&
                                  !qobject_cast<QAbstractScrollArea*>(sender) && !qobject_cast<QAbstractButton*>(sender);
         if (hasChildren) {
-            FBandStart = pos;
-            FBanding = true;
-            FBandParent = sender;
+            m_bandStart = pos;
+            m_banding = true;
+            m_bandParent = sender;
             return;
         }
         if (!wasSelected) {
@@ -186,67 +186,67 @@ void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
         AddToSelection(sender);
     }
     SetDragging(true);
-    FLastPos = Confined(sender, pos);
-    FRawLead = sender->pos();
+    m_lastPos = Confined(sender, pos);
+    m_rawLead = sender->pos();
 }
 
 int DesignController::SnapMm(int px) { return qRound(qRound(px / 3.8) * 3.8); }
 
 void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos)
 {
-    if (FDragging) {
+    if (m_dragging) {
         const QPoint cursor = Confined(sender, pos);
-        const QPoint delta = cursor - FLastPos;
+        const QPoint delta = cursor - m_lastPos;
         if (delta.isNull())
             return;
-        if (!FChanged && OnBeforeChange) {
-            FChanged = true;
+        if (!m_changed && OnBeforeChange) {
+            m_changed = true;
             OnBeforeChange();
         }
         // With the grid, the pressed control lands on whole millimetres and the others keep
         // their places relative to it.
-        FRawLead += delta;
-        const QPoint step = SnapToMm ? QPoint(SnapMm(FRawLead.x()), SnapMm(FRawLead.y())) - sender->pos() : delta;
+        m_rawLead += delta;
+        const QPoint step = SnapToMm ? QPoint(SnapMm(m_rawLead.x()), SnapMm(m_rawLead.y())) - sender->pos() : delta;
         for (int i = SelectionCount() - 1; i >= 0; --i) {
-            QWidget* c = FSelection[i];
+            QWidget* c = m_selection[i];
             if (c && c->parentWidget() == sender->parentWidget())
                 c->move(c->pos() + step);
             else
                 RemoveFromSelection(i);
         }
-        FLastPos = cursor;
-    } else if (FBanding) {
-        if (!FBand)
-            FBand = new QRubberBand(QRubberBand::Rectangle, FForm);
-        FBand->setGeometry(QRect(FBandStart, pos).normalized());
-        FBand->show();
-        FBand->raise();
+        m_lastPos = cursor;
+    } else if (m_banding) {
+        if (!m_band)
+            m_band = new QRubberBand(QRubberBand::Rectangle, m_form);
+        m_band->setGeometry(QRect(m_bandStart, pos).normalized());
+        m_band->show();
+        m_band->raise();
     }
 }
 
 void DesignController::DesignMouseUp([[maybe_unused]] QWidget* sender, const QPoint& pos)
 {
-    if (FDragging)
+    if (m_dragging)
         SetDragging(false);
-    if (FBanding) {
-        FBandEnd = pos;
-        if (FBandParent)
-            EndBand(FBandParent);
+    if (m_banding) {
+        m_bandEnd = pos;
+        if (m_bandParent)
+            EndBand(m_bandParent);
         else
-            FBanding = false;
-        FBandParent = nullptr;
+            m_banding = false;
+        m_bandParent = nullptr;
     }
 }
 
 void DesignController::EndBand(QWidget* sender)
 {
-    if (FBand)
-        FBand->hide();
-    FBanding = false;
+    if (m_band)
+        m_band->hide();
+    m_banding = false;
     // The band spans from one corner point to the other, the far edges excluded, so a band
     // that only touches a control's edge does not take it.
-    const QPoint a = sender == FForm ? FBandStart : sender->mapFrom(FForm, FBandStart);
-    const QPoint b = sender == FForm ? FBandEnd : sender->mapFrom(FForm, FBandEnd);
+    const QPoint a = sender == m_form ? m_bandStart : sender->mapFrom(m_form, m_bandStart);
+    const QPoint b = sender == m_form ? m_bandEnd : sender->mapFrom(m_form, m_bandEnd);
     const QRect band(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QSize(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
     ClearSelection();
     for (QWidget* child : sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -261,15 +261,15 @@ void DesignController::EndBand(QWidget* sender)
 
 void DesignController::DesignKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    if (FSelection.isEmpty() || !(shift & (Qt::ShiftModifier | Qt::ControlModifier)) || key == Qt::Key_Shift ||
-        key == Qt::Key_Control || (SelectionCount() == 1 && Selection(0) == FForm))
+    if (m_selection.isEmpty() || !(shift & (Qt::ShiftModifier | Qt::ControlModifier)) || key == Qt::Key_Shift ||
+        key == Qt::Key_Control || (SelectionCount() == 1 && Selection(0) == m_form))
         return;
     if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
         return;
     if (OnBeforeChange)
         OnBeforeChange();
     UpdateHandles(false);
-    for (const auto& c : std::as_const(FSelection)) {
+    for (const auto& c : std::as_const(m_selection)) {
         if (!c)
             continue;
         if (shift & Qt::ControlModifier) {
@@ -294,39 +294,39 @@ void DesignController::HandlePress(GrabHandle*, const QPoint& pos)
     if (SelectionCount() > 1)
         return;
     SetDragging(true);
-    FLastPos = pos;
+    m_lastPos = pos;
 }
 
 void DesignController::HandleMove(GrabHandle* handle, const QPoint& p)
 {
     QWidget* c = handle->Control();
-    if (!FDragging || !c)
+    if (!m_dragging || !c)
         return;
-    const int dx = FLastPos.x() - p.x();
-    const int dy = FLastPos.y() - p.y();
+    const int dx = m_lastPos.x() - p.x();
+    const int dy = m_lastPos.y() - p.y();
     if (std::abs(dx) < 2 && std::abs(dy) < 2)
         return;
-    if (!FChanged && OnBeforeChange) {
-        FChanged = true;
+    if (!m_changed && OnBeforeChange) {
+        m_changed = true;
         OnBeforeChange();
     }
     QRect r = c->geometry();
     const int pos = handle->Position();
     if ((pos == 0 || pos == 6 || pos == 7) && r.width() + dx >= 2) {
         r.setLeft(r.left() - dx);
-        FLastPos.setX(p.x());
+        m_lastPos.setX(p.x());
     }
     if ((pos == 2 || pos == 3 || pos == 4) && r.width() - dx >= 2) {
         r.setWidth(r.width() - dx);
-        FLastPos.setX(p.x());
+        m_lastPos.setX(p.x());
     }
     if ((pos == 0 || pos == 1 || pos == 2) && r.height() + dy >= 2) {
         r.setTop(r.top() - dy);
-        FLastPos.setY(p.y());
+        m_lastPos.setY(p.y());
     }
     if ((pos == 4 || pos == 5 || pos == 6) && r.height() - dy >= 2) {
         r.setHeight(r.height() - dy);
-        FLastPos.setY(p.y());
+        m_lastPos.setY(p.y());
     }
     if (SnapToMm) {
         // Only the edges the handle moves land on the grid.
@@ -360,7 +360,7 @@ bool DesignController::eventFilter(QObject* watched, QEvent* event)
     // Positions in the canvas's own pixels, whatever the zoom of the view showing it.
     auto at = [this, watched](const QMouseEvent* m) {
         auto* w = static_cast<QWidget*>(watched);
-        return w == FForm ? m->position().toPoint() : w->mapTo(FForm, m->position().toPoint());
+        return w == m_form ? m->position().toPoint() : w->mapTo(m_form, m->position().toPoint());
     };
     if (type == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
@@ -376,5 +376,5 @@ bool DesignController::eventFilter(QObject* watched, QEvent* event)
                 DesignMouseUp(sender, at(m));
         }
     }
-    return sender != FForm;
+    return sender != m_form;
 }

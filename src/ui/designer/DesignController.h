@@ -27,9 +27,9 @@ public:
     // Puts a control (and its inner widgets) into design state; new items too.
     void Design(QWidget* control);
 
-    QWidget* Form() const { return FForm; }
-    int SelectionCount() const { return int(FSelection.size()); }
-    QWidget* Selection(int index) const { return FSelection.value(index); }
+    QWidget* Form() const { return m_form; }
+    int SelectionCount() const { return int(m_selection.size()); }
+    QWidget* Selection(int index) const { return m_selection.value(index); }
     bool IsSelected(const QWidget* control) const;
     void AddToSelection(QWidget* control);
     void RemoveFromSelection(int index);
@@ -67,17 +67,17 @@ private:
     QPoint Confined(const QWidget* sender, const QPoint& pos) const;
     void EndBand(QWidget* sender);
 
-    QPointer<QWidget> FForm;
-    QList<QPointer<QWidget>> FSelection;
-    bool FDragging = false;
-    QPoint FLastPos;
-    bool FBanding = false;
-    QPoint FBandStart;
-    QPoint FBandEnd;
-    QRubberBand* FBand = nullptr;
-    QPointer<QWidget> FBandParent; // whose items the band takes
-    QList<QPointer<GrabHandle>> FHandles; // the grab handle manager: all handles
-    SelectCallback FOnSelect;
-    bool FChanged = false; // OnBeforeChange already told for the current drag
-    QPoint FRawLead;       // where the pressed control would be without snapping
+    QPointer<QWidget> m_form;
+    QList<QPointer<QWidget>> m_selection;
+    bool m_dragging = false;
+    QPoint m_lastPos;
+    bool m_banding = false;
+    QPoint m_bandStart;
+    QPoint m_bandEnd;
+    QRubberBand* m_band = nullptr;
+    QPointer<QWidget> m_bandParent; // whose items the band takes
+    QList<QPointer<GrabHandle>> m_handles; // the grab handle manager: all handles
+    SelectCallback m_onSelect;
+    bool m_changed = false; // OnBeforeChange already told for the current drag
+    QPoint m_rawLead;       // where the pressed control would be without snapping
 };

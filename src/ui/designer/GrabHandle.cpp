@@ -6,7 +6,7 @@
 #include <QPainter>
 
 GrabHandle::GrabHandle(DesignController* hook, QWidget* control, int position)
-    : QWidget(control->parentWidget()), FHook(hook), FControl(control), FPosition(position)
+    : QWidget(control->parentWidget()), m_controller(hook), m_control(control), m_position(position)
 {
     resize(4, 4);
     static const Qt::CursorShape cursors[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
@@ -17,14 +17,14 @@ GrabHandle::GrabHandle(DesignController* hook, QWidget* control, int position)
 
 void GrabHandle::Place()
 {
-    if (!FControl)
+    if (!m_control)
         return;
-    const QRect c = FControl->geometry();
+    const QRect c = m_control->geometry();
     const int l = c.x(), t = c.y(), w = c.width(), h = c.height();
     const QPoint places[] = {{l - 2, t - 2},           {l + (w - 4) / 2, t - 2},     {l + w - 2, t - 2},
                              {l + w - 2, t + (h - 4) / 2}, {l + w - 2, t + h - 2},    {l + (w - 4) / 2, t + h - 2},
                              {l - 2, t + h - 2},       {l - 2, t + (h - 4) / 2}};
-    move(places[FPosition]);
+    move(places[m_position]);
     raise();
 }
 
@@ -37,18 +37,18 @@ void GrabHandle::paintEvent(QPaintEvent*)
 void GrabHandle::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        FHook->HandlePress(this, InCanvas(event));
+        m_controller->HandlePress(this, InCanvas(event));
 }
 
-void GrabHandle::mouseMoveEvent(QMouseEvent* event) { FHook->HandleMove(this, InCanvas(event)); }
+void GrabHandle::mouseMoveEvent(QMouseEvent* event) { m_controller->HandleMove(this, InCanvas(event)); }
 
 QPoint GrabHandle::InCanvas(const QMouseEvent* event) const
 {
-    return mapTo(FHook->Form(), event->position().toPoint());
+    return mapTo(m_controller->Form(), event->position().toPoint());
 }
 
 void GrabHandle::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        FHook->HandleRelease(this);
+        m_controller->HandleRelease(this);
 }

@@ -13,8 +13,8 @@ class GrabHandle : public QWidget {
 public:
     GrabHandle(DesignController* hook, QWidget* control, int position);
 
-    QWidget* Control() const { return FControl; }
-    int Position() const { return FPosition; }
+    QWidget* Control() const { return m_control; }
+    int Position() const { return m_position; }
     // Placed by the control's bounds and raised.
     void Place();
 
@@ -28,7 +28,7 @@ private:
     // The event's point in the canvas form's own pixels.
     QPoint InCanvas(const QMouseEvent* event) const;
 
-    DesignController* FHook;
-    QPointer<QWidget> FControl;
-    int FPosition;
+    DesignController* m_controller;
+    QPointer<QWidget> m_control;
+    int m_position;
 };

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent) : QDialog(parent), FNewName(name)
+RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent) : QDialog(parent), m_newName(name)
 {
     setWindowTitle(QStringLiteral("模板重命名"));
     auto* layout = new QVBoxLayout(this);
@@ -28,8 +28,8 @@ RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent)
 
 void RenameTemplateDialog::acceptName()
 {
-    FConfirmed = true;
-    FNewName = nameEdit->text();
+    m_confirmed = true;
+    m_newName = nameEdit->text();
     accept();
 }
 
@@ -37,7 +37,7 @@ bool RenameModel(QString& name, QWidget* parent)
 {
     RenameTemplateDialog dialog(name, parent);
     dialog.exec();
-    if (dialog.FConfirmed)
-        name = dialog.FNewName;
-    return dialog.FConfirmed;
+    if (dialog.m_confirmed)
+        name = dialog.m_newName;
+    return dialog.m_confirmed;
 }

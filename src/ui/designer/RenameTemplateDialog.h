@@ -12,8 +12,8 @@ public:
     void acceptName();
 
     QLineEdit* nameEdit = nullptr;
-    bool FConfirmed = false;
-    QString FNewName;
+    bool m_confirmed = false;
+    QString m_newName;
 };
 
 // The dialog preset with the name; true and the new name when confirmed.

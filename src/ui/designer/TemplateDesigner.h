@@ -62,9 +62,9 @@ public:
     void AlignSelection(const QString& side);
 
     QStringList lstName; // every template name, from the main window
-    DesignCanvas* Canvas() const { return FCanvas; }
-    DesignController* Designer() const { return FDesigner; }
-    QWidget* CurrentItem() const { return FCurItem; }
+    DesignCanvas* Canvas() const { return m_canvas; }
+    DesignController* Designer() const { return m_designer; }
+    QWidget* CurrentItem() const { return m_currentItem; }
 
     QLineEdit* edtMDName = nullptr;
     QLineEdit* edtDesc = nullptr;
@@ -136,11 +136,11 @@ private:
     // Boxes of the panel: while one is being edited its changes are one undo step.
     void WatchEdit(QWidget* box);
 
-    int FCurModelID = 0;
-    QPointer<DesignCanvas> FCanvas;
-    QPointer<DesignController> FDesigner;
-    QPointer<QWidget> FCurItem;
-    bool FApplyEnabled = false;
+    int m_templateId = 0;
+    QPointer<DesignCanvas> m_canvas;
+    QPointer<DesignController> m_designer;
+    QPointer<QWidget> m_currentItem;
+    bool m_applyEnabled = false;
     QGraphicsView* pnlForm = nullptr; // shows the canvas at the chosen zoom
     QGraphicsScene* m_scene = nullptr;
     QWidget* pnlSource = nullptr;

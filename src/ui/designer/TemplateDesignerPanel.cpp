@@ -66,41 +66,41 @@ void SetLabelColor(QLabel* label, int tcolor)
 
 void TemplateDesigner::OpenModel(int modelId)
 {
-    FCurModelID = modelId;
-    FCurItem = nullptr;
+    m_templateId = modelId;
+    m_currentItem = nullptr;
     m_scene->clear(); // the previous canvas with its designer
     m_history.Clear();
-    FCanvas = new DesignCanvas;
-    FCanvas->LoadModel(modelId);
-    m_scene->addWidget(FCanvas)->setPos(0, 0);
-    m_scene->setSceneRect(QRectF(QPointF(0, 0), FCanvas->size()));
+    m_canvas = new DesignCanvas;
+    m_canvas->LoadModel(modelId);
+    m_scene->addWidget(m_canvas)->setPos(0, 0);
+    m_scene->setSceneRect(QRectF(QPointF(0, 0), m_canvas->size()));
     LoadHeader();
-    FDesigner = new DesignController(FCanvas, [this](QWidget* control) { ItemSelected(control); });
-    FDesigner->OnBeforeChange = [this] { BeforeChange(); };
+    m_designer = new DesignController(m_canvas, [this](QWidget* control) { ItemSelected(control); });
+    m_designer->OnBeforeChange = [this] { BeforeChange(); };
     LoadItemGrid();
     ApplyGrid();
-    FApplyEnabled = true;
+    m_applyEnabled = true;
 }
 
 void TemplateDesigner::ApplyGrid()
 {
-    if (!FCanvas || !FDesigner)
+    if (!m_canvas || !m_designer)
         return;
-    auto* grid = FCanvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* grid = m_canvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly);
     if (chkGrid->isChecked() && !grid) {
-        grid = new MmGrid(FCanvas->pnlPrint);
+        grid = new MmGrid(m_canvas->pnlPrint);
         grid->lower();
-        FCanvas->formPicture->lower();
+        m_canvas->formPicture->lower();
         grid->show();
     } else if (!chkGrid->isChecked() && grid) {
         delete grid;
     }
-    FDesigner->SnapToMm = chkGrid->isChecked();
+    m_designer->SnapToMm = chkGrid->isChecked();
 }
 
 void TemplateDesigner::LoadHeader()
 {
-    const WaybillTemplate* m = FCanvas->Model();
+    const WaybillTemplate* m = m_canvas->Model();
     edtMDName->setText(m->ModelName);
     edtDesc->setText(m->ModelDesc);
     edtWidth->setValue(m->PageWidthCm);
@@ -112,7 +112,7 @@ void TemplateDesigner::LoadHeader()
 
 void TemplateDesigner::StoreHeader()
 {
-    WaybillTemplate* m = FCanvas->Model();
+    WaybillTemplate* m = m_canvas->Model();
     m->ModelName = edtMDName->text();
     m->ModelDesc = edtDesc->text();
     m->PageWidthCm = edtWidth->value();
@@ -127,7 +127,7 @@ bool TemplateDesigner::ValidateName()
     QString refusal;
     if (edtMDName->text().trimmed().isEmpty())
         refusal = QStringLiteral("模板名称不能为空");
-    else if (FCurModelID <= 0 && lstName.contains(edtMDName->text(), Qt::CaseInsensitive))
+    else if (m_templateId <= 0 && lstName.contains(edtMDName->text(), Qt::CaseInsensitive))
         refusal = QStringLiteral("模板名称重复，请重新命名");
     if (refusal.isEmpty())
         return true;
@@ -142,7 +142,7 @@ void TemplateDesigner::LoadItemGrid()
     int id = 0;
     for (const auto& e : FieldCatalog::Entries())
         rows.append({e.group, e.ItemType(), e.key, e.caption,
-                     FCanvas->Model()->UsedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
+                     m_canvas->Model()->UsedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
     CDS.EmptyDataSet();
     CDS.AppendRows(rows);
 }
@@ -157,7 +157,7 @@ void TemplateDesigner::RefreshShowFlags()
         for (int f = 0; f < CDS.FieldCount(); ++f)
             row.append(CDS.ValueAt(r, f));
         row[CDS.FieldIndex(QStringLiteral("show"))] =
-            FCanvas->Model()->UsedKeys.contains(row[CDS.FieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
+            m_canvas->Model()->UsedKeys.contains(row[CDS.FieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
         rows.append(row);
     }
     CDS.EmptyDataSet();
@@ -170,7 +170,7 @@ void TemplateDesigner::RefreshShowFlags()
 
 void TemplateDesigner::ItemSelected(QWidget* control)
 {
-    FCurItem = control;
+    m_currentItem = control;
     if (qobject_cast<ItemLabel*>(control) || IsPicture(control) || control->property("tag").toInt() == 99) {
         pnlFld->clear();
     } else {
@@ -191,8 +191,8 @@ void TemplateDesigner::ItemSelected(QWidget* control)
 
 void TemplateDesigner::LoadPanel(QWidget* control)
 {
-    FApplyEnabled = false;
-    const auto enable = qScopeGuard([this] { FApplyEnabled = true; });
+    m_applyEnabled = false;
+    const auto enable = qScopeGuard([this] { m_applyEnabled = true; });
     const bool picture = IsPicture(control) || control->property("tag").toInt() == 99;
     auto alignment = [this](Qt::Alignment a) {
         (a & Qt::AlignRight ? btnRight : a & Qt::AlignHCenter ? btnCenter : btnLeft)->setChecked(true);
@@ -229,7 +229,7 @@ void TemplateDesigner::LoadPanel(QWidget* control)
     edtH->setValue(control->height());
     edtL->setValue(control->x());
     edtT->setValue(control->y());
-    const TemplateItem* item = FCanvas->Model()->FindItem(control);
+    const TemplateItem* item = m_canvas->Model()->FindItem(control);
     if (!item)
         return;
     cmbDateType->setCurrentIndex(IndexOfType(item->DataType));
@@ -252,13 +252,13 @@ void TemplateDesigner::SwitchTypePanels()
     edtText->setEnabled(type == 3);
     edtImage->setEnabled(type == 4);
     // Entry, copy and number items may be drawn as a barcode.
-    pnlType5->setVisible(qobject_cast<FieldEdit*>(FCurItem.data()) && (type == 0 || type == 1 || type == 2));
+    pnlType5->setVisible(qobject_cast<FieldEdit*>(m_currentItem.data()) && (type == 0 || type == 1 || type == 2));
 }
 
 void TemplateDesigner::ShowBarFit(QWidget* control)
 {
     lblBarFit->clear();
-    const TemplateItem* item = FCanvas ? FCanvas->Model()->FindItem(control) : nullptr;
+    const TemplateItem* item = m_canvas ? m_canvas->Model()->FindItem(control) : nullptr;
     const auto kind = item ? Barcode::KindOf(item->BarKind) : std::nullopt;
     if (!kind)
         return;
@@ -285,8 +285,8 @@ void TemplateDesigner::ShowMillimetres()
 
 void TemplateDesigner::ApplyPanel()
 {
-    QWidget* control = FCurItem;
-    if (!FApplyEnabled || !control)
+    QWidget* control = m_currentItem;
+    if (!m_applyEnabled || !control)
         return;
     BeforeChange();
     const int fontColor = lblFontColor->property("tcolor").toInt();
@@ -308,7 +308,7 @@ void TemplateDesigner::ApplyPanel()
         EntrySurface::SetBackground(label, color);
         label->setText(edtText->text());
     }
-    if (TemplateItem* item = FCanvas->Model()->FindItem(control)) {
+    if (TemplateItem* item = m_canvas->Model()->FindItem(control)) {
         const int index = cmbDateType->currentIndex();
         const int wasType = item->DataType;
         if (index >= 0)
@@ -354,24 +354,24 @@ void TemplateDesigner::ApplyPanel()
 
 void TemplateDesigner::ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures)
 {
-    if (!FApplyEnabled || !FDesigner)
+    if (!m_applyEnabled || !m_designer)
         return;
     BeforeChange();
-    for (int i = 0; i < FDesigner->SelectionCount(); ++i) {
-        QWidget* w = FDesigner->Selection(i);
+    for (int i = 0; i < m_designer->SelectionCount(); ++i) {
+        QWidget* w = m_designer->Selection(i);
         if (w && (includePictures || !IsPicture(w)))
             apply(w);
     }
-    FDesigner->UpdateHandles(true);
+    m_designer->UpdateHandles(true);
 }
 
 void TemplateDesigner::AlignSelection(const QString& side)
 {
-    if (!FDesigner || FDesigner->SelectionCount() < 2)
+    if (!m_designer || m_designer->SelectionCount() < 2)
         return;
     QList<QWidget*> all;
-    for (int i = 0; i < FDesigner->SelectionCount(); ++i)
-        all << FDesigner->Selection(i);
+    for (int i = 0; i < m_designer->SelectionCount(); ++i)
+        all << m_designer->Selection(i);
     int edge = side == QLatin1String("left") || side == QLatin1String("top") ? INT_MAX : INT_MIN;
     for (QWidget* w : all) {
         if (side == QLatin1String("left"))
@@ -394,12 +394,12 @@ void TemplateDesigner::AlignSelection(const QString& side)
         else
             w->move(w->x(), edge - w->height());
     }
-    FDesigner->UpdateHandles(true);
+    m_designer->UpdateHandles(true);
 }
 
 void TemplateDesigner::ChooseColor(bool font)
 {
-    QWidget* current = FCurItem;
+    QWidget* current = m_currentItem;
     if (!current)
         return;
     const bool field = qobject_cast<FieldEdit*>(current) || qobject_cast<QCheckBox*>(current);
@@ -431,7 +431,7 @@ void TemplateDesigner::saveTemplate()
     if (!ValidateName())
         return;
     StoreHeader();
-    EntrySurface::SaveToModel(*FCanvas->Model());
+    EntrySurface::SaveToModel(*m_canvas->Model());
     ShowInfo(QStringLiteral("保存成功"));
     accept();
 }
@@ -445,7 +445,7 @@ void TemplateDesigner::SetZoom(double factor)
 void TemplateDesigner::reloadTemplate()
 {
     pnlForm->ensureVisible(QRectF(0, 0, 1, 1));
-    OpenModel(FCurModelID);
+    OpenModel(m_templateId);
 }
 
 void TemplateDesigner::newBlankTemplate() { OpenModel(-1); }
@@ -461,8 +461,8 @@ void TemplateDesigner::OpenStock(const QString& name)
     edtWidth->setValue(layout.widthCm);
     edtHeight->setValue(layout.heightCm);
     edtFontSize->setValue(10);
-    FCanvas->Model()->ClearPicture();
-    FCanvas->formPicture->clear();
+    m_canvas->Model()->ClearPicture();
+    m_canvas->formPicture->clear();
     Restore(layout.items);
     m_history.Clear();
 }
@@ -471,14 +471,14 @@ void TemplateDesigner::deleteTemplate()
 {
     if (!AskYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）"), Answer::No))
         return;
-    FCanvas->Model()->DeleteModel();
+    m_canvas->Model()->DeleteModel();
     ShowInfo(QStringLiteral("删除成功"));
     accept();
 }
 
 void TemplateDesigner::exportTemplate()
 {
-    if (FCurModelID <= 0) {
+    if (m_templateId <= 0) {
         ShowWarning(QStringLiteral("当前模板请先保存！"));
         return;
     }
@@ -486,7 +486,7 @@ void TemplateDesigner::exportTemplate()
                                                       QString(), QStringLiteral("dat"));
     if (file.isEmpty())
         return;
-    FCanvas->Model()->ExportModel(file);
+    m_canvas->Model()->ExportModel(file);
     ShowInfo(QStringLiteral("导出成功"));
 }
 
@@ -495,7 +495,7 @@ void TemplateDesigner::importTemplate()
     const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
     if (file.isEmpty())
         return;
-    if (FCanvas->Model()->ImportModel(file, [this](QString& name) { return RenameModel(name, this); }))
+    if (m_canvas->Model()->ImportModel(file, [this](QString& name) { return RenameModel(name, this); }))
         ShowInfo(QStringLiteral("导入成功"));
 }
 
@@ -505,44 +505,44 @@ void TemplateDesigner::addSelectedFields()
     if (CDS.RecordCount() == 0 || !row.isValid())
         return;
     BeforeChange();
-    TemplateItem* item = EntrySurface::AddFieldItem(*FCanvas->Model(), CDS.ValueAt(row.row(), CDS.FieldIndex("type")).toString(),
+    TemplateItem* item = EntrySurface::AddFieldItem(*m_canvas->Model(), CDS.ValueAt(row.row(), CDS.FieldIndex("type")).toString(),
                                                 CDS.ValueAt(row.row(), CDS.FieldIndex("FieldName")).toString());
     if (!item)
         return;
     QWidget* control = qobject_cast<QWidget*>(item->Control.data());
     PlaceNewItem(control);
-    FDesigner->Design(control);
-    FDesigner->ClearSelection();
-    FDesigner->AddToSelection(control);
-    FDesigner->UpdateHandles(true);
+    m_designer->Design(control);
+    m_designer->ClearSelection();
+    m_designer->AddToSelection(control);
+    m_designer->UpdateHandles(true);
     RefreshShowFlags();
 }
 
 void TemplateDesigner::addText()
 {
     BeforeChange();
-    TemplateItem* item = EntrySurface::AddLabelItem(*FCanvas->Model());
+    TemplateItem* item = EntrySurface::AddLabelItem(*m_canvas->Model());
     PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
-    FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
+    m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
 void TemplateDesigner::addPicture()
 {
     BeforeChange();
-    TemplateItem* item = EntrySurface::AddImageItem(*FCanvas->Model());
+    TemplateItem* item = EntrySurface::AddImageItem(*m_canvas->Model());
     PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
-    FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
+    m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
 void TemplateDesigner::actItemDelExecute()
 {
-    if (!FCurItem)
+    if (!m_currentItem)
         return;
     BeforeChange();
-    const QString name = FCurItem->objectName();
-    FCurItem = nullptr;
-    FDesigner->ClearSelection();
-    EntrySurface::DeleteItem(*FCanvas->Model(), name);
+    const QString name = m_currentItem->objectName();
+    m_currentItem = nullptr;
+    m_designer->ClearSelection();
+    EntrySurface::DeleteItem(*m_canvas->Model(), name);
     RefreshShowFlags();
 }
 
@@ -560,9 +560,9 @@ void TemplateDesigner::chooseBackground(const QString& path)
     QBuffer buffer;
     buffer.setData(bytes);
     // Form pictures are JPEG, as every copy of the program reads them.
-    if (QImageReader::imageFormat(&buffer) != "jpeg" || !FCanvas->Model()->SetPictureData(bytes))
+    if (QImageReader::imageFormat(&buffer) != "jpeg" || !m_canvas->Model()->SetPictureData(bytes))
         throw AppError(QStringLiteral("%1 不是JPEG图片，未载入").arg(QFileInfo(file).fileName()));
-    FCanvas->formPicture->setPixmap(QPixmap::fromImage(FCanvas->Model()->Picture));
+    m_canvas->formPicture->setPixmap(QPixmap::fromImage(m_canvas->Model()->Picture));
     ShowInfo(QStringLiteral("已载入"));
 }
 
@@ -570,15 +570,15 @@ void TemplateDesigner::clearBackground()
 {
     if (!ValidateName())
         return;
-    FCanvas->Model()->ClearPicture();
-    FCanvas->formPicture->clear();
+    m_canvas->Model()->ClearPicture();
+    m_canvas->formPicture->clear();
     ShowInfo(QStringLiteral("已清空"));
 }
 
 DesignHistory::Snapshot TemplateDesigner::Snapshot() const
 {
     DesignHistory::Snapshot items;
-    for (const TemplateItem* item : FCanvas->Model()->Items)
+    for (const TemplateItem* item : m_canvas->Model()->Items)
         if (auto* w = qobject_cast<QWidget*>(item->Control.data()))
             items.append(EntrySurface::SettingsOf(*item, w->objectName()));
     return items;
@@ -615,14 +615,14 @@ void TemplateDesigner::WatchEdit(QWidget* box)
 
 void TemplateDesigner::ResizeCanvas()
 {
-    if (!FCanvas || !FApplyEnabled)
+    if (!m_canvas || !m_applyEnabled)
         return;
     const QSize size(WaybillTemplate::CmToPixels(edtWidth->value()), WaybillTemplate::CmToPixels(edtHeight->value()));
-    FCanvas->pnlPrint->resize(size);
-    FCanvas->formPicture->setGeometry(FCanvas->pnlPrint->rect());
-    if (auto* grid = FCanvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
-        grid->setGeometry(FCanvas->pnlPrint->rect());
-    FCanvas->resize(size);
+    m_canvas->pnlPrint->resize(size);
+    m_canvas->formPicture->setGeometry(m_canvas->pnlPrint->rect());
+    if (auto* grid = m_canvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
+        grid->setGeometry(m_canvas->pnlPrint->rect());
+    m_canvas->resize(size);
     m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
 }
 
@@ -634,7 +634,7 @@ void TemplateDesigner::PlaceNewItem(QWidget* control)
     m_newInRow = centre == m_lastNewCentre ? m_newInRow + 1 : 0;
     m_lastNewCentre = centre;
     QPoint at = centre + QPoint(16, 16) * m_newInRow;
-    const QSize room = FCanvas->pnlPrint->size() - control->size();
+    const QSize room = m_canvas->pnlPrint->size() - control->size();
     at.setX(std::clamp(at.x(), 0, std::max(0, room.width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, room.height())));
     control->move(at);
@@ -642,15 +642,15 @@ void TemplateDesigner::PlaceNewItem(QWidget* control)
 
 void TemplateDesigner::Restore(const DesignHistory::Snapshot& items)
 {
-    FDesigner->ClearSelection();
-    FCurItem = nullptr;
-    WaybillTemplate* model = FCanvas->Model();
+    m_designer->ClearSelection();
+    m_currentItem = nullptr;
+    WaybillTemplate* model = m_canvas->Model();
     qDeleteAll(model->Items);
     model->Items.clear();
     model->NameMan.Clear();
     EntrySurface::BuildItems(*model, items, EntrySurface::Design);
     for (const TemplateItem* item : model->Items)
-        FDesigner->Design(qobject_cast<QWidget*>(item->Control.data()));
+        m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
     RefreshShowFlags();
 }
 

@@ -466,7 +466,7 @@ void MainWindow::actBatchPrintExecute()
     batch.cdsMain.Assign(m_doc.record());
     batch.PrepareBatch();
     batch.exec();
-    if (!batch.FBatchOK)
+    if (!batch.m_batchOk)
         return;
     QProgressDialog progress(QStringLiteral("正在生成快递单…"), QStringLiteral("取消"), 0, batch.cdsMain.RecordCount(), this);
     progress.setWindowModality(Qt::ApplicationModal);
