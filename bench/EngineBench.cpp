@@ -221,7 +221,7 @@ double TemplateSwitch()
     Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('一百项', 23, 13, 0, 0, 10, ?)",
              {settings});
     MainWindow w;
-    w.LoadModelList();
+    w.LoadTemplateList();
     std::vector<double> times;
     for (int i = 0; i < 10; ++i) {
         const QString target = i % 2 == 0 ? QStringLiteral("一百项") : SampleTemplate::Name;

@@ -400,7 +400,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         seam.fileNames = {"/should/not/be/asked.jpg"};
         TemplateDesigner d;
-        d.OpenModel(TestData::AddTemplate("设计", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
+        d.OpenTemplate(TestData::AddTemplate("设计", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         TypeInto(d.edtMDName, QStringLiteral("新名字"));
@@ -417,7 +417,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenModel(TestData::AddTemplate("框选", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
+        d.OpenTemplate(TestData::AddTemplate("框选", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
                                                   "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=60\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
                                                   "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
@@ -444,7 +444,7 @@ private Q_SLOTS:
         const int id = TestData::AddTemplate("字体", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
                                                     "Font.Name=方正不存在体\r\nFont.Size=12\r\n");
         TemplateDesigner d;
-        d.OpenModel(id);
+        d.OpenTemplate(id);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QWidget* item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
@@ -461,7 +461,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenModel(TestData::AddTemplate("画布", "", 20, 10));
+        d.OpenTemplate(TestData::AddTemplate("画布", "", 20, 10));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         TypeInto(d.edtWidth, "30");
@@ -487,7 +487,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenModel(TestData::AddTemplate("位移", ""));
+        d.OpenTemplate(TestData::AddTemplate("位移", ""));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.edtLeft->setFocus();
@@ -508,7 +508,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenModel(TestData::AddTemplate("撤销", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
+        d.OpenTemplate(TestData::AddTemplate("撤销", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QWidget* item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");

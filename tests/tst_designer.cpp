@@ -48,7 +48,7 @@ private Q_SLOTS:
         const int id = TestData::AddTemplate("顺丰", Layout);
         TemplateDesigner d;
         d.lstName = {"顺丰", "圆通"};
-        d.OpenModel(-1);
+        d.OpenTemplate(-1);
         d.edtMDName->setText("  ");
         QVERIFY(!d.ValidateName());
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称不能为空"));
@@ -59,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称重复，请重新命名"));
         d.edtMDName->setText("顺丰 "); // as typed: a trailing blank passes
         QVERIFY(d.ValidateName());
-        d.OpenModel(id);
+        d.OpenTemplate(id);
         d.edtMDName->setText("圆通"); // an existing template may take any name
         QVERIFY(d.ValidateName());
     }
@@ -70,7 +70,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenModel(TestData::AddTemplate("t", Layout));
+        d.OpenTemplate(TestData::AddTemplate("t", Layout));
         QWidget* man = Item(d, "S01_R_Man");
         QWidget* tel = Item(d, "S01_R_Tel");
         QWidget* image = Item(d, "S01_Image");
@@ -116,7 +116,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         TemplateDesigner d;
-        d.OpenModel(TestData::AddTemplate("t", Layout));
+        d.OpenTemplate(TestData::AddTemplate("t", Layout));
         Select(d, {Item(d, "S01_R_Man")});
         d.edtL->setValue(123);
         QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
@@ -136,7 +136,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         TemplateDesigner d;
-        d.OpenModel(TestData::AddTemplate("t", Layout));
+        d.OpenTemplate(TestData::AddTemplate("t", Layout));
         d.resize(1200, 800);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         int newId = 0;
         {
             TemplateDesigner d;
-            d.OpenModel(-1);
+            d.OpenTemplate(-1);
             d.edtMDName->setText("新模板");
             d.cmbKind->setCurrentIndex(2);
             d.fieldList->selectRow(0); // 收件人
@@ -207,7 +207,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         const int id = TestData::AddTemplate("要删的", Layout);
         TemplateDesigner d;
-        d.OpenModel(id);
+        d.OpenTemplate(id);
         seam.answers = {true};
         d.deleteTemplate();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前模板吗？（提醒：删除后将不能恢复）"));

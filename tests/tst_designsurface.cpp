@@ -22,7 +22,7 @@ struct Canvas {
     {
         window.resize(900, 700);
         canvas = new DesignCanvas(&window);
-        canvas->LoadModel(TestData::AddTemplate("t", Layout));
+        canvas->LoadTemplate(TestData::AddTemplate("t", Layout));
         hook = new DesignController(canvas, [this](QWidget* w) { selected << w->objectName(); });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -20,8 +20,8 @@ namespace {
 
 // A window with a surface panel, a waybill dataset and a template built in one mode.
 struct Surface {
-    explicit Surface(int modelId, int mode = EntrySurface::Entry, QSize parentSize = {1000, 800})
-        : model(modelId, Database::Instance()->Connection())
+    explicit Surface(int templateId, int mode = EntrySurface::Entry, QSize parentSize = {1000, 800})
+        : model(templateId, Database::Instance()->Connection())
     {
         window.resize(parentSize);
         panel = new QWidget(&window);
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(s.model.Items.size(), 5);
         QCOMPARE(s.model.UsedKeys, QStringList({"CK01", "R_Comp", "Label", "Image"}));
 
-        EntrySurface::SaveToModel(s.model);
+        EntrySurface::SaveToTemplate(s.model);
         QCOMPARE(label->DataType, 3); // a label saved with 0 keeps 3
         WaybillTemplate back(id, Database::Instance()->Connection());
         const auto items = back.ReadItemSettings();

@@ -86,7 +86,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         const int id = AddFullTemplate("中通'快递");
-        const QByteArray xml = TemplatePacket::FromModelRow(id).ToXml();
+        const QByteArray xml = TemplatePacket::FromTemplateRow(id).ToXml();
         QVERIFY(xml.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"));
         QVERIFY(!xml.contains('\n'));
         for (char c : xml)
@@ -113,12 +113,12 @@ private Q_SLOTS:
             const int id = AddFullTemplate("韵达快递");
             original = Row(id);
             file = keep.filePath("t.dat");
-            WaybillTemplate(id, Database::Instance()->Connection()).ExportModel(file);
+            WaybillTemplate(id, Database::Instance()->Connection()).ExportTemplate(file);
         }
         TestData fresh;
         fresh.OpenDatabase();
         WaybillTemplate any(0, Database::Instance()->Connection());
-        QVERIFY(any.ImportModel(file, {}));
+        QVERIFY(any.ImportTemplate(file, {}));
         const int newId = Database::Instance()->Scalar("select ID from Model where MDName=?", {"韵达快递"}).toInt();
         QCOMPARE(newId, 2 + int(StockLabels::Names().size())); // a new ID after the sample and the stock labels
         QCOMPARE(Row(newId), original);
@@ -129,11 +129,11 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         WaybillTemplate any(0, Database::Instance()->Connection());
-        QVERIFY(any.ImportModel(Fixture("windows-template.dat"), {}));
+        QVERIFY(any.ImportTemplate(Fixture("windows-template.dat"), {}));
         const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {"申通快递"}).toInt();
         QVERIFY(id > 0);
         WaybillTemplate t(id, Database::Instance()->Connection());
-        QCOMPARE(t.ModelDesc, QStringLiteral("申通\r\n三联"));
+        QCOMPARE(t.TemplateDesc, QStringLiteral("申通\r\n三联"));
         QCOMPARE(t.PageWidthCm, 23.5);
         QCOMPARE(t.OffsetLeftMm, -2);
         QCOMPARE(int(t.FontSize), 11);
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(items[1].text, QStringLiteral("到付"));
         // Extra columns are dropped; attribute names in any case.
         Database::Instance()->Exec("delete from Model where ID=?", {id});
-        QVERIFY(any.ImportModel(Fixture("extra-columns.dat"), {}));
+        QVERIFY(any.ImportTemplate(Fixture("extra-columns.dat"), {}));
         QCOMPARE(Database::Instance()->Scalar("select FontSize from Model where MDName=?", {"申通快递"}).toInt(), 11);
     }
 
@@ -177,7 +177,7 @@ private Q_SLOTS:
         data.WriteFile("bad.dat", content);
         const int before = Database::Instance()->Scalar("select count(*) from Model").toInt();
         try {
-            WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("bad.dat"), {});
+            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("bad.dat"), {});
             QFAIL("imported");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(200LL * 1024 * 1024)); // sparse: costs no disk
         big.close();
-        QVERIFY_THROWS_EXCEPTION(AppError, WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("big.dat"), {}));
+        QVERIFY_THROWS_EXCEPTION(AppError, WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("big.dat"), {}));
     }
 
     void renameLoop()
@@ -204,12 +204,12 @@ private Q_SLOTS:
         AddFullTemplate("顺丰");
         AddFullTemplate("顺丰2");
         const int id = AddFullTemplate("源");
-        WaybillTemplate(id, Database::Instance()->Connection()).ExportModel(data.Path("sf.dat")); // "源" is taken: the import must rename
+        WaybillTemplate(id, Database::Instance()->Connection()).ExportTemplate(data.Path("sf.dat")); // "源" is taken: the import must rename
         MainWindow w;
         QStringList answers{"顺丰2", "顺丰3"}; // a clash, a second clash, a free name
         seam.fileNames = {data.Path("sf.dat")};
         AnswerRenames(&answers);
-        w.Action("actImportModel")->trigger();
+        w.Action("actImportTemplate")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(), 1);
         QVERIFY(w.templateBox->findText("顺丰3") >= 0); // the list was loaded again
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QStringList cancel{QString()};
         seam.fileNames = {data.Path("sf.dat")};
         AnswerRenames(&cancel);
-        w.Action("actImportModel")->trigger();
+        w.Action("actImportTemplate")->trigger();
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), count);
         QCOMPARE(int(seam.messages.size()), messages);
     }
@@ -230,13 +230,13 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenModel(-1);
+        d.OpenTemplate(-1);
         d.exportTemplate();
         QCOMPARE(seam.messages.last().text, QStringLiteral("当前模板请先保存！"));
         QCOMPARE(seam.messages.last().kind, Seam::MsgKind::Warning);
         const int id = AddFullTemplate("已存");
         TemplateDesigner saved;
-        saved.OpenModel(id);
+        saved.OpenTemplate(id);
         saved.edtMDName->setText("未保存的改名");
         seam.fileNames = {data.Path("x.dat")};
         saved.exportTemplate();

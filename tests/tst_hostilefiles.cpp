@@ -68,7 +68,7 @@ QByteArray Fingerprint()
 QByteArray SamplePacket(const QString& dir)
 {
     const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
-    WaybillTemplate(id, Database::Instance()->Connection()).ExportModel(dir + "/sample.dat");
+    WaybillTemplate(id, Database::Instance()->Connection()).ExportTemplate(dir + "/sample.dat");
     return ReadAll(dir + "/sample.dat");
 }
 
@@ -278,10 +278,10 @@ private Q_SLOTS:
         WaybillTemplate model(id, Database::Instance()->Connection());
         const ReportPage page = ReportComposer::Compose(model, QSize(760, 570), model.ReadItemSettings(), nullptr);
         QVERIFY(!page.objects.isEmpty());
-        model.ExportModel(data.Path("far.dat"));
+        model.ExportTemplate(data.Path("far.dat"));
         Database::Instance()->Exec("delete from Model where ID=?", {id});
         try {
-            WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("far.dat"), {});
+            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("far.dat"), {});
             QFAIL("imported");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains("Left=2147483600"), qPrintable(e.text()));
@@ -368,7 +368,7 @@ private Q_SLOTS:
         WriteAll(data.Path("bad.dat"), packet);
         const QByteArray before = Fingerprint();
         try {
-            WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("bad.dat"), [](QString& name) {
+            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("bad.dat"), [](QString& name) {
                 name += "2";
                 return true;
             });
@@ -413,7 +413,7 @@ private Q_SLOTS:
             gbkName + "\" MDWidth=\"20\" MDHeight=\"10\" MDIMG=\"" + lines + "\" MDSET=\"" + wide.toBase64() +
             "\"/></ROWDATA></DATAPACKET>";
         WriteAll(data.Path("foreign.dat"), foreign);
-        QVERIFY(WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(data.Path("foreign.dat"), {}));
+        QVERIFY(WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("foreign.dat"), {}));
         const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {QStringLiteral("韵达")}).toInt();
         QVERIFY(id > 0);
         WaybillTemplate model(id, Database::Instance()->Connection());
@@ -470,7 +470,7 @@ private Q_SLOTS:
             const QByteArray before = Fingerprint();
             try {
                 if (kind == "dat") {
-                    WaybillTemplate(0, Database::Instance()->Connection()).ImportModel(path, [&run](QString& name) {
+                    WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(path, [&run](QString& name) {
                         name = QStringLiteral("变体%1").arg(run);
                         return true;
                     });

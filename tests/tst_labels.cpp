@@ -64,9 +64,9 @@ QString Settings(const QString& key, int left, int top, int width, int height, c
 }
 
 // One record with those values, composed on the template and written as a PDF.
-QString PrintRecord(int modelId, const QList<std::pair<QString, QString>>& values, const QString& dir)
+QString PrintRecord(int templateId, const QList<std::pair<QString, QString>>& values, const QString& dir)
 {
-    WaybillTemplate model(modelId, Database::Instance()->Connection());
+    WaybillTemplate model(templateId, Database::Instance()->Connection());
     MemDataSet cds;
     cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
     cds.Append();
@@ -157,7 +157,7 @@ private Q_SLOTS:
             QWidget surface;
             WaybillTemplate model(id, Database::Instance()->Connection());
             EntrySurface::BuildEntrySurface(model, &surface, &surface, EntrySurface::Design);
-            EntrySurface::SaveToModel(model);
+            EntrySurface::SaveToTemplate(model);
         }
         QCOMPARE(Database::Instance()->Scalar("select MDSET from Model where ID=?", {id}).toString(), before);
         QVERIFY(!before.contains("BarKind") && !before.contains("Rotate") && !before.contains("AutoShrink"));
@@ -173,7 +173,7 @@ private Q_SLOTS:
         TestData::AddCodes({"N0001", "N0002"});
         {
             TemplateDesigner d;
-            d.OpenModel(-1);
+            d.OpenTemplate(-1);
             d.edtMDName->setText("带编码");
             d.fieldList->selectRow(0);
             int row = 0;

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(!w.Doc().record().Text("T_Y").isEmpty());
         QVERIFY(w.ckPrintSave->isChecked());
         QVERIFY(w.Action("actNewDoc")->isEnabled());
-        QVERIFY(w.Action("actImportModel")->isEnabled());
+        QVERIFY(w.Action("actImportTemplate")->isEnabled());
         QCOMPARE(w.Action("actNewDoc")->shortcut(), QKeySequence(Qt::Key_F2));
         QCOMPARE(w.Action("actExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         QVERIFY(!w.Action("actPrintDesign")->isVisible());
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
         MainWindow again;
         QCOMPARE(again.templateBox->currentText(), QStringLiteral("Ａ韵达"));
-        QCOMPARE(again.CurPFObj()->ModelName, QStringLiteral("Ａ韵达"));
+        QCOMPARE(again.CurPFObj()->TemplateName, QStringLiteral("Ａ韵达"));
     }
 
     void templateChangeKeepsValuesAndReturnsNumber()

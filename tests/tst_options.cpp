@@ -328,7 +328,7 @@ private Q_SLOTS:
 
         DataMaintenance::Backup(data.Path("good.db"));
         TestData::AddTemplate("后来的模板", "");
-        w.LoadModelList();
+        w.LoadTemplateList();
         const int before = w.templateBox->count();
         seam.fileNames = {data.Path("good.db")};
         seam.answers = {true};

@@ -506,7 +506,7 @@ private Q_SLOTS:
             {"read a sheet through a link", [&] { SpreadsheetReader::Read(data.Path("link.db")); }},
             {"write a sheet", [&] { SpreadsheetWriter::Write(db, SheetOut{}); }},
             {"import a template", [&] { TemplatePacket::Load(data.Path("DB.db-shm")); }},
-            {"export a template", [&] { TemplatePacket::FromModelRow(1).Save(db); }},
+            {"export a template", [&] { TemplatePacket::FromTemplateRow(1).Save(db); }},
             {"export a PDF", [&] { ReportRenderer::WritePdf(ReportPage(), wal); }},
             {"export a picture", [&] { ReportRenderer::WriteImage(QImage(4, 4, QImage::Format_RGB32), db); }},
             {"read a column map", [&] { ColumnMapping::FromMapFile(wal, {}); }},

@@ -59,8 +59,8 @@ private Q_SLOTS:
         const int id = AddRow(QString("[S01_R_Man]\r\nFieldName=R_Man\r\n"), jpeg);
         WaybillTemplate t(id, Database::Instance()->Connection());
         QVERIFY(t.HasRow());
-        QCOMPARE(t.ModelName, QStringLiteral("中通 O'Neil"));
-        QCOMPARE(t.ModelDesc, QStringLiteral("desc"));
+        QCOMPARE(t.TemplateName, QStringLiteral("中通 O'Neil"));
+        QCOMPARE(t.TemplateDesc, QStringLiteral("desc"));
         QCOMPARE(t.PageWidthCm, 23.5);
         QCOMPARE(t.PageHeightCm, 12.7);
         QCOMPARE(t.OffsetLeftMm, -2);
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
     void defaultsWithoutRow_data()
     {
-        QTest::addColumn<int>("modelId");
+        QTest::addColumn<int>("templateId");
         QTest::addColumn<bool>("starterFile");
         QTest::addColumn<int>("items");
         QTest::newRow("no template") << 0 << true << 0;
@@ -83,7 +83,7 @@ private Q_SLOTS:
     }
     void defaultsWithoutRow()
     {
-        QFETCH(int, modelId);
+        QFETCH(int, templateId);
         QFETCH(bool, starterFile);
         QFETCH(int, items);
         TestData data;
@@ -91,12 +91,12 @@ private Q_SLOTS:
         if (starterFile)
             data.WriteFile("DefaultSet.ini",
                            TextEncoding::EncodeGb18030("[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Label]\r\nType=L\r\nText=寄\r\n"));
-        WaybillTemplate t(modelId, Database::Instance()->Connection());
+        WaybillTemplate t(templateId, Database::Instance()->Connection());
         QVERIFY(!t.HasRow());
         QCOMPARE(t.PageWidthCm, 20.0);
         QCOMPARE(t.PageHeightCm, 15.0);
         QCOMPARE(int(t.FontSize), 12);
-        QCOMPARE(t.ModelName, QString());
+        QCOMPARE(t.TemplateName, QString());
         QCOMPARE(t.OffsetLeftMm + t.OffsetTopMm, 0);
         QVERIFY(t.Picture.isNull());
         const auto settings = t.ReadItemSettings();
@@ -113,7 +113,7 @@ private Q_SLOTS:
         WaybillTemplate t(id, Database::Instance()->Connection());
         QVERIFY(t.Picture.isNull());
         QVERIFY(t.PictureData.isEmpty());
-        QCOMPARE(t.ModelName, QStringLiteral("中通 O'Neil"));
+        QCOMPARE(t.TemplateName, QStringLiteral("中通 O'Neil"));
         QVERIFY(t.ReadItemSettings().isEmpty()); // null settings text: no items
     }
 
@@ -137,22 +137,22 @@ private Q_SLOTS:
         data.OpenDatabase();
         const int before = Database::Instance()->Scalar("select count(*) from Model").toInt();
         WaybillTemplate t(-1, Database::Instance()->Connection());
-        t.ModelName = "韵达";
+        t.TemplateName = "韵达";
         t.PageWidthCm = 21.0;
         t.OffsetLeftMm = -4;
         const QByteArray jpeg = Jpeg(21, 15);
         QVERIFY(t.SetPictureData(jpeg));
         QVERIFY(!t.SetPictureData("junk")); // refused, the picture stays
         QCOMPARE(t.PictureData, jpeg);
-        t.SaveToModel({Entry("R_Man", 10), Entry("R_A", 20)});
-        t.ModelDesc = "second save";
-        t.SaveToModel({Entry("R_Man", 10)});
-        QCOMPARE(t.ModelID, -1);
+        t.SaveToTemplate({Entry("R_Man", 10), Entry("R_A", 20)});
+        t.TemplateDesc = "second save";
+        t.SaveToTemplate({Entry("R_Man", 10)});
+        QCOMPARE(t.TemplateId, -1);
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), before + 1);
 
         WaybillTemplate back(t.RowId(), Database::Instance()->Connection());
-        QCOMPARE(back.ModelName, QStringLiteral("韵达"));
-        QCOMPARE(back.ModelDesc, QStringLiteral("second save"));
+        QCOMPARE(back.TemplateName, QStringLiteral("韵达"));
+        QCOMPARE(back.TemplateDesc, QStringLiteral("second save"));
         QCOMPARE(back.PageWidthCm, 21.0);
         QCOMPARE(back.OffsetLeftMm, -4);
         QCOMPARE(back.PictureData, jpeg); // stored byte for byte
@@ -169,10 +169,10 @@ private Q_SLOTS:
         data.OpenDatabase();
         const int id = AddRow(QString());
         const int rows = Database::Instance()->Scalar("select count(*) from Model").toInt();
-        WaybillTemplate(0, Database::Instance()->Connection()).DeleteModel();
-        WaybillTemplate(-1, Database::Instance()->Connection()).DeleteModel();
+        WaybillTemplate(0, Database::Instance()->Connection()).DeleteTemplate();
+        WaybillTemplate(-1, Database::Instance()->Connection()).DeleteTemplate();
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), rows);
-        WaybillTemplate(id, Database::Instance()->Connection()).DeleteModel();
+        WaybillTemplate(id, Database::Instance()->Connection()).DeleteTemplate();
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), rows - 1);
     }
 
@@ -214,12 +214,12 @@ private Q_SLOTS:
         data.OpenDatabase();
         const int id = TestData::AddTemplate("坏纸", "[S01_R_Man]\r\nFieldName=R_Man\r\n", width, height);
         WaybillTemplate model(id, Database::Instance()->Connection());
-        QVERIFY_THROWS_EXCEPTION(AppError, model.SaveToModel({}));
+        QVERIFY_THROWS_EXCEPTION(AppError, model.SaveToTemplate({}));
         QVERIFY_THROWS_EXCEPTION(AppError, ReportComposer::Compose(model, QSize(100, 100), {}, nullptr));
-        model.ExportModel(data.Path("bad.dat"));
+        model.ExportTemplate(data.Path("bad.dat"));
         Database::Instance()->Exec("delete from Model");
         WaybillTemplate any(0, Database::Instance()->Connection());
-        QVERIFY_THROWS_EXCEPTION(AppError, any.ImportModel(data.Path("bad.dat"), {}));
+        QVERIFY_THROWS_EXCEPTION(AppError, any.ImportTemplate(data.Path("bad.dat"), {}));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), 0);
     }
 

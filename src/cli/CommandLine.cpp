@@ -362,7 +362,7 @@ int ReprintBills(const Options& o)
                 throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限）。").arg(pdf));
             continue;
         }
-        job.page.calibration = Calibration::Load(Database::Instance()->Connection(), printer, job.page.modelId);
+        job.page.calibration = Calibration::Load(Database::Instance()->Connection(), printer, job.page.templateId);
         Reprint::Counter counter(job.billIds);
         if (PrintTo(printer, job.page, {}, nullptr, &counter) < job.page.PageCount())
             throw AppError(counter.Outcome().isEmpty() ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
@@ -409,7 +409,7 @@ int ImportTemplate(const Options& o)
     QString rename = o.Value(QStringLiteral("rename"));
     QString clash;
     WaybillTemplate any(0, Database::Instance()->Connection());
-    const bool added = any.ImportModel(o.positional.first(), [&rename, &clash](QString& name) {
+    const bool added = any.ImportTemplate(o.positional.first(), [&rename, &clash](QString& name) {
         clash = name;
         if (rename.isEmpty())
             return false;
@@ -480,7 +480,7 @@ int Dispatch(const CommandSyntax& syntax, const Options& o)
     if (command == QLatin1String("export-template")) {
         if (o.positional.size() != 2)
             throw UsageError{QStringLiteral("用法：export-template NAME FILE")};
-        WaybillTemplate(TemplateId(o.positional[0]), Database::Instance()->Connection()).ExportModel(o.positional[1]);
+        WaybillTemplate(TemplateId(o.positional[0]), Database::Instance()->Connection()).ExportTemplate(o.positional[1]);
         return Done;
     }
     if (command == QLatin1String("backup")) {

@@ -21,13 +21,13 @@ struct WaybillFixture {
                 EntrySurface::ShowLabelTexts(*model, doc.LabelTexts());
         });
     }
-    void Load(int modelId, const QString& name)
+    void Load(int templateId, const QString& name)
     {
         doc.SetTemplate(nullptr, 0, {});
-        auto model = std::make_unique<WaybillTemplate>(modelId, Database::Instance()->Connection());
+        auto model = std::make_unique<WaybillTemplate>(templateId, Database::Instance()->Connection());
         model->DataSet = &doc.record();
         EntrySurface::BuildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
-        doc.SetTemplate(std::move(model), modelId, name);
+        doc.SetTemplate(std::move(model), templateId, name);
         EntrySurface::MarkNumberFields(*doc.Template(), doc.NumberField());
     }
     WaybillTemplate& Model() const { return *doc.Template(); }

@@ -30,10 +30,10 @@ Calibration Calibration::Rounded() const
     return {tenth(dxMm), tenth(dyMm), tenth(sxPercent), tenth(syPercent)};
 }
 
-Calibration Calibration::Load(QSqlDatabase db, const QString& printer, int modelId)
+Calibration Calibration::Load(QSqlDatabase db, const QString& printer, int templateId)
 {
     QSqlQuery q = Database::Run(db, QStringLiteral("select DX, DY, SX, SY from PrinterCalibrations where Printer=? and ModelID=?"),
-                           {printer, modelId});
+                           {printer, templateId});
     if (!q.next())
         return {};
     return {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()};
@@ -48,15 +48,15 @@ QStringList Calibration::KnownPrinters(QSqlDatabase db)
     return printers;
 }
 
-void Calibration::Save(QSqlDatabase db, const QString& printer, int modelId, const Calibration& calibration)
+void Calibration::Save(QSqlDatabase db, const QString& printer, int templateId, const Calibration& calibration)
 {
     const Calibration c = calibration.Rounded();
     if (const QString problem = c.Problem(); !problem.isEmpty())
         throw AppError(problem);
     DbTransaction tx(db);
-    Database::Run(db, QStringLiteral("delete from PrinterCalibrations where Printer=? and ModelID=?"), {printer, modelId});
+    Database::Run(db, QStringLiteral("delete from PrinterCalibrations where Printer=? and ModelID=?"), {printer, templateId});
     Database::Run(db, QStringLiteral("insert into PrinterCalibrations (Printer, ModelID, DX, DY, SX, SY) values (?, ?, ?, ?, ?, ?)"),
-             {printer, modelId, c.dxMm, c.dyMm, c.sxPercent, c.syPercent});
+             {printer, templateId, c.dxMm, c.dyMm, c.sxPercent, c.syPercent});
     tx.Commit();
 }
 

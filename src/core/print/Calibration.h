@@ -23,11 +23,11 @@ struct Calibration {
     // Rounded to the steps the program keeps (0.1 mm, 0.1 %).
     Calibration Rounded() const;
 
-    static Calibration Load(QSqlDatabase db, const QString& printer, int modelId);
+    static Calibration Load(QSqlDatabase db, const QString& printer, int templateId);
     // The printers calibrated so far, by name.
     static QStringList KnownPrinters(QSqlDatabase db);
     // One transaction; throws AppError with Problem() when out of range.
-    static void Save(QSqlDatabase db, const QString& printer, int modelId, const Calibration& calibration);
+    static void Save(QSqlDatabase db, const QString& printer, int templateId, const Calibration& calibration);
     // From two crosshairs printed at nominal positions a and b (mm from the page's corner)
     // and measured on paper at ma and mb.
     static Calibration FromMeasured(QPointF a, QPointF b, QPointF ma, QPointF mb);

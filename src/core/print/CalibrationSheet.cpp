@@ -24,7 +24,7 @@ ReportPage Compose(const WaybillTemplate& model)
 {
     WaybillTemplate::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     ReportPage page;
-    page.modelId = model.ModelID;
+    page.templateId = model.TemplateId;
     page.calibrated = false;
     page.widthMm = WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageWidthCm));
     page.heightMm = WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageHeightCm));

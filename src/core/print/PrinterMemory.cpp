@@ -7,22 +7,22 @@ namespace PrinterMemory {
 namespace {
 const QString Ini = QStringLiteral("config.ini");
 const QString Section = QStringLiteral("printer");
-QString Key(int modelId) { return QStringLiteral("Model%1").arg(modelId); }
+QString Key(int templateId) { return QStringLiteral("Model%1").arg(templateId); }
 } // namespace
 
-QString PrinterFor(int modelId) { return ReadIniStr(Ini, Section, Key(modelId), QString()); }
+QString PrinterFor(int templateId) { return ReadIniStr(Ini, Section, Key(templateId), QString()); }
 
-void Remember(int modelId, const QString& printer)
+void Remember(int templateId, const QString& printer)
 {
-    if (PrinterFor(modelId) != printer)
-        WriteIniStr(Ini, Section, Key(modelId), printer);
+    if (PrinterFor(templateId) != printer)
+        WriteIniStr(Ini, Section, Key(templateId), printer);
 }
 
-bool Direct(int modelId) { return ReadIniStr(Ini, Section, Key(modelId) + QStringLiteral(".Direct"), QStringLiteral("N")) == QLatin1String("Y"); }
+bool Direct(int templateId) { return ReadIniStr(Ini, Section, Key(templateId) + QStringLiteral(".Direct"), QStringLiteral("N")) == QLatin1String("Y"); }
 
-void SetDirect(int modelId, bool direct)
+void SetDirect(int templateId, bool direct)
 {
-    WriteIniStr(Ini, Section, Key(modelId) + QStringLiteral(".Direct"), direct ? QStringLiteral("Y") : QStringLiteral("N"));
+    WriteIniStr(Ini, Section, Key(templateId) + QStringLiteral(".Direct"), direct ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 } // namespace PrinterMemory

@@ -55,7 +55,7 @@ ReportPage Compose(const WaybillTemplate& model, QSize surfacePixels, const QLis
     WaybillTemplate::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     ReportPage page;
     page.dataSet = dataSet;
-    page.modelId = model.ModelID;
+    page.templateId = model.TemplateId;
     ReportObject back;
     back.kind = ReportObject::Kind::Picture;
     back.name = QStringLiteral("BackPicture");

@@ -60,7 +60,7 @@ struct ReportPage {
     int heightMm = 100;
     const MemDataSet* dataSet = nullptr; // one page per record; none: one page
     QList<ReportObject> objects;
-    int modelId = 0;          // the template the page was composed from
+    int templateId = 0;          // the template the page was composed from
     int copies = 1;           // sheets per record when printed, each record's together
     QStringList numbers;      // the number each record drew, for a number item that has no field
     Calibration calibration;  // of the printer it goes to

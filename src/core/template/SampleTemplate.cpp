@@ -122,13 +122,13 @@ namespace SampleTemplate {
 int Install(QSqlDatabase db)
 {
     WaybillTemplate model(-1, db);
-    model.ModelName = Name;
-    model.ModelDesc = QStringLiteral("程序自带的示例模板，可在模板设计中修改或删除。");
+    model.TemplateName = Name;
+    model.TemplateDesc = QStringLiteral("程序自带的示例模板，可在模板设计中修改或删除。");
     model.PageWidthCm = WidthCm;
     model.PageHeightCm = HeightCm;
     model.FontSize = 12;
     model.SetPictureData(DrawForm());
-    model.SaveToModel(Items());
+    model.SaveToTemplate(Items());
     Options::LastTemplate.write(Name);
     return model.RowId();
 }

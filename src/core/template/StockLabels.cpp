@@ -154,12 +154,12 @@ void InstallAll(QSqlDatabase db)
     for (const QString& name : Names()) {
         const Layout layout = LayoutOf(name);
         WaybillTemplate model(-1, db);
-        model.ModelName = name;
-        model.ModelDesc = QStringLiteral("热敏电子面单标签，不带底图。可在模板设计中修改。");
+        model.TemplateName = name;
+        model.TemplateDesc = QStringLiteral("热敏电子面单标签，不带底图。可在模板设计中修改。");
         model.PageWidthCm = layout.widthCm;
         model.PageHeightCm = layout.heightCm;
         model.FontSize = 10;
-        model.SaveToModel(layout.items);
+        model.SaveToTemplate(layout.items);
     }
 }
 

@@ -113,7 +113,7 @@ QByteArray DeclaredEncoding(const QByteArray& bytes)
 
 } // namespace
 
-TemplatePacket TemplatePacket::FromModelRow(int id)
+TemplatePacket TemplatePacket::FromTemplateRow(int id)
 {
     TemplatePacket p;
     for (const QString& c : Schema::ColumnNames(QStringLiteral("Model"))) {

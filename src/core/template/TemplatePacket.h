@@ -22,7 +22,7 @@ struct TemplatePacket {
     static constexpr qint64 MaxFileBytes = 100LL * 1024 * 1024;
 
     // The row of table Model with that ID (no row when there is none).
-    static TemplatePacket FromModelRow(int id);
+    static TemplatePacket FromTemplateRow(int id);
     QByteArray ToXml() const;
     // Throws AppError with a message for the user on anything that is not a sound packet.
     static TemplatePacket FromXml(const QByteArray& bytes);

@@ -21,7 +21,7 @@
 #include <cmath>
 
 
-WaybillTemplate::WaybillTemplate(int modelId, QSqlDatabase connection) : ModelID(modelId), Connection(std::move(connection))
+WaybillTemplate::WaybillTemplate(int templateId, QSqlDatabase connection) : TemplateId(templateId), Connection(std::move(connection))
 {
     // The settings text is read as bytes: rows brought over from the Windows program may
     // hold it in GBK.
@@ -29,12 +29,12 @@ WaybillTemplate::WaybillTemplate(int modelId, QSqlDatabase connection) : ModelID
                       QStringLiteral("select ID, MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
                                      "MDIMG, %1 from Model where ID=?")
                           .arg(SqlDialect::TextBytes(Connection, QStringLiteral("MDSET"))),
-                      {modelId});
+                      {templateId});
     if (!q.next())
         return;
     m_rowId = q.value(0).toInt();
-    ModelName = q.value(1).toString();
-    ModelDesc = q.value(2).toString();
+    TemplateName = q.value(1).toString();
+    TemplateDesc = q.value(2).toString();
     PageWidthCm = q.value(3).toDouble();
     PageHeightCm = q.value(4).toDouble();
     OffsetLeftMm = q.value(5).toInt();
@@ -55,7 +55,7 @@ WaybillTemplate::~WaybillTemplate()
 
 QString WaybillTemplate::SettingsText() const
 {
-    if (!m_settings.isNull() || ModelID >= 0)
+    if (!m_settings.isNull() || TemplateId >= 0)
         return m_settings;
     QFile starter(AppPaths::FilePath(QStringLiteral("DefaultSet.ini")));
     if (!starter.open(QIODevice::ReadOnly))
@@ -86,7 +86,7 @@ void WaybillTemplate::ClearPicture()
     PictureData.clear();
 }
 
-void WaybillTemplate::SaveToModel(const QList<ItemSettings>& items)
+void WaybillTemplate::SaveToTemplate(const QList<ItemSettings>& items)
 {
     CheckPaperSize(PageWidthCm, PageHeightCm);
     m_settings = ItemSettingsText::Write(items);
@@ -98,7 +98,7 @@ void WaybillTemplate::SaveToModel(const QList<ItemSettings>& items)
 
 void WaybillTemplate::WriteRow()
 {
-    const QVariantList values{m_settings, PageWidthCm, PageHeightCm, ModelName, int(FontSize), ModelDesc,
+    const QVariantList values{m_settings, PageWidthCm, PageHeightCm, TemplateName, int(FontSize), TemplateDesc,
                               OffsetLeftMm, OffsetTopMm};
     if (HasRow()) {
         Database::Run(Connection,
@@ -122,15 +122,15 @@ void WaybillTemplate::SavePicture()
     Database::Run(Connection, QStringLiteral("update Model set MDIMG=? where ID=?"), {img, m_rowId});
 }
 
-void WaybillTemplate::DeleteModel()
+void WaybillTemplate::DeleteTemplate()
 {
-    if (ModelID > 0)
-        Database::Run(Connection, QStringLiteral("delete from Model where ID=?"), {ModelID});
+    if (TemplateId > 0)
+        Database::Run(Connection, QStringLiteral("delete from Model where ID=?"), {TemplateId});
 }
 
-void WaybillTemplate::ExportModel(const QString& fileName) const { TemplatePacket::FromModelRow(m_rowId).Save(fileName); }
+void WaybillTemplate::ExportTemplate(const QString& fileName) const { TemplatePacket::FromTemplateRow(m_rowId).Save(fileName); }
 
-bool WaybillTemplate::ImportModel(const QString& fileName, const std::function<bool(QString& name)>& rename)
+bool WaybillTemplate::ImportTemplate(const QString& fileName, const std::function<bool(QString& name)>& rename)
 {
     const TemplatePacket packet = TemplatePacket::Load(fileName);
     if (!packet.hasRow)

@@ -20,7 +20,7 @@ class WaybillTemplate {
 public:
     // Loads the row with that ID; no row gives a 20 x 15 cm template with font size 12.
     // -1: a template being created (the starter layout applies), 0: no template.
-    WaybillTemplate(int modelId, QSqlDatabase connection);
+    WaybillTemplate(int templateId, QSqlDatabase connection);
     ~WaybillTemplate();
     WaybillTemplate(const WaybillTemplate&) = delete;
     WaybillTemplate& operator=(const WaybillTemplate&) = delete;
@@ -32,15 +32,15 @@ public:
     QList<QPointer<QObject>> PickButtons; // owned: the ">>" buttons of the entry surface
     double PageHeightCm = 15.0;
     double PageWidthCm = 20.0;
-    QString ModelName;
+    QString TemplateName;
     MemDataSet* DataSet = nullptr; // the open waybill; not owned
-    int ModelID = 0;
+    int TemplateId = 0;
     QSqlDatabase Connection;
     QStringList UsedKeys;
     QWidget* SurfaceOwner = nullptr; // not owned
     QWidget* Surface = nullptr;      // not owned
     quint16 FontSize = 12;
-    QString ModelDesc;
+    QString TemplateDesc;
     int OffsetLeftMm = 0;
     int OffsetTopMm = 0;
     ItemNames NameMan;
@@ -49,7 +49,7 @@ public:
     bool HasRow() const { return m_rowId > 0; }
     int RowId() const { return m_rowId; }
     // The stored settings text; for a template without one, the starter layout
-    // "DefaultSet.ini" when being created (ModelID < 0), else empty.
+    // "DefaultSet.ini" when being created (TemplateId < 0), else empty.
     QString SettingsText() const;
     QList<ItemSettings> ReadItemSettings() const;
 
@@ -59,16 +59,16 @@ public:
 
     // Writes the whole row with these items as its settings text, in one transaction;
     // the first save of a new template adds the row.
-    void SaveToModel(const QList<ItemSettings>& items);
+    void SaveToTemplate(const QList<ItemSettings>& items);
     void SavePicture();
-    void DeleteModel();
+    void DeleteTemplate();
 
     // The row as last saved, to an exchange file.
-    void ExportModel(const QString& fileName) const;
+    void ExportTemplate(const QString& fileName) const;
     // A new row from an exchange file; while the name is taken, `rename` is asked for
     // another (false: the user gave up, nothing added). Throws AppError for a file that is
     // not a sound template (nothing added).
-    bool ImportModel(const QString& fileName, const std::function<bool(QString& name)>& rename);
+    bool ImportTemplate(const QString& fileName, const std::function<bool(QString& name)>& rename);
 
     // The items of the stored settings, without controls: a template printed without a window.
     void LoadItems();

@@ -21,13 +21,13 @@ QString Placeholders(qsizetype n)
 }
 
 // The template a history row was printed on: its ID, else a template of its name.
-int TemplateOf(int modelId, const QString& modelName)
+int TemplateOf(int templateId, const QString& templateName)
 {
-    if (!Database::Instance()->Scalar(QStringLiteral("select ID from Model where ID=?"), {modelId}).isNull())
-        return modelId;
-    const QVariant byName = Database::Instance()->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {modelName});
+    if (!Database::Instance()->Scalar(QStringLiteral("select ID from Model where ID=?"), {templateId}).isNull())
+        return templateId;
+    const QVariant byName = Database::Instance()->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {templateName});
     if (byName.isNull())
-        throw AppError(QStringLiteral("模板“%1”已不存在，不能重新打印用它打印的快递单。").arg(modelName));
+        throw AppError(QStringLiteral("模板“%1”已不存在，不能重新打印用它打印的快递单。").arg(templateName));
     return byName.toInt();
 }
 

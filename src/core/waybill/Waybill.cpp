@@ -69,7 +69,7 @@ void Waybill::DropTemplate() noexcept
     BindCopyFields();
 }
 
-void Waybill::SetTemplate(std::unique_ptr<WaybillTemplate> model, int modelId, const QString& modelName)
+void Waybill::SetTemplate(std::unique_ptr<WaybillTemplate> model, int templateId, const QString& templateName)
 {
     DropTemplate();
     m_held.setRecord(&m_record);
@@ -78,8 +78,8 @@ void Waybill::SetTemplate(std::unique_ptr<WaybillTemplate> model, int modelId, c
     m_template = std::move(model);
     if (!m_template)
         return;
-    m_templateId = modelId;
-    m_templateName = modelName;
+    m_templateId = templateId;
+    m_templateName = templateName;
     BindCopyFields();
     m_layout = ReportComposer::ComposeRecords(*m_template, &m_record);
     m_held.findNumberItem(m_template.get());

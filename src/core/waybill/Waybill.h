@@ -33,7 +33,7 @@ public:
     // go back; copy items bound, the number item looked up. No number is drawn here.
     // AppError when the numbers cannot go back now: the waybill is then left without a
     // template, the numbers still held (they go back with the next template or at exit).
-    void SetTemplate(std::unique_ptr<WaybillTemplate> model, int modelId, const QString& modelName);
+    void SetTemplate(std::unique_ptr<WaybillTemplate> model, int templateId, const QString& templateName);
     // The template dropped without a word to the database (a window closing).
     void DropTemplate() noexcept;
 

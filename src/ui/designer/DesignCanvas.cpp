@@ -19,9 +19,9 @@ DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent)
 
 DesignCanvas::~DesignCanvas() { m_template.reset(); }
 
-void DesignCanvas::LoadModel(int modelId)
+void DesignCanvas::LoadTemplate(int templateId)
 {
-    m_template = std::make_unique<WaybillTemplate>(modelId, Database::Instance()->Connection());
+    m_template = std::make_unique<WaybillTemplate>(templateId, Database::Instance()->Connection());
     formPicture->setPixmap(QPixmap::fromImage(m_template->Picture));
     EntrySurface::BuildEntrySurface(*m_template, pnlPrint, this, EntrySurface::Design);
     pnlPrint->move(0, 0);

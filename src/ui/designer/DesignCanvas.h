@@ -13,7 +13,7 @@ public:
     explicit DesignCanvas(QWidget* parent = nullptr);
     ~DesignCanvas() override;
 
-    void LoadModel(int modelId);
+    void LoadTemplate(int templateId);
     WaybillTemplate* Model() const { return m_template.get(); }
 
     QWidget* pnlPrint = nullptr;

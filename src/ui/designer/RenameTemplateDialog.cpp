@@ -33,7 +33,7 @@ void RenameTemplateDialog::acceptName()
     accept();
 }
 
-bool RenameModel(QString& name, QWidget* parent)
+bool RenameTemplate(QString& name, QWidget* parent)
 {
     RenameTemplateDialog dialog(name, parent);
     dialog.exec();

@@ -17,4 +17,4 @@ public:
 };
 
 // The dialog preset with the name; true and the new name when confirmed.
-bool RenameModel(QString& name, QWidget* parent = nullptr);
+bool RenameTemplate(QString& name, QWidget* parent = nullptr);

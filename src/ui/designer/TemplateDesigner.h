@@ -30,7 +30,7 @@ public:
     explicit TemplateDesigner(QWidget* parent = nullptr);
     ~TemplateDesigner() override;
 
-    void OpenModel(int modelId);
+    void OpenTemplate(int templateId);
     bool ValidateName();
     void StoreHeader();
     void ItemSelected(QWidget* control);

@@ -64,14 +64,14 @@ void SetLabelColor(QLabel* label, int tcolor)
 }
 } // namespace
 
-void TemplateDesigner::OpenModel(int modelId)
+void TemplateDesigner::OpenTemplate(int templateId)
 {
-    m_templateId = modelId;
+    m_templateId = templateId;
     m_currentItem = nullptr;
     m_scene->clear(); // the previous canvas with its designer
     m_history.Clear();
     m_canvas = new DesignCanvas;
-    m_canvas->LoadModel(modelId);
+    m_canvas->LoadTemplate(templateId);
     m_scene->addWidget(m_canvas)->setPos(0, 0);
     m_scene->setSceneRect(QRectF(QPointF(0, 0), m_canvas->size()));
     LoadHeader();
@@ -101,8 +101,8 @@ void TemplateDesigner::ApplyGrid()
 void TemplateDesigner::LoadHeader()
 {
     const WaybillTemplate* m = m_canvas->Model();
-    edtMDName->setText(m->ModelName);
-    edtDesc->setText(m->ModelDesc);
+    edtMDName->setText(m->TemplateName);
+    edtDesc->setText(m->TemplateDesc);
     edtWidth->setValue(m->PageWidthCm);
     edtHeight->setValue(m->PageHeightCm);
     edtFontSize->setValue(m->FontSize);
@@ -113,8 +113,8 @@ void TemplateDesigner::LoadHeader()
 void TemplateDesigner::StoreHeader()
 {
     WaybillTemplate* m = m_canvas->Model();
-    m->ModelName = edtMDName->text();
-    m->ModelDesc = edtDesc->text();
+    m->TemplateName = edtMDName->text();
+    m->TemplateDesc = edtDesc->text();
     m->PageWidthCm = edtWidth->value();
     m->PageHeightCm = edtHeight->value();
     m->FontSize = quint16(edtFontSize->value());
@@ -431,7 +431,7 @@ void TemplateDesigner::saveTemplate()
     if (!ValidateName())
         return;
     StoreHeader();
-    EntrySurface::SaveToModel(*m_canvas->Model());
+    EntrySurface::SaveToTemplate(*m_canvas->Model());
     ShowInfo(QStringLiteral("保存成功"));
     accept();
 }
@@ -445,15 +445,15 @@ void TemplateDesigner::SetZoom(double factor)
 void TemplateDesigner::reloadTemplate()
 {
     pnlForm->ensureVisible(QRectF(0, 0, 1, 1));
-    OpenModel(m_templateId);
+    OpenTemplate(m_templateId);
 }
 
-void TemplateDesigner::newBlankTemplate() { OpenModel(-1); }
+void TemplateDesigner::newBlankTemplate() { OpenTemplate(-1); }
 
 void TemplateDesigner::OpenStock(const QString& name)
 {
     const StockLabels::Layout layout = StockLabels::LayoutOf(name);
-    OpenModel(-1);
+    OpenTemplate(-1);
     QString free = name;
     for (int n = 2; lstName.contains(free, Qt::CaseInsensitive); ++n)
         free = QStringLiteral("%1(%2)").arg(name).arg(n);
@@ -471,7 +471,7 @@ void TemplateDesigner::deleteTemplate()
 {
     if (!AskYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）"), Answer::No))
         return;
-    m_canvas->Model()->DeleteModel();
+    m_canvas->Model()->DeleteTemplate();
     ShowInfo(QStringLiteral("删除成功"));
     accept();
 }
@@ -486,7 +486,7 @@ void TemplateDesigner::exportTemplate()
                                                       QString(), QStringLiteral("dat"));
     if (file.isEmpty())
         return;
-    m_canvas->Model()->ExportModel(file);
+    m_canvas->Model()->ExportTemplate(file);
     ShowInfo(QStringLiteral("导出成功"));
 }
 
@@ -495,7 +495,7 @@ void TemplateDesigner::importTemplate()
     const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
     if (file.isEmpty())
         return;
-    if (m_canvas->Model()->ImportModel(file, [this](QString& name) { return RenameModel(name, this); }))
+    if (m_canvas->Model()->ImportTemplate(file, [this](QString& name) { return RenameTemplate(name, this); }))
         ShowInfo(QStringLiteral("导入成功"));
 }
 

@@ -504,7 +504,7 @@ void MarkNumberFields(WaybillTemplate& model, const QString& numberField)
     }
 }
 
-void SaveToModel(WaybillTemplate& model)
+void SaveToTemplate(WaybillTemplate& model)
 {
     model.NameMan.Clear();
     QList<ItemSettings> sections;
@@ -519,7 +519,7 @@ void SaveToModel(WaybillTemplate& model)
         s.dataType = item->DataType;
         sections.append(s);
     }
-    model.SaveToModel(sections);
+    model.SaveToTemplate(sections);
 }
 
 } // namespace EntrySurface

@@ -28,7 +28,7 @@ TemplateItem* AddImageItem(WaybillTemplate& model);
 void DeleteItem(WaybillTemplate& model, const QString& name);
 
 // Reads the controls back into the settings text and writes the whole row.
-void SaveToModel(WaybillTemplate& model);
+void SaveToTemplate(WaybillTemplate& model);
 
 // The waybill's view of an entry surface: the fixed-text items show these texts (by
 // item), and the boxes of the number field (and every number item) cannot be typed in.

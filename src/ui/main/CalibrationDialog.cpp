@@ -38,7 +38,7 @@ QDoubleSpinBox* Box(QWidget* parent, double min, double max, double value, const
 
 } // namespace
 
-CalibrationDialog::CalibrationDialog(int modelId, QWidget* parent) : QDialog(parent)
+CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("打印机校准"));
     auto* layout = new QHBoxLayout(this);
@@ -54,8 +54,8 @@ CalibrationDialog::CalibrationDialog(int modelId, QWidget* parent) : QDialog(par
     cmbTemplate = new QComboBox(this);
     for (const TemplateList::Entry& t : TemplateList::All())
         cmbTemplate->addItem(t.name, t.id);
-    cmbTemplate->setCurrentIndex(std::max(0, cmbTemplate->findData(modelId)));
-    if (const QString remembered = PrinterMemory::PrinterFor(ModelId()); !remembered.isEmpty())
+    cmbTemplate->setCurrentIndex(std::max(0, cmbTemplate->findData(templateId)));
+    if (const QString remembered = PrinterMemory::PrinterFor(TemplateId()); !remembered.isEmpty())
         cmbPrinter->setCurrentText(remembered);
     choose->addWidget(new QLabel(QStringLiteral("打印机"), this), 0, 0);
     choose->addWidget(cmbPrinter, 0, 1);
@@ -127,29 +127,29 @@ CalibrationDialog::CalibrationDialog(int modelId, QWidget* parent) : QDialog(par
     LoadStored();
 }
 
-int CalibrationDialog::ModelId() const { return cmbTemplate->currentData().toInt(); }
+int CalibrationDialog::TemplateId() const { return cmbTemplate->currentData().toInt(); }
 
 void CalibrationDialog::LoadStored()
 {
-    const Calibration c = Calibration::Load(Database::Instance()->Connection(), cmbPrinter->currentText().trimmed(), ModelId());
+    const Calibration c = Calibration::Load(Database::Instance()->Connection(), cmbPrinter->currentText().trimmed(), TemplateId());
     for (auto [box, value] : {std::pair{edtDX, c.dxMm}, {edtDY, c.dyMm}, {edtSX, c.sxPercent}, {edtSY, c.syPercent}}) {
         const QSignalBlocker block(box);
         box->setValue(value);
     }
-    const WaybillTemplate model(ModelId(), Database::Instance()->Connection());
+    const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
     const QPointF a = CalibrationSheet::CrossA();
     const QPointF b = CalibrationSheet::CrossB(model);
     edtAX->setValue(a.x());
     edtAY->setValue(a.y());
     edtBX->setValue(b.x());
     edtBY->setValue(b.y());
-    ckDirect->setChecked(PrinterMemory::Direct(ModelId()) && PrinterMemory::PrinterFor(ModelId()) == cmbPrinter->currentText());
+    ckDirect->setChecked(PrinterMemory::Direct(TemplateId()) && PrinterMemory::PrinterFor(TemplateId()) == cmbPrinter->currentText());
     UpdatePreview();
 }
 
 void CalibrationDialog::ApplyMeasured()
 {
-    const WaybillTemplate model(ModelId(), Database::Instance()->Connection());
+    const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
     const Calibration c = Calibration::FromMeasured(CalibrationSheet::CrossA(), CalibrationSheet::CrossB(model),
                                                     {edtAX->value(), edtAY->value()}, {edtBX->value(), edtBY->value()});
     if (const QString problem = c.Problem(); !problem.isEmpty())
@@ -165,7 +165,7 @@ void CalibrationDialog::ApplyMeasured()
 void CalibrationDialog::UpdatePreview()
 {
     try {
-        const WaybillTemplate model(ModelId(), Database::Instance()->Connection());
+        const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
         ReportPage sheet = CalibrationSheet::Compose(model);
         sheet.calibration = {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()};
         const QImage image = ReportRenderer::RenderImage(sheet, 0, 60, false);
@@ -178,7 +178,7 @@ void CalibrationDialog::UpdatePreview()
 
 void CalibrationDialog::PrintSheet()
 {
-    const WaybillTemplate model(ModelId(), Database::Instance()->Connection());
+    const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
     PrintCommands::Print(CalibrationSheet::Compose(model), this, cmbPrinter->currentText().trimmed());
 }
 
@@ -187,9 +187,9 @@ void CalibrationDialog::Save()
     const QString printer = cmbPrinter->currentText().trimmed();
     if (printer.isEmpty())
         throw AppError(QStringLiteral("请选择或填写打印机名称"));
-    Calibration::Save(Database::Instance()->Connection(), printer, ModelId(), {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()});
-    PrinterMemory::SetDirect(ModelId(), ckDirect->isChecked());
+    Calibration::Save(Database::Instance()->Connection(), printer, TemplateId(), {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()});
+    PrinterMemory::SetDirect(TemplateId(), ckDirect->isChecked());
     if (ckDirect->isChecked())
-        PrinterMemory::Remember(ModelId(), printer);
+        PrinterMemory::Remember(TemplateId(), printer);
     ShowInfo(QStringLiteral("保存成功"));
 }

@@ -13,7 +13,7 @@ class QLabel;
 class CalibrationDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CalibrationDialog(int modelId, QWidget* parent = nullptr);
+    explicit CalibrationDialog(int templateId, QWidget* parent = nullptr);
 
     QComboBox* cmbPrinter = nullptr;  // installed printers; any name may be typed
     QComboBox* cmbTemplate = nullptr;
@@ -35,6 +35,6 @@ public:
     void Save();
 
 private:
-    int ModelId() const;
+    int TemplateId() const;
     void UpdatePreview();
 };

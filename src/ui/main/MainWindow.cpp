@@ -103,9 +103,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this)
     });
     Guarded::Run([this] {
         m_doc.PrepareDataSet();
-        LoadModelList();
+        LoadTemplateList();
         m_doc.LoadOptions();
-        SelectModel();
+        SelectTemplate();
         m_doc.NewDoc();
     });
 }
@@ -176,8 +176,8 @@ void MainWindow::BuildCommands()
         if (m_call.GetTaobaoAddr(parsed))
             m_doc.FillContact(parsed, QStringLiteral("R_"));
     });
-    run(AddAction("actImportModel", QStringLiteral("导入模板")), [this] { actImportModelExecute(); });
-    run(AddAction("actExportModel", QStringLiteral("导出当前模板")), [this] { actExportModelExecute(); });
+    run(AddAction("actImportTemplate", QStringLiteral("导入模板")), [this] { actImportTemplateExecute(); });
+    run(AddAction("actExportTemplate", QStringLiteral("导出当前模板")), [this] { actExportTemplateExecute(); });
     run(AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人")), [this] {
         MemDataSet picked;
         if (m_call.PickSendMan(picked))
@@ -193,7 +193,7 @@ void MainWindow::BuildCommands()
     run(AddAction("actSaveValue", QStringLiteral("保存内容"), {},
                   QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
         [this] { actSaveValueExecute(); });
-    run(AddAction("actModelDesign", QStringLiteral("模板设计与管理"), Qt::Key_F4), [this] { actModelDesignExecute(); });
+    run(AddAction("actDesignTemplate", QStringLiteral("模板设计与管理"), Qt::Key_F4), [this] { actDesignTemplateExecute(); });
     run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.ShowRcvMan(); });
     run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.ShowSendMan(); });
     run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.ShowCodes(); });
@@ -202,7 +202,7 @@ void MainWindow::BuildCommands()
     run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { actSysDataExecute(); });
     run(AddAction("actDbSetup", QStringLiteral("数据库设置")), [this] { actDbSetupExecute(); });
     run(AddAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
-        CalibrationDialog window(GetModelID(templateBox->currentText()), this);
+        CalibrationDialog window(TemplateIdOf(templateBox->currentText()), this);
         window.exec();
     });
     run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11), [this] { RunReport(PrintCommands::PreviewBill); });
@@ -275,7 +275,7 @@ void MainWindow::BuildToolStrip()
         QString caption;
         int width;
         bool blue;
-    } buttons[] = {{"actModelDesign", QStringLiteral("模板设计 F4"), 102, false},
+    } buttons[] = {{"actDesignTemplate", QStringLiteral("模板设计 F4"), 102, false},
                    {"actOperate", QStringLiteral("【操作】F3"), 97, false},
                    {"actNewDoc", QStringLiteral("【开单】 F2  "), 120, true},
                    {"actPriview", QStringLiteral("预览 F11"), 79, false},
@@ -315,7 +315,7 @@ void MainWindow::BuildMenus()
     };
     fill(menuBar()->addMenu(QStringLiteral("系统(&S)")), {"actOption", "actCalibrate", "-", "actSysData", "actDbSetup", "-", "actExit"});
     fill(menuBar()->addMenu(QStringLiteral("功能(&F)")),
-         {"actModelDesign", "-", "actImportModel", "actExportModel", "-", "actRcvMan", "actSendMan", "-", "actCodes",
+         {"actDesignTemplate", "-", "actImportTemplate", "actExportTemplate", "-", "actRcvMan", "actSendMan", "-", "actCodes",
           "-", "actBatchPrint", "-", "actDocHistory", "-", "actPriview", "actPrint"});
     fill(menuBar()->addMenu(QStringLiteral("帮助(&H)")), {"actHelp", "-", "actAbout"});
     entryMenu = new QMenu(this);
@@ -323,11 +323,11 @@ void MainWindow::BuildMenus()
     entryMenu->setToolTipsVisible(true);
     fill(entryMenu, {"actNewDoc", "-", "actNewEmpty", "actNewSender", "actNewDfltValue", "actNewDftAdd", "-",
                       "actTaobaoAddr", "-", "actSltS", "actSltR", "-", "actSaveS", "actSaveR", "-", "actSaveValue",
-                      "-", "actModelDesign", "-", "actImportModel", "actExportModel", "-", "ckPrintSave", "-",
+                      "-", "actDesignTemplate", "-", "actImportTemplate", "actExportTemplate", "-", "ckPrintSave", "-",
                       "actDocHistory", "-", "actBatchPrint", "-", "actPriview", "actPrint"});
 }
 
-void MainWindow::LoadModelList()
+void MainWindow::LoadTemplateList()
 {
     const QSignalBlocker block(templateBox);
     templateBox->clear();
@@ -337,12 +337,12 @@ void MainWindow::LoadModelList()
     templateBox->setEditText(QString());
 }
 
-int MainWindow::GetModelID(const QString& name) const
+int MainWindow::TemplateIdOf(const QString& name) const
 {
     return TemplateList::IdOf(name);
 }
 
-void MainWindow::SelectModel()
+void MainWindow::SelectTemplate()
 {
     QString name = m_doc.templateName();
     if (name.isEmpty())
@@ -364,7 +364,7 @@ void MainWindow::loadChosenTemplate()
     formPicture->clear();
     m_doc.SetTemplate(nullptr, 0, {});
     const QString name = templateBox->currentText();
-    const int id = GetModelID(name);
+    const int id = TemplateIdOf(name);
     auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
     model->DataSet = &m_doc.record();
     formPicture->setPixmap(QPixmap::fromImage(model->Picture));
@@ -486,43 +486,43 @@ void MainWindow::actBatchPrintExecute()
     RunReport(PrintCommands::PreviewBill);
 }
 
-void MainWindow::actModelDesignExecute()
+void MainWindow::actDesignTemplateExecute()
 {
     {
         TemplateDesigner designer(this);
         for (int i = 0; i < templateBox->count(); ++i)
             designer.lstName << templateBox->itemText(i);
-        designer.OpenModel(GetModelID(templateBox->currentText()));
+        designer.OpenTemplate(TemplateIdOf(templateBox->currentText()));
         designer.showMaximized();
         designer.exec();
     }
-    LoadModelList();
-    SelectModel();
+    LoadTemplateList();
+    SelectTemplate();
 }
 
-void MainWindow::actExportModelExecute()
+void MainWindow::actExportTemplateExecute()
 {
     if (!m_doc.Template())
         return;
     const QString file = Seam::Current().SaveFileName(QStringLiteral("导出当前模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
-                                                      m_doc.Template()->ModelName + QStringLiteral(".dat"), QStringLiteral("dat"));
+                                                      m_doc.Template()->TemplateName + QStringLiteral(".dat"), QStringLiteral("dat"));
     if (file.isEmpty())
         return;
-    m_doc.Template()->ExportModel(file);
+    m_doc.Template()->ExportTemplate(file);
     ShowInfo(QStringLiteral("导出成功"));
 }
 
-void MainWindow::actImportModelExecute()
+void MainWindow::actImportTemplateExecute()
 {
     const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
     if (file.isEmpty() || !m_doc.Template())
         return;
     // The list is loaded again once a file was chosen, whatever the import answers.
     const auto reload = qScopeGuard([this] {
-        LoadModelList();
-        SelectModel();
+        LoadTemplateList();
+        SelectTemplate();
     });
-    if (m_doc.Template()->ImportModel(file, [this](QString& name) { return m_call.RenameModel(name); }))
+    if (m_doc.Template()->ImportTemplate(file, [this](QString& name) { return m_call.RenameTemplate(name); }))
         ShowInfo(QStringLiteral("导入成功"));
 }
 
@@ -551,8 +551,8 @@ void MainWindow::actDbSetupExecute()
     } catch (const AppError& e) {
         refused = e.text();
     }
-    LoadModelList();
-    SelectModel();
+    LoadTemplateList();
+    SelectTemplate();
     m_doc.NewDoc();
     if (refused.isEmpty())
         ShowInfo(QStringLiteral("已切换到%1。").arg(DbSettings::Current().Describe()));
@@ -566,8 +566,8 @@ void MainWindow::actSysDataExecute()
     const bool restored = m_call.ShowSysData([this] { ReleaseDatabase(); });
     if (!restored)
         return;
-    LoadModelList();
-    SelectModel();
+    LoadTemplateList();
+    SelectTemplate();
     m_doc.NewDoc();
 }
 

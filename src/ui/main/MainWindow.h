@@ -36,9 +36,9 @@ public:
     // The command table, by action name ("actNewDoc", ...).
     QAction* Action(const QString& name) const;
 
-    void LoadModelList();
-    int GetModelID(const QString& name) const;
-    void SelectModel();
+    void LoadTemplateList();
+    int TemplateIdOf(const QString& name) const;
+    void SelectTemplate();
     // Loads the template named by the chooser's text.
     void loadChosenTemplate();
     void SaveSettings();
@@ -54,10 +54,10 @@ public:
     void actOptionExecute();
     // F4: the designer on the current template; afterwards the list and the template are
     // loaded again by name.
-    void actModelDesignExecute();
-    void actExportModelExecute();
+    void actDesignTemplateExecute();
+    void actExportTemplateExecute();
     // Any clashing name is asked again through the rename dialog.
-    void actImportModelExecute();
+    void actImportTemplateExecute();
     // Maintenance; after a restore the template list and a new waybill are loaded.
     void actSysDataExecute();
     void actDbSetupExecute();

@@ -42,9 +42,9 @@ PreviewDialog::PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder, 
 
     bar->addAction(AddButton(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintPages(); }));
     // Where a test print came out off, the calibration is one click away.
-    if (m_page.calibrated && m_page.modelId > 0)
+    if (m_page.calibrated && m_page.templateId > 0)
         bar->addAction(AddButton(QStringLiteral("打印机校准"), {}, [this] {
-            CalibrationDialog window(m_page.modelId, this);
+            CalibrationDialog window(m_page.templateId, this);
             window.exec();
         }));
     bar->addSeparator();

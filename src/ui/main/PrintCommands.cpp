@@ -56,21 +56,21 @@ int PrintCommands::PrintRecords(const ReportPage& composed, QWidget* parent, con
     // grey, the calibration sheet's red crosshairs too. The dialog may still choose grey.
     printer.setColorMode(QPrinter::Color);
     // The template's own printer, preselected; straight to it when the template says so.
-    const QString remembered = preselect.isEmpty() ? PrinterMemory::PrinterFor(composed.modelId) : preselect;
+    const QString remembered = preselect.isEmpty() ? PrinterMemory::PrinterFor(composed.templateId) : preselect;
     const bool known = !remembered.isEmpty() && !QPrinterInfo::printerInfo(remembered).isNull();
     if (known)
         printer.setPrinterName(remembered);
-    const bool direct = known && preselect.isEmpty() && PrinterMemory::Direct(composed.modelId);
+    const bool direct = known && preselect.isEmpty() && PrinterMemory::Direct(composed.templateId);
     if (!direct && !Chooser()(printer, parent))
         return 0;
     if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
-        PrinterMemory::Remember(composed.modelId, printer.printerName());
+        PrinterMemory::Remember(composed.templateId, printer.printerName());
     // The waybill's paper, whatever the dialog proposed: the values must land in the boxes.
     printer.setFullPage(true);
     printer.setPageLayout(LayoutOf(composed));
     ReportPage page = composed;
     if (composed.calibrated)
-        page.calibration = Calibration::Load(Database::Instance()->Connection(), printer.printerName(), composed.modelId);
+        page.calibration = Calibration::Load(Database::Instance()->Connection(), printer.printerName(), composed.templateId);
 
     const int total = page.PageCount() * std::max(1, page.copies);
     std::unique_ptr<QProgressDialog> progress;

@@ -62,7 +62,7 @@ bool ToolWindows::ShowSysData(const std::function<void()>& releaseDatabase)
     return window.Restored();
 }
 
-bool ToolWindows::RenameModel(QString& name) { return ::RenameModel(name, m_owner); }
+bool ToolWindows::RenameTemplate(QString& name) { return ::RenameTemplate(name, m_owner); }
 
 bool ToolWindows::GetTaobaoAddr(MemDataSet& out)
 {

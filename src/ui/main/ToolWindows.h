@@ -24,7 +24,7 @@ public:
     // The parsed address in `out` (one row, the columns of Links) when confirmed.
     bool GetTaobaoAddr(MemDataSet& out);
     // The rename dialog preset with the name; true and the new name when confirmed.
-    bool RenameModel(QString& name);
+    bool RenameTemplate(QString& name);
 
     bool PickSendMan(MemDataSet& out) override;
     bool PickRcvMan(MemDataSet& out) override;
