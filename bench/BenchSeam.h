@@ -10,5 +10,7 @@ public:
     void Message(MsgKind, const QString&, const QString&) override {}
     bool Ask(const QString&, const QString&, Answer) override { return true; }
     QString OpenFileName(const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
 };

@@ -13,15 +13,13 @@
 // cluster instead of the directory's own file.
 class BenchStore {
 public:
-    explicit BenchStore(bool shared = false)
-    {
+    explicit BenchStore(bool shared = false) {
         if (shared)
             DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
         QStringList args{"corvane-bench", "--data-dir", m_dir.path()};
         Startup::OpenDataStore(&args);
     }
-    ~BenchStore()
-    {
+    ~BenchStore() {
         Startup::CloseDataStore();
         DbSettings::SetOverride(std::nullopt);
     }

@@ -1,10 +1,10 @@
 #include "Bench.h"
 #include "BenchStore.h"
-#include "Schema.h"
 #include "Database.h"
-#include "DesignController.h"
-#include "TemplateDesigner.h"
 #include "DesignCanvas.h"
+#include "DesignController.h"
+#include "Schema.h"
+#include "TemplateDesigner.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
 
@@ -15,49 +15,52 @@
 namespace {
 
 // 200 items spread over a 23 x 13 cm form: 100 entry fields, 60 fixed texts, 40 tick boxes.
-QString Settings200()
-{
+QString Settings200() {
     const QStringList keys = Schema::BillsFieldKeys();
     QString text;
     for (int i = 0; i < 200; ++i) {
         const int left = 10 + (i % 10) * 85;
         const int top = 10 + (i / 10) * 23;
         if (i % 5 == 4) {
-            text += QStringLiteral("[S%1_CK]\r\nType=C\r\nFieldName=CK%2\r\nLeft=%3\r\nTop=%4\r\nWidth=13\r\nHeight=13\r\n")
-                        .arg(i, 3, 10, QLatin1Char('0'))
-                        .arg(i % 20 + 1, 2, 10, QLatin1Char('0'))
-                        .arg(left)
-                        .arg(top);
+            text +=
+                QStringLiteral(
+                    "[S%1_CK]\r\nType=C\r\nFieldName=CK%2\r\nLeft=%3\r\nTop=%4\r\nWidth=13\r\nHeight=13\r\n")
+                    .arg(i, 3, 10, QLatin1Char('0'))
+                    .arg(i % 20 + 1, 2, 10, QLatin1Char('0'))
+                    .arg(left)
+                    .arg(top);
         } else if (i % 10 == 1 || i % 10 == 3 || i % 10 == 7) {
-            text += QStringLiteral("[S%1_Label]\r\nType=L\r\nText=文字%1\r\nLeft=%2\r\nTop=%3\r\nWidth=70\r\nHeight=20\r\n")
-                        .arg(i, 3, 10, QLatin1Char('0'))
-                        .arg(left)
-                        .arg(top);
+            text +=
+                QStringLiteral(
+                    "[S%1_Label]\r\nType=L\r\nText=文字%1\r\nLeft=%2\r\nTop=%3\r\nWidth=70\r\nHeight=20\r\n")
+                    .arg(i, 3, 10, QLatin1Char('0'))
+                    .arg(left)
+                    .arg(top);
         } else {
-            text += QStringLiteral("[S%1_%2]\r\nFieldName=%2\r\nLeft=%3\r\nTop=%4\r\nWidth=80\r\nHeight=20\r\n")
-                        .arg(i, 3, 10, QLatin1Char('0'))
-                        .arg(keys[i % keys.size()])
-                        .arg(left)
-                        .arg(top);
+            text +=
+                QStringLiteral("[S%1_%2]\r\nFieldName=%2\r\nLeft=%3\r\nTop=%4\r\nWidth=80\r\nHeight=20\r\n")
+                    .arg(i, 3, 10, QLatin1Char('0'))
+                    .arg(keys[i % keys.size()])
+                    .arg(left)
+                    .arg(top);
         }
     }
     return text;
 }
 
 void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
-          Qt::KeyboardModifiers mods = {})
-{
+          Qt::KeyboardModifiers mods = {}) {
     QMouseEvent event(type, at, target->mapToGlobal(at), button, held, mods);
     QApplication::sendEvent(target, &event);
 }
 
 // The designer on a 200-item template with 50 items chosen by Shift+clicks; one step of
 // the mouse while dragging them (the move handled and the canvas painted); ms.
-double DesignerDrag()
-{
+double DesignerDrag() {
     BenchStore store;
-    Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('二百项', 23, 13, 0, 0, 10, ?)",
-             {Settings200()});
+    Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
+                               "MDSET) values ('二百项', 23, 13, 0, 0, 10, ?)",
+                               {Settings200()});
     const int id = Database::Instance()->Scalar("select ID from Model where MDName='二百项'").toInt();
     TemplateDesigner designer;
     designer.OpenTemplate(id);
@@ -85,7 +88,8 @@ double DesignerDrag()
     std::vector<double> steps;
     for (int step = 1; step <= 40; ++step)
         steps.push_back(Bench::TimeMs([&] {
-            Send(viewport, QEvent::MouseMove, start + QPoint(step * 3, step * 2), Qt::NoButton, Qt::LeftButton);
+            Send(viewport, QEvent::MouseMove, start + QPoint(step * 3, step * 2), Qt::NoButton,
+                 Qt::LeftButton);
             QApplication::processEvents();
         }));
     Send(viewport, QEvent::MouseButtonRelease, start + QPoint(120, 80), Qt::LeftButton, Qt::NoButton);

@@ -1,11 +1,11 @@
 #include "Bench.h"
 #include "BenchStore.h"
 #include "FontMap.h"
+#include "MainWindow.h"
+#include "PreviewDialog.h"
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
 #include "SampleWaybill.h"
-#include "PreviewDialog.h"
-#include "MainWindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,26 +26,27 @@ struct Field {
     int left, top, width, height;
 };
 const Field Fields31[] = {
-    {"S_Man", 90, 40, 240, 26},    {"S_Comp", 90, 70, 300, 26},    {"S_Mobile", 90, 100, 150, 26},
-    {"S_Tel", 250, 100, 150, 26},  {"S_S", 90, 130, 90, 24},       {"S_X", 185, 130, 90, 24},
-    {"S_Z", 280, 130, 110, 24},    {"S_A", 90, 158, 320, 52},      {"S_PostCode", 300, 40, 100, 26},
-    {"R_Man", 500, 40, 240, 26},   {"R_Comp", 500, 70, 300, 26},   {"R_Mobile", 500, 100, 150, 26},
-    {"R_Tel", 660, 100, 150, 26},  {"R_S", 500, 130, 90, 24},      {"R_X", 595, 130, 90, 24},
-    {"R_Z", 690, 130, 110, 24},    {"R_A", 500, 158, 320, 52},     {"R_PostCode", 710, 40, 100, 26},
-    {"IT_Name", 90, 240, 260, 26}, {"IT_Num", 360, 240, 60, 26},   {"IT_Weight", 430, 240, 80, 26},
-    {"Amount", 520, 240, 100, 26}, {"BX_Amount", 630, 240, 100, 26}, {"PR_BZ", 740, 240, 80, 26},
-    {"OT11", 90, 290, 420, 40},    {"OT12", 520, 290, 300, 40},    {"BillNo", 90, 360, 300, 30},
-    {"T_Y", 500, 360, 60, 26},     {"T_M", 570, 360, 40, 26},      {"T_D", 620, 360, 40, 26},
+    {"S_Man", 90, 40, 240, 26},     {"S_Comp", 90, 70, 300, 26},      {"S_Mobile", 90, 100, 150, 26},
+    {"S_Tel", 250, 100, 150, 26},   {"S_S", 90, 130, 90, 24},         {"S_X", 185, 130, 90, 24},
+    {"S_Z", 280, 130, 110, 24},     {"S_A", 90, 158, 320, 52},        {"S_PostCode", 300, 40, 100, 26},
+    {"R_Man", 500, 40, 240, 26},    {"R_Comp", 500, 70, 300, 26},     {"R_Mobile", 500, 100, 150, 26},
+    {"R_Tel", 660, 100, 150, 26},   {"R_S", 500, 130, 90, 24},        {"R_X", 595, 130, 90, 24},
+    {"R_Z", 690, 130, 110, 24},     {"R_A", 500, 158, 320, 52},       {"R_PostCode", 710, 40, 100, 26},
+    {"IT_Name", 90, 240, 260, 26},  {"IT_Num", 360, 240, 60, 26},     {"IT_Weight", 430, 240, 80, 26},
+    {"Amount", 520, 240, 100, 26},  {"BX_Amount", 630, 240, 100, 26}, {"PR_BZ", 740, 240, 80, 26},
+    {"OT11", 90, 290, 420, 40},     {"OT12", 520, 290, 300, 40},      {"BillNo", 90, 360, 300, 30},
+    {"T_Y", 500, 360, 60, 26},      {"T_M", 570, 360, 40, 26},        {"T_D", 620, 360, 40, 26},
     {"SendMan", 680, 360, 120, 26},
 };
 
 const QString TemplateName = QStringLiteral("三十一项");
 
 // The value of each field on record i: Chinese texts, two addresses over two lines.
-QString ValueOf(const QString& key, int i)
-{
+QString ValueOf(const QString& key, int i) {
     if (key == QLatin1String("R_A"))
-        return QStringLiteral("文三路%1号华星时代广场A座%2室\n（请工作日送达）").arg(i % 500 + 1).arg(i % 30 + 1001);
+        return QStringLiteral("文三路%1号华星时代广场A座%2室\n（请工作日送达）")
+            .arg(i % 500 + 1)
+            .arg(i % 30 + 1001);
     if (key == QLatin1String("S_A"))
         return QStringLiteral("古墩路%1号浙商财富中心\n3号楼12层").arg(i % 300 + 1);
     if (key.endsWith(QLatin1String("Mobile")))
@@ -53,7 +54,9 @@ QString ValueOf(const QString& key, int i)
     if (key.endsWith(QLatin1String("Tel")))
         return QStringLiteral("0571-8888%1").arg(i % 10000, 4, 10, QLatin1Char('0'));
     if (key.endsWith(QLatin1String("Man")))
-        return QStringLiteral("%1先生%2").arg(key.startsWith(QLatin1Char('S')) ? QStringLiteral("张") : QStringLiteral("李")).arg(i);
+        return QStringLiteral("%1先生%2")
+            .arg(key.startsWith(QLatin1Char('S')) ? QStringLiteral("张") : QStringLiteral("李"))
+            .arg(i);
     if (key == QLatin1String("BillNo"))
         return QStringLiteral("SF%1").arg(1000000000LL + i);
     if (key.startsWith(QLatin1String("T_")))
@@ -67,11 +70,11 @@ QString ValueOf(const QString& key, int i)
     return QStringLiteral("%1内容%2").arg(key).arg(i % 97);
 }
 
-QString SettingsText()
-{
+QString SettingsText() {
     QString text;
     for (const Field& f : Fields31)
-        text += QStringLiteral("[S01_%1]\r\nFieldName=%1\r\nLeft=%2\r\nTop=%3\r\nWidth=%4\r\nHeight=%5\r\nFont.Name=宋体\r\nFont.Size=10\r\n")
+        text += QStringLiteral("[S01_%1]\r\nFieldName=%1\r\nLeft=%2\r\nTop=%3\r\nWidth=%4\r\nHeight=%"
+                               "5\r\nFont.Name=宋体\r\nFont.Size=10\r\n")
                     .arg(QLatin1String(f.key))
                     .arg(f.left)
                     .arg(f.top)
@@ -82,8 +85,7 @@ QString SettingsText()
 
 // `corvane print` of 1,000 records (one row each in a .csv with every field's key as
 // title) on the 31-field template, whole process; seconds.
-double PrintProcess()
-{
+double PrintProcess() {
     QTemporaryDir dir;
     const QString exe = QDir(QCoreApplication::applicationDirPath()).filePath("corvane");
     auto run = [&exe](const QStringList& args) {
@@ -97,8 +99,9 @@ double PrintProcess()
     {
         QStringList args{"corvane-bench", "--data-dir", dir.path()};
         Startup::OpenDataStore(&args);
-        Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values (?, 23, 12.7, 0, 0, 10, ?)",
-                 {TemplateName, SettingsText()});
+        Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, "
+                                   "FontSize, MDSET) values (?, 23, 12.7, 0, 0, 10, ?)",
+                                   {TemplateName, SettingsText()});
         Startup::CloseDataStore();
     }
     QFile csv(dir.filePath("records.csv"));
@@ -114,8 +117,15 @@ double PrintProcess()
         csv.write(cells.join(',').toUtf8() + '\n');
     }
     csv.close();
-    const QStringList args{"--data-dir", dir.path(), "print", "--template", TemplateName, "--records", dir.filePath("records.csv"),
-                           "--pdf", dir.filePath("out.pdf")};
+    const QStringList args{"--data-dir",
+                           dir.path(),
+                           "print",
+                           "--template",
+                           TemplateName,
+                           "--records",
+                           dir.filePath("records.csv"),
+                           "--pdf",
+                           dir.filePath("out.pdf")};
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i)
         runs.push_back(Bench::TimeMs([&] { run(args); }) / 1000.0);
@@ -123,8 +133,7 @@ double PrintProcess()
 }
 
 // The same texts at the same places drawn by a bare QPdfWriter loop; seconds.
-double PdfFloor()
-{
+double PdfFloor() {
     QTemporaryDir dir;
     std::vector<double> runs;
     const double scale = 600.0 / 96.0; // report pixels to the writer's dots
@@ -132,24 +141,27 @@ double PdfFloor()
     font.setPointSizeF(10);
     for (int r = 0; r < 3; ++r)
         runs.push_back(Bench::TimeMs([&] {
-            QPdfWriter pdf(dir.filePath("floor.pdf"));
-            pdf.setResolution(600);
-            pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(230, 127), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
-            QPainter painter(&pdf);
-            painter.setFont(font);
-            for (int i = 0; i < 1000; ++i) {
-                if (i > 0)
-                    pdf.newPage();
-                for (const Field& f : Fields31)
-                    painter.drawText(QRectF(f.left * scale, f.top * scale, f.width * scale, f.height * scale),
-                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ValueOf(QLatin1String(f.key), i));
-            }
-        }) / 1000.0);
+                           QPdfWriter pdf(dir.filePath("floor.pdf"));
+                           pdf.setResolution(600);
+                           pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(230, 127), QPageSize::Millimeter),
+                                                         QPageLayout::Portrait, QMarginsF()));
+                           QPainter painter(&pdf);
+                           painter.setFont(font);
+                           for (int i = 0; i < 1000; ++i) {
+                               if (i > 0)
+                                   pdf.newPage();
+                               for (const Field& f : Fields31)
+                                   painter.drawText(QRectF(f.left * scale, f.top * scale, f.width * scale,
+                                                           f.height * scale),
+                                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                                    ValueOf(QLatin1String(f.key), i));
+                           }
+                       }) /
+                       1000.0);
     return Bench::Median(runs);
 }
 
-std::optional<std::pair<double, double>>& PrintAndFloor()
-{
+std::optional<std::pair<double, double>>& PrintAndFloor() {
     static std::optional<std::pair<double, double>> figures;
     if (!figures)
         figures = std::make_pair(PrintProcess(), PdfFloor());
@@ -163,8 +175,7 @@ struct PreviewFigures {
     double flip = 0;
 };
 
-PreviewFigures Preview(int count)
-{
+PreviewFigures Preview(int count) {
     BenchStore store;
     PreviewFigures figures;
     SampleWaybill sample;
@@ -191,8 +202,7 @@ PreviewFigures Preview(int count)
     return figures;
 }
 
-std::optional<PreviewFigures>& Preview10000()
-{
+std::optional<PreviewFigures>& Preview10000() {
     static std::optional<PreviewFigures> figures;
     if (!figures)
         figures = Preview(10000);
@@ -201,25 +211,29 @@ std::optional<PreviewFigures>& Preview10000()
 
 // Choosing a template of 100 items in the main window's chooser until its surface is
 // built and the waybill filled (the sample template and back, alternately); ms.
-double TemplateSwitch()
-{
+double TemplateSwitch() {
     BenchStore store;
     QString settings;
     for (int i = 0; i < 100; ++i) {
         const QString key = i < 20 ? QStringLiteral("OT%1").arg(i + 1, 2, 10, QLatin1Char('0'))
                                    : QStringLiteral("CK%1").arg(i % 20 + 1, 2, 10, QLatin1Char('0'));
         const bool tick = i >= 20 && i < 40;
-        settings += QStringLiteral("[S%1_%2]\r\nFieldName=%2\r\nType=%3\r\nLeft=%4\r\nTop=%5\r\nWidth=%6\r\nHeight=24\r\n%7")
-                        .arg(i, 2, 10, QLatin1Char('0'))
-                        .arg(i < 40 ? key : QStringLiteral("L%1").arg(i))
-                        .arg(tick ? QStringLiteral("C") : i < 20 ? QStringLiteral("E") : QStringLiteral("L"))
-                        .arg(20 + (i % 5) * 170)
-                        .arg(20 + (i / 5) * 22)
-                        .arg(tick ? 16 : 160)
-                        .arg(i >= 40 ? QStringLiteral("Text=固定文字%1\r\n").arg(i) : QString());
+        settings +=
+            QStringLiteral(
+                "[S%1_%2]\r\nFieldName=%2\r\nType=%3\r\nLeft=%4\r\nTop=%5\r\nWidth=%6\r\nHeight=24\r\n%7")
+                .arg(i, 2, 10, QLatin1Char('0'))
+                .arg(i < 40 ? key : QStringLiteral("L%1").arg(i))
+                .arg(tick     ? QStringLiteral("C")
+                     : i < 20 ? QStringLiteral("E")
+                              : QStringLiteral("L"))
+                .arg(20 + (i % 5) * 170)
+                .arg(20 + (i / 5) * 22)
+                .arg(tick ? 16 : 160)
+                .arg(i >= 40 ? QStringLiteral("Text=固定文字%1\r\n").arg(i) : QString());
     }
-    Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('一百项', 23, 13, 0, 0, 10, ?)",
-             {settings});
+    Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
+                               "MDSET) values ('一百项', 23, 13, 0, 0, 10, ?)",
+                               {settings});
     MainWindow w;
     w.LoadTemplateList();
     std::vector<double> times;
@@ -238,7 +252,8 @@ double TemplateSwitch()
 const bool registered =
     Bench::Register("print_31_fields_1000", "s", [] { return PrintAndFloor()->first; }) &&
     Bench::Register("pdf_floor_31_fields_1000", "s", [] { return PrintAndFloor()->second; }) &&
-    Bench::Register("print_31_fields_ratio", "x", [] { return PrintAndFloor()->first / PrintAndFloor()->second; }) &&
+    Bench::Register("print_31_fields_ratio", "x",
+                    [] { return PrintAndFloor()->first / PrintAndFloor()->second; }) &&
     Bench::Register("preview_open_10000", "ms", [] { return Preview10000()->open; }) &&
     Bench::Register("preview_page_flip", "ms", [] { return Preview10000()->flip; }) &&
     Bench::Register("template_switch_100_items", "ms", TemplateSwitch);

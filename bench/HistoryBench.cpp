@@ -1,10 +1,10 @@
 #include "Bench.h"
 #include "BenchStore.h"
+#include "Database.h"
 #include "DbTransaction.h"
+#include "HistoryWindow.h"
 #include "PagedRowsModel.h"
 #include "Startup.h"
-#include "Database.h"
-#include "HistoryWindow.h"
 #include "TableInserter.h"
 
 #include <QLineEdit>
@@ -15,19 +15,20 @@ namespace {
 
 // 1,000,000 history rows printed over the last three years, then the history window's
 // query for the current month or a text search in it, with the first rows on screen.
-double HistoryQuery(bool search, bool shared = false)
-{
+double HistoryQuery(bool search, bool shared = false) {
     BenchStore store(shared);
     const QDateTime now = QDateTime::currentDateTime();
     {
         QRandomGenerator gen(3);
         DbTransaction tx(Database::Instance()->Connection());
-        TableInserter bills(Database::Instance()->Connection(), "Bills", {"PrintTime", "S_Man", "R_Man", "R_Comp", "R_A", "BillBarCode"});
+        TableInserter bills(Database::Instance()->Connection(), "Bills",
+                            {"PrintTime", "S_Man", "R_Man", "R_Comp", "R_A", "BillBarCode"});
         const qint64 span = 3LL * 365 * 86400;
         for (int i = 0; i < 1000000; ++i) {
             // In printing order: older rows first, as the table grows.
             const QDateTime at = now.addSecs(-span + span * i / 1000000);
-            bills.Insert({Database::DateTimeText(at), "寄件人", QStringLiteral("收件人%1").arg(gen.bounded(50000)),
+            bills.Insert({Database::DateTimeText(at), "寄件人",
+                          QStringLiteral("收件人%1").arg(gen.bounded(50000)),
                           QStringLiteral("公司%1").arg(i % 3000), QStringLiteral("某某路%1号").arg(i),
                           QStringLiteral("SF%1").arg(1000000000 + i)});
         }
@@ -49,8 +50,9 @@ double HistoryQuery(bool search, bool shared = false)
     return Bench::Median(times);
 }
 
-const bool registered = Bench::Register("history_month_1m", "ms", [] { return HistoryQuery(false); }) &&
-                        Bench::Register("history_search_1m", "ms", [] { return HistoryQuery(true); }) &&
-                        Bench::Register("pg_history_month_1m", "ms", [] { return HistoryQuery(false, true); });
+const bool registered =
+    Bench::Register("history_month_1m", "ms", [] { return HistoryQuery(false); }) &&
+    Bench::Register("history_search_1m", "ms", [] { return HistoryQuery(true); }) &&
+    Bench::Register("pg_history_month_1m", "ms", [] { return HistoryQuery(false, true); });
 
 } // namespace

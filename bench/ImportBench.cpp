@@ -1,17 +1,16 @@
 #include "Bench.h"
 #include "BenchStore.h"
+#include "ContactImportDialog.h"
 #include "ImportWorkbooks.h"
 #include "SpreadsheetWriter.h"
 #include "Startup.h"
-#include "ContactImportDialog.h"
 
 #include <QTemporaryDir>
 
 namespace {
 
 // Preview plus import of a 10,000-row contact workbook (.xls), as the window does them.
-double ImportContacts()
-{
+double ImportContacts() {
     BenchStore store;
     SheetOut sheet = ImportWorkbooks::LinkExcel();
     const QVariantList sample = sheet.rows.first();

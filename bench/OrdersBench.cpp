@@ -14,10 +14,11 @@
 namespace {
 
 // 1,000 pastes of the forms shops meet, names, numbers and places varied.
-QStringList Pastes()
-{
-    const QStringList cities{"浙江省杭州市西湖区", "江苏南京鼓楼区", "北京市朝阳区", "广东省 深圳市 南山区", "杭州市余杭区",
-                             "新疆维吾尔自治区乌鲁木齐市天山区", "湖北省仙桃市", "吉林省延边朝鲜族自治州延吉市"};
+QStringList Pastes() {
+    const QStringList cities{"浙江省杭州市西湖区", "江苏南京鼓楼区",
+                             "北京市朝阳区",       "广东省 深圳市 南山区",
+                             "杭州市余杭区",       "新疆维吾尔自治区乌鲁木齐市天山区",
+                             "湖北省仙桃市",       "吉林省延边朝鲜族自治州延吉市"};
     QStringList pastes;
     for (int i = 0; i < 1000; ++i) {
         const QString name = QStringLiteral("收件人%1").arg(i);
@@ -29,7 +30,8 @@ QStringList Pastes()
             pastes << QStringLiteral("%1，86-%2，%3 %4，310000").arg(name, mobile, place, street);
             break;
         case 1:
-            pastes << QStringLiteral("收货人：%1\n手机号码：%2\n所在地区：%3\n详细地址：%4").arg(name, mobile, place, street);
+            pastes << QStringLiteral("收货人：%1\n手机号码：%2\n所在地区：%3\n详细地址：%4")
+                          .arg(name, mobile, place, street);
             break;
         case 2:
             pastes << QStringLiteral("%1 %2 %3%4").arg(name, mobile, place, street);
@@ -48,8 +50,7 @@ QStringList Pastes()
     return pastes;
 }
 
-double ParseAddresses()
-{
+double ParseAddresses() {
     const QStringList pastes = Pastes();
     PastedAddress::Parse(pastes.first()); // the division data loaded once, before the clock
     std::vector<double> runs;
@@ -63,25 +64,29 @@ double ParseAddresses()
 
 // A marketplace export of 10,000 rows: every fourth order has a second goods line with
 // the receiver left blank, as exports write it.
-void WriteExport(const QString& path)
-{
+void WriteExport(const QString& path) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write("订单编号,买家会员名,收货人姓名,收货地址 ,联系手机,宝贝标题 ,宝贝总数量,订单备注\n");
     int order = 0;
     for (int row = 0; row < 10000; ++row) {
         if (row % 4 == 3) {
-            f.write(QStringLiteral("=\"37%1\",,,,,配件%2,1,\n").arg(order, 17, 10, QLatin1Char('0')).arg(row).toUtf8());
+            f.write(QStringLiteral("=\"37%1\",,,,,配件%2,1,\n")
+                        .arg(order, 17, 10, QLatin1Char('0'))
+                        .arg(row)
+                        .toUtf8());
             continue;
         }
         ++order;
-        f.write(QStringLiteral("=\"37%1\",buyer%1,收件人%1,浙江省 杭州市 西湖区 文三路%2号,'138%3,保温杯%4,%5,尽快发货\n")
-                    .arg(order, 17, 10, QLatin1Char('0'))
-                    .arg(order % 500 + 1)
-                    .arg(order, 8, 10, QLatin1Char('0'))
-                    .arg(row % 7)
-                    .arg(row % 3 + 1)
-                    .toUtf8());
+        f.write(
+            QStringLiteral(
+                "=\"37%1\",buyer%1,收件人%1,浙江省 杭州市 西湖区 文三路%2号,'138%3,保温杯%4,%5,尽快发货\n")
+                .arg(order, 17, 10, QLatin1Char('0'))
+                .arg(order % 500 + 1)
+                .arg(order, 8, 10, QLatin1Char('0'))
+                .arg(row % 7)
+                .arg(row % 3 + 1)
+                .toUtf8());
     }
 }
 
@@ -90,8 +95,7 @@ struct ProcessRun {
     double peakMb = 0;
 };
 
-ProcessRun RunCorvane(const QStringList& args)
-{
+ProcessRun RunCorvane(const QStringList& args) {
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
@@ -110,8 +114,7 @@ ProcessRun RunCorvane(const QStringList& args)
 }
 
 // `corvane print --records` of the export to PDF on the sample template, whole process.
-ProcessRun MergeOrders()
-{
+ProcessRun MergeOrders() {
     QTemporaryDir dir;
     WriteExport(dir.filePath("orders.csv"));
     RunCorvane({"--data-dir", dir.path(), "backup", dir.filePath("first-start.db")}); // creates DB.db

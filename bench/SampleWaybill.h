@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Database.h"
 #include "EntrySurface.h"
 #include "SampleTemplate.h"
-#include "Database.h"
-#include "WaybillTemplate.h"
 #include "Waybill.h"
+#include "WaybillTemplate.h"
 
 #include <QWidget>
 
@@ -12,9 +12,10 @@
 // waybill), for the figures that fill and print batches of it. Needs an open data store.
 class SampleWaybill {
 public:
-    SampleWaybill()
-    {
-        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+    SampleWaybill() {
+        const int id = Database::Instance()
+                           ->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
+                           .toInt();
         m_doc.PrepareDataSet();
         auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
         model->DataSet = &m_doc.record();
@@ -30,8 +31,7 @@ public:
     QWidget* Panel() { return &m_panel; }
 
     // `count` copies of the open waybill's first record, each changed by `vary`.
-    QList<QList<QVariant>> Records(int count, const std::function<void(QList<QVariant>&, int)>& vary) const
-    {
+    QList<QList<QVariant>> Records(int count, const std::function<void(QList<QVariant>&, int)>& vary) const {
         QList<QVariant> first;
         for (int f = 0; f < m_doc.record().FieldCount(); ++f)
             first.append(m_doc.record().ValueAt(0, f));

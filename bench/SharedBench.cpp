@@ -14,15 +14,17 @@ namespace {
 // Four stations, each a `corvane print` of 1,000 waybills with the number item, started
 // at once on one PostgreSQL database: seconds until the last is done; -1 when any number
 // was given twice or a station failed.
-double DrawFourStations()
-{
+double DrawFourStations() {
     DbSettings shared;
     {
         BenchStore store(true);
         shared = DbSettings::Current();
-        Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
-                 {QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nWidth=300\r\nHeight=30\r\n")});
-        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) select 'B' || lpad(g::text, 6, '0'), 'N', 0 from generate_series(1, 5000) g");
+        Database::Instance()->Exec(
+            "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+            "('带单号', 20, 10, 0, 0, 12, ?)",
+            {QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nWidth=300\r\nHeight=30\r\n")});
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) select 'B' || lpad(g::text, 6, '0'), "
+                                   "'N', 0 from generate_series(1, 5000) g");
     }
     QTemporaryDir dirs[4];
     const QString exe = QDir(QCoreApplication::applicationDirPath()).filePath("corvane");
@@ -32,7 +34,10 @@ double DrawFourStations()
         csv.open(QIODevice::WriteOnly);
         csv.write("联系人,手机,地址\n");
         for (int i = 0; i < 1000; ++i)
-            csv.write(QStringLiteral("收件人%1,139%2,某路%1号\n").arg(s * 1000 + i).arg(i, 8, 10, QLatin1Char('0')).toUtf8());
+            csv.write(QStringLiteral("收件人%1,139%2,某路%1号\n")
+                          .arg(s * 1000 + i)
+                          .arg(i, 8, 10, QLatin1Char('0'))
+                          .toUtf8());
         csv.close();
     }
     const double ms = Bench::TimeMs([&] {
@@ -40,9 +45,10 @@ double DrawFourStations()
             auto p = std::make_unique<QProcess>();
             p->setStandardOutputFile(QProcess::nullDevice());
             p->setStandardErrorFile(QProcess::nullDevice());
-            p->start(exe, {"--data-dir", dirs[s].path(), "--database", shared.Url(), "print", "--template", "带单号", "--receivers",
-                           dirs[s].filePath("r.csv"), "--set", "S_Man=寄", "--set", "S_Tel=1", "--set", "S_A=a", "--pdf",
-                           dirs[s].filePath("out.pdf"), "--as-printed"});
+            p->start(exe,
+                     {"--data-dir", dirs[s].path(), "--database", shared.Url(), "print", "--template",
+                      "带单号", "--receivers", dirs[s].filePath("r.csv"), "--set", "S_Man=寄", "--set",
+                      "S_Tel=1", "--set", "S_A=a", "--pdf", dirs[s].filePath("out.pdf"), "--as-printed"});
             stations.push_back(std::move(p));
         }
         for (auto& p : stations)

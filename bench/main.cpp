@@ -5,8 +5,7 @@
 
 // corvane-bench [NAME...]: runs the named figures (all by default) and prints one line
 // per figure, "NAME: VALUE UNIT".
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
   libzint-dev libzip-dev libgsf-1-dev libxlsxwriter-dev
   fonts-wqy-microhei fonts-liberation2 fonts-arphic-uming

@@ -1,5 +1,5 @@
-#include "PostCode.h"
 #include "PastedAddress.h"
+#include "PostCode.h"
 
 #include <QTest>
 
@@ -7,8 +7,7 @@ class TestAddressParse : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Forms as buyers and order pages give them. Columns: man, mobile, tel, S, X, Z, A, postcode.
-    void parse_data()
-    {
+    void parse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("fields");
         const auto row = [](const char* name, const QString& text, const QStringList& fields) {
@@ -16,7 +15,8 @@ private Q_SLOTS:
         };
         const QString hz = QStringLiteral("浙江省"), hzc = QStringLiteral("杭州市");
         // The marketplace's comma form: the address split at its blanks, as it always was.
-        row("comma form, five parts", "张三，13800138000，010-12345678，北京市 北京市 朝阳区 建国路88号，100022",
+        row("comma form, five parts",
+            "张三，13800138000，010-12345678，北京市 北京市 朝阳区 建国路88号，100022",
             {"张三", "13800138000", "010-12345678", "北京市", "北京市", "朝阳区", "建国路88号", "100022"});
         row("comma form, four parts", "李四，13900000000，浙江省 杭州市 西湖区 文三路1号 2幢，310000",
             {"李四", "13900000000", "", hz, hzc, "西湖区", "文三路1号 2幢", "310000"});
@@ -30,34 +30,45 @@ private Q_SLOTS:
             {"周八", "135", "", "四川省", "成都市", "武侯区", "一环路", "610000"});
         row("comma form, country prefix", "张三，86-13800138000，浙江省 杭州市 西湖区 文三路100号，000000",
             {"张三", "13800138000", "", hz, hzc, "西湖区", "文三路100号", "000000"});
-        row("comma form, +86 on both phones", "张三，+86 138 0013 8000，+86 0571-88886666，浙江省 杭州市 西湖区 文三路1号，310012",
+        row("comma form, +86 on both phones",
+            "张三，+86 138 0013 8000，+86 0571-88886666，浙江省 杭州市 西湖区 文三路1号，310012",
             {"张三", "13800138000", "0571-88886666", hz, hzc, "西湖区", "文三路1号", "310012"});
         row("comma form, extension", "李四，13800138000转1234，广东省 深圳市 南山区 科技园，518000",
             {"李四", "13800138000-1234", "", "广东省", "深圳市", "南山区", "科技园", "518000"});
-        row("comma form, extension after the name", "李四[4321]，17012345678，广东省 深圳市 南山区 科技园，518000",
+        row("comma form, extension after the name",
+            "李四[4321]，17012345678，广东省 深圳市 南山区 科技园，518000",
             {"李四", "17012345678-4321", "", "广东省", "深圳市", "南山区", "科技园", "518000"});
         // Labelled forms of order pages, on several lines or one.
-        row("labelled, lines", "收货人：张三\n手机号码：13800138000\n所在地区：浙江省杭州市西湖区\n详细地址：文三路100号",
+        row("labelled, lines",
+            "收货人：张三\n手机号码：13800138000\n所在地区：浙江省杭州市西湖区\n详细地址：文三路100号",
             {"张三", "13800138000", "", hz, hzc, "西湖区", "文三路100号", ""});
         row("labelled, one line, blanks in the phone",
             "收货人：李四 手机号码：139 0013 9000 所在地区：江苏省 南京市 鼓楼区 详细地址：中山路1号",
             {"李四", "13900139000", "", "江苏省", "南京市", "鼓楼区", "中山路1号", ""});
-        row("labelled without colons", "收件人 王五 联系电话 15800001111 收货地址 广东省广州市天河区体育西路1号",
+        row("labelled without colons",
+            "收件人 王五 联系电话 15800001111 收货地址 广东省广州市天河区体育西路1号",
             {"王五", "15800001111", "", "广东省", "广州市", "天河区", "体育西路1号", ""});
-        row("labelled, masked phone, municipality abbreviated", "收货人: 赵六\n联系电话: 186****1234\n收货地址: 北京朝阳区三里屯路19号",
+        row("labelled, masked phone, municipality abbreviated",
+            "收货人: 赵六\n联系电话: 186****1234\n收货地址: 北京朝阳区三里屯路19号",
             {"赵六", "186****1234", "", "北京市", "北京市", "朝阳区", "三里屯路19号", ""});
-        row("labelled landline", "收件人：孙七\n固定电话：(0571)88886666\n地址：浙江省杭州市余杭区五常街道文一西路969号",
+        row("labelled landline",
+            "收件人：孙七\n固定电话：(0571)88886666\n地址：浙江省杭州市余杭区五常街道文一西路969号",
             {"孙七", "", "0571-88886666", hz, hzc, "余杭区", "五常街道文一西路969号", ""});
-        row("labelled, ASCII colons and commas", "姓名:周八,电话:+86 13512345678,地址:四川省成都市武侯区一环路南一段24号",
+        row("labelled, ASCII colons and commas",
+            "姓名:周八,电话:+86 13512345678,地址:四川省成都市武侯区一环路南一段24号",
             {"周八", "13512345678", "", "四川省", "成都市", "武侯区", "一环路南一段24号", ""});
-        row("labelled, full-width commas", "收货人：吴九，手机：13711112222，地址：湖北省武汉市洪山区珞喻路1037号，邮编：430074",
+        row("labelled, full-width commas",
+            "收货人：吴九，手机：13711112222，地址：湖北省武汉市洪山区珞喻路1037号，邮编：430074",
             {"吴九", "13711112222", "", "湖北省", "武汉市", "洪山区", "珞喻路1037号", "430074"});
         row("labelled, extension after the name",
-            "收货人：郑十[5678]\n手机号码：17000001111\n所在地区：浙江省 杭州市 西湖区\n详细地址：古荡街道学院路1号",
+            "收货人：郑十[5678]\n手机号码：17000001111\n所在地区：浙江省 杭州市 "
+            "西湖区\n详细地址：古荡街道学院路1号",
             {"郑十", "17000001111-5678", "", hz, hzc, "西湖区", "古荡街道学院路1号", ""});
         row("labelled, phone on the name line", "收货人：钱二 13600001111\n收货地址：上海市徐汇区漕溪北路1号",
             {"钱二", "13600001111", "", "上海市", "上海市", "徐汇区", "漕溪北路1号", ""});
-        row("labelled, order number before", "订单编号：3712345678901234567\n收货人：陈三\n手机：13800001234\n地址：浙江省宁波市海曙区中山西路1号",
+        row("labelled, order number before",
+            "订单编号：3712345678901234567\n收货人：陈三\n手机：13800001234\n地址：浙江省宁波市海曙区中山西路"
+            "1号",
             {"陈三", "13800001234", "", hz, "宁波市", "海曙区", "中山西路1号", ""});
         // Unlabelled: name, phone and address in any order.
         row("name phone address", "张三 13800138000 浙江省杭州市西湖区文三路100号",
@@ -72,7 +83,8 @@ private Q_SLOTS:
             {"何八", "13800138000", "", "江苏省", "南京市", "玄武区", "中山路1号", ""});
         row("two full-width commas", "李四，13900139000，杭州市余杭区仓前街道文一西路1号",
             {"李四", "13900139000", "", hz, hzc, "余杭区", "仓前街道文一西路1号", ""});
-        row("non-breaking and full-width spaces", QStringLiteral("尤六\u00a013800138000\u3000浙江省杭州市西湖区文三路1号"),
+        row("non-breaking and full-width spaces",
+            QStringLiteral("尤六\u00a013800138000\u3000浙江省杭州市西湖区文三路1号"),
             {"尤六", "13800138000", "", hz, hzc, "西湖区", "文三路1号", ""});
         row("full-width digits", "许七 １３８００１３８０００ 浙江省杭州市西湖区文三路1号",
             {"许七", "13800138000", "", hz, hzc, "西湖区", "文三路1号", ""});
@@ -95,7 +107,8 @@ private Q_SLOTS:
             {"陈八", "13812345678", "", "广西壮族自治区", "南宁市", "青秀区", "民族大道100号", ""});
         row("Inner Mongolia abbreviated", "内蒙古呼和浩特市新城区新华大街1号 巴特尔 13947100000",
             {"巴特尔", "13947100000", "", "内蒙古自治区", "呼和浩特市", "新城区", "新华大街1号", ""});
-        row("autonomous prefecture, county-level city", "吉林省延边朝鲜族自治州延吉市人民路1号 金九 13500001234",
+        row("autonomous prefecture, county-level city",
+            "吉林省延边朝鲜族自治州延吉市人民路1号 金九 13500001234",
             {"金九", "13500001234", "", "吉林省", "延边朝鲜族自治州", "延吉市", "人民路1号", ""});
         row("prefecture", "黑龙江省大兴安岭地区漠河市北极村 李十 13300001111",
             {"李十", "13300001111", "", "黑龙江省", "大兴安岭地区", "漠河市", "北极村", ""});
@@ -131,7 +144,8 @@ private Q_SLOTS:
         row("extension in brackets after the name", "韩二[1234] 13800138000 广东省深圳市福田区深南大道1号",
             {"韩二", "13800138000-1234", "", "广东省", "深圳市", "福田区", "深南大道1号", ""});
         // Text around the fields.
-        row("labelled order number", "订单号：3712345678901234567 杨三 13800138000 浙江省杭州市滨江区江南大道1号",
+        row("labelled order number",
+            "订单号：3712345678901234567 杨三 13800138000 浙江省杭州市滨江区江南大道1号",
             {"杨三", "13800138000", "", hz, hzc, "滨江区", "江南大道1号", ""});
         row("bare order number", "3712345678901234567\n杨三 13800138000\n浙江省杭州市滨江区江南大道1号",
             {"杨三", "13800138000", "", hz, hzc, "滨江区", "江南大道1号", ""});
@@ -143,25 +157,23 @@ private Q_SLOTS:
             {"严六", "13800138000", "", hz, hzc, "西湖区", "文三路100号 3幢 1201室", ""});
         row("empty", "", QStringList(8, QString()));
     }
-    void parse()
-    {
+    void parse() {
         QFETCH(QString, text);
         QFETCH(QStringList, fields);
         const PastedAddress a = PastedAddress::Parse(text);
-        QCOMPARE(QStringList({a.man, a.mobile, a.tel, a.province, a.city, a.town, a.address, a.postCode}), fields);
+        QCOMPARE(QStringList({a.man, a.mobile, a.tel, a.province, a.city, a.town, a.address, a.postCode}),
+                 fields);
         QCOMPARE(a.parsed, !text.isEmpty());
     }
 
-    void wordsAloneAreNoAddress()
-    {
+    void wordsAloneAreNoAddress() {
         const PastedAddress a = PastedAddress::Parse(QStringLiteral("nothing to see here"));
         QVERIFY(!a.parsed);
         QCOMPARE(a.address, QStringLiteral("to see here")); // still shown in the boxes, not dropped
     }
 
     // What the text did not give is named, in the order of the boxes.
-    void missing_data()
-    {
+    void missing_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("missing");
         QTest::newRow("complete") << "张三 13800138000 浙江省杭州市西湖区文三路1号" << QStringList{};
@@ -173,39 +185,43 @@ private Q_SLOTS:
         QTest::newRow("name and phone only") << "张三 13800138000" << QStringList{"省", "市/县", "收件地址"};
         QTest::newRow("nothing") << "" << QStringList{"联系人", "手机号码", "省", "市/县", "收件地址"};
     }
-    void missing()
-    {
+    void missing() {
         QFETCH(QString, text);
         QFETCH(QStringList, missing);
         QCOMPARE(PastedAddress::Parse(text).Missing(), missing);
     }
 
     // Several orders pasted at once.
-    void splitOrders_data()
-    {
+    void splitOrders_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("orders");
-        QTest::newRow("blank lines") << "张三 13800138000\n浙江省杭州市西湖区文三路1号\n\n李四 13900139000\n江苏省南京市鼓楼区中山路1号"
+        QTest::newRow("blank lines") << "张三 13800138000\n浙江省杭州市西湖区文三路1号\n\n李四 "
+                                        "13900139000\n江苏省南京市鼓楼区中山路1号"
                                      << QStringList{"张三 13800138000\n浙江省杭州市西湖区文三路1号",
                                                     "李四 13900139000\n江苏省南京市鼓楼区中山路1号"};
-        QTest::newRow("name-phone lines") << "张三 13800138000\n浙江省杭州市西湖区文三路1号\n李四 13900139000\n江苏省南京市鼓楼区中山路1号"
-                                          << QStringList{"张三 13800138000\n浙江省杭州市西湖区文三路1号",
-                                                         "李四 13900139000\n江苏省南京市鼓楼区中山路1号"};
-        QTest::newRow("one order per line") << "张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000\r\n"
-                                               "李四，13900139000，江苏省 南京市 鼓楼区 中山路1号，210000"
-                                            << QStringList{"张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000",
-                                                           "李四，13900139000，江苏省 南京市 鼓楼区 中山路1号，210000"};
-        QTest::newRow("name on its own line") << "张三\n13800138000\n浙江省杭州市西湖区文三路1号\n李四\n13900139000\n江苏省南京市鼓楼区中山路1号"
-                                              << QStringList{"张三\n13800138000\n浙江省杭州市西湖区文三路1号",
-                                                             "李四\n13900139000\n江苏省南京市鼓楼区中山路1号"};
-        QTest::newRow("labelled orders") << "收货人：张三\n手机：13800138000\n固定电话：0571-88886666\n地址：浙江省杭州市西湖区文三路1号\n"
-                                            "收货人：李四\n手机：13900139000\n地址：江苏省南京市鼓楼区中山路1号"
-                                         << QStringList{"收货人：张三\n手机：13800138000\n固定电话：0571-88886666\n地址：浙江省杭州市西湖区文三路1号",
-                                                        "收货人：李四\n手机：13900139000\n地址：江苏省南京市鼓楼区中山路1号"};
+        QTest::newRow("name-phone lines")
+            << "张三 13800138000\n浙江省杭州市西湖区文三路1号\n李四 13900139000\n江苏省南京市鼓楼区中山路1号"
+            << QStringList{"张三 13800138000\n浙江省杭州市西湖区文三路1号",
+                           "李四 13900139000\n江苏省南京市鼓楼区中山路1号"};
+        QTest::newRow("one order per line")
+            << "张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000\r\n"
+               "李四，13900139000，江苏省 南京市 鼓楼区 中山路1号，210000"
+            << QStringList{"张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000",
+                           "李四，13900139000，江苏省 南京市 鼓楼区 中山路1号，210000"};
+        QTest::newRow("name on its own line")
+            << "张三\n13800138000\n浙江省杭州市西湖区文三路1号\n李四\n13900139000\n江苏省南京市鼓楼区中山路1"
+               "号"
+            << QStringList{"张三\n13800138000\n浙江省杭州市西湖区文三路1号",
+                           "李四\n13900139000\n江苏省南京市鼓楼区中山路1号"};
+        QTest::newRow("labelled orders")
+            << "收货人：张三\n手机：13800138000\n固定电话：0571-88886666\n地址：浙江省杭州市西湖区文三路1号\n"
+               "收货人：李四\n手机：13900139000\n地址：江苏省南京市鼓楼区中山路1号"
+            << QStringList{"收货人：张三\n手机：13800138000\n固定电话：0571-"
+                           "88886666\n地址：浙江省杭州市西湖区文三路1号",
+                           "收货人：李四\n手机：13900139000\n地址：江苏省南京市鼓楼区中山路1号"};
         QTest::newRow("blank only") << " \n\n" << QStringList{};
     }
-    void splitOrders()
-    {
+    void splitOrders() {
         QFETCH(QString, text);
         QFETCH(QStringList, orders);
         QCOMPARE(SplitOrders(text), orders);
@@ -213,19 +229,36 @@ private Q_SLOTS:
 
     // Whatever is pasted, every line lands in exactly one order, in order, and parsing any
     // piece of it never fails: random lines cut from real forms and noise.
-    void splitKeepsEveryLine()
-    {
-        const QStringList pieces{"收货人：张三", "手机号码：+86 138 0013 8000", "所在地区：浙江省 杭州市 西湖区",
-                                 "详细地址：文三路1号", "李四 13900139000", "江苏南京鼓楼区中山路1号", "王五，13700137000，广东省 深圳市 南山区 科技园，518000",
-                                 "订单号：3712345678901234567", "邮编：310012", "[1234]", "，，，", "：", "138****", "收件人",
-                                 QStringLiteral("\u00a0\u3000"), "0571-", "转", "北京", "(", "【"};
+    void splitKeepsEveryLine() {
+        const QStringList pieces{"收货人：张三",
+                                 "手机号码：+86 138 0013 8000",
+                                 "所在地区：浙江省 杭州市 西湖区",
+                                 "详细地址：文三路1号",
+                                 "李四 13900139000",
+                                 "江苏南京鼓楼区中山路1号",
+                                 "王五，13700137000，广东省 深圳市 南山区 科技园，518000",
+                                 "订单号：3712345678901234567",
+                                 "邮编：310012",
+                                 "[1234]",
+                                 "，，，",
+                                 "：",
+                                 "138****",
+                                 "收件人",
+                                 QStringLiteral("\u00a0\u3000"),
+                                 "0571-",
+                                 "转",
+                                 "北京",
+                                 "(",
+                                 "【"};
         quint32 seed = 20261213;
         for (int round = 0; round < 300; ++round) {
             QStringList lines;
             const int count = 1 + int(seed % 9);
             for (int i = 0; i < count; ++i) {
                 seed = seed * 1664525u + 1013904223u;
-                lines << ((seed >> 8) % 7 == 0 ? QString() : pieces[(seed >> 12) % pieces.size()] + pieces[(seed >> 20) % pieces.size()]);
+                lines << ((seed >> 8) % 7 == 0
+                              ? QString()
+                              : pieces[(seed >> 12) % pieces.size()] + pieces[(seed >> 20) % pieces.size()]);
             }
             QStringList kept;
             for (const QString& order : SplitOrders(lines.join('\n'))) {
@@ -246,14 +279,15 @@ private Q_SLOTS:
 
     // A chat as shops copy it: talk before a labelled order, name and phone written in
     // the address, then a labelled order, the comma form and two orders on two lines.
-    void chatOfFiveOrders()
-    {
-        const QString chat = QStringLiteral(
-            "[微信聊天]\n老板 我要两个杯子，地址：张小明 13800138000 浙江省杭州市西湖区文三路100号华星大厦5楼\n"
-            "收货人：李红\n手机号码：+86 139 0013 9000\n所在地区：江苏省 南京市 鼓楼区\n详细地址：中山北路30号\n\n"
-            "王刚，86-13700001234，广东省 深圳市 南山区 科技园南区A座，518057\n\n"
-            "刘洋 186****4321 北京朝阳区三里屯路19号院3号楼\n"
-            "赵丽[5678] 17012345678 四川成都武侯区一环路南一段24号 邮编610041");
+    void chatOfFiveOrders() {
+        const QString chat =
+            QStringLiteral("[微信聊天]\n老板 我要两个杯子，地址：张小明 13800138000 "
+                           "浙江省杭州市西湖区文三路100号华星大厦5楼\n"
+                           "收货人：李红\n手机号码：+86 139 0013 9000\n所在地区：江苏省 南京市 "
+                           "鼓楼区\n详细地址：中山北路30号\n\n"
+                           "王刚，86-13700001234，广东省 深圳市 南山区 科技园南区A座，518057\n\n"
+                           "刘洋 186****4321 北京朝阳区三里屯路19号院3号楼\n"
+                           "赵丽[5678] 17012345678 四川成都武侯区一环路南一段24号 邮编610041");
         QStringList got;
         for (const QString& order : SplitOrders(chat)) {
             const PastedAddress a = PastedAddress::Parse(order);
@@ -266,8 +300,7 @@ private Q_SLOTS:
                                    "赵丽|17012345678-5678|四川省|武侯区|一环路南一段24号|610041"}));
     }
 
-    void spacing_data()
-    {
+    void spacing_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("spacing");
         QTest::addColumn<QString>("spaced");
@@ -276,8 +309,7 @@ private Q_SLOTS:
         QTest::newRow("blanks removed first") << "10 00 22" << 1 << "1 0 0 0 2 2";
         QTest::newRow("empty") << "" << 3 << "";
     }
-    void spacing()
-    {
+    void spacing() {
         QFETCH(QString, code);
         QFETCH(int, spacing);
         QFETCH(QString, spaced);

@@ -1,17 +1,17 @@
 #include "BatchData.h"
-#include "ModalSteps.h"
-#include "PickService.h"
-#include "ScriptedSeam.h"
-#include "SpreadsheetWriter.h"
-#include "Database.h"
 #include "BatchPrintDialog.h"
+#include "Database.h"
+#include "MainWindow.h"
+#include "ModalSteps.h"
 #include "OrderImportDialog.h"
+#include "PickService.h"
 #include "PreviewDialog.h"
 #include "PrintCommands.h"
-#include "MainWindow.h"
+#include "ScriptedSeam.h"
+#include "Settings.h"
+#include "SpreadsheetWriter.h"
 #include "TestData.h"
 #include "UserTyping.h"
-#include "Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,8 +36,7 @@ public:
     QString SpacePostCode(const QString&) override { return {}; }
 
 private:
-    bool Fill(MemDataSet& out, const QStringList& names)
-    {
+    bool Fill(MemDataSet& out, const QStringList& names) {
         out.LoadFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2", {});
         for (const QString& n : names) {
             out.Append();
@@ -51,8 +50,7 @@ private:
 };
 
 // The open waybill handed to the batch window.
-void fillWaybill(MemDataSet& cds, const QString& sender, const QString& receiver, const QString& goods)
-{
+void fillWaybill(MemDataSet& cds, const QString& sender, const QString& receiver, const QString& goods) {
     cds.LoadFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2", {});
     cds.Append();
     cds.SetValue("S_Man", sender);
@@ -62,8 +60,7 @@ void fillWaybill(MemDataSet& cds, const QString& sender, const QString& receiver
 }
 
 // 批量打印 with these receivers picked, printed from the preview; the preview's status.
-QString PrintBatch(MainWindow& w, Receivers& pick)
-{
+QString PrintBatch(MainWindow& w, Receivers& pick) {
     QString previewStatus;
     WhenModal<BatchPrintDialog>([&pick, &previewStatus](BatchPrintDialog* batch) {
         MemDataSet picked;
@@ -81,8 +78,7 @@ QString PrintBatch(MainWindow& w, Receivers& pick)
     return previewStatus;
 }
 
-QPushButton* ButtonOf(QWidget* window, const QString& caption)
-{
+QPushButton* ButtonOf(QWidget* window, const QString& caption) {
     for (QPushButton* b : window->findChildren<QPushButton*>())
         if (b->text() == caption)
             return b;
@@ -91,8 +87,7 @@ QPushButton* ButtonOf(QWidget* window, const QString& caption)
 
 // F7 on the main window; in the batch window the receivers it lists, then (given a file)
 // 导入订单 of it (mapped by its titles), 批量打印 and 打印 in the preview; else 退出.
-QStringList PrintOrders(MainWindow& w, ScriptedSeam& seam, const QString& file)
-{
+QStringList PrintOrders(MainWindow& w, ScriptedSeam& seam, const QString& file) {
     seam.fileNames = {file};
     QStringList listed;
     WhenModal<BatchPrintDialog>([&listed, file](BatchPrintDialog* batch) {
@@ -123,8 +118,7 @@ QStringList PrintOrders(MainWindow& w, ScriptedSeam& seam, const QString& file)
 class TestBatch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void prepareTakesTheOpenReceiver()
-    {
+    void prepareTakesTheOpenReceiver() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -145,8 +139,7 @@ private Q_SLOTS:
         QVERIFY(!without.m_batchOk);
     }
 
-    void recordsPerReceiver()
-    {
+    void recordsPerReceiver() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -163,14 +156,13 @@ private Q_SLOTS:
         QStringList rows;
         for (int r = 0; r < batch.cdsMain.RecordCount(); ++r) {
             batch.cdsMain.SetCurrentRow(r);
-            rows << batch.cdsMain.Text("R_Man") + "|" + batch.cdsMain.Text("IT_Name") + "|" + batch.cdsMain.Text("S_Man") +
-                        "|" + batch.cdsMain.Text("R_Mobile");
+            rows << batch.cdsMain.Text("R_Man") + "|" + batch.cdsMain.Text("IT_Name") + "|" +
+                        batch.cdsMain.Text("S_Man") + "|" + batch.cdsMain.Text("R_Mobile");
         }
         QCOMPARE(rows, QStringList({"甲|文件||139", "乙|文件||139", "甲|文件||139", "乙|文件||139"}));
     }
 
-    void senderPickAndListCommands()
-    {
+    void senderPickAndListCommands() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -207,8 +199,7 @@ private Q_SLOTS:
         QCOMPARE(batch.cdsMain.RecordCount(), 1);
     }
 
-    void workbookReceivers()
-    {
+    void workbookReceivers() {
         TestData data;
         data.OpenDatabase();
         Receivers pick({});
@@ -235,15 +226,15 @@ private Q_SLOTS:
         QCOMPARE(batch.cdsR.Text("Comp"), QStringLiteral("某公司"));
     }
 
-    void batchPrintDrawsOneNumberPerRecord()
-    {
+    void batchPrintDrawsOneNumberPerRecord() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         QTemporaryDir out;
         TestData::AddCodes({"N1", "N2", "N3", "N4"});
-        TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n"
-                                        "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_IT_Name]\r\nFieldName=IT_Name\r\n");
+        TestData::AddTemplate("带单号",
+                              "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n"
+                              "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_IT_Name]\r\nFieldName=IT_Name\r\n");
         WriteIniStr("config.ini", "option", "default", "带单号");
         WriteIniStr("config.ini", "option", "AfterPrint", "OP1");
         WriteIniStr("config.ini", "option", "NewDocType", "OP1");
@@ -258,7 +249,8 @@ private Q_SLOTS:
         QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("N1"));
         w.Doc().record().SetValue("IT_Name", "文件");
         w.Doc().record().SetValue("R_Man", "开着的收件人");
-        for (const char* f : {"S_Man", "S_Tel", "S_A", "R_Mobile", "R_A"}) // the history checks look at this record
+        for (const char* f :
+             {"S_Man", "S_Tel", "S_A", "R_Mobile", "R_A"}) // the history checks look at this record
             w.Doc().record().SetValue(QLatin1String(f), "x");
         Receivers pick({"甲", "乙"});
         const QString previewStatus = PrintBatch(w, pick);
@@ -281,16 +273,18 @@ private Q_SLOTS:
     // Two order exports in a row, a tick box changed between them: each waybill carries
     // the boxes the window shows and its own remark (an empty remark cell prints no
     // other order's remark), and the second batch does not start with a printed order.
-    void ordersAfterAPrintedBatch()
-    {
+    void ordersAfterAPrintedBatch() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         QTemporaryDir out;
-        TestData::AddTemplate("面单", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
-                                      "[S01_OT11]\r\nFieldName=OT11\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n"
-                                      "[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\nLeft=10\r\nTop=110\r\nWidth=16\r\nHeight=16\r\n");
-        Database::Instance()->Exec("insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '本店', '0571-1', '杭州', 1)");
+        TestData::AddTemplate(
+            "面单",
+            "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
+            "[S01_OT11]\r\nFieldName=OT11\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n"
+            "[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\nLeft=10\r\nTop=110\r\nWidth=16\r\nHeight=16\r\n");
+        Database::Instance()->Exec(
+            "insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '本店', '0571-1', '杭州', 1)");
         WriteIniStr("config.ini", "option", "default", "面单");
         PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -311,7 +305,8 @@ private Q_SLOTS:
         QTest::mouseClick(insured, Qt::LeftButton);
         QVERIFY(insured->isChecked());
         QCOMPARE(PrintOrders(w, seam, data.Path("taobao.csv")), QStringList());
-        QCOMPARE(TestData::Joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') from Bills order by ID"),
+        QCOMPARE(TestData::Joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') "
+                                  "from Bills order by ID"),
                  QStringLiteral("甲:易碎:√,乙:放门口:√"));
         // Printed as it stands, the open waybill is not the batch's first receiver.
         QCOMPARE(PrintOrders(w, seam, {}), QStringList());
@@ -322,7 +317,8 @@ private Q_SLOTS:
         QTest::mouseClick(remark, Qt::LeftButton);
         Type(remark, "开着的备注");
         PrintOrders(w, seam, data.Path("pdd.csv"));
-        QCOMPARE(TestData::Joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') from Bills where ID > 2 "
+        QCOMPARE(TestData::Joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') "
+                                  "from Bills where ID > 2 "
                                   "order by ID"),
                  QStringLiteral("丙::,丁:加急:,戊::"));
         PrintCommands::SetPrinterChooser({});
@@ -330,13 +326,11 @@ private Q_SLOTS:
 
     // The pool runs out part-way: one message, answerable (no progress window over it),
     // then the rest of the batch prints without numbers.
-    void poolRunningOutIsSaidOnceAfterTheBuild()
-    {
+    void poolRunningOutIsSaidOnceAfterTheBuild() {
         TestData data;
         data.OpenDatabase();
         struct WatchingSeam : ScriptedSeam {
-            void Message(MsgKind kind, const QString& caption, const QString& text) override
-            {
+            void Message(MsgKind kind, const QString& caption, const QString& text) override {
                 for (QWidget* widget : QApplication::allWidgets())
                     if (auto* progress = qobject_cast<QProgressDialog*>(widget))
                         progressShown |= progress->isVisible();

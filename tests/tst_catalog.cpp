@@ -1,6 +1,6 @@
 #include "FieldCatalog.h"
-#include "Schema.h"
 #include "ItemNames.h"
+#include "Schema.h"
 #include "WaybillTemplate.h"
 
 #include <QTest>
@@ -8,8 +8,7 @@
 class TestCatalog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void catalogueMatchesBillsColumns()
-    {
+    void catalogueMatchesBillsColumns() {
         const auto& entries = FieldCatalog::Entries();
         QCOMPARE(entries.size(), 101);
         QCOMPARE(entries.first().key, QStringLiteral("S_Man"));
@@ -25,32 +24,75 @@ private Q_SLOTS:
         QCOMPARE(keys, bills);
     }
 
-    void lookups_data()
-    {
+    void lookups_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("pick");
         QTest::addColumn<bool>("system");
         QTest::addColumn<QString>("itemType");
-        QTest::newRow("R_Man") << "R_Man" << "收件人" << "RCV" << "R" << false << "E";
-        QTest::newRow("lower case") << "r_comp" << "收件(公司)" << "RCV" << "R" << false << "E";
-        QTest::newRow("R_Tel") << "R_Tel" << "收件(电话)" << "RCV" << "" << false << "E";
-        QTest::newRow("S_Comp") << "S_Comp" << "寄件(公司)" << "SEND" << "S" << false << "E";
-        QTest::newRow("S_PostCode") << "S_PostCode" << "寄件(区号)" << "SEND" << "" << false << "E";
-        QTest::newRow("BillBarCode") << "BillBarCode" << "运单条码" << "DOC" << "" << false << "E";
-        QTest::newRow("OT10") << "OT10" << "自定义10" << "USER" << "" << false << "E";
-        QTest::newRow("OT11") << "OT11" << "备注01" << "USER" << "" << false << "E";
-        QTest::newRow("CK05") << "CK05" << "勾选05" << "CK" << "" << false << "C";
-        QTest::newRow("CD02") << "CD02" << "邮编02" << "POST" << "P" << false << "E";
-        QTest::newRow("CD04") << "CD04" << "条码01" << "DOC" << "" << false << "E";
-        QTest::newRow("PrintMan") << "PrintMan" << "[操作人]" << "SYS" << "" << true << "E";
-        QTest::newRow("T_HH") << "T_HH" << "[时]" << "SYS" << "" << true << "E";
-        QTest::newRow("SendMan") << "SendMan" << "发货人签名" << "DOC" << "" << false << "E";
-        QTest::newRow("unknown") << "Nope" << "" << "" << "" << false << "";
+        QTest::newRow("R_Man") << "R_Man"
+                               << "收件人"
+                               << "RCV"
+                               << "R" << false << "E";
+        QTest::newRow("lower case") << "r_comp"
+                                    << "收件(公司)"
+                                    << "RCV"
+                                    << "R" << false << "E";
+        QTest::newRow("R_Tel") << "R_Tel"
+                               << "收件(电话)"
+                               << "RCV"
+                               << "" << false << "E";
+        QTest::newRow("S_Comp") << "S_Comp"
+                                << "寄件(公司)"
+                                << "SEND"
+                                << "S" << false << "E";
+        QTest::newRow("S_PostCode") << "S_PostCode"
+                                    << "寄件(区号)"
+                                    << "SEND"
+                                    << "" << false << "E";
+        QTest::newRow("BillBarCode") << "BillBarCode"
+                                     << "运单条码"
+                                     << "DOC"
+                                     << "" << false << "E";
+        QTest::newRow("OT10") << "OT10"
+                              << "自定义10"
+                              << "USER"
+                              << "" << false << "E";
+        QTest::newRow("OT11") << "OT11"
+                              << "备注01"
+                              << "USER"
+                              << "" << false << "E";
+        QTest::newRow("CK05") << "CK05"
+                              << "勾选05"
+                              << "CK"
+                              << "" << false << "C";
+        QTest::newRow("CD02") << "CD02"
+                              << "邮编02"
+                              << "POST"
+                              << "P" << false << "E";
+        QTest::newRow("CD04") << "CD04"
+                              << "条码01"
+                              << "DOC"
+                              << "" << false << "E";
+        QTest::newRow("PrintMan") << "PrintMan"
+                                  << "[操作人]"
+                                  << "SYS"
+                                  << "" << true << "E";
+        QTest::newRow("T_HH") << "T_HH"
+                              << "[时]"
+                              << "SYS"
+                              << "" << true << "E";
+        QTest::newRow("SendMan") << "SendMan"
+                                 << "发货人签名"
+                                 << "DOC"
+                                 << "" << false << "E";
+        QTest::newRow("unknown") << "Nope"
+                                 << ""
+                                 << ""
+                                 << "" << false << "";
     }
-    void lookups()
-    {
+    void lookups() {
         QFETCH(QString, key);
         QFETCH(QString, caption);
         QFETCH(QString, group);
@@ -65,8 +107,7 @@ private Q_SLOTS:
         QCOMPARE(e ? e->ItemType() : QString(), itemType);
     }
 
-    void keyOfCaption()
-    {
+    void keyOfCaption() {
         QCOMPARE(KeyOfCaption(QStringLiteral("勾选05")), QStringLiteral("CK05"));
         // "备注01" is a caption of OT11 only; the sender remark reads "寄件(备注01)".
         QCOMPARE(KeyOfCaption(QStringLiteral("备注01")), QStringLiteral("OT11"));
@@ -74,8 +115,7 @@ private Q_SLOTS:
         QCOMPARE(KeyOfCaption(QStringLiteral("无此字段")), QString());
     }
 
-    void newName()
-    {
+    void newName() {
         ItemNames names;
         QCOMPARE(names.NewName("Label"), QStringLiteral("S01_Label"));
         QCOMPARE(names.NewName("Label"), QStringLiteral("S02_Label"));
@@ -91,28 +131,33 @@ private Q_SLOTS:
         QCOMPARE(names.NewName("R_MAN"), QStringLiteral("S01_R_MAN"));
     }
 
-    void stripItemPrefix_data()
-    {
+    void stripItemPrefix_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("base");
-        QTest::newRow("field") << "S01_R_Man" << "R_Man";
-        QTest::newRow("two digits") << "S12_OT01" << "OT01";
-        QTest::newRow("label") << "S01_Label" << "Label";
-        QTest::newRow("three digits") << "S100_R_Man" << "S100_R_Man";
-        QTest::newRow("four characters") << "S01_" << "S01_";
-        QTest::newRow("lower-case s") << "s01_R_Man" << "s01_R_Man";
-        QTest::newRow("no prefix") << "R_Man" << "R_Man";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("field") << "S01_R_Man"
+                               << "R_Man";
+        QTest::newRow("two digits") << "S12_OT01"
+                                    << "OT01";
+        QTest::newRow("label") << "S01_Label"
+                               << "Label";
+        QTest::newRow("three digits") << "S100_R_Man"
+                                      << "S100_R_Man";
+        QTest::newRow("four characters") << "S01_"
+                                         << "S01_";
+        QTest::newRow("lower-case s") << "s01_R_Man"
+                                      << "s01_R_Man";
+        QTest::newRow("no prefix") << "R_Man"
+                                   << "R_Man";
+        QTest::newRow("empty") << ""
+                               << "";
     }
-    void stripItemPrefix()
-    {
+    void stripItemPrefix() {
         QFETCH(QString, name);
         QFETCH(QString, base);
         QCOMPARE(StripItemPrefix(name), base);
     }
 
-    void units_data()
-    {
+    void units_data() {
         QTest::addColumn<double>("cm");
         QTest::addColumn<int>("px");
         QTest::addColumn<int>("mm");
@@ -122,8 +167,7 @@ private Q_SLOTS:
         QTest::newRow("12.7 cm") << 12.7 << 482 << 126;
         QTest::newRow("0.1 cm floors") << 0.1 << 3 << 0;
     }
-    void units()
-    {
+    void units() {
         QFETCH(double, cm);
         QFETCH(int, px);
         QFETCH(int, mm);

@@ -1,37 +1,37 @@
 #include "BatchData.h"
+#include "BatchPrintDialog.h"
+#include "ContactListWindow.h"
+#include "ContactPicker.h"
+#include "Database.h"
+#include "DesignCanvas.h"
+#include "DesignController.h"
 #include "EntrySurface.h"
 #include "FieldEdit.h"
+#include "HistoryWindow.h"
+#include "MainWindow.h"
 #include "MemDataSet.h"
 #include "PagedRowsModel.h"
+#include "PasteAddressDialog.h"
 #include "PdfProbe.h"
 #include "PickService.h"
+#include "PrintCommands.h"
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
-#include "ScriptedSeam.h"
-#include "Startup.h"
-#include "Database.h"
-#include "DesignController.h"
-#include "BatchPrintDialog.h"
-#include "HistoryWindow.h"
-#include "TemplateDesigner.h"
-#include "ContactPicker.h"
-#include "ContactListWindow.h"
-#include "DesignCanvas.h"
-#include "PrintCommands.h"
 #include "ScanNumberTool.h"
-#include "PasteAddressDialog.h"
-#include "MainWindow.h"
-#include "WaybillTemplate.h"
+#include "ScriptedSeam.h"
+#include "Settings.h"
+#include "Startup.h"
+#include "TemplateDesigner.h"
 #include "TestData.h"
 #include "UserTyping.h"
-#include "Settings.h"
+#include "WaybillTemplate.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,8 +53,7 @@ namespace {
 // Prints from the main window into a PDF, as the print dialog's printer.
 class PdfPrinter {
 public:
-    PdfPrinter()
-    {
+    PdfPrinter() {
         PrintCommands::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
             ++jobs;
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -68,8 +67,7 @@ public:
     int jobs = 0;
 };
 
-void Contact(MemDataSet& c, const QList<std::pair<QString, QString>>& values)
-{
+void Contact(MemDataSet& c, const QList<std::pair<QString, QString>>& values) {
     c.LoadFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2", {});
     c.Append();
     for (const auto& [k, v] : values)
@@ -77,16 +75,14 @@ void Contact(MemDataSet& c, const QList<std::pair<QString, QString>>& values)
     c.Post();
 }
 
-QStringList WordTexts(const QList<PdfWord>& words)
-{
+QStringList WordTexts(const QList<PdfWord>& words) {
     QStringList texts;
     for (const PdfWord& w : words)
         texts << w.text;
     return texts;
 }
 
-FieldEdit* Field(MainWindow& w, const char* key)
-{
+FieldEdit* Field(MainWindow& w, const char* key) {
     for (FieldEdit* e : w.pnlPrint->findChildren<FieldEdit*>())
         if (e->DataField().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
             return e;
@@ -94,8 +90,7 @@ FieldEdit* Field(MainWindow& w, const char* key)
 }
 
 // Selects all of a box's text and types the new one, as a user does.
-void TypeInto(QWidget* box, const QString& text)
-{
+void TypeInto(QWidget* box, const QString& text) {
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     Type(box, text);
@@ -109,35 +104,41 @@ class TestClerk : public QObject {
 private Q_SLOTS:
     // The sample template prints the mobile and the landline a contact has, and the whole
     // address from the province down.
-    void samplePrintsPhonesAndWholeAddress()
-    {
+    void samplePrintsPhonesAndWholeAddress() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         PdfPrinter pdf;
         MainWindow w;
         MemDataSet receiver;
-        Contact(receiver, {{"Man", "王五"}, {"Mobile", "13800138000"}, {"Tel", "0571-88886666"}, {"S", "浙江省"},
-                           {"X", "杭州市"}, {"Z", "西湖区"}, {"A", "文三路100号"}});
+        Contact(receiver, {{"Man", "王五"},
+                           {"Mobile", "13800138000"},
+                           {"Tel", "0571-88886666"},
+                           {"S", "浙江省"},
+                           {"X", "杭州市"},
+                           {"Z", "西湖区"},
+                           {"A", "文三路100号"}});
         w.Doc().FillContact(receiver, "R_");
         seam.answers << true; // no sender: printed without history
         w.Action("actPrint")->trigger();
         QCOMPARE(pdf.jobs, 1);
         const QStringList words = WordTexts(PdfProbe::Words(pdf.path));
-        for (const char* expected : {"王五", "13800138000", "0571-88886666", "浙江省", "杭州市", "西湖区", "文三路100号"})
+        for (const char* expected :
+             {"王五", "13800138000", "0571-88886666", "浙江省", "杭州市", "西湖区", "文三路100号"})
             QVERIFY2(words.contains(QString::fromUtf8(expected)), expected);
     }
 
     // A value too long for its box is set smaller on screen and paper, not cut; only below
     // 6 pt it is cut, and the print says so once.
-    void longValuesShrinkToFit()
-    {
+    void longValuesShrinkToFit() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TestData::AddTemplate("窄框", "[S01_R_S]\r\nFieldName=R_S\r\nLeft=20\r\nTop=20\r\nWidth=84\r\nHeight=26\r\nFont.Size=12\r\n"
-                                      "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=80\r\nWidth=60\r\nHeight=20\r\nFont.Size=12\r\n",
-                              10, 5);
+        TestData::AddTemplate(
+            "窄框",
+            "[S01_R_S]\r\nFieldName=R_S\r\nLeft=20\r\nTop=20\r\nWidth=84\r\nHeight=26\r\nFont.Size=12\r\n"
+            "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=80\r\nWidth=60\r\nHeight=20\r\nFont.Size=12\r\n",
+            10, 5);
         WriteIniStr("config.ini", "option", "default", "窄框");
         WriteIniStr("config.ini", "option", "SaveBill", "N");
         PdfPrinter pdf;
@@ -149,11 +150,14 @@ private Q_SLOTS:
         QVERIFY(province->ShownPointSize() < 12);
         QVERIFY(province->ShownPointSize() >= 6);
         w.Action("actPrint")->trigger();
-        QVERIFY(WordTexts(PdfProbe::Words(pdf.path)).join(QString()).contains(QStringLiteral("新疆维吾尔自治区")));
+        QVERIFY(WordTexts(PdfProbe::Words(pdf.path))
+                    .join(QString())
+                    .contains(QStringLiteral("新疆维吾尔自治区")));
         QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.value(0).text));
 
         Field(w, "R_A")->setFocus();
-        Type(Field(w, "R_A"), QStringLiteral("这是一个放不下的很长很长很长很长很长很长很长很长很长很长很长的地址"));
+        Type(Field(w, "R_A"),
+             QStringLiteral("这是一个放不下的很长很长很长很长很长很长很长很长很长很长很长的地址"));
         w.Action("actPrint")->trigger();
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY2(seam.messages[0].text.contains("第 1 张") && seam.messages[0].text.contains("收件(地址)"),
@@ -161,20 +165,22 @@ private Q_SLOTS:
     }
 
     // "Arial" is set in its metric-compatible face: three lines keep Arial's pitch.
-    void arialLinePitch()
-    {
+    void arialLinePitch() {
         TestData data;
         data.OpenDatabase();
-        const int id = TestData::AddTemplate("三行", "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=200\r\n"
-                                                    "Font.Name=Arial\r\nFont.Size=12\r\n",
-                                             12, 8);
+        const int id = TestData::AddTemplate(
+            "三行",
+            "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=200\r\n"
+            "Font.Name=Arial\r\nFont.Size=12\r\n",
+            12, 8);
         WaybillTemplate model(id, Database::Instance()->Connection());
         MemDataSet cds;
         cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
         cds.Append();
         cds.SetValue("R_A", "Line1\r\nLine2\r\nLine3");
         cds.Post();
-        const ReportPage page = ReportComposer::Compose(model, QSize(456, 304), model.ReadItemSettings(), &cds);
+        const ReportPage page =
+            ReportComposer::Compose(model, QSize(456, 304), model.ReadItemSettings(), &cds);
         QTemporaryDir dir;
         QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
         const auto words = PdfProbe::Words(dir.filePath("p.pdf"));
@@ -187,14 +193,15 @@ private Q_SLOTS:
         QVERIFY2(qAbs(third - second - pitch) < 0.2, qPrintable(QString::number(third - second)));
     }
 
-    void pagesHaveTheirExactSize()
-    {
+    void pagesHaveTheirExactSize() {
         TestData data;
         data.OpenDatabase();
-        const int id = TestData::AddTemplate("A4大小", "[S01_R_Man]\r\nFieldName=R_Man\r\nWidth=100\r\nHeight=20\r\n", 21.0, 29.7);
+        const int id = TestData::AddTemplate(
+            "A4大小", "[S01_R_Man]\r\nFieldName=R_Man\r\nWidth=100\r\nHeight=20\r\n", 21.0, 29.7);
         WaybillTemplate model(id, Database::Instance()->Connection());
-        const ReportPage page = ReportComposer::Compose(model, QSize(WaybillTemplate::CmToPixels(21.0), WaybillTemplate::CmToPixels(29.7)),
-                                                        model.ReadItemSettings(), nullptr);
+        const ReportPage page = ReportComposer::Compose(
+            model, QSize(WaybillTemplate::CmToPixels(21.0), WaybillTemplate::CmToPixels(29.7)),
+            model.ReadItemSettings(), nullptr);
         QTemporaryDir dir;
         QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
         const QSizeF size = PdfProbe::PageSize(dir.filePath("p.pdf"));
@@ -202,12 +209,12 @@ private Q_SLOTS:
         QVERIFY2(qAbs(size.width() - 210 / 25.4 * 72) < 0.5, qPrintable(QString::number(size.width())));
     }
 
-    void tickBoxWithUnknownKeyWarns()
-    {
+    void tickBoxWithUnknownKeyWarns() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TestData::AddTemplate("勾选", "[S01_Zz]\r\nType=C\r\nFieldName=NoSuchKey\r\nWidth=16\r\nHeight=16\r\n");
+        TestData::AddTemplate("勾选",
+                              "[S01_Zz]\r\nType=C\r\nFieldName=NoSuchKey\r\nWidth=16\r\nHeight=16\r\n");
         WriteIniStr("config.ini", "option", "default", "勾选");
         MainWindow w;
         QCOMPARE(seam.messages.size(), 1);
@@ -215,8 +222,7 @@ private Q_SLOTS:
     }
 
     // Enter in a one-line field moves on; in an address box it starts a line; nothing prints.
-    void enterInEntryFields()
-    {
+    void enterInEntryFields() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -244,8 +250,7 @@ private Q_SLOTS:
         QCOMPARE(pdf.jobs, 0);
     }
 
-    void batchSenderBoxesShowTheSender()
-    {
+    void batchSenderBoxesShowTheSender() {
         TestData data;
         data.OpenDatabase();
         MemDataSet waybill;
@@ -267,12 +272,12 @@ private Q_SLOTS:
     }
 
     // A scanner types at once: the scan box has the keys without a click.
-    void scanWithoutAClick()
-    {
+    void scanWithoutAClick() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        Database::Instance()->Exec("insert into Bills (R_Man, PrintTime) values ('甲', ?)", {Database::DateTimeText(QDateTime::currentDateTime())});
+        Database::Instance()->Exec("insert into Bills (R_Man, PrintTime) values ('甲', ?)",
+                                   {Database::DateTimeText(QDateTime::currentDateTime())});
         HistoryWindow bills;
         bills.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bills));
@@ -287,17 +292,19 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), window->edtBarCode);
         QTest::keyClicks(QApplication::focusWidget(), "SF1001");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills").toString(), QStringLiteral("SF1001"));
+        QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills").toString(),
+                 QStringLiteral("SF1001"));
     }
 
-    void pickerTicksAllNoneAndRanges()
-    {
+    void pickerTicksAllNoneAndRanges() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         for (int i = 0; i < 6; ++i)
             Database::Instance()->Exec("insert into Links (Type, Man, Mobile, Tel) values ('R', ?, ?, ?)",
-                     {QStringLiteral("收件人%1").arg(i), QStringLiteral("1390000000%1").arg(i), QStringLiteral("0571-8888%1").arg(i)});
+                                       {QStringLiteral("收件人%1").arg(i),
+                                        QStringLiteral("1390000000%1").arg(i),
+                                        QStringLiteral("0571-8888%1").arg(i)});
         ContactPicker picker("R");
         picker.MultiSelect = true;
         picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
@@ -310,13 +317,15 @@ private Q_SLOTS:
         const int tick = picker.CDSMain->ColumnOf(PagedRowsModel::TickColumn);
         auto tickAt = [&picker, tick](int row, Qt::KeyboardModifiers keys) {
             const QRect cell = picker.GridMain->visualRect(picker.CDSMain->index(row, tick));
-            QTest::mouseClick(picker.GridMain->viewport(), Qt::LeftButton, keys, QPoint(cell.left() + 10, cell.center().y()));
+            QTest::mouseClick(picker.GridMain->viewport(), Qt::LeftButton, keys,
+                              QPoint(cell.left() + 10, cell.center().y()));
             QApplication::processEvents();
         };
         tickAt(1, {});
         tickAt(4, Qt::ShiftModifier);
         QTRY_COMPARE(picker.CDSMain->TickedKeys().size(), 4);
-        QVERIFY(!picker.CDSMain->Ticked(0) && picker.CDSMain->Ticked(1) && picker.CDSMain->Ticked(4) && !picker.CDSMain->Ticked(5));
+        QVERIFY(!picker.CDSMain->Ticked(0) && picker.CDSMain->Ticked(1) && picker.CDSMain->Ticked(4) &&
+                !picker.CDSMain->Ticked(5));
         // Found by a phone number, mobile or landline.
         picker.edtWhere->setFocus();
         QTest::keyClicks(picker.edtWhere, "13900000003");
@@ -326,8 +335,7 @@ private Q_SLOTS:
         QTRY_COMPARE(picker.CDSMain->Count(), 6);
     }
 
-    void pasteWindowKeys()
-    {
+    void pasteWindowKeys() {
         TestData data;
         data.OpenDatabase();
         PasteAddressDialog window;
@@ -353,8 +361,7 @@ private Q_SLOTS:
         QCOMPARE(window.cdsMain.Text("Z"), QStringLiteral("西湖区"));
     }
 
-    void mainWindowSpeaksOnce()
-    {
+    void mainWindowSpeaksOnce() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -382,7 +389,8 @@ private Q_SLOTS:
         seam.opens = false;
         QTest::keyClick(&w, Qt::Key_F1);
         QCOMPARE(seam.messages.size(), 1);
-        QVERIFY2(seam.messages[0].text.contains(QDir::toNativeSeparators(seam.opened[0])), qPrintable(seam.messages[0].text));
+        QVERIFY2(seam.messages[0].text.contains(QDir::toNativeSeparators(seam.opened[0])),
+                 qPrintable(seam.messages[0].text));
         // Qt's own dialogs in Chinese, whatever the machine's locale.
         Startup::InstallChineseUi();
         QFileDialog dialog(nullptr, "x");
@@ -393,14 +401,14 @@ private Q_SLOTS:
         QVERIFY2(buttons.join('|').contains(QStringLiteral("取消")), qPrintable(buttons.join('|')));
     }
     // Enter in a designer box takes the value and opens no file dialog.
-    void designerEnterOpensNothing()
-    {
+    void designerEnterOpensNothing() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         seam.fileNames = {"/should/not/be/asked.jpg"};
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("设计", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
+        d.OpenTemplate(TestData::AddTemplate(
+            "设计", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         TypeInto(d.edtMDName, QStringLiteral("新名字"));
@@ -411,19 +419,20 @@ private Q_SLOTS:
     }
 
     // A band drawn on the form picture takes the items under it; the picture stays put.
-    void bandOverThePicture()
-    {
+    void bandOverThePicture() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("框选", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
-                                                  "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=60\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
-                                                  "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n"));
+        d.OpenTemplate(TestData::AddTemplate(
+            "框选", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
+                    "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=60\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
+                    "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QLabel* picture = d.Canvas()->formPicture;
-        for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        for (const Qt::KeyboardModifiers keys :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
             d.Designer()->ClearSelection();
             QTest::mousePress(picture, Qt::LeftButton, keys, QPoint(20, 20));
             QTest::mouseMove(picture, QPoint(100, 90));
@@ -436,13 +445,13 @@ private Q_SLOTS:
     }
 
     // A font this machine lacks keeps its stored name through panel edits and saving.
-    void uninstalledFontNameKept()
-    {
+    void uninstalledFontNameKept() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        const int id = TestData::AddTemplate("字体", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
-                                                    "Font.Name=方正不存在体\r\nFont.Size=12\r\n");
+        const int id = TestData::AddTemplate(
+            "字体", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
+                    "Font.Name=方正不存在体\r\nFont.Size=12\r\n");
         TemplateDesigner d;
         d.OpenTemplate(id);
         d.show();
@@ -452,11 +461,13 @@ private Q_SLOTS:
         QCOMPARE(d.cbbFontName->currentText(), QStringLiteral("方正不存在体"));
         TypeInto(d.edtFontSizeE, "16");
         d.saveTemplate();
-        QVERIFY(Database::Instance()->Scalar("select MDSET from Model where ID=?", {id}).toString().contains(QStringLiteral("Font.Name=方正不存在体")));
+        QVERIFY(Database::Instance()
+                    ->Scalar("select MDSET from Model where ID=?", {id})
+                    .toString()
+                    .contains(QStringLiteral("Font.Name=方正不存在体")));
     }
 
-    void canvasAndNewItems()
-    {
+    void canvasAndNewItems() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -481,8 +492,7 @@ private Q_SLOTS:
     }
 
     // The offsets are whole millimetres: "-1.5" is refused where it is typed.
-    void offsetsTakeWholeMillimetres()
-    {
+    void offsetsTakeWholeMillimetres() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -502,13 +512,13 @@ private Q_SLOTS:
     }
 
     // One finished edit of a box is one undo step, however many keys it took.
-    void undoPerFinishedEdit()
-    {
+    void undoPerFinishedEdit() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("撤销", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
+        d.OpenTemplate(TestData::AddTemplate(
+            "撤销", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QWidget* item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlError>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,8 +32,7 @@ struct Start {
     qint64 fileSizeLimit = 0;
 };
 
-QProcessEnvironment Headless()
-{
+QProcessEnvironment Headless() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM"); // a command needs no display of its own
     env.remove("DISPLAY");
@@ -42,8 +41,7 @@ QProcessEnvironment Headless()
 }
 
 // The real program, as a shop's script would call it.
-Result Corvane(const QString& dataDir, const QStringList& args, const Start& how = {})
-{
+Result Corvane(const QString& dataDir, const QStringList& args, const Start& how = {}) {
     QProcess p;
     p.setProcessEnvironment(Headless());
     QStringList all = QStringList{"--data-dir", dataDir} + args;
@@ -65,12 +63,11 @@ Result Corvane(const QString& dataDir, const QStringList& args, const Start& how
         p.closeWriteChannel();
     }
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError()),
-            QString::fromUtf8(p.readAllStandardOutput())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError()), QString::fromUtf8(p.readAllStandardOutput())};
 }
 
-void Exec(const QString& dataDir, const QString& sql, const QVariantList& binds = {})
-{
+void Exec(const QString& dataDir, const QString& sql, const QVariantList& binds = {}) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "write");
         db.setDatabaseName(QDir(dataDir).filePath("DB.db"));
@@ -86,27 +83,26 @@ void Exec(const QString& dataDir, const QString& sql, const QVariantList& binds 
 
 // A data directory with a 20 x 10 cm template whose BillNo item is a number item, and the
 // numbers given into the pool.
-void NumberedStore(const QString& dataDir, const QStringList& codes)
-{
+void NumberedStore(const QString& dataDir, const QStringList& codes) {
     QCOMPARE(Corvane(dataDir, {"backup", QDir(dataDir).filePath("first.db")}).code, 0);
-    Exec(dataDir, "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
-                  "('带单号', 20, 10, 0, 0, 12, ?)",
+    Exec(dataDir,
+         "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+         "('带单号', 20, 10, 0, 0, 12, ?)",
          {"[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
           "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n"});
     for (const QString& c : codes)
         Exec(dataDir, "insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
 }
 
-QByteArray Receivers(int count)
-{
+QByteArray Receivers(int count) {
     QByteArray csv = "联系人,手机,地址\n";
     for (int i = 0; i < count; ++i)
-        csv += QStringLiteral("收件人%1,1380000%2,某路%1号\n").arg(i).arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+        csv +=
+            QStringLiteral("收件人%1,1380000%2,某路%1号\n").arg(i).arg(i, 4, 10, QLatin1Char('0')).toUtf8();
     return csv;
 }
 
-int Count(const QString& dataDir, const QString& sql)
-{
+int Count(const QString& dataDir, const QString& sql) {
     int n = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
@@ -120,8 +116,7 @@ int Count(const QString& dataDir, const QString& sql)
     return n;
 }
 
-void Write(const QString& path, const QByteArray& bytes)
-{
+void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -132,12 +127,13 @@ void Write(const QString& path, const QByteArray& bytes)
 class TestCli : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void printReceiversToPdf()
-    {
+    void printReceiversToPdf() {
         QTemporaryDir dir;
-        Write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,138,Road 1\nBRAVO,139,Road 2\n,137,phone only\n");
+        Write(dir.filePath("r.csv"),
+              "联系人,手机,地址\nALPHA,138,Road 1\nBRAVO,139,Road 2\n,137,phone only\n");
         const Result r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--receivers",
-                                              dir.filePath("r.csv"), "--set", "IT_Name=DOCS", "--pdf", dir.filePath("out.pdf")});
+                                              dir.filePath("r.csv"), "--set", "IT_Name=DOCS", "--pdf",
+                                              dir.filePath("out.pdf")});
         QCOMPARE(r.code, 0);
         QCOMPARE(PdfProbe::PageCount(dir.filePath("out.pdf")), 2);
         const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
@@ -155,20 +151,22 @@ private Q_SLOTS:
 
     // Printed without a window, a batch still gives each waybill its own number and copied
     // value in fixed-text items, and the fixed text of an entry field.
-    void printsCopyAndNumberItemsPerRecord()
-    {
+    void printsCopyAndNumberItemsPerRecord() {
         QTemporaryDir dir;
         QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
-        Exec(dir.path(), "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
-                         "('标签', 20, 10, 0, 0, 12, ?)",
+        Exec(dir.path(),
+             "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+             "('标签', 20, 10, 0, 0, 12, ?)",
              {"[S01_Label]\r\nType=L\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
-              "[S02_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n"
-              "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=FIXED\r\nLeft=20\r\nTop=140\r\nWidth=300\r\nHeight=30\r\n"});
+              "[S02_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop=80\r\nWidth="
+              "300\r\nHeight=30\r\n"
+              "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=FIXED\r\nLeft=20\r\nTop=140\r\nWidth="
+              "300\r\nHeight=30\r\n"});
         for (const char* c : {"NUM-1", "NUM-2"})
             Exec(dir.path(), "insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
         Write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,138,Road 1\nBRAVO,139,Road 2\n");
-        const Result r = Corvane(dir.path(), {"print", "--template", "标签", "--receivers", dir.filePath("r.csv"),
-                                              "--pdf", dir.filePath("out.pdf")});
+        const Result r = Corvane(dir.path(), {"print", "--template", "标签", "--receivers",
+                                              dir.filePath("r.csv"), "--pdf", dir.filePath("out.pdf")});
         QCOMPARE(r.code, 0);
         const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
         const QStringList pages[] = {{"NUM-1", "ALPHA", "FIXED"}, {"NUM-2", "BRAVO", "FIXED"}};
@@ -178,22 +176,23 @@ private Q_SLOTS:
                 QVERIFY2(w.page == page, qPrintable(pages[page][i]));
                 QVERIFY2(qAbs(w.box.top() - (20 + 60 * i) * 0.75) < 8, qPrintable(pages[page][i]));
             }
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 2); // an export gives them back
+        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"),
+                 2); // an export gives them back
     }
 
     // An order export with a mapping file: one page per order, each with its own goods and
     // quantity at their items; the goods lines of an order joined.
-    void printRecordsToPdf()
-    {
+    void printRecordsToPdf() {
         QTemporaryDir dir;
         Write(dir.filePath("orders.csv"), "Order,Buyer,Phone,Addr,SKU,Qty\n"
                                           "A1,ALPHA,13800138000,Road 1,CUP,2\n"
                                           "A1,,,,MUG,1\n"
                                           "A2,BRAVO,13900139000,Road 2,PEN,5\n");
-        Write(dir.filePath("map.ini"), "[map]\nOrder=OrderNo\nBuyer=R_Man\nPhone=R_Mobile\nAddr=R_A\nSKU=IT_Name\nQty=IT_Num\n");
-        const Result r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records", dir.filePath("orders.csv"),
-                                              "--map", dir.filePath("map.ini"), "--set", "IT_Name=DOCS", "--pdf",
-                                              dir.filePath("out.pdf")});
+        Write(dir.filePath("map.ini"),
+              "[map]\nOrder=OrderNo\nBuyer=R_Man\nPhone=R_Mobile\nAddr=R_A\nSKU=IT_Name\nQty=IT_Num\n");
+        const Result r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records",
+                                              dir.filePath("orders.csv"), "--map", dir.filePath("map.ini"),
+                                              "--set", "IT_Name=DOCS", "--pdf", dir.filePath("out.pdf")});
         QCOMPARE(r.code, 0);
         QCOMPARE(PdfProbe::PageCount(dir.filePath("out.pdf")), 2);
         const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
@@ -209,39 +208,45 @@ private Q_SLOTS:
             bool quantity = false;
             for (const PdfWord& w : words)
                 quantity = quantity || (w.page == page && w.text == QLatin1String(pages[page].quantity) &&
-                                        qAbs(w.box.left() - (340 * 0.75 + 1.5)) < 1 && qAbs(w.box.top() - goods.box.top()) < 2);
+                                        qAbs(w.box.left() - (340 * 0.75 + 1.5)) < 1 &&
+                                        qAbs(w.box.top() - goods.box.top()) < 2);
             QVERIFY2(quantity, pages[page].quantity);
             QCOMPARE(PdfProbe::Find(words, "DOCS", page).page, -1); // the order's goods, not the --set ones
         }
         // Without a mapping file the titles must name a receiver: refused, nothing written.
-        const Result refused = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records",
-                                                    dir.filePath("orders.csv"), "--pdf", dir.filePath("none.pdf")});
+        const Result refused =
+            Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records",
+                                 dir.filePath("orders.csv"), "--pdf", dir.filePath("none.pdf")});
         QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.contains("没有可识别的收件人列"), qPrintable(refused.err));
         QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
     }
 
-    void errorsLeaveTheDatabaseAlone_data()
-    {
+    void errorsLeaveTheDatabaseAlone_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown template") << QStringList{"print", "--template", "无此模板", "--pdf", "x.pdf"} << "没有名为";
-        QTest::newRow("missing receivers file") << QStringList{"print", "--template", SampleTemplate::Name, "--receivers",
-                                                               "missing.csv", "--pdf", "x.pdf"}
-                                                << "无法打开";
-        QTest::newRow("not a spreadsheet") << QStringList{"import-contacts", "notes.txt", "--type", "R"} << "不是可识别的表格文件";
-        QTest::newRow("unknown field key") << QStringList{"print", "--template", SampleTemplate::Name, "--set", "Nope=1",
-                                                          "--pdf", "x.pdf"}
-                                           << "没有这个字段";
-        QTest::newRow("restore of a non-database") << QStringList{"restore", "notes.txt"} << "不是本程序的数据备份文件";
+        QTest::newRow("unknown template")
+            << QStringList{"print", "--template", "无此模板", "--pdf", "x.pdf"} << "没有名为";
+        QTest::newRow("missing receivers file")
+            << QStringList{"print", "--template", SampleTemplate::Name, "--receivers", "missing.csv",
+                           "--pdf", "x.pdf"}
+            << "无法打开";
+        QTest::newRow("not a spreadsheet")
+            << QStringList{"import-contacts", "notes.txt", "--type", "R"} << "不是可识别的表格文件";
+        QTest::newRow("unknown field key")
+            << QStringList{"print", "--template", SampleTemplate::Name, "--set", "Nope=1", "--pdf", "x.pdf"}
+            << "没有这个字段";
+        QTest::newRow("restore of a non-database")
+            << QStringList{"restore", "notes.txt"} << "不是本程序的数据备份文件";
         QTest::newRow("template name taken") << QStringList{"import-template", "sample.dat"} << "已存在";
     }
-    void errorsLeaveTheDatabaseAlone()
-    {
+    void errorsLeaveTheDatabaseAlone() {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        QCOMPARE(Corvane(dir.path(), {"export-template", SampleTemplate::Name, dir.filePath("sample.dat")}).code, 0);
+        QCOMPARE(
+            Corvane(dir.path(), {"export-template", SampleTemplate::Name, dir.filePath("sample.dat")}).code,
+            0);
         Write(dir.filePath("notes.txt"), "not a sheet\n");
         for (QString& a : args)
             if (a.endsWith(".txt") || a.endsWith(".dat") || a.endsWith(".csv") || a.endsWith(".pdf"))
@@ -251,11 +256,12 @@ private Q_SLOTS:
         QVERIFY(r.code != 0);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(Count(dir.path(), "select count(*) from Model"), templates);
-        QCOMPARE(Count(dir.path(), "select count(*) from Links") + Count(dir.path(), "select count(*) from Bills"), 0);
+        QCOMPARE(Count(dir.path(), "select count(*) from Links") +
+                     Count(dir.path(), "select count(*) from Bills"),
+                 0);
     }
 
-    void importsAndBackup()
-    {
+    void importsAndBackup() {
         QTemporaryDir dir;
         Write(dir.filePath("c.csv"), "联系人,手机\n甲,1\n乙,2\n");
         Write(dir.filePath("codes.csv"), "编码\nSF1\nSF2\n");
@@ -263,7 +269,8 @@ private Q_SLOTS:
         QCOMPARE(Corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
         QCOMPARE(Count(dir.path(), "select count(*) from Links where Type='S'"), 2);
         QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 2);
-        QCOMPARE(Corvane(dir.path(), {"export-template", SampleTemplate::Name, dir.filePath("t.dat")}).code, 0);
+        QCOMPARE(Corvane(dir.path(), {"export-template", SampleTemplate::Name, dir.filePath("t.dat")}).code,
+                 0);
         QCOMPARE(Corvane(dir.path(), {"import-template", dir.filePath("t.dat"), "--rename", "副本"}).code, 0);
         QCOMPARE(Count(dir.path(), "select count(*) from Model where MDName='副本'"), 1);
         QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("b.db")}).code, 0);
@@ -271,24 +278,23 @@ private Q_SLOTS:
         QCOMPARE(Count(dir.path(), "select count(*) from Model"), 2 + int(StockLabels::Names().size()));
     }
 
-    void asPrintedWritesHistory()
-    {
+    void asPrintedWritesHistory() {
         QTemporaryDir dir;
         Write(dir.filePath("codes.csv"), "编码\nSF1\nSF2\n");
         QCOMPARE(Corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
         // The sample's BillNo item is an entry field; a number is drawn only for number items,
         // so the pool stays untouched, and --as-printed writes the history by the checks.
-        const Result r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "S_Man=寄",
-                                              "--set", "S_Tel=1", "--set", "S_A=a", "--set", "R_Man=收", "--set",
-                                              "R_Tel=2", "--set", "R_A=b", "--pdf", dir.filePath("p.pdf"), "--as-printed"});
+        const Result r =
+            Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "S_Man=寄", "--set",
+                                 "S_Tel=1", "--set", "S_A=a", "--set", "R_Man=收", "--set", "R_Tel=2",
+                                 "--set", "R_A=b", "--pdf", dir.filePath("p.pdf"), "--as-printed"});
         QCOMPARE(r.code, 0);
         QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 1);
         QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 2);
     }
 
     // Help and mistakes need no display and never start the desktop program.
-    void usageWithoutADisplay_data()
-    {
+    void usageWithoutADisplay_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::newRow("--help") << QStringList{"--help"} << 0;
@@ -297,11 +303,12 @@ private Q_SLOTS:
         QTest::newRow("a mistyped command") << QStringList{"prnt", "--template", "x", "--pdf", "x.pdf"} << 2;
         QTest::newRow("an unknown word") << QStringList{"hello"} << 2;
         QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2;
-        QTest::newRow("a mistyped option") << QStringList{"print", "--template", "示例快递单", "--pdf", "x.pdf", "--as-printd"} << 2;
-        QTest::newRow("an option of another command") << QStringList{"import-codes", "x.csv", "--records", "y.csv"} << 2;
+        QTest::newRow("a mistyped option")
+            << QStringList{"print", "--template", "示例快递单", "--pdf", "x.pdf", "--as-printd"} << 2;
+        QTest::newRow("an option of another command")
+            << QStringList{"import-codes", "x.csv", "--records", "y.csv"} << 2;
     }
-    void usageWithoutADisplay()
-    {
+    void usageWithoutADisplay() {
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QTemporaryDir dir;
@@ -313,11 +320,11 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.filePath("DB.db")));
     }
 
-    void unknownPrinterPrintsNothing()
-    {
+    void unknownPrinterPrintsNothing() {
         QTemporaryDir dir;
         NumberedStore(dir.path(), {"P1"});
-        const Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲", "--printer", "NO_SUCH_PRINTER"});
+        const Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲",
+                                              "--printer", "NO_SUCH_PRINTER"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("NO_SUCH_PRINTER"));
         QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
@@ -327,19 +334,23 @@ private Q_SLOTS:
     // A second receiver box that copies the receiver (the natural way to repeat it on a
     // stub), and two boxes copying each other: a batch fills the field and its copies as
     // the single waybill does.
-    void copiesOfTheirOwnFieldInABatch()
-    {
+    void copiesOfTheirOwnFieldInABatch() {
         QTemporaryDir dir;
         QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
-        Exec(dir.path(), "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
-                         "('存根', 20, 10, 0, 0, 12, ?)",
-             {"[S01_R_Man]\r\nFieldName=R_Man\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
-              "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=OT02\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n"
-              "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\nLeft=20\r\nTop=140\r\nWidth=300\r\nHeight=30\r\n"
-              "[S01_OT03]\r\nFieldName=OT03\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=400\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"});
+        Exec(dir.path(),
+             "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+             "('存根', 20, 10, 0, 0, 12, ?)",
+             {"[S01_R_Man]\r\nFieldName=R_Man\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop=20\r\nWidth="
+              "300\r\nHeight=30\r\n"
+              "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=OT02\r\nLeft=20\r\nTop=80\r\nWidth="
+              "300\r\nHeight=30\r\n"
+              "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\nLeft=20\r\nTop=140\r\nWidth="
+              "300\r\nHeight=30\r\n"
+              "[S01_OT03]\r\nFieldName=OT03\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=400\r\nTop=20\r\nWidth="
+              "300\r\nHeight=30\r\n"});
         Write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,1,a\nBRAVO,2,b\n");
-        QCOMPARE(Corvane(dir.path(), {"print", "--template", "存根", "--receivers", dir.filePath("r.csv"), "--set", "OT01=DOCS",
-                                      "--pdf", dir.filePath("out.pdf")})
+        QCOMPARE(Corvane(dir.path(), {"print", "--template", "存根", "--receivers", dir.filePath("r.csv"),
+                                      "--set", "OT01=DOCS", "--pdf", dir.filePath("out.pdf")})
                      .code,
                  0);
         const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
@@ -357,21 +368,20 @@ private Q_SLOTS:
     }
 
     // Done, but not all of it: exit 3 and a message, never a silent 0.
-    void incompleteWorkIsReported()
-    {
+    void incompleteWorkIsReported() {
         QTemporaryDir dir;
         NumberedStore(dir.path(), {"P1"});
         Write(dir.filePath("r.csv"), Receivers(3));
-        Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"), "--pdf",
-                                        dir.filePath("out.pdf"), "--as-printed", "--no-history"});
+        Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"),
+                                        "--pdf", dir.filePath("out.pdf"), "--as-printed", "--no-history"});
         QCOMPARE(r.code, 3);
         QVERIFY2(r.err.contains("2 张快递单没有取得编码"), qPrintable(r.err));
         QCOMPARE(PdfProbe::PageCount(dir.filePath("out.pdf")), 3);
         QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='Y'"), 1);
         // The history checks refuse a waybill without a sender before anything is printed;
         // --no-history prints it all the same.
-        const QStringList unsent{"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf",
-                                 dir.filePath("two.pdf"), "--as-printed"};
+        const QStringList unsent{"print",    "--template", SampleTemplate::Name,    "--set",
+                                 "R_Man=甲", "--pdf",      dir.filePath("two.pdf"), "--as-printed"};
         r = Corvane(dir.path(), unsent);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("寄件人不能为空") && r.err.contains("--no-history"), qPrintable(r.err));
@@ -381,25 +391,25 @@ private Q_SLOTS:
         QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
     }
 
-    void parseAddress()
-    {
+    void parseAddress() {
         const QByteArray paste = "张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000\n";
         Result r = Corvane({}, {"parse-address"}, {paste});
         QCOMPARE(r.code, 0);
         const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-        for (const char* expected : {"R_Man=张三", "R_Mobile=13800138000", "R_S=浙江省", "R_X=杭州市", "R_Z=西湖区",
-                                     "R_A=文三路1号", "R_PostCode=310000"})
+        for (const char* expected : {"R_Man=张三", "R_Mobile=13800138000", "R_S=浙江省", "R_X=杭州市",
+                                     "R_Z=西湖区", "R_A=文三路1号", "R_PostCode=310000"})
             QVERIFY2(lines.contains(QString::fromUtf8(expected)), qPrintable(r.out));
         QTemporaryDir dir;
         Write(dir.filePath("paste.txt"), paste);
         QCOMPARE(Corvane({}, {"parse-address", dir.filePath("paste.txt")}).out, r.out);
         // Two orders at once, the second missing its district: both given, the lack said.
-        r = Corvane({}, {"parse-address"}, {"收货人：李四\n手机：+86 139 0013 9000\n地址：江苏南京鼓楼区中山路1号\n\n"
-                                             "王五 13700137000 浙江省杭州市文三路1号\n"});
+        r = Corvane({}, {"parse-address"},
+                    {"收货人：李四\n手机：+86 139 0013 9000\n地址：江苏南京鼓楼区中山路1号\n\n"
+                     "王五 13700137000 浙江省杭州市文三路1号\n"});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out.split("\n\n").size(), 2);
-        for (const char* expected : {"R_Man=李四", "R_Mobile=13900139000", "R_S=江苏省", "R_X=南京市", "R_Z=鼓楼区",
-                                     "R_Man=王五", "R_A=文三路1号"})
+        for (const char* expected : {"R_Man=李四", "R_Mobile=13900139000", "R_S=江苏省", "R_X=南京市",
+                                     "R_Z=鼓楼区", "R_Man=王五", "R_A=文三路1号"})
             QVERIFY2(r.out.contains(QString::fromUtf8(expected)), qPrintable(r.out));
         QVERIFY2(r.err.contains("第2单未能识别：镇/区"), qPrintable(r.err));
         r = Corvane({}, {"parse-address"}, {"nothing to see here"});
@@ -407,23 +417,27 @@ private Q_SLOTS:
         QVERIFY(r.out.isEmpty() && r.err.contains("没有识别出"));
         // Terminal control sequences in a paste or a name reach neither the fields nor the
         // terminal.
-        r = Corvane({}, {"parse-address"}, {"张三\x1b[2J，13800138000，浙江省 杭州市 西湖区 文三路1号\x1b]0;x\x07，310000\n\n"
-                                             "\x1b[31m乱码\x07\n"});
-        QVERIFY2(r.out.contains("R_Man=张三[2J\n") && r.out.contains("R_A=文三路1号]0;x\n"), qPrintable(r.out));
-        QVERIFY(!r.out.contains('\x1b') && !r.out.contains('\x07') && !r.err.contains('\x1b') && !r.err.contains('\x07'));
+        r = Corvane({}, {"parse-address"},
+                    {"张三\x1b[2J，13800138000，浙江省 杭州市 西湖区 文三路1号\x1b]0;x\x07，310000\n\n"
+                     "\x1b[31m乱码\x07\n"});
+        QVERIFY2(r.out.contains("R_Man=张三[2J\n") && r.out.contains("R_A=文三路1号]0;x\n"),
+                 qPrintable(r.out));
+        QVERIFY(!r.out.contains('\x1b') && !r.out.contains('\x07') && !r.err.contains('\x1b') &&
+                !r.err.contains('\x07'));
         QTemporaryDir store;
         r = Corvane(store.path(), {"export-template", "\x1b]0;pwned\x07", store.filePath("t.dat")});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains("]0;pwned") && !r.err.contains('\x1b') && !r.err.contains('\x07'), qPrintable(r.err));
+        QVERIFY2(r.err.contains("]0;pwned") && !r.err.contains('\x1b') && !r.err.contains('\x07'),
+                 qPrintable(r.err));
     }
 
-    void backupOntoTheLiveDatabaseIsRefused()
-    {
+    void backupOntoTheLiveDatabaseIsRefused() {
         QTemporaryDir dir;
         Write(dir.filePath("codes.csv"), "编码\nSF1\n");
         QCOMPARE(Corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
-        for (const QStringList& args : {QStringList{"backup", dir.filePath("DB.db")}, QStringList{"restore", dir.filePath("DB.db")},
-                                        QStringList{"backup", dir.path() + "/./DB.db"}}) {
+        for (const QStringList& args :
+             {QStringList{"backup", dir.filePath("DB.db")}, QStringList{"restore", dir.filePath("DB.db")},
+              QStringList{"backup", dir.path() + "/./DB.db"}}) {
             const Result r = Corvane(dir.path(), args);
             QCOMPARE(r.code, 1);
             QVERIFY(r.err.contains("正在使用的数据库"));
@@ -432,8 +446,7 @@ private Q_SLOTS:
     }
 
     // A PDF that cannot be written whole is an error: no file, no used number, no history.
-    void fullDiskLeavesNothing()
-    {
+    void fullDiskLeavesNothing() {
         QTemporaryDir dir;
         QStringList codes;
         for (int i = 0; i < 200; ++i)
@@ -444,13 +457,15 @@ private Q_SLOTS:
              {"[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=140\r\nWidth=600\r\nHeight=30\r\n"});
         const QString small = dir.filePath("small");
         QDir().mkpath(small);
-        const bool mounted = geteuid() == 0 && QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", small}) == 0;
+        const bool mounted = geteuid() == 0 && QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k",
+                                                                           "tmpfs", small}) == 0;
         Start how;
         if (!mounted) // no file system of our own: a file size limit does the same to the PDF
             how.fileSizeLimit = 16 * 1024;
-        const Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"), "--set",
-                                              "S_Man=寄", "--set", "S_Tel=1", "--set", "S_A=a", "--pdf", small + "/out.pdf",
-                                              "--as-printed"},
+        const Result r = Corvane(dir.path(),
+                                 {"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"),
+                                  "--set", "S_Man=寄", "--set", "S_Tel=1", "--set", "S_A=a", "--pdf",
+                                  small + "/out.pdf", "--as-printed"},
                                  how);
         const QStringList left = QDir(small).entryList(QDir::Files | QDir::Hidden);
         if (mounted)
@@ -463,19 +478,20 @@ private Q_SLOTS:
     }
 
     // A data directory the user may not write: reading commands work, writing ones say why.
-    void readOnlyDataDirectory()
-    {
+    void readOnlyDataDirectory() {
         QTemporaryDir dir;
         QTemporaryDir out;
         NumberedStore(dir.path(), {"P1"});
         QFile::remove(dir.filePath("first.db"));
         QVERIFY(!QFileInfo::exists(dir.filePath("数据备份"))); // made only when a backup goes there
-        QFile(dir.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                         QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        QFile(dir.path())
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                            QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         QFile(out.path()).setPermissions(QFileDevice::Permissions(0x7777));
         Start nobody;
         nobody.asNobody = true;
-        Result r = Corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
+        Result r =
+            Corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
         QCOMPARE(r.code, 1); // the store is its owner's alone
         QVERIFY2(r.err.contains("没有读取数据库文件") && !r.err.contains("损坏"), qPrintable(r.err));
         // Made readable for others on purpose, it serves them for reading.
@@ -484,11 +500,16 @@ private Q_SLOTS:
         QFile(out.filePath("codes.csv")).setPermissions(QFileDevice::Permissions(0x6666));
         r = Corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf", out.filePath("p.pdf")}, nobody);
+        r = Corvane(dir.path(),
+                    {"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf",
+                     out.filePath("p.pdf")},
+                    nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(PdfProbe::PageCount(out.filePath("p.pdf")), 1);
         // An export of a numbered template draws no number there.
-        r = Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf", out.filePath("n.pdf")}, nobody);
+        r = Corvane(dir.path(),
+                    {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf", out.filePath("n.pdf")},
+                    nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(PdfProbe::Find(PdfProbe::Words(out.filePath("n.pdf")), "P1", 0).page, -1);
         r = Corvane(dir.path(), {"backup", out.filePath("b.db")}, nobody);
@@ -504,13 +525,13 @@ private Q_SLOTS:
     // owner's alone, and so are the database, backups, settings and waybills waiting to be
     // recorded. A directory shared with a group on purpose keeps its mode, and the group
     // may read and write what the program makes there.
-    void dataIsPrivate()
-    {
+    void dataIsPrivate() {
         QTemporaryDir root;
         const QString dir = root.filePath("new/data");
         NumberedStore(dir, {"P1"});
-        QCOMPARE(Corvane(dir, {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf", root.filePath("a.pdf"), "--as-printed",
-                               "--no-history"}).code,
+        QCOMPARE(Corvane(dir, {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf",
+                               root.filePath("a.pdf"), "--as-printed", "--no-history"})
+                     .code,
                  0);
         QCOMPARE(Corvane(dir, {"backup"}).code, 0);
         QCOMPARE(Corvane(dir, {"backup", root.filePath("b.db")}).code, 0);
@@ -518,10 +539,12 @@ private Q_SLOTS:
         const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         const QFileDevice::Permissions group = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
         auto mode = [](const QString& path) {
-            return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+            return QFileInfo(path).permissions() &
+                   ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
         };
         QCOMPARE(mode(dir), owner | QFileDevice::ExeOwner);
-        QCOMPARE(mode(root.filePath("new")) & QFileDevice::ExeOther, QFileDevice::ExeOther); // not the program's to close
+        QCOMPARE(mode(root.filePath("new")) & QFileDevice::ExeOther,
+                 QFileDevice::ExeOther); // not the program's to close
         QStringList files{dir + "/DB.db", dir + "/config.ini", root.filePath("b.db")};
         files << QDir(dir + "/数据备份").entryInfoList(QDir::Files).value(0).filePath();
         QVERIFY(!files.last().isEmpty());
@@ -543,13 +566,12 @@ private Q_SLOTS:
     // A run leaves no lock file behind when it ends; lock files of runs that were killed go
     // at a later start (once they are older than a starting program's). A refused shared
     // database leaves nothing in a new data directory; a malformed one is a usage mistake.
-    void lockFilesDoNotPileUp()
-    {
+    void lockFilesDoNotPileUp() {
         QTemporaryDir dir;
         NumberedStore(dir.path(), {"P1", "P2", "P3"});
         for (int run = 0; run < 3; ++run)
-            QCOMPARE(Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf", dir.filePath("a.pdf"),
-                                          "--as-printed", "--no-history"})
+            QCOMPARE(Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf",
+                                          dir.filePath("a.pdf"), "--as-printed", "--no-history"})
                          .code,
                      0);
         const QDir locks(dir.filePath("locks"));
@@ -558,40 +580,44 @@ private Q_SLOTS:
             Write(locks.filePath(QLatin1String(name)), {});
         QFile dead(locks.filePath("dead.lock"));
         QVERIFY(dead.open(QIODevice::ReadWrite));
-        QVERIFY(dead.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        QVERIFY(
+            dead.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         dead.close();
         QCOMPARE(Corvane(dir.path(), {"export-template", "带单号", dir.filePath("t.dat")}).code, 0);
         QCOMPARE(locks.entryList(QDir::Files), QStringList{"starting.lock"});
 
         QTemporaryDir fresh;
-        Result r = Corvane(fresh.filePath("new"), {"--database", "postgresql://shop@127.0.0.1:1/corvane", "backup", fresh.filePath("b.db")});
+        Result r = Corvane(fresh.filePath("new"), {"--database", "postgresql://shop@127.0.0.1:1/corvane",
+                                                   "backup", fresh.filePath("b.db")});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("服务器没有应答（")), qPrintable(r.err)); // Chinese first, the client's words after
+        QVERIFY2(r.err.contains(QStringLiteral("服务器没有应答（")),
+                 qPrintable(r.err)); // Chinese first, the client's words after
         QVERIFY(!QFileInfo::exists(fresh.filePath("new/locks")));
-        r = Corvane(fresh.filePath("new"), {"--database", "mysql://nowhere", "backup", fresh.filePath("b.db")});
+        r = Corvane(fresh.filePath("new"),
+                    {"--database", "mysql://nowhere", "backup", fresh.filePath("b.db")});
         QCOMPARE(r.code, 2);
     }
 
     // What Qt and its drivers say in English reaches the console after a Chinese word.
-    void consoleWarningsInChinese_data()
-    {
+    void consoleWarningsInChinese_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("driver") << "Unable to free statement: no connection to the server"
-                                << "与数据库服务器的连接已断开（Unable to free statement: no connection to the server）";
-        QTest::newRow("other") << "QFont: odd \x1b[2Jsize" << "运行库提示（QFont: odd [2Jsize）";
-        QTest::newRow("own") << "单号没有退回号码池" << "单号没有退回号码池";
+        QTest::newRow("driver")
+            << "Unable to free statement: no connection to the server"
+            << "与数据库服务器的连接已断开（Unable to free statement: no connection to the server）";
+        QTest::newRow("other") << "QFont: odd \x1b[2Jsize"
+                               << "运行库提示（QFont: odd [2Jsize）";
+        QTest::newRow("own") << "单号没有退回号码池"
+                             << "单号没有退回号码池";
     }
-    void consoleWarningsInChinese()
-    {
+    void consoleWarningsInChinese() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QCOMPARE(Startup::ConsoleText(message), shown);
     }
 
     // A write of another program in progress: the command waits for it, then works.
-    void waitsForAnotherProgramsWrite()
-    {
+    void waitsForAnotherProgramsWrite() {
         QTemporaryDir dir;
         QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
         Write(dir.filePath("codes.csv"), "编码\nSF1\n");
@@ -602,7 +628,8 @@ private Q_SLOTS:
         QSqlQuery(db).exec("insert into Links (Type, Man) values ('R', '另一个程序')");
         QProcess p;
         p.setProcessEnvironment(Headless());
-        p.start(QStringLiteral(CORVANE_EXE), {"--data-dir", dir.path(), "import-codes", dir.filePath("codes.csv")});
+        p.start(QStringLiteral(CORVANE_EXE),
+                {"--data-dir", dir.path(), "import-codes", dir.filePath("codes.csv")});
         QVERIFY(!p.waitForFinished(1500)); // still waiting for the lock
         QSqlQuery(db).exec("commit");
         QVERIFY(p.waitForFinished(30000));
@@ -610,7 +637,9 @@ private Q_SLOTS:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("holder");
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES") + Count(dir.path(), "select count(*) from Links"), 2);
+        QCOMPARE(Count(dir.path(), "select count(*) from CODES") +
+                     Count(dir.path(), "select count(*) from Links"),
+                 2);
     }
 };
 

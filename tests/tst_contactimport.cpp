@@ -1,14 +1,14 @@
 #include "AppError.h"
 #include "ColumnMapView.h"
+#include "ContactImport.h"
+#include "ContactImportDialog.h"
+#include "ContactListWindow.h"
+#include "Database.h"
 #include "ImportWorkbooks.h"
 #include "PagedRowsModel.h"
 #include "ScriptedSeam.h"
-#include "ContactImport.h"
 #include "SheetPreview.h"
 #include "SpreadsheetReader.h"
-#include "Database.h"
-#include "ContactImportDialog.h"
-#include "ContactListWindow.h"
 #include "TestData.h"
 
 #include <QFile>
@@ -16,12 +16,15 @@
 #include <QTest>
 
 namespace {
-QString Fixture(const char* name) { return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name); }
+QString Fixture(const char* name) {
+    return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name);
+}
 
-int Count(const QString& type) { return Database::Instance()->Scalar("select count(*) from Links where Type=?", {type}).toInt(); }
+int Count(const QString& type) {
+    return Database::Instance()->Scalar("select count(*) from Links where Type=?", {type}).toInt();
+}
 
-void WriteCsv(const QString& path, const QByteArray& text)
-{
+void WriteCsv(const QString& path, const QByteArray& text) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text);
@@ -31,8 +34,7 @@ void WriteCsv(const QString& path, const QByteArray& text)
 class TestContactImport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void importsPreviewedRows()
-    {
+    void importsPreviewedRows() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -47,13 +49,14 @@ private Q_SLOTS:
         QCOMPARE(seam.questions, QStringList({"确认|确定导入数据吗? 共2条"}));
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
         QCOMPARE(Count("R"), 2);
-        QCOMPARE(Database::Instance()->Scalar("select Mobile||'|'||Comp||'|'||A||'|'||Tel from Links where Man='张三'").toString(),
+        QCOMPARE(Database::Instance()
+                     ->Scalar("select Mobile||'|'||Comp||'|'||A||'|'||Tel from Links where Man='张三'")
+                     .toString(),
                  QStringLiteral("139123456789012|小张网店|文三路100号|0571-88886666"));
         QVERIFY(Database::Instance()->Scalar("select CrtTime from Links where Man='张三'").isNull());
     }
 
-    void senderTypeAndTwice()
-    {
+    void senderTypeAndTwice() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -71,8 +74,7 @@ private Q_SLOTS:
         QCOMPARE(list.QMain->Count(), 4);
     }
 
-    void sheetsWithoutNameColumn()
-    {
+    void sheetsWithoutNameColumn() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -100,8 +102,7 @@ private Q_SLOTS:
 
     // A marketplace order export as contacts: its titles mapped, the full address split,
     // phones exact, goods lines under an order skipped and said.
-    void orderExportAsContacts()
-    {
+    void orderExportAsContacts() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -118,8 +119,7 @@ private Q_SLOTS:
                  QStringLiteral("张三|13800138000|浙江省|杭州市|西湖区|浙江省 杭州市 西湖区 文三路1号"));
     }
 
-    void declinedOrBadFileAddsNothing()
-    {
+    void declinedOrBadFileAddsNothing() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -135,14 +135,12 @@ private Q_SLOTS:
         QCOMPARE(Count("R"), 0);
     }
 
-    void managerExport_data()
-    {
+    void managerExport_data() {
         QTest::addColumn<QString>("file");
         QTest::newRow("xls") << "senders.xls";
         QTest::newRow("xlsx") << "senders.xlsx";
     }
-    void managerExport()
-    {
+    void managerExport() {
         QFETCH(QString, file);
         TestData data;
         data.OpenDatabase();
@@ -151,8 +149,10 @@ private Q_SLOTS:
         empty.show();
         empty.actExcelOutputExecute();
         QCOMPARE(seam.messages.last().text, QStringLiteral("没有数据"));
-        Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault, PostCode) values ('S', '张三', '013800138000', '路', 1, '010010')");
-        Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A) values ('S', 'O''Neil', '139', '街')");
+        Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault, PostCode) values "
+                                   "('S', '张三', '013800138000', '路', 1, '010010')");
+        Database::Instance()->Exec(
+            "insert into Links (Type, Man, Mobile, A) values ('S', 'O''Neil', '139', '街')");
         ContactListWindow list(QStringLiteral("S"));
         list.show();
         seam.fileNames = {data.Path(file)};
@@ -167,8 +167,7 @@ private Q_SLOTS:
         QCOMPARE(d.rows[1][1], QStringLiteral("O'Neil"));
     }
 
-    void importWorkbooks()
-    {
+    void importWorkbooks() {
         TestData data;
         ScriptedSeam seam;
         seam.fileNames = {data.Path("格式.xls"), data.Path("codes.xls")};

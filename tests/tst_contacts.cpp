@@ -1,16 +1,15 @@
+#include "ContactEditDialog.h"
+#include "ContactListWindow.h"
+#include "ContactPicker.h"
+#include "Database.h"
 #include "FieldEdit.h"
 #include "PagedRowsModel.h"
-#include "ScriptedSeam.h"
-#include "Database.h"
-#include "ContactPicker.h"
-#include "ContactListWindow.h"
-#include "PostcodeDialog.h"
-#include "ContactEditDialog.h"
-#include "ContactEditDialog.h"
 #include "PasteAddressDialog.h"
+#include "PostcodeDialog.h"
+#include "ScriptedSeam.h"
+#include "Settings.h"
 #include "TestData.h"
 #include "UserTyping.h"
-#include "Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,15 +25,15 @@
 
 namespace {
 
-qint64 AddContact(const QString& type, const QString& man, const QString& mobile = "139", const QString& a = "路",
-                  int isDefault = 0)
-{
-    Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values (?, ?, ?, ?, ?)", {type, man, mobile, a, isDefault});
+qint64 AddContact(const QString& type, const QString& man, const QString& mobile = "139",
+                  const QString& a = "路", int isDefault = 0) {
+    Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values (?, ?, ?, ?, ?)",
+                               {type, man, mobile, a, isDefault});
     return Database::Instance()->Scalar("select max(ID) from Links").toLongLong();
 }
 
-void Fill(ContactEditDialog& e, const QString& man, const QString& mobile, const QString& tel, const QString& a)
-{
+void Fill(ContactEditDialog& e, const QString& man, const QString& mobile, const QString& tel,
+          const QString& a) {
     e.QMain.Edit();
     e.QMain.SetValue("Man", man);
     e.QMain.SetValue("Mobile", mobile);
@@ -42,29 +41,54 @@ void Fill(ContactEditDialog& e, const QString& man, const QString& mobile, const
     e.QMain.SetValue("A", a);
 }
 
-int Count(const QString& type) { return Database::Instance()->Scalar("select count(*) from Links where Type=?", {type}).toInt(); }
+int Count(const QString& type) {
+    return Database::Instance()->Scalar("select count(*) from Links where Type=?", {type}).toInt();
+}
 
 } // namespace
 
 class TestContacts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void validationInOrder_data()
-    {
+    void validationInOrder_data() {
         QTest::addColumn<QString>("man");
         QTest::addColumn<QString>("mobile");
         QTest::addColumn<QString>("tel");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no name") << "" << "" << "" << "" << "联系人不能为空" << "edtMan";
-        QTest::newRow("no phone") << "甲" << "" << "" << "" << "联系电话不能为空" << "edtMobile";
-        QTest::newRow("no address") << "甲" << "" << "010" << "" << "地址不能为空" << "edtA";
-        QTest::newRow("tel only passes") << "甲" << "" << "010" << "路" << "" << "";
-        QTest::newRow("mobile only passes") << "甲" << "139" << "" << "路" << "" << "";
+        QTest::newRow("no name") << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "联系人不能为空"
+                                 << "edtMan";
+        QTest::newRow("no phone") << "甲"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "联系电话不能为空"
+                                  << "edtMobile";
+        QTest::newRow("no address") << "甲"
+                                    << ""
+                                    << "010"
+                                    << ""
+                                    << "地址不能为空"
+                                    << "edtA";
+        QTest::newRow("tel only passes") << "甲"
+                                         << ""
+                                         << "010"
+                                         << "路"
+                                         << ""
+                                         << "";
+        QTest::newRow("mobile only passes") << "甲"
+                                            << "139"
+                                            << ""
+                                            << "路"
+                                            << ""
+                                            << "";
     }
-    void validationInOrder()
-    {
+    void validationInOrder() {
         QFETCH(QString, man);
         QFETCH(QString, mobile);
         QFETCH(QString, tel);
@@ -92,12 +116,12 @@ private Q_SLOTS:
         QCOMPARE(Count("R"), 0);
     }
 
-    void duplicateRule()
-    {
+    void duplicateRule() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        Database::Instance()->Exec("insert into Links (Type, Man, Comp, A, Tel, Mobile) values ('S', '张三', '', '长安街', '', '139')");
+        Database::Instance()->Exec("insert into Links (Type, Man, Comp, A, Tel, Mobile) values ('S', '张三', "
+                                   "'', '长安街', '', '139')");
         ContactEditDialog sender(QStringLiteral("S"));
         sender.OpenNew("Links");
         // The same text split differently over the columns is the same contact.
@@ -114,11 +138,11 @@ private Q_SLOTS:
         edit.OpenRow("Links", other);
         Fill(edit, "张三", "139", "", "长安街");
         QVERIFY(edit.SaveData());
-        QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {other}).toString(), QStringLiteral("张三"));
+        QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {other}).toString(),
+                 QStringLiteral("张三"));
     }
 
-    void quotesAreData()
-    {
+    void quotesAreData() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -127,11 +151,11 @@ private Q_SLOTS:
         Fill(editor, "O'Neil", "139", "", "1' or '1'='1");
         QVERIFY(editor.SaveData());
         QVERIFY(seam.messages.isEmpty());
-        QCOMPARE(Database::Instance()->Scalar("select A from Links where Man=?", {"O'Neil"}).toString(), QStringLiteral("1' or '1'='1"));
+        QCOMPARE(Database::Instance()->Scalar("select A from Links where Man=?", {"O'Neil"}).toString(),
+                 QStringLiteral("1' or '1'='1"));
     }
 
-    void defaultSenderRules()
-    {
+    void defaultSenderRules() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -154,8 +178,7 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Links where IsDefault<>0").toInt(), 1);
     }
 
-    void saveAndAdd()
-    {
+    void saveAndAdd() {
         TestData data;
         data.OpenDatabase();
         ContactEditDialog editor(QStringLiteral("S"));
@@ -175,8 +198,7 @@ private Q_SLOTS:
         QVERIFY(receiver.ckDefault->isHidden());
     }
 
-    void enterMovesToTheNextField()
-    {
+    void enterMovesToTheNextField() {
         TestData data;
         data.OpenDatabase();
         ContactEditDialog editor(QStringLiteral("R"));
@@ -190,8 +212,7 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() != editor.edtA);
     }
 
-    void managerSearchAndStatus()
-    {
+    void managerSearchAndStatus() {
         TestData data;
         data.OpenDatabase();
         AddContact("R", "O'Brien");
@@ -203,7 +224,8 @@ private Q_SLOTS:
         list.show();
         QCOMPARE(list.QMain->Count(), 4);
         QCOMPARE(list.StatusText(), QStringLiteral("第 1 笔  共 4 笔"));
-        const QList<std::pair<QString, int>> searches{{"'", 1}, {"%", 1}, {"_", 1}, {"o'b", 1}, {"", 4}, {"x", 1}};
+        const QList<std::pair<QString, int>> searches{{"'", 1},   {"%", 1}, {"_", 1},
+                                                      {"o'b", 1}, {"", 4},  {"x", 1}};
         for (const auto& [text, count] : searches) {
             list.edtWhere->setText(text);
             list.actQueryExecute();
@@ -211,8 +233,7 @@ private Q_SLOTS:
         }
     }
 
-    void managerDoubleClickEdits()
-    {
+    void managerDoubleClickEdits() {
         TestData data;
         data.OpenDatabase();
         AddContact("S", "甲");
@@ -232,12 +253,12 @@ private Q_SLOTS:
         QTest::mouseClick(list.GridMain->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(list.GridMain->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(editing, QStringLiteral("乙"));
-        QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {second}).toString(), QStringLiteral("乙改"));
+        QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {second}).toString(),
+                 QStringLiteral("乙改"));
         QCOMPARE(list.QMain->Value(1, "Man").toString(), QStringLiteral("乙改")); // requeried
     }
 
-    void managerDeleteAsks()
-    {
+    void managerDeleteAsks() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -254,8 +275,7 @@ private Q_SLOTS:
         QCOMPARE(seam.questions.size(), 2);
     }
 
-    void pickerSearchesAsYouType()
-    {
+    void pickerSearchesAsYouType() {
         TestData data;
         data.OpenDatabase();
         for (const char* name : {"王伟", "王芳", "李伟", "Wang"})
@@ -275,8 +295,7 @@ private Q_SLOTS:
         QCOMPARE(picker.CDSMain->Count(), 4);
     }
 
-    void multiSelectPick()
-    {
+    void multiSelectPick() {
         TestData data;
         data.OpenDatabase();
         for (const char* name : {"一", "二", "三", "四"})
@@ -310,8 +329,7 @@ private Q_SLOTS:
         QVERIFY(!empty.Picked);
     }
 
-    void postcodeDialogRemembersSpacing()
-    {
+    void postcodeDialogRemembersSpacing() {
         TestData data;
         PostcodeDialog first("10 0022");
         QCOMPARE(first.edtCode->text(), QStringLiteral("100022"));
@@ -328,8 +346,7 @@ private Q_SLOTS:
 
     // The user pastes (Ctrl+V) and types into the paste box; the boxes follow every change
     // and the window names what it could not find.
-    void pasteWindowParsesAsYouType()
-    {
+    void pasteWindowParsesAsYouType() {
         TestData data;
         data.OpenDatabase();
         PasteAddressDialog window;
@@ -338,7 +355,8 @@ private Q_SLOTS:
         QCOMPARE(window.cdsMain.RecordCount(), 1);
         auto* missing = window.findChild<QLabel*>("lblMissing");
         QVERIFY(missing->text().isEmpty());
-        QGuiApplication::clipboard()->setText(QStringLiteral("收货人：张三\n手机号码：+86 138 0013 8000\n详细地址：浙江杭州西湖区文三路1号"));
+        QGuiApplication::clipboard()->setText(
+            QStringLiteral("收货人：张三\n手机号码：+86 138 0013 8000\n详细地址：浙江杭州西湖区文三路1号"));
         QTest::keyClick(window.pastedText, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(window.findChild<QLineEdit*>("edtMan")->text(), QStringLiteral("张三"));
         QCOMPARE(window.findChild<QLineEdit*>("edtMobile")->text(), QStringLiteral("13800138000"));
@@ -365,12 +383,12 @@ private Q_SLOTS:
     }
 
     // The marketplace's comma form keeps its fields, the phone without its country prefix.
-    void pasteWindowReadsTheCommaForm()
-    {
+    void pasteWindowReadsTheCommaForm() {
         TestData data;
         data.OpenDatabase();
         PasteAddressDialog window;
-        Type(window.pastedText, QStringLiteral("张三，86-13800138000，010-12345678，北京市 北京市 朝阳区 建国路，100022"));
+        Type(window.pastedText,
+             QStringLiteral("张三，86-13800138000，010-12345678，北京市 北京市 朝阳区 建国路，100022"));
         QCOMPARE(window.cdsMain.Text("Mobile"), QStringLiteral("13800138000"));
         QCOMPARE(window.cdsMain.Text("Tel"), QStringLiteral("010-12345678"));
         QCOMPARE(window.cdsMain.Text("A"), QStringLiteral("建国路"));

@@ -1,14 +1,14 @@
 #include "AppError.h"
+#include "Database.h"
 #include "DbTransaction.h"
 #include "FieldCatalog.h"
 #include "MemDataSet.h"
 #include "SampleTemplate.h"
-#include "StockLabels.h"
 #include "Schema.h"
-#include "Database.h"
+#include "Settings.h"
+#include "StockLabels.h"
 #include "TableInserter.h"
 #include "TestData.h"
-#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,7 @@
 class TestDatabase : public QObject {
     Q_OBJECT
 private:
-    static QStringList ColumnsOf(const QString& table)
-    {
+    static QStringList ColumnsOf(const QString& table) {
         QStringList names;
         QSqlQuery q = Database::Instance()->Query(QStringLiteral("select * from %1 where 1=2").arg(table));
         const QSqlRecord rec = q.record();
@@ -34,8 +33,7 @@ private:
     }
 
 private Q_SLOTS:
-    void firstStartCreatesSchemaAndSample()
-    {
+    void firstStartCreatesSchemaAndSample() {
         TestData data;
         data.OpenDatabase();
         QVERIFY(Database::Instance()->CreatedNew());
@@ -46,53 +44,58 @@ private Q_SLOTS:
         QCOMPARE(bills.size(), 108);
         for (const auto& e : FieldCatalog::Entries())
             QVERIFY2(bills.contains(e.key), qPrintable(e.key));
-        for (const char* c : {"ID", "CreateTime", "PrintTime", "PrintCount", "Status", "ModelID", "ModelName"})
+        for (const char* c :
+             {"ID", "CreateTime", "PrintTime", "PrintCount", "Status", "ModelID", "ModelName"})
             QVERIFY(bills.contains(QLatin1String(c)));
         QCOMPARE(ColumnsOf("Links"),
-                 QStringList({"ID", "Type", "Man", "Comp", "Mobile", "Tel", "City", "A", "S", "X", "Z", "PostCode",
-                              "Oth01", "Oth02", "Oth03", "Oth04", "Oth05", "IsDefault", "CrtTime", "PrintTime"}));
-        QCOMPARE(ColumnsOf("Model"), QStringList({"ID", "MDName", "MDDesc", "MDWidth", "MDHeight", "MDLeftNum",
-                                                  "MDTopNum", "FontSize", "MDIMG", "MDSET"}));
+                 QStringList({"ID",    "Type",  "Man",   "Comp",      "Mobile",   "Tel",      "City",
+                              "A",     "S",     "X",     "Z",         "PostCode", "Oth01",    "Oth02",
+                              "Oth03", "Oth04", "Oth05", "IsDefault", "CrtTime",  "PrintTime"}));
+        QCOMPARE(ColumnsOf("Model"), QStringList({"ID", "MDName", "MDDesc", "MDWidth", "MDHeight",
+                                                  "MDLeftNum", "MDTopNum", "FontSize", "MDIMG", "MDSET"}));
         QCOMPARE(ColumnsOf("CODES"), QStringList({"ID", "CODE", "FLAG", "UPDATE", "TP"}));
         // Column names are matched without case, as the statements write them.
         Database::Instance()->Exec("insert into LINKS (TYPE, man, TEL) values (?, ?, ?)", {"S", "a", "1"});
-        QCOMPARE(Database::Instance()->Scalar("select Tel from links where type=?", {"S"}).toString(), QStringLiteral("1"));
+        QCOMPARE(Database::Instance()->Scalar("select Tel from links where type=?", {"S"}).toString(),
+                 QStringLiteral("1"));
         // The ranges later screens ask for can use an index.
-        QSqlQuery plan = Database::Instance()->Query("EXPLAIN QUERY PLAN select * from Bills where PrintTime >= ? and PrintTime < ?",
-                                   {"2026-01-01", "2026-02-01"});
+        QSqlQuery plan = Database::Instance()->Query(
+            "EXPLAIN QUERY PLAN select * from Bills where PrintTime >= ? and PrintTime < ?",
+            {"2026-01-01", "2026-02-01"});
         QVERIFY(plan.next());
         QVERIFY(plan.value(3).toString().contains("IX_Bills_PrintTime"));
 
         // The sample form and the stock labels.
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), 1 + int(StockLabels::Names().size()));
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(),
+                 1 + int(StockLabels::Names().size()));
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), SampleTemplate::Name);
     }
 
-    void reopenKeepsData()
-    {
+    void reopenKeepsData() {
         TestData data;
         data.OpenDatabase();
         Database::Instance()->Exec("insert into CODES (CODE, FLAG) values (?, ?)", {"A1", "N"});
         Database::Instance()->CloseDB();
         Database::Instance()->OpenDB();
         QVERIFY(!Database::Instance()->CreatedNew());
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), 1 + int(StockLabels::Names().size()));
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(),
+                 1 + int(StockLabels::Names().size()));
         QCOMPARE(Database::Instance()->Scalar("select CODE from CODES").toString(), QStringLiteral("A1"));
     }
 
-    void quoteIsData()
-    {
+    void quoteIsData() {
         TestData data;
         data.OpenDatabase();
         const QString name = QStringLiteral("O'Brien'); drop table Links; --");
         Database::Instance()->Exec("insert into Links (Type, Man) values ('R', ?)", {name});
         QCOMPARE(Database::Instance()->Scalar("select Man from Links where Man=?", {name}).toString(), name);
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links where Man like ?", {"%Brien'%"}).toInt(), 1);
+        QCOMPARE(
+            Database::Instance()->Scalar("select count(*) from Links where Man like ?", {"%Brien'%"}).toInt(),
+            1);
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Links").toInt(), 1);
     }
 
-    void inserterWritesKnownColumnsOnly()
-    {
+    void inserterWritesKnownColumnsOnly() {
         TestData data;
         data.OpenDatabase();
         MemDataSet cds;
@@ -100,7 +103,8 @@ private Q_SLOTS:
         QStringList columns;
         for (int i = 0; i < cds.FieldCount(); ++i)
             columns << cds.FieldAt(i).name;
-        TableInserter history(Database::Instance()->Connection(), "bills", columns + QStringList{"Bogus\"; drop table Bills; --"});
+        TableInserter history(Database::Instance()->Connection(), "bills",
+                              columns + QStringList{"Bogus\"; drop table Bills; --"});
         QVERIFY(!history.Columns().contains("ID"));
         QCOMPARE(history.Columns().size(), 107);
         for (int i = 1; i <= 3; ++i) {
@@ -120,26 +124,27 @@ private Q_SLOTS:
         while (q.next())
             rows << q.value(0).toString() + ":" + q.value(1).toString();
         QCOMPARE(rows, QStringList({"1:收件人'1", "2:收件人'2", "3:收件人'3"}));
-        QVERIFY_THROWS_EXCEPTION(AppError, TableInserter(Database::Instance()->Connection(), "sqlite_master", {"name"}));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, TableInserter(Database::Instance()->Connection(), "sqlite_master", {"name"}));
     }
 
-    void autoNumberRestart()
-    {
+    void autoNumberRestart() {
         TestData data;
         data.OpenDatabase();
         for (const char* code : {"A232001", "A232002", "A232003"})
-            Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {QLatin1String(code)});
+            Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)",
+                                       {QLatin1String(code)});
         Database::Instance()->Exec("delete from CODES");
         Database::Instance()->Exec("insert into CODES (CODE, FLAG) values ('X', 'N')");
-        QCOMPARE(Database::Instance()->Scalar("select ID from CODES").toInt(), 4); // never reused without the restart
+        QCOMPARE(Database::Instance()->Scalar("select ID from CODES").toInt(),
+                 4); // never reused without the restart
         Database::Instance()->Exec("delete from CODES");
         Database::Instance()->ResetAutoNumber("CODES");
         Database::Instance()->Exec("insert into CODES (CODE, FLAG) values ('Y', 'N')");
         QCOMPARE(Database::Instance()->Scalar("select ID from CODES").toInt(), 1);
     }
 
-    void unusableFileIsLeftAlone_data()
-    {
+    void unusableFileIsLeftAlone_data() {
         QTest::addColumn<QByteArray>("content");
         QByteArray noise(64 * 1024, '\0');
         QRandomGenerator gen(7);
@@ -151,8 +156,7 @@ private Q_SLOTS:
         truncated.append(QByteArray(84, '\x01'));
         QTest::newRow("damaged header") << truncated;
     }
-    void unusableFileIsLeftAlone()
-    {
+    void unusableFileIsLeftAlone() {
         QFETCH(QByteArray, content);
         TestData data;
         data.WriteFile("DB.db", content);
@@ -166,8 +170,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(data.Path("DB.db-wal")));
     }
 
-    void foreignDatabaseIsRefused()
-    {
+    void foreignDatabaseIsRefused() {
         TestData data;
         {
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
@@ -182,8 +185,7 @@ private Q_SLOTS:
         QCOMPARE(data.ReadFile("DB.db"), before);
     }
 
-    void executableFindsItsOwnDirectory()
-    {
+    void executableFindsItsOwnDirectory() {
         // A portable install: the program beside its data, started from elsewhere.
         QTemporaryDir install;
         QTemporaryDir elsewhere;

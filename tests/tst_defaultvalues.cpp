@@ -18,13 +18,11 @@ public:
     bool PickSendMan(MemDataSet& out) override { return Fill(out, "S"); }
     bool PickRcvMan(MemDataSet& out) override { return Fill(out, "R"); }
     bool PickRcvMans(MemDataSet& out) override { return Fill(out, "R"); }
-    QString SpacePostCode(const QString& code) override
-    {
+    QString SpacePostCode(const QString& code) override {
         asked = code;
         return spaced;
     }
-    bool Fill(MemDataSet& out, const char* type)
-    {
+    bool Fill(MemDataSet& out, const char* type) {
         picks << QLatin1String(type);
         if (!answer)
             return false;
@@ -42,17 +40,17 @@ public:
     QString spaced;
 };
 
-const QString Layout = "[S01_R_A]\r\nFieldName=R_A\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_T_Y]\r\nFieldName=T_Y\r\n"
-                       "[S01_PrintMan]\r\nFieldName=PrintMan\r\n[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\n"
-                       "[S01_CK02]\r\nType=C\r\nFieldName=CK02\r\n[S01_Label]\r\nType=L\r\nText=标签\r\n";
+const QString Layout =
+    "[S01_R_A]\r\nFieldName=R_A\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_T_Y]\r\nFieldName=T_Y\r\n"
+    "[S01_PrintMan]\r\nFieldName=PrintMan\r\n[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\n"
+    "[S01_CK02]\r\nType=C\r\nFieldName=CK02\r\n[S01_Label]\r\nType=L\r\nText=标签\r\n";
 
 } // namespace
 
 class TestDefaultValues : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void saveAndLoad()
-    {
+    void saveAndLoad() {
         TestData data;
         data.OpenDatabase();
         data.WriteFile("DefaultValues.ini", "[Default]\r\nIT_Name=别的模板的值\r\n");
@@ -81,8 +79,7 @@ private Q_SLOTS:
         QCOMPARE(w.doc.record().GetState(), MemDataSet::State::Insert);
     }
 
-    void loadRules()
-    {
+    void loadRules() {
         TestData data;
         data.OpenDatabase();
         data.WriteFile("DefaultValues.ini", "[default]\r\nR_A=上[#13#10]中[#13#10]下\r\nR_MAN=\r\nCK01=y\r\n"
@@ -106,14 +103,14 @@ private Q_SLOTS:
         QCOMPARE(w.doc.record().GetState(), MemDataSet::State::Edit);
     }
 
-    void pickFieldsFillTheWaybill()
-    {
+    void pickFieldsFillTheWaybill() {
         TestData data;
         data.OpenDatabase();
         FakePicker picker;
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("a", "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_S_Comp]\r\nFieldName=S_Comp\r\n"
-                                          "[S01_CD01]\r\nFieldName=CD01\r\n[S01_R_Tel]\r\nFieldName=R_Tel\r\n"),
+        w.Load(TestData::AddTemplate("a",
+                                     "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_S_Comp]\r\nFieldName=S_Comp\r\n"
+                                     "[S01_CD01]\r\nFieldName=CD01\r\n[S01_R_Tel]\r\nFieldName=R_Tel\r\n"),
                "a");
         w.doc.NewEmpty();
         w.doc.record().SetValue("R_Tel", "旧电话");

@@ -1,20 +1,20 @@
+#include "Database.h"
 #include "EntrySurface.h"
 #include "FieldEdit.h"
 #include "ItemImage.h"
 #include "PdfProbe.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
-#include "Database.h"
+#include "Settings.h"
 #include "TemplateDesigner.h"
 #include "TemplateItem.h"
-#include "WaybillTemplate.h"
 #include "TestData.h"
 #include "WaybillFixture.h"
-#include "Settings.h"
+#include "WaybillTemplate.h"
 
 #include <QCheckBox>
-#include <QGraphicsView>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
@@ -22,15 +22,17 @@
 #include <QTest>
 
 namespace {
-const QString Layout = "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=20\r\nHeight=24\r\n"
-                       "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=90\r\nTop=80\r\nWidth=60\r\nHeight=24\r\n"
-                       "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=200\r\nTop=200\r\nWidth=100\r\nHeight=24\r\n"
-                       "[S01_Image]\r\nType=I\r\nLeft=300\r\nTop=300\r\nWidth=50\r\nHeight=50\r\n";
+const QString Layout =
+    "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=20\r\nHeight=24\r\n"
+    "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=90\r\nTop=80\r\nWidth=60\r\nHeight=24\r\n"
+    "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=200\r\nTop=200\r\nWidth=100\r\nHeight=24\r\n"
+    "[S01_Image]\r\nType=I\r\nLeft=300\r\nTop=300\r\nWidth=50\r\nHeight=50\r\n";
 
-QWidget* Item(TemplateDesigner& d, const char* name) { return d.Canvas()->pnlPrint->findChild<QWidget*>(QLatin1String(name)); }
+QWidget* Item(TemplateDesigner& d, const char* name) {
+    return d.Canvas()->pnlPrint->findChild<QWidget*>(QLatin1String(name));
+}
 
-void Select(TemplateDesigner& d, const QList<QWidget*>& controls)
-{
+void Select(TemplateDesigner& d, const QList<QWidget*>& controls) {
     d.Designer()->ClearSelection();
     for (QWidget* c : controls)
         d.Designer()->AddToSelection(c);
@@ -40,8 +42,7 @@ void Select(TemplateDesigner& d, const QList<QWidget*>& controls)
 class TestDesigner : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void nameValidation()
-    {
+    void nameValidation() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -64,8 +65,7 @@ private Q_SLOTS:
         QVERIFY(d.ValidateName());
     }
 
-    void itemsAndPanel()
-    {
+    void itemsAndPanel() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -85,9 +85,9 @@ private Q_SLOTS:
         d.edtW->setValue(300);
         QCOMPARE(man->width(), 300);
         QCOMPARE(tel->width(), 300);
-        QCOMPARE(image->width(), 300); // pictures take the position boxes too
-        man->setGeometry(80, 40, 20, 24);  // right edge at 100
-        tel->setGeometry(90, 80, 60, 24);  // right edge at 150
+        QCOMPARE(image->width(), 300);    // pictures take the position boxes too
+        man->setGeometry(80, 40, 20, 24); // right edge at 100
+        tel->setGeometry(90, 80, 60, 24); // right edge at 150
         Select(d, {man, tel});
         d.AlignSelection("right");
         QCOMPARE(man->x() + man->width(), 150);
@@ -111,8 +111,7 @@ private Q_SLOTS:
         QCOMPARE(d.CDS.ValueAt(22, d.CDS.FieldIndex("show")).toBool(), false); // R_Tel row unmarked
     }
 
-    void undoRedo()
-    {
+    void undoRedo() {
         TestData data;
         data.OpenDatabase();
         TemplateDesigner d;
@@ -131,8 +130,7 @@ private Q_SLOTS:
         QCOMPARE(d.Canvas()->Model()->Items.size(), 4);
     }
 
-    void zoomKeepsSurfacePixels()
-    {
+    void zoomKeepsSurfacePixels() {
         TestData data;
         data.OpenDatabase();
         TemplateDesigner d;
@@ -152,8 +150,7 @@ private Q_SLOTS:
         QCOMPARE(EntrySurface::SettingsOf(*d.Canvas()->Model()->FindItem(tel), "x").left, 100);
     }
 
-    void toolbarsRemembered()
-    {
+    void toolbarsRemembered() {
         TestData data;
         data.OpenDatabase();
         {
@@ -167,8 +164,7 @@ private Q_SLOTS:
         QVERIFY(again.pnlTool->isHidden());
     }
 
-    void designedTemplatePrintsWherePlaced()
-    {
+    void designedTemplatePrintsWherePlaced() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -200,8 +196,7 @@ private Q_SLOTS:
         QVERIFY(word.box.top() >= 120 * 0.75 && word.box.top() < 120 * 0.75 + 8);
     }
 
-    void deleteTemplate()
-    {
+    void deleteTemplate() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -210,7 +205,8 @@ private Q_SLOTS:
         d.OpenTemplate(id);
         seam.answers = {true};
         d.deleteTemplate();
-        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前模板吗？（提醒：删除后将不能恢复）"));
+        QCOMPARE(seam.questions.last(),
+                 QStringLiteral("确认|确定要删除当前模板吗？（提醒：删除后将不能恢复）"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where ID=?", {id}).toInt(), 0);
     }

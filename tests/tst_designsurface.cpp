@@ -1,9 +1,9 @@
-#include "FieldEdit.h"
-#include "ItemLabel.h"
 #include "Database.h"
-#include "DesignController.h"
 #include "DesignCanvas.h"
+#include "DesignController.h"
+#include "FieldEdit.h"
 #include "GrabHandle.h"
+#include "ItemLabel.h"
 #include "TestData.h"
 
 #include <QCheckBox>
@@ -11,15 +11,15 @@
 
 namespace {
 
-const QString Layout = "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
-                       "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=300\r\nTop=100\r\nWidth=10\r\nHeight=24\r\n"
-                       "[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\nLeft=100\r\nTop=200\r\nWidth=13\r\nHeight=13\r\n"
-                       "[S01_Label]\r\nType=L\r\nText=文本\r\nLeft=400\r\nTop=300\r\nWidth=60\r\nHeight=20\r\n";
+const QString Layout =
+    "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
+    "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=300\r\nTop=100\r\nWidth=10\r\nHeight=24\r\n"
+    "[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\nLeft=100\r\nTop=200\r\nWidth=13\r\nHeight=13\r\n"
+    "[S01_Label]\r\nType=L\r\nText=文本\r\nLeft=400\r\nTop=300\r\nWidth=60\r\nHeight=20\r\n";
 
 // A canvas with the designer attached, shown so that real events reach it.
 struct Canvas {
-    Canvas()
-    {
+    Canvas() {
         window.resize(900, 700);
         canvas = new DesignCanvas(&window);
         canvas->LoadTemplate(TestData::AddTemplate("t", Layout));
@@ -27,28 +27,26 @@ struct Canvas {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
-    QWidget* Item(const char* name) const { return canvas->pnlPrint->findChild<QWidget*>(QLatin1String(name)); }
+    QWidget* Item(const char* name) const {
+        return canvas->pnlPrint->findChild<QWidget*>(QLatin1String(name));
+    }
     // Where a press on the control lands (an edit's events go to its viewport).
-    static QWidget* Target(QWidget* w)
-    {
+    static QWidget* Target(QWidget* w) {
         if (auto* e = qobject_cast<FieldEdit*>(w))
             return e->viewport();
         return w;
     }
-    void Press(QWidget* w, Qt::KeyboardModifiers mods = {}, QPoint at = {3, 3})
-    {
+    void Press(QWidget* w, Qt::KeyboardModifiers mods = {}, QPoint at = {3, 3}) {
         QTest::mousePress(Target(w), Qt::LeftButton, mods, at);
         QTest::mouseRelease(Target(w), Qt::LeftButton, mods, at);
     }
-    QStringList Selection() const
-    {
+    QStringList Selection() const {
         QStringList names;
         for (int i = 0; i < hook->SelectionCount(); ++i)
             names << hook->Selection(i)->objectName();
         return names;
     }
-    GrabHandle* Handle(int position) const
-    {
+    GrabHandle* Handle(int position) const {
         for (GrabHandle* h : hook->Handles())
             if (h->Position() == position)
                 return h;
@@ -66,8 +64,7 @@ struct Canvas {
 class TestDesignSurface : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void pressSelectsAndMoves()
-    {
+    void pressSelectsAndMoves() {
         TestData data;
         data.OpenDatabase();
         Canvas c;
@@ -93,8 +90,7 @@ private Q_SLOTS:
         QCOMPARE(c.Selection(), QStringList({"S01_CK01"}));
     }
 
-    void ctrlPress()
-    {
+    void ctrlPress() {
         TestData data;
         data.OpenDatabase();
         Canvas c;
@@ -108,18 +104,18 @@ private Q_SLOTS:
         QCOMPARE(c.Selection(), QStringList());
     }
 
-    void bands_data()
-    {
+    void bands_data() {
         QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("to");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("down right") << QPoint(90, 90) << QPoint(320, 130) << QStringList({"S01_R_Man", "S01_R_Tel"});
-        QTest::newRow("up left") << QPoint(320, 130) << QPoint(90, 90) << QStringList({"S01_R_Man", "S01_R_Tel"});
+        QTest::newRow("down right") << QPoint(90, 90) << QPoint(320, 130)
+                                    << QStringList({"S01_R_Man", "S01_R_Tel"});
+        QTest::newRow("up left") << QPoint(320, 130) << QPoint(90, 90)
+                                 << QStringList({"S01_R_Man", "S01_R_Tel"});
         QTest::newRow("touching the edge only") << QPoint(90, 90) << QPoint(100, 130) << QStringList();
         QTest::newRow("one pixel in") << QPoint(90, 90) << QPoint(101, 130) << QStringList({"S01_R_Man"});
     }
-    void bands()
-    {
+    void bands() {
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
         QFETCH(QStringList, expected);
@@ -133,8 +129,7 @@ private Q_SLOTS:
         QCOMPARE(c.Selection(), expected);
     }
 
-    void handles()
-    {
+    void handles() {
         TestData data;
         data.OpenDatabase();
         Canvas c;
@@ -159,8 +154,7 @@ private Q_SLOTS:
         QCOMPARE(man->size(), QSize(80, 24)); // no resizing with several selected
     }
 
-    void handleSteps()
-    {
+    void handleSteps() {
         TestData data;
         data.OpenDatabase();
         Canvas c;
@@ -189,8 +183,7 @@ private Q_SLOTS:
         c.hook->HandleRelease(corner);
     }
 
-    void keys()
-    {
+    void keys() {
         TestData data;
         data.OpenDatabase();
         Canvas c;

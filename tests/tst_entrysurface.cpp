@@ -1,4 +1,5 @@
 #include "ClickPanel.h"
+#include "Database.h"
 #include "EntrySurface.h"
 #include "FieldEdit.h"
 #include "ItemImage.h"
@@ -7,10 +8,9 @@
 #include "MemDataSet.h"
 #include "ScriptedSeam.h"
 #include "StoredColor.h"
-#include "Database.h"
 #include "TemplateItem.h"
-#include "WaybillTemplate.h"
 #include "TestData.h"
+#include "WaybillTemplate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,8 +21,7 @@ namespace {
 // A window with a surface panel, a waybill dataset and a template built in one mode.
 struct Surface {
     explicit Surface(int templateId, int mode = EntrySurface::Entry, QSize parentSize = {1000, 800})
-        : model(templateId, Database::Instance()->Connection())
-    {
+        : model(templateId, Database::Instance()->Connection()) {
         window.resize(parentSize);
         panel = new QWidget(&window);
         cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
@@ -30,26 +29,23 @@ struct Surface {
         model.DataSet = &cds;
         EntrySurface::BuildEntrySurface(model, panel, &window, mode);
     }
-    template <typename T>
-    T* Control(const QString& name) const
-    {
-        return panel->findChild<T*>(name);
-    }
+    template <typename T> T* Control(const QString& name) const { return panel->findChild<T*>(name); }
     QWidget window;
     QWidget* panel = nullptr;
     MemDataSet cds;
     WaybillTemplate model;
 };
 
-QString Section(const QString& name, const QString& body) { return "[" + name + "]\r\n" + body + "\r\n"; }
+QString Section(const QString& name, const QString& body) {
+    return "[" + name + "]\r\n" + body + "\r\n";
+}
 
 } // namespace
 
 class TestEntrySurface : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void sizeAndPlace_data()
-    {
+    void sizeAndPlace_data() {
         QTest::addColumn<double>("widthCm");
         QTest::addColumn<QSize>("parent");
         QTest::addColumn<QRect>("geometry");
@@ -57,8 +53,7 @@ private Q_SLOTS:
         QTest::newRow("23.5 cm") << 23.5 << QSize(1000, 800) << QRect(53, 115, 893, 570);
         QTest::newRow("wider than parent") << 30.0 << QSize(600, 400) << QRect(0, 0, 1140, 570);
     }
-    void sizeAndPlace()
-    {
+    void sizeAndPlace() {
         QFETCH(double, widthCm);
         QFETCH(QSize, parent);
         QFETCH(QRect, geometry);
@@ -70,8 +65,7 @@ private Q_SLOTS:
         QVERIFY(s.panel->isVisible() || !s.window.isVisible());
     }
 
-    void noTemplateGivesEmptySurface()
-    {
+    void noTemplateGivesEmptySurface() {
         TestData data;
         data.OpenDatabase();
         Surface s(0);
@@ -79,15 +73,16 @@ private Q_SLOTS:
         QVERIFY(s.model.Items.isEmpty());
     }
 
-    void entryFieldsColoursAndFonts()
-    {
+    void entryFieldsColoursAndFonts() {
         TestData data;
         data.OpenDatabase();
         const QString settings =
-            Section("S01_R_Man", "FieldName=R_Man\r\nColor=255\r\nWidth=100\r\nHeight=20\r\nLeft=10\r\nTop=10") +
+            Section("S01_R_Man",
+                    "FieldName=R_Man\r\nColor=255\r\nWidth=100\r\nHeight=20\r\nLeft=10\r\nTop=10") +
             Section("S01_CD02", "FieldName=CD02\r\nFont.Name=宋体\r\nFont.Size=0") +
-            Section("S01_OT01", "FieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man\r\nFont.Alignment=c\r\nFont.IsB=y\r\n"
-                                "Font.IsI=Y\r\nFont.Color=255") +
+            Section("S01_OT01",
+                    "FieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man\r\nFont.Alignment=c\r\nFont.IsB=y\r\n"
+                    "Font.IsI=Y\r\nFont.Color=255") +
             Section("S01_OT02", "FieldName=OT02\r\nDataType=1\r\nColor=65280") +
             Section("S01_R_Tel", "FieldName=R_Tel\r\nColor=-16777201\r\nFont.Size=20");
         Surface s(TestData::AddTemplate("t", settings));
@@ -101,7 +96,7 @@ private Q_SLOTS:
         auto* cd02 = s.Control<FieldEdit>("S01_CD02");
         QCOMPARE(EntrySurface::FontNameOf(cd02), QStringLiteral("MS Sans Serif"));
         QCOMPARE(cd02->font().family(), QStringLiteral("Liberation Sans")); // its metric-compatible face
-        QCOMPARE(cd02->font().pointSize(), 12); // 0 keeps the template size
+        QCOMPARE(cd02->font().pointSize(), 12);                             // 0 keeps the template size
         QCOMPARE(EntrySurface::BackgroundOf(cd02), StoredColor::FromHtml("#C0DCC0"));
 
         auto* copy = s.Control<FieldEdit>("S01_OT01");
@@ -111,7 +106,8 @@ private Q_SLOTS:
         QVERIFY(!copy->font().bold());
         QVERIFY(copy->font().italic());
         QCOMPARE(copy->palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(EntrySurface::BackgroundOf(s.Control<FieldEdit>("S01_OT02")), 65280); // stored colour over clBtnFace
+        QCOMPARE(EntrySurface::BackgroundOf(s.Control<FieldEdit>("S01_OT02")),
+                 65280); // stored colour over clBtnFace
 
         auto* tel = s.Control<FieldEdit>("S01_R_Tel");
         QCOMPARE(EntrySurface::BackgroundOf(tel), StoredColor::clWindow); // system colour ignored
@@ -121,13 +117,13 @@ private Q_SLOTS:
         QCOMPARE(EntrySurface::HintOf(tel), QStringLiteral("R_Tel"));
     }
 
-    void pickButtonsPerSenderField()
-    {
+    void pickButtonsPerSenderField() {
         TestData data;
         data.OpenDatabase();
-        const QString settings = Section("S01_S_Man", "FieldName=S_Man\r\nLeft=5\r\nTop=6\r\nWidth=50\r\nHeight=22") +
-                                 Section("S02_S_Man", "FieldName=s_man\r\nLeft=100\r\nTop=6\r\nWidth=50\r\nHeight=30") +
-                                 Section("S01_R_Man", "FieldName=R_Man");
+        const QString settings =
+            Section("S01_S_Man", "FieldName=S_Man\r\nLeft=5\r\nTop=6\r\nWidth=50\r\nHeight=22") +
+            Section("S02_S_Man", "FieldName=s_man\r\nLeft=100\r\nTop=6\r\nWidth=50\r\nHeight=30") +
+            Section("S01_R_Man", "FieldName=R_Man");
         const int id = TestData::AddTemplate("t", settings);
         Surface entry(id);
         QCOMPARE(entry.model.PickButtons.size(), 3);
@@ -146,8 +142,7 @@ private Q_SLOTS:
         QVERIFY(caption->toolTip().isEmpty());
     }
 
-    void tabOrderFollowsSettings()
-    {
+    void tabOrderFollowsSettings() {
         TestData data;
         data.OpenDatabase();
         // The reverse of the creation order, so the stored sequence is what decides.
@@ -166,8 +161,7 @@ private Q_SLOTS:
         QCOMPARE(order, QStringList({"S01_CK01", "S01_R_Tel", "S01_R_A"}));
     }
 
-    void labelsImagesAndTickBoxes()
-    {
+    void labelsImagesAndTickBoxes() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -191,12 +185,12 @@ private Q_SLOTS:
         QCOMPARE(s.model.UsedKeys, QStringList({"Label", "Image", "CK03"}));
     }
 
-    void unknownKeysStillOpen()
-    {
+    void unknownKeysStillOpen() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        const QString settings = Section("S01_Nope", "FieldName=Nope") + Section("S01_R_Man", "FieldName=R_Man");
+        const QString settings =
+            Section("S01_Nope", "FieldName=Nope") + Section("S01_R_Man", "FieldName=R_Man");
         Surface s(TestData::AddTemplate("t", settings));
         QCOMPARE(s.model.Items.size(), 2);
         QVERIFY(!s.Control<FieldEdit>("S01_Nope")->IsBound());
@@ -205,8 +199,7 @@ private Q_SLOTS:
         QVERIFY(seam.messages[0].text.contains("Nope"));
     }
 
-    void typingWritesTheField()
-    {
+    void typingWritesTheField() {
         TestData data;
         data.OpenDatabase();
         Surface s(TestData::AddTemplate("t", Section("S01_R_A", "FieldName=R_A")));
@@ -219,8 +212,7 @@ private Q_SLOTS:
         QCOMPARE(edit->toPlainText(), QStringLiteral("上海"));
     }
 
-    void designItemsAndSave()
-    {
+    void designItemsAndSave() {
         TestData data;
         data.OpenDatabase();
         const int id = TestData::AddTemplate("t", Section("S01_CK01", "Type=C\r\nFieldName=CK01") +
@@ -230,8 +222,10 @@ private Q_SLOTS:
         QCOMPARE(tick->Control->objectName(), QStringLiteral("S02_CK01"));
         QCOMPARE(qobject_cast<QWidget*>(tick->Control.data())->geometry(), QRect(0, 30, 13, 13));
         TemplateItem* field = EntrySurface::AddFieldItem(s.model, "E", "R_Comp");
-        QCOMPARE(qobject_cast<FieldEdit*>(field->Control.data())->toPlainText(), QStringLiteral("收件(公司)"));
-        QCOMPARE(EntrySurface::BackgroundOf(qobject_cast<QWidget*>(field->Control.data())), StoredColor::FromHtml("#FFD6C1"));
+        QCOMPARE(qobject_cast<FieldEdit*>(field->Control.data())->toPlainText(),
+                 QStringLiteral("收件(公司)"));
+        QCOMPARE(EntrySurface::BackgroundOf(qobject_cast<QWidget*>(field->Control.data())),
+                 StoredColor::FromHtml("#FFD6C1"));
         QVERIFY(!EntrySurface::AddFieldItem(s.model, "X", "R_Man"));
         TemplateItem* label = EntrySurface::AddLabelItem(s.model);
         QCOMPARE(label->DataType, 3);
@@ -250,7 +244,8 @@ private Q_SLOTS:
         QStringList sections;
         for (const auto& it : items)
             sections << it.section + ":" + it.type;
-        QCOMPARE(sections, QStringList({"S01_CK01:C", "S02_CK01:C", "S01_R_Comp:E", "S01_Label:L", "S01_Image:I"}));
+        QCOMPARE(sections,
+                 QStringList({"S01_CK01:C", "S02_CK01:C", "S01_R_Comp:E", "S01_Label:L", "S01_Image:I"}));
         QCOMPARE(items[2].fieldName, QStringLiteral("R_Comp"));
         QCOMPARE(items[3].dataType, 3);
         QCOMPARE(items[4].dataType, 4);

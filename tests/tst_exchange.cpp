@@ -1,14 +1,14 @@
-#include "StockLabels.h"
 #include "AppError.h"
-#include "TemplatePacket.h"
-#include "ScriptedSeam.h"
 #include "Database.h"
-#include "TemplateDesigner.h"
-#include "RenameTemplateDialog.h"
 #include "MainWindow.h"
-#include "WaybillTemplate.h"
+#include "RenameTemplateDialog.h"
+#include "ScriptedSeam.h"
+#include "StockLabels.h"
+#include "TemplateDesigner.h"
+#include "TemplatePacket.h"
 #include "TestData.h"
 #include "TextEncoding.h"
+#include "WaybillTemplate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,10 +21,11 @@
 #include <QTimer>
 
 namespace {
-QString Fixture(const char* name) { return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name); }
+QString Fixture(const char* name) {
+    return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name);
+}
 
-QByteArray Jpeg()
-{
+QByteArray Jpeg() {
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     QByteArray bytes;
@@ -34,22 +35,23 @@ QByteArray Jpeg()
     return bytes;
 }
 
-const QString Settings = "[S01_R_Man]\r\nWidth=120\r\nHeight=24\r\nTop=50\r\nLeft=100\r\nFieldName=R_Man\r\n\r\n"
-                         "[S01_Label]\r\nType=L\r\nText=代收&货款 \"<>\"\r\n\r\n";
+const QString Settings =
+    "[S01_R_Man]\r\nWidth=120\r\nHeight=24\r\nTop=50\r\nLeft=100\r\nFieldName=R_Man\r\n\r\n"
+    "[S01_Label]\r\nType=L\r\nText=代收&货款 \"<>\"\r\n\r\n";
 
-int AddFullTemplate(const QString& name)
-{
-    Database::Instance()->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
-             "values (?, ?, 23.5, 12.7, -2, 3, 11, ?, ?)",
-             {name, QStringLiteral("第一行\r\n第二行"), Jpeg(), Settings});
+int AddFullTemplate(const QString& name) {
+    Database::Instance()->Exec(
+        "insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
+        "values (?, ?, 23.5, 12.7, -2, 3, 11, ?, ?)",
+        {name, QStringLiteral("第一行\r\n第二行"), Jpeg(), Settings});
     return Database::Instance()->Scalar("select max(ID) from Model").toInt();
 }
 
-QVariantList Row(int id)
-{
-    QSqlQuery q = Database::Instance()->Query("select MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET "
-                            "from Model where ID=?",
-                            {id});
+QVariantList Row(int id) {
+    QSqlQuery q = Database::Instance()->Query(
+        "select MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET "
+        "from Model where ID=?",
+        {id});
     QVariantList values;
     if (q.next())
         for (int i = 0; i < 9; ++i)
@@ -58,8 +60,7 @@ QVariantList Row(int id)
 }
 
 // Answers the rename dialog with the given names, one per showing; an empty name cancels.
-void AnswerRenames(QStringList* names)
-{
+void AnswerRenames(QStringList* names) {
     QTimer::singleShot(10, [names] {
         auto* dialog = qobject_cast<RenameTemplateDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
@@ -81,8 +82,7 @@ void AnswerRenames(QStringList* names)
 class TestExchange : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void writtenAsTheWindowsProgramDoes()
-    {
+    void writtenAsTheWindowsProgramDoes() {
         TestData data;
         data.OpenDatabase();
         const int id = AddFullTemplate("中通'快递");
@@ -91,7 +91,8 @@ private Q_SLOTS:
         QVERIFY(!xml.contains('\n'));
         for (char c : xml)
             QVERIFY(uchar(c) < 0x80); // plain ASCII
-        QVERIFY(xml.contains("<FIELD attrname=\"ID\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"));
+        QVERIFY(
+            xml.contains("<FIELD attrname=\"ID\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"));
         QVERIFY(xml.contains("<FIELD attrname=\"MDWidth\" fieldtype=\"r8\"/>"));
         QVERIFY(xml.contains("<FIELD attrname=\"MDIMG\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"));
         QVERIFY(xml.contains("<FIELD attrname=\"MDSET\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"));
@@ -102,8 +103,7 @@ private Q_SLOTS:
         QVERIFY(xml.contains("MDSET=\"" + memo + "\"")); // GBK bytes, as the Windows program stores them
     }
 
-    void roundTripIntoAFreshDatabase()
-    {
+    void roundTripIntoAFreshDatabase() {
         QString file;
         QVariantList original;
         QTemporaryDir keep;
@@ -119,18 +119,20 @@ private Q_SLOTS:
         fresh.OpenDatabase();
         WaybillTemplate any(0, Database::Instance()->Connection());
         QVERIFY(any.ImportTemplate(file, {}));
-        const int newId = Database::Instance()->Scalar("select ID from Model where MDName=?", {"韵达快递"}).toInt();
-        QCOMPARE(newId, 2 + int(StockLabels::Names().size())); // a new ID after the sample and the stock labels
+        const int newId =
+            Database::Instance()->Scalar("select ID from Model where MDName=?", {"韵达快递"}).toInt();
+        QCOMPARE(newId,
+                 2 + int(StockLabels::Names().size())); // a new ID after the sample and the stock labels
         QCOMPARE(Row(newId), original);
     }
 
-    void windowsFixtures()
-    {
+    void windowsFixtures() {
         TestData data;
         data.OpenDatabase();
         WaybillTemplate any(0, Database::Instance()->Connection());
         QVERIFY(any.ImportTemplate(Fixture("windows-template.dat"), {}));
-        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {"申通快递"}).toInt();
+        const int id =
+            Database::Instance()->Scalar("select ID from Model where MDName=?", {"申通快递"}).toInt();
         QVERIFY(id > 0);
         WaybillTemplate t(id, Database::Instance()->Connection());
         QCOMPARE(t.TemplateDesc, QStringLiteral("申通\r\n三联"));
@@ -144,11 +146,12 @@ private Q_SLOTS:
         // Extra columns are dropped; attribute names in any case.
         Database::Instance()->Exec("delete from Model where ID=?", {id});
         QVERIFY(any.ImportTemplate(Fixture("extra-columns.dat"), {}));
-        QCOMPARE(Database::Instance()->Scalar("select FontSize from Model where MDName=?", {"申通快递"}).toInt(), 11);
+        QCOMPARE(
+            Database::Instance()->Scalar("select FontSize from Model where MDName=?", {"申通快递"}).toInt(),
+            11);
     }
 
-    void badFiles_data()
-    {
+    void badFiles_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
         QFile f(Fixture("windows-template.dat"));
@@ -168,8 +171,7 @@ private Q_SLOTS:
         QTest::newRow("no row") << noRow << "没有模板";
         QTest::newRow("not xml") << QByteArray("PK\x03\x04 zip") << "已损坏";
     }
-    void badFiles()
-    {
+    void badFiles() {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         TestData data;
@@ -185,33 +187,35 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), before);
     }
 
-    void hugeFileRefused()
-    {
+    void hugeFileRefused() {
         TestData data;
         data.OpenDatabase();
         QFile big(data.Path("big.dat"));
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(200LL * 1024 * 1024)); // sparse: costs no disk
         big.close();
-        QVERIFY_THROWS_EXCEPTION(AppError, WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("big.dat"), {}));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError,
+            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("big.dat"), {}));
     }
 
-    void renameLoop()
-    {
+    void renameLoop() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         AddFullTemplate("顺丰");
         AddFullTemplate("顺丰2");
         const int id = AddFullTemplate("源");
-        WaybillTemplate(id, Database::Instance()->Connection()).ExportTemplate(data.Path("sf.dat")); // "源" is taken: the import must rename
+        WaybillTemplate(id, Database::Instance()->Connection())
+            .ExportTemplate(data.Path("sf.dat")); // "源" is taken: the import must rename
         MainWindow w;
         QStringList answers{"顺丰2", "顺丰3"}; // a clash, a second clash, a free name
         seam.fileNames = {data.Path("sf.dat")};
         AnswerRenames(&answers);
         w.Action("actImportTemplate")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(), 1);
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(),
+                 1);
         QVERIFY(w.templateBox->findText("顺丰3") >= 0); // the list was loaded again
         // Cancelling adds nothing and says nothing.
         const int messages = int(seam.messages.size());
@@ -224,8 +228,7 @@ private Q_SLOTS:
         QCOMPARE(int(seam.messages.size()), messages);
     }
 
-    void designerExportRules()
-    {
+    void designerExportRules() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -241,7 +244,8 @@ private Q_SLOTS:
         seam.fileNames = {data.Path("x.dat")};
         saved.exportTemplate();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导出成功"));
-        QCOMPARE(TemplatePacket::Load(data.Path("x.dat")).Value("MDName").toString(), QStringLiteral("已存")); // as last saved
+        QCOMPARE(TemplatePacket::Load(data.Path("x.dat")).Value("MDName").toString(),
+                 QStringLiteral("已存")); // as last saved
     }
 };
 

@@ -1,14 +1,14 @@
 #include "AppError.h"
+#include "Database.h"
 #include "FileSizeLimit.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
+#include "Settings.h"
 #include "SheetData.h"
 #include "SmallDisk.h"
 #include "SpreadsheetWriter.h"
 #include "Startup.h"
-#include "Database.h"
 #include "TestData.h"
-#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,30 +21,33 @@
 // printed.
 namespace {
 
-const QString Numbered = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
-                         "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n";
+const QString Numbered =
+    "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
+    "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n";
 
 } // namespace
 
 class TestFullDisk : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void commandsOnAFullDisk_data()
-    {
+    void commandsOnAFullDisk_data() {
         QTest::addColumn<QStringList>("command");
         QTest::addColumn<QString>("output");
         QTest::addColumn<int>("freeKb"); // room left on the disk before the command
-        const QStringList shortPdf{"print", "--template", "单号", "--set", "R_Man=x", "--pdf", "$DISK/out.pdf"};
+        const QStringList shortPdf{"print",   "--template", "单号",         "--set",
+                                   "R_Man=x", "--pdf",      "$DISK/out.pdf"};
         QTest::newRow("short PDF, no room") << shortPdf << "out.pdf" << 0;
         QTest::newRow("short PDF, room for its start") << shortPdf << "out.pdf" << 4;
-        QTest::newRow("long PDF") << QStringList{"print", "--template", "单号", "--receivers", "$SRC/r.csv", "--pdf", "$DISK/out.pdf"}
+        QTest::newRow("long PDF") << QStringList{"print",      "--template", "单号",         "--receivers",
+                                                 "$SRC/r.csv", "--pdf",      "$DISK/out.pdf"}
                                   << "out.pdf" << 64;
-        QTest::newRow("PDF as printed") << shortPdf + QStringList{"--as-printed", "--no-history"} << "out.pdf" << 0;
-        QTest::newRow("exchange file") << QStringList{"export-template", "单号", "$DISK/t.dat"} << "t.dat" << 0;
+        QTest::newRow("PDF as printed")
+            << shortPdf + QStringList{"--as-printed", "--no-history"} << "out.pdf" << 0;
+        QTest::newRow("exchange file")
+            << QStringList{"export-template", "单号", "$DISK/t.dat"} << "t.dat" << 0;
         QTest::newRow("backup") << QStringList{"backup", "$DISK/b.db"} << "b.db" << 0;
     }
-    void commandsOnAFullDisk()
-    {
+    void commandsOnAFullDisk() {
         QFETCH(QStringList, command);
         QFETCH(QString, output);
         QFETCH(int, freeKb);
@@ -56,20 +59,24 @@ private Q_SLOTS:
         TestData::AddCodes({"F1", "F2", "F3"});
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < 200; ++i)
-            csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+            csv +=
+                QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
         data.WriteFile("r.csv", csv);
         Startup::CloseDataStore();
         QTemporaryDir disk;
         QStringList args;
         for (const QString& a : command)
             args << "'" + QString(a).replace("$SRC", data.Dir()) + "'";
-        const SmallDisk::Result r = SmallDisk::Run(disk.filePath("mnt"), 1024, QStringLiteral(
-            "dd if=/dev/zero of=\"$DISK/filler\" bs=1k count=%1 2>/dev/null\n"
-            "\"$CORVANE\" --data-dir '%2' %3; echo \"rc=$?\"; ls -l \"$DISK\"")
-            .arg(1024 - freeKb).arg(data.Dir(), args.join(' ').replace("'$DISK/", "\"$DISK\"'/")));
+        const SmallDisk::Result r =
+            SmallDisk::Run(disk.filePath("mnt"), 1024,
+                           QStringLiteral("dd if=/dev/zero of=\"$DISK/filler\" bs=1k count=%1 2>/dev/null\n"
+                                          "\"$CORVANE\" --data-dir '%2' %3; echo \"rc=$?\"; ls -l \"$DISK\"")
+                               .arg(1024 - freeKb)
+                               .arg(data.Dir(), args.join(' ').replace("'$DISK/", "\"$DISK\"'/")));
         QVERIFY2(r.out.contains("rc=1"), qPrintable(r.out + r.err));
         QVERIFY2(!r.out.contains(output), qPrintable(r.out));
-        QVERIFY2(r.err.contains(QStringLiteral("无法写入")) || r.err.contains(QStringLiteral("磁盘已满")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("无法写入")) || r.err.contains(QStringLiteral("磁盘已满")),
+                 qPrintable(r.err));
         data.OpenDatabase();
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("N,N,N"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
@@ -77,8 +84,7 @@ private Q_SLOTS:
 
     // The writers the windows use (spreadsheets, settings, pictures) on a disk that fills
     // up: an error, the earlier file untouched, no partial one.
-    void windowWritersOnAFullDisk()
-    {
+    void windowWritersOnAFullDisk() {
         TestData data;
         data.OpenDatabase();
         WriteIniStr("config.ini", "option", "PrintMan", "before");
@@ -93,13 +99,15 @@ private Q_SLOTS:
             FileSizeLimit full(4096);
             QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::Write(data.Path("list.xls"), sheet));
             QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::Write(data.Path("list.xlsx"), sheet));
-            QVERIFY_THROWS_EXCEPTION(AppError, WriteIniStr("config.ini", "option", "PrintMan", QString(8000, 'x')));
+            QVERIFY_THROWS_EXCEPTION(AppError,
+                                     WriteIniStr("config.ini", "option", "PrintMan", QString(8000, 'x')));
             QVERIFY(!ReportRenderer::WriteImage(picture, data.Path("page.bmp")));
         }
         QCOMPARE(data.ReadFile("list.xls"), QByteArray("earlier"));
         QCOMPARE(ReadIniStr("config.ini", "option", "PrintMan", ""), QStringLiteral("before"));
         const QStringList left = QDir(data.Dir()).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY2(!left.contains("list.xlsx") && !left.contains("page.bmp") && left.filter(".part").isEmpty(), qPrintable(left.join(',')));
+        QVERIFY2(!left.contains("list.xlsx") && !left.contains("page.bmp") && left.filter(".part").isEmpty(),
+                 qPrintable(left.join(',')));
     }
 };
 

@@ -1,15 +1,15 @@
+#include "Database.h"
+#include "HistoryWindow.h"
+#include "NumberImportDialog.h"
+#include "NumberPool.h"
+#include "NumberPoolWindow.h"
 #include "PagedRowsModel.h"
 #include "Period.h"
+#include "ScanNumberTool.h"
 #include "ScriptedSeam.h"
 #include "SheetPreview.h"
 #include "SpreadsheetWriter.h"
-#include "NumberPool.h"
-#include "Database.h"
 #include "StatusMarkTool.h"
-#include "HistoryWindow.h"
-#include "NumberPoolWindow.h"
-#include "NumberImportDialog.h"
-#include "ScanNumberTool.h"
 #include "TestData.h"
 #include "UnrecordedPrints.h"
 
@@ -24,13 +24,12 @@
 #include <QTest>
 
 namespace {
-void AddBill(const QString& printTime, const QString& rman, const QString& barcode = {})
-{
-    Database::Instance()->Exec("insert into Bills (PrintTime, R_Man, BillBarCode) values (?, ?, ?)", {printTime, rman, barcode});
+void AddBill(const QString& printTime, const QString& rman, const QString& barcode = {}) {
+    Database::Instance()->Exec("insert into Bills (PrintTime, R_Man, BillBarCode) values (?, ?, ?)",
+                               {printTime, rman, barcode});
 }
 
-QStringList Column(PagedRowsModel* model, const QString& field)
-{
+QStringList Column(PagedRowsModel* model, const QString& field) {
     QStringList values;
     for (int r = 0; r < model->Count(); ++r)
         values << model->data(model->index(r, model->ColumnOf(field))).toString();
@@ -41,8 +40,7 @@ QStringList Column(PagedRowsModel* model, const QString& field)
 class TestHistory : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void periods_data()
-    {
+    void periods_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("from");
@@ -54,22 +52,24 @@ private Q_SLOTS:
         QTest::newRow("day before") << int(K::DayBefore) << wed << QDate(2026, 12, 7) << QDate(2026, 12, 7);
         QTest::newRow("3 days") << int(K::Last3Days) << wed << QDate(2026, 12, 7) << wed;
         QTest::newRow("7 days on a Wednesday") << int(K::Last7Days) << wed << QDate(2026, 12, 3) << wed;
-        QTest::newRow("this week on a Wednesday") << int(K::ThisWeek) << wed << QDate(2026, 12, 7) << QDate(2026, 12, 13);
+        QTest::newRow("this week on a Wednesday")
+            << int(K::ThisWeek) << wed << QDate(2026, 12, 7) << QDate(2026, 12, 13);
         QTest::newRow("this week on a Sunday") << int(K::ThisWeek) << sun << QDate(2026, 12, 7) << sun;
         QTest::newRow("last week") << int(K::LastWeek) << wed << QDate(2026, 11, 30) << QDate(2026, 12, 6);
-        QTest::newRow("week before") << int(K::WeekBefore) << wed << QDate(2026, 11, 23) << QDate(2026, 11, 29);
-        QTest::newRow("last week over new year") << int(K::LastWeek) << QDate(2026, 1, 7) << QDate(2025, 12, 29)
-                                                 << QDate(2026, 1, 4);
-        QTest::newRow("this month") << int(K::ThisMonth) << QDate(2026, 2, 10) << QDate(2026, 2, 1) << QDate(2026, 2, 28);
-        QTest::newRow("last month in January") << int(K::LastMonth) << QDate(2026, 1, 5) << QDate(2025, 12, 1)
-                                               << QDate(2025, 12, 31);
-        QTest::newRow("3 months in March") << int(K::Last3Months) << QDate(2026, 3, 15) << QDate(2026, 1, 1)
-                                           << QDate(2026, 3, 31);
-        QTest::newRow("3 months in February") << int(K::Last3Months) << QDate(2026, 2, 1) << QDate(2025, 12, 1)
-                                              << QDate(2026, 2, 28);
+        QTest::newRow("week before") << int(K::WeekBefore) << wed << QDate(2026, 11, 23)
+                                     << QDate(2026, 11, 29);
+        QTest::newRow("last week over new year")
+            << int(K::LastWeek) << QDate(2026, 1, 7) << QDate(2025, 12, 29) << QDate(2026, 1, 4);
+        QTest::newRow("this month") << int(K::ThisMonth) << QDate(2026, 2, 10) << QDate(2026, 2, 1)
+                                    << QDate(2026, 2, 28);
+        QTest::newRow("last month in January")
+            << int(K::LastMonth) << QDate(2026, 1, 5) << QDate(2025, 12, 1) << QDate(2025, 12, 31);
+        QTest::newRow("3 months in March")
+            << int(K::Last3Months) << QDate(2026, 3, 15) << QDate(2026, 1, 1) << QDate(2026, 3, 31);
+        QTest::newRow("3 months in February")
+            << int(K::Last3Months) << QDate(2026, 2, 1) << QDate(2025, 12, 1) << QDate(2026, 2, 28);
     }
-    void periods()
-    {
+    void periods() {
         QFETCH(int, kind);
         QFETCH(QDate, today);
         QFETCH(QDate, from);
@@ -79,8 +79,7 @@ private Q_SLOTS:
         QCOMPARE(range.second, to);
     }
 
-    void historyRangeAndSearch()
-    {
+    void historyRangeAndSearch() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -110,12 +109,12 @@ private Q_SLOTS:
         QCOMPARE(bills.QMain->Count(), 0);
         QVERIFY(!bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("BillBarCode")));
         QVERIFY(bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("S_City")));
-        QCOMPARE(bills.QMain->headerData(bills.QMain->ColumnOf("Status"), Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+        QCOMPARE(bills.QMain->headerData(bills.QMain->ColumnOf("Status"), Qt::Horizontal, Qt::BackgroundRole)
+                     .value<QColor>(),
                  QColor(0xF2, 0xED, 0xAA));
     }
 
-    void deleteSaysSo()
-    {
+    void deleteSaysSo() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -129,8 +128,7 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
     }
 
-    void scanStep()
-    {
+    void scanStep() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -168,11 +166,11 @@ private Q_SLOTS:
         scan->ScanStep(); // at the end: written once more and told so
         QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
         QCOMPARE(scan->edtBarCode->text(), QStringLiteral("SF003"));
-        QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills where R_Man='二'").toString(), QStringLiteral("SF003"));
+        QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills where R_Man='二'").toString(),
+                 QStringLiteral("SF003"));
     }
 
-    void statusStep()
-    {
+    void statusStep() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -191,14 +189,14 @@ private Q_SLOTS:
         QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
     }
 
-    void poolStatesAndFilters()
-    {
+    void poolStatesAndFilters() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"C1", "C2", "C1", "C3"});
         QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("C1"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where FLAG='A'").toInt(), 2); // both rows of C1
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where FLAG='A'").toInt(),
+                 2); // both rows of C1
         NumberPoolWindow pool;
         pool.show();
         QCOMPARE(Column(pool.QMain, "CODE"), QStringList({"C2", "C3"})); // 未使用
@@ -229,14 +227,14 @@ private Q_SLOTS:
     // A batch draws its numbers together: each number once, lowest ID first, all rows of a
     // number taken, blank rows and taken numbers passed over, held by this program; fewer
     // when the pool runs out; given back in one go.
-    void batchDrawTakesEachNumberOnce()
-    {
+    void batchDrawTakesEachNumberOnce() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"D5", "D1", "D5", "  ", "D2", "D3", "D4"});
         NumberPool::SetFlag(Database::Instance()->Connection(), "D2", "Y");
-        QCOMPARE(NumberPool::DrawMany(Database::Instance()->Connection(), 3), QStringList({"D5", "D1", "D3"}));
+        QCOMPARE(NumberPool::DrawMany(Database::Instance()->Connection(), 3),
+                 QStringList({"D5", "D1", "D3"}));
         QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,A,A,N,Y,A,N"));
         QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1,D3,D5"));
         QCOMPARE(NumberPool::DrawMany(Database::Instance()->Connection(), 5), QStringList({"D4"}));
@@ -250,26 +248,30 @@ private Q_SLOTS:
     // Prints kept aside are read back whatever else lies in their folder: empty, cut,
     // foreign and wrong-kind files are left alone and never counted; a kept row without
     // columns is not written.
-    void keptPrintsAmongDamagedFiles()
-    {
+    void keptPrintsAmongDamagedFiles() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         TestData::AddCodes({"U1", "U2"});
         NumberPool::DrawMany(Database::Instance()->Connection(), 2);
-        UnrecordedPrints::Keep({"U1", "U2"}, {QVariantMap{{"R_Man", QStringLiteral("甲")}, {"BillNo", "U1"}, {"PrintTime", "2026-12-13 10:00:00"}}});
+        UnrecordedPrints::Keep({"U1", "U2"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
+                                                          {"BillNo", "U1"},
+                                                          {"PrintTime", "2026-12-13 10:00:00"}}});
         QCOMPARE(UnrecordedPrints::Waiting(), 2);
         // The kept file names its database: the wrong-kind file names the same one.
         const QDir folder(data.Path("unrecorded"));
         QFile kept(folder.filePath(folder.entryList(QDir::Files).value(0)));
-        QCOMPARE(kept.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+        QCOMPARE(kept.permissions() &
+                     ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner); // whole waybills: the owner's alone
         QVERIFY(kept.open(QIODevice::ReadOnly));
-        const QByteArray database = QJsonDocument::fromJson(kept.readAll()).object().value("database").toString().toUtf8();
+        const QByteArray database =
+            QJsonDocument::fromJson(kept.readAll()).object().value("database").toString().toUtf8();
         QVERIFY(!database.isEmpty());
         const QStringList junk{"0-empty.json", "1-cut.json", "2-array.json", "3-kinds.json", "4-other.json"};
         const QList<QByteArray> contents{"", "{\"database\": \"loc", "[1, 2]",
-                                         "{\"database\": \"" + database + "\", \"codes\": \"U2\", \"bills\": [7, []]}",
+                                         "{\"database\": \"" + database +
+                                             "\", \"codes\": \"U2\", \"bills\": [7, []]}",
                                          "{\"database\": \"elsewhere\", \"codes\": [\"U2\"]}"};
         for (int i = 0; i < junk.size(); ++i)
             data.WriteFile("unrecorded/" + junk[i], contents[i]);
@@ -283,8 +285,7 @@ private Q_SLOTS:
                  QStringList({"0-empty.json", "1-cut.json", "2-array.json", "4-other.json"}));
     }
 
-    void clearThenImportFromOne()
-    {
+    void clearThenImportFromOne() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -296,7 +297,9 @@ private Q_SLOTS:
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定清空所有的编码吗?"));
         SheetOut sheet;
         sheet.headers = {"编码", "备注"};
-        sheet.rows = {{QStringLiteral("A232001"), QStringLiteral("x")}, {123456789012345.0, QString()}, {QStringLiteral("A232003"), QString()}};
+        sheet.rows = {{QStringLiteral("A232001"), QStringLiteral("x")},
+                      {123456789012345.0, QString()},
+                      {QStringLiteral("A232003"), QString()}};
         SpreadsheetWriter::Write(data.Path("codes.xls"), sheet);
         NumberImportDialog window;
         QVERIFY(window.LoadWorkbook(data.Path("codes.xls")));
@@ -307,26 +310,32 @@ private Q_SLOTS:
         QSqlQuery q = Database::Instance()->Query("select ID, CODE, FLAG, TP from CODES order by ID");
         QStringList rows;
         while (q.next())
-            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString()}
+                        .join('|');
         QCOMPARE(rows, QStringList({"1|A232001|N|0", "2|123456789012345|N|0", "3|A232003|N|0"}));
     }
 
     // A number workbook with borders drawn far below its numbers: the blank rows are not
     // numbers; a blank row already in the pool can be discarded (removed).
-    void blankCodesNeverEnterThePool()
-    {
+    void blankCodesNeverEnterThePool() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         SheetOut sheet;
         sheet.headers = {"编码"};
-        sheet.rows = {{QStringLiteral(" B1 ")}, {QString()}, {QStringLiteral("   ")}, {QStringLiteral("B2")}, {QString()}};
+        sheet.rows = {{QStringLiteral(" B1 ")},
+                      {QString()},
+                      {QStringLiteral("   ")},
+                      {QStringLiteral("B2")},
+                      {QString()}};
         SpreadsheetWriter::Write(data.Path("codes.xlsx"), sheet);
         NumberImportDialog window;
         QVERIFY(window.LoadWorkbook(data.Path("codes.xlsx")));
         seam.answers = {true};
         QVERIFY(window.ConfirmImport());
-        QVERIFY2(seam.messages.last().text.contains("行编码为空，已跳过"), qPrintable(seam.messages.last().text));
+        QVERIFY2(seam.messages.last().text.contains("行编码为空，已跳过"),
+                 qPrintable(seam.messages.last().text));
         QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("B1,B2"));
 
         Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0)");

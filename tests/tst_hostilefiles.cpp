@@ -1,62 +1,62 @@
 #include "AppError.h"
 #include "BatchData.h"
-#include "NumberPool.h"
 #include "ColumnMapping.h"
 #include "ContactImport.h"
 #include "DataMaintenance.h"
+#include "Database.h"
 #include "ItemSettingsText.h"
 #include "MemDataSet.h"
-#include "TemplatePacket.h"
+#include "NumberPool.h"
 #include "ReportComposer.h"
 #include "SampleTemplate.h"
 #include "ScriptedSeam.h"
 #include "SheetData.h"
 #include "SheetPreview.h"
 #include "SpreadsheetReader.h"
-#include "Database.h"
-#include "WaybillTemplate.h"
+#include "TemplatePacket.h"
 #include "TestData.h"
 #include "TextEncoding.h"
+#include "WaybillTemplate.h"
 #include "ZipPackage.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QtEndian>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 // Files from elsewhere, real and hostile: the readers answer with a result or a clear
 // message, never a crash, and a refused file changes nothing.
 namespace {
 
-QString Fixture(const char* name) { return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name); }
+QString Fixture(const char* name) {
+    return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name);
+}
 
-QByteArray ReadAll(const QString& path)
-{
+QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
+void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
 // Everything the program keeps, as one fingerprint.
-QByteArray Fingerprint()
-{
+QByteArray Fingerprint() {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const char* table : {"Links", "Bills", "Model", "CODES"}) {
-        QSqlQuery q = Database::Instance()->Query(QStringLiteral("select * from %1 order by ID").arg(QLatin1String(table)));
+        QSqlQuery q = Database::Instance()->Query(
+            QStringLiteral("select * from %1 order by ID").arg(QLatin1String(table)));
         while (q.next())
             for (int c = 0; c < 200 && q.value(c).isValid(); ++c)
                 hash.addData(q.value(c).toString().toUtf8() + '|');
@@ -65,15 +65,14 @@ QByteArray Fingerprint()
 }
 
 // The packet the program writes for its sample template, as text to edit.
-QByteArray SamplePacket(const QString& dir)
-{
-    const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+QByteArray SamplePacket(const QString& dir) {
+    const int id =
+        Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
     WaybillTemplate(id, Database::Instance()->Connection()).ExportTemplate(dir + "/sample.dat");
     return ReadAll(dir + "/sample.dat");
 }
 
-QByteArray Mutate(QByteArray bytes, QRandomGenerator& random, qsizetype from = 0)
-{
+QByteArray Mutate(QByteArray bytes, QRandomGenerator& random, qsizetype from = 0) {
     const int flips = 1 + random.bounded(8);
     for (int i = 0; i < flips && bytes.size() > from; ++i) {
         const qsizetype at = from + random.bounded(bytes.size() - from);
@@ -96,8 +95,7 @@ QByteArray Mutate(QByteArray bytes, QRandomGenerator& random, qsizetype from = 0
 
 // An Excel 97-2003 container of 4096-byte sectors whose allocation table is long (100
 // sectors of it) and whose directory chain comes back to its own first sector.
-QByteArray LoopingDirectory()
-{
+QByteArray LoopingDirectory() {
     constexpr int Sector = 4096;
     constexpr quint32 FatSectors = 100;
     constexpr quint32 Directory = FatSectors;
@@ -130,17 +128,17 @@ private Q_SLOTS:
     // Files of a few hundred kilobytes that describe huge empty sheets or loop: read (or
     // refused as damaged) by the real program within a small memory budget, keeping only the
     // cells that hold values.
-    void smallFilesStaySmall_data()
-    {
+    void smallFilesStaySmall_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("file"); // empty: made below from `rows`
         QTest::addColumn<int>("codes");       // numbers imported; -1: refused as damaged
-        QByteArray repeated = "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>编码</text:p>"
-                              "</table:table-cell></table:table-row>"
-                              "<table:table-row table:number-rows-repeated=\"65536\"><table:table-cell office:value-type="
-                              "\"string\"><text:p>X1</text:p></table:table-cell><table:table-cell "
-                              "table:number-columns-repeated=\"16382\"/><table:table-cell office:value-type=\"string\">"
-                              "<text:p>z</text:p></table:table-cell></table:table-row>";
+        QByteArray repeated =
+            "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>编码</text:p>"
+            "</table:table-cell></table:table-row>"
+            "<table:table-row table:number-rows-repeated=\"65536\"><table:table-cell office:value-type="
+            "\"string\"><text:p>X1</text:p></table:table-cell><table:table-cell "
+            "table:number-columns-repeated=\"16382\"/><table:table-cell office:value-type=\"string\">"
+            "<text:p>z</text:p></table:table-cell></table:table-row>";
         QTest::newRow("ods repeats a row with a far cell") << "far.ods" << repeated << 65536;
         QByteArray wide = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编码</t></is></c></row>";
         for (int r = 2; r <= 20001; ++r)
@@ -149,12 +147,12 @@ private Q_SLOTS:
                         .arg(r)
                         .toUtf8();
         QTest::newRow("xlsx with values in A and XFD") << "far.xlsx" << wide << 20000;
-        QTest::newRow("csv titles of 100,000 commas") << "wide.csv"
-                                                      << "编码" + QByteArray(100000, ',') + "\n" + QByteArray("X1\nX2\n") << 2;
+        QTest::newRow("csv titles of 100,000 commas")
+            << "wide.csv"
+            << "编码" + QByteArray(100000, ',') + "\n" + QByteArray("X1\nX2\n") << 2;
         QTest::newRow("xls directory chain that loops") << "loop.xls" << LoopingDirectory() << -1;
     }
-    void smallFilesStaySmall()
-    {
+    void smallFilesStaySmall() {
         QFETCH(QString, name);
         QFETCH(QByteArray, file);
         QFETCH(int, codes);
@@ -178,67 +176,86 @@ private Q_SLOTS:
 #ifndef CORVANE_SANITIZED
         limit << "--data=200000000"; // what the data needs, not gigabytes (a sanitizer needs its own room)
 #endif
-        program.start("prlimit", limit + QStringList{CORVANE_EXE, "--data-dir", dir.path(), "import-codes", path});
+        program.start("prlimit",
+                      limit + QStringList{CORVANE_EXE, "--data-dir", dir.path(), "import-codes", path});
         QVERIFY(program.waitForFinished(120000));
         const QString err = QString::fromUtf8(program.readAllStandardError());
         if (codes < 0) {
             QCOMPARE(program.exitCode(), 1);
             QVERIFY2(err.contains("已损坏"), qPrintable(err));
         } else {
-            QVERIFY2(program.exitCode() == 0 && err.contains(QStringLiteral("共%1条").arg(codes)), qPrintable(err));
+            QVERIFY2(program.exitCode() == 0 && err.contains(QStringLiteral("共%1条").arg(codes)),
+                     qPrintable(err));
         }
     }
 
-    void initTestCase()
-    {
+    void initTestCase() {
         // Damaged pictures of mutated packets are expected; their decoder's complaints are not news.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     }
 
-    void odsSpaceOutsideAParagraph()
-    {
+    void odsSpaceOutsideAParagraph() {
         TestData data;
-        QVERIFY(ZipPackage::Write(data.Path("s.ods"), ZipPackage::Ods("<table:table-row><table:table-cell><text:p>t</text:p>"
-                                                                      "</table:table-cell></table:table-row><table:table-row>"
-                                                                      "<table:table-cell office:value-type=\"string\">"
-                                                                      "<text:s text:c=\"2\"/><text:p>名</text:p></table:table-cell>"
-                                                                      "</table:table-row>")));
+        QVERIFY(ZipPackage::Write(
+            data.Path("s.ods"), ZipPackage::Ods("<table:table-row><table:table-cell><text:p>t</text:p>"
+                                                "</table:table-cell></table:table-row><table:table-row>"
+                                                "<table:table-cell office:value-type=\"string\">"
+                                                "<text:s text:c=\"2\"/><text:p>名</text:p></table:table-cell>"
+                                                "</table:table-row>")));
         const SheetData d = SpreadsheetReader::Read(data.Path("s.ods"));
         QCOMPARE(d.rows.value(0).toList(), QStringList({"  \n名"}));
     }
 
     // Tiny files that once asked for gigabytes: each is read or refused at once, small.
-    void tinyFilesStaySmall_data()
-    {
+    void tinyFilesStaySmall_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("refusal"); // empty: read
-        QTest::newRow("row 2147483647") << "xlsx" << QByteArray("<row r=\"2147483647\"><c r=\"A2147483647\" t=\"inlineStr\"><is><t>x</t></is></c></row>") << "超出";
+        QTest::newRow("row 2147483647")
+            << "xlsx"
+            << QByteArray(
+                   "<row r=\"2147483647\"><c r=\"A2147483647\" t=\"inlineStr\"><is><t>x</t></is></c></row>")
+            << "超出";
         QTest::newRow("a stray cell at XFD1048576")
-            << "xlsx" << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>联系人</t></is></c></row>"
-                                    "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>x</t></is></c></row>")
+            << "xlsx"
+            << QByteArray(
+                   "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>联系人</t></is></c></row>"
+                   "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>x</t></is></c></row>")
             << "";
         QTest::newRow("column letters beyond XFD")
-            << "xlsx" << QByteArray("<row r=\"1\"><c r=\"AAAAAAAAAAAAAAAAAAAA1\" t=\"inlineStr\"><is><t>x</t></is></c></row>") << "超出";
-        QTest::newRow("two billion spaces") << "ods" << QByteArray("<table:table-row><table:table-cell><text:p>a<text:s text:c=\"2000000000\"/>b</text:p>"
-                                                                   "</table:table-cell></table:table-row>")
-                                            << "";
+            << "xlsx"
+            << QByteArray(
+                   "<row r=\"1\"><c r=\"AAAAAAAAAAAAAAAAAAAA1\" t=\"inlineStr\"><is><t>x</t></is></c></row>")
+            << "超出";
+        QTest::newRow("two billion spaces")
+            << "ods"
+            << QByteArray(
+                   "<table:table-row><table:table-cell><text:p>a<text:s text:c=\"2000000000\"/>b</text:p>"
+                   "</table:table-cell></table:table-row>")
+            << "";
         QTest::newRow("a value repeated across two billion columns")
-            << "ods" << QByteArray("<table:table-row><table:table-cell table:number-columns-repeated=\"2000000000\" office:value-type=\"string\">"
-                                   "<text:p>x</text:p></table:table-cell></table:table-row>")
+            << "ods"
+            << QByteArray("<table:table-row><table:table-cell table:number-columns-repeated=\"2000000000\" "
+                          "office:value-type=\"string\">"
+                          "<text:p>x</text:p></table:table-cell></table:table-row>")
             << "";
         QTest::newRow("a value row repeated two billion times")
-            << "ods" << QByteArray("<table:table-row><table:table-cell><text:p>t</text:p></table:table-cell></table:table-row>"
-                                   "<table:table-row table:number-rows-repeated=\"2000000000\"><table:table-cell><text:p>x</text:p>"
-                                   "</table:table-cell></table:table-row>")
+            << "ods"
+            << QByteArray("<table:table-row><table:table-cell><text:p>t</text:p></table:table-cell></"
+                          "table:table-row>"
+                          "<table:table-row "
+                          "table:number-rows-repeated=\"2000000000\"><table:table-cell><text:p>x</text:p>"
+                          "</table:table-cell></table:table-row>")
             << "数据过多";
-        QTest::newRow("empty padding rows") << "ods" << QByteArray("<table:table-row><table:table-cell><text:p>t</text:p></table:table-cell></table:table-row>"
-                                                                   "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
-                                                                   "table:number-columns-repeated=\"16384\"/></table:table-row>")
-                                            << "";
+        QTest::newRow("empty padding rows")
+            << "ods"
+            << QByteArray("<table:table-row><table:table-cell><text:p>t</text:p></table:table-cell></"
+                          "table:table-row>"
+                          "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
+                          "table:number-columns-repeated=\"16384\"/></table:table-row>")
+            << "";
     }
-    void tinyFilesStaySmall()
-    {
+    void tinyFilesStaySmall() {
         QFETCH(QString, kind);
         QFETCH(QByteArray, xml);
         QFETCH(QString, refusal);
@@ -264,11 +281,11 @@ private Q_SLOTS:
     }
 
     // Item positions near the integer limit are clamped when read and refused on import.
-    void itemGeometryIsBounded()
-    {
+    void itemGeometryIsBounded() {
         TestData data;
         data.OpenDatabase();
-        const QString settings = "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=2147483600\r\nTop=-2147483600\r\nWidth=2147483647\r\nHeight=99\r\n";
+        const QString settings = "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=2147483600\r\nTop=-"
+                                 "2147483600\r\nWidth=2147483647\r\nHeight=99\r\n";
         const QList<ItemSettings> items = ItemSettingsText::Parse(settings);
         QCOMPARE(items.size(), 1);
         QCOMPARE(items[0].left, ItemSettingsText::MaxCoordinate);
@@ -276,7 +293,8 @@ private Q_SLOTS:
         QCOMPARE(items[0].width, ItemSettingsText::MaxCoordinate);
         const int id = TestData::AddTemplate("远", settings);
         WaybillTemplate model(id, Database::Instance()->Connection());
-        const ReportPage page = ReportComposer::Compose(model, QSize(760, 570), model.ReadItemSettings(), nullptr);
+        const ReportPage page =
+            ReportComposer::Compose(model, QSize(760, 570), model.ReadItemSettings(), nullptr);
         QVERIFY(!page.objects.isEmpty());
         model.ExportTemplate(data.Path("far.dat"));
         Database::Instance()->Exec("delete from Model where ID=?", {id});
@@ -291,8 +309,7 @@ private Q_SLOTS:
     // The Debian .xls library read its stack out of bounds on a compound-file directory
     // entry whose name length passes the 64 bytes its field holds; the program's reader
     // refuses such a file.
-    void xlsDirectoryNameTooLong()
-    {
+    void xlsDirectoryNameTooLong() {
         TestData data;
         QByteArray bytes = ReadAll(Fixture("contacts.xls"));
         const qsizetype root = bytes.indexOf(QByteArray("R\0o\0o\0t\0", 8));
@@ -305,21 +322,22 @@ private Q_SLOTS:
         }
     }
 
-    void marketplaceValues()
-    {
+    void marketplaceValues() {
         TestData data;
         WriteAll(data.Path("tab.csv"), "联系人\t手机\t备注\n张三\t=\"13800138000\"\t=\"a,b\"\n");
         SheetData d = SpreadsheetReader::Read(data.Path("tab.csv"));
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "备注"}));
         QCOMPARE(d.rows.value(0).toList(), QStringList({"张三", "13800138000", "a,b"}));
-        QVERIFY(ZipPackage::Write(data.Path("m.xlsx"), ZipPackage::Xlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>手机</t></is></c></row>"
-                                                                        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>=\"0571-88886666\"</t></is></c></row>")));
+        QVERIFY(ZipPackage::Write(
+            data.Path("m.xlsx"),
+            ZipPackage::Xlsx(
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>手机</t></is></c></row>"
+                "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>=\"0571-88886666\"</t></is></c></row>")));
         d = SpreadsheetReader::Read(data.Path("m.xlsx"));
         QCOMPARE(d.rows.value(0).value(0), QStringLiteral("0571-88886666"));
     }
 
-    void workbooksWithoutKnownTitlesAreRefused()
-    {
+    void workbooksWithoutKnownTitlesAreRefused() {
         TestData data;
         data.OpenDatabase();
         WriteAll(data.Path("odd.csv"), "客户编码,号码\n张三,1\n");
@@ -340,23 +358,27 @@ private Q_SLOTS:
         MemDataSet preview;
         ContactImport::ToDataSet(sheet, preview);
         QVERIFY_THROWS_EXCEPTION(AppError, NumberPool::Import(preview));
-        QVERIFY_THROWS_EXCEPTION(AppError, ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview))));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links").toInt() + Database::Instance()->Scalar("select count(*) from CODES").toInt(), 0);
+        QVERIFY_THROWS_EXCEPTION(
+            AppError,
+            ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview))));
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links").toInt() +
+                     Database::Instance()->Scalar("select count(*) from CODES").toInt(),
+                 0);
     }
 
-    void exchangeFilesRefusedWhole_data()
-    {
+    void exchangeFilesRefusedWhole_data() {
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<QString>("message");
         QTest::newRow("a repeated FIELD") << QByteArray("<FIELD attrname=\"MDDesc\"")
-                                          << QByteArray("<FIELD attrname=\"MDName\" fieldtype=\"string\" WIDTH=\"255\"/><FIELD attrname=\"MDDesc\"")
+                                          << QByteArray("<FIELD attrname=\"MDName\" fieldtype=\"string\" "
+                                                        "WIDTH=\"255\"/><FIELD attrname=\"MDDesc\"")
                                           << "出现了两次";
-        QTest::newRow("no MDName field") << QByteArray("<FIELD attrname=\"MDName\" fieldtype=\"string\" WIDTH=\"255\"/>") << QByteArray()
-                                         << "没有模板名称";
+        QTest::newRow("no MDName field")
+            << QByteArray("<FIELD attrname=\"MDName\" fieldtype=\"string\" WIDTH=\"255\"/>") << QByteArray()
+            << "没有模板名称";
     }
-    void exchangeFilesRefusedWhole()
-    {
+    void exchangeFilesRefusedWhole() {
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
         QFETCH(QString, message);
@@ -368,10 +390,11 @@ private Q_SLOTS:
         WriteAll(data.Path("bad.dat"), packet);
         const QByteArray before = Fingerprint();
         try {
-            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("bad.dat"), [](QString& name) {
-                name += "2";
-                return true;
-            });
+            WaybillTemplate(0, Database::Instance()->Connection())
+                .ImportTemplate(data.Path("bad.dat"), [](QString& name) {
+                    name += "2";
+                    return true;
+                });
             QFAIL("imported");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
@@ -381,13 +404,13 @@ private Q_SLOTS:
 
     // The program's own round trip keeps every character; packets from elsewhere are read
     // the way they were written.
-    void exchangeFilesKeepEveryCharacter()
-    {
+    void exchangeFilesKeepEveryCharacter() {
         TestData data;
         data.OpenDatabase();
         const QString text = QStringLiteral("😀€é𠀀 中文");
-        Database::Instance()->Exec("update Model set MDDesc=?, MDSET=MDSET || ? where MDName=?",
-                 {text, "[S09_Label]\r\nType=L\r\nText=" + text + "\r\n", SampleTemplate::Name});
+        Database::Instance()->Exec(
+            "update Model set MDDesc=?, MDSET=MDSET || ? where MDName=?",
+            {text, "[S09_Label]\r\nType=L\r\nText=" + text + "\r\n", SampleTemplate::Name});
         QByteArray packet = SamplePacket(data.Dir());
         QCOMPARE(TemplatePacket::FromXml(packet).Value("MDDesc").toString(), text);
         QVERIFY(TemplatePacket::FromXml(packet).Value("MDSET").toString().contains("Text=" + text));
@@ -405,16 +428,22 @@ private Q_SLOTS:
         for (qsizetype at = 76; at < lines.size(); at += 78)
             lines.insert(at, "\r\n");
         const QByteArray gbkName = TextEncoding::EncodeGb18030(QStringLiteral("韵达"));
-        const QByteArray foreign =
-            "<?xml version=\"1.0\" encoding=\"GBK\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-            "<FIELD attrname=\"MDName\" fieldtype=\"string\" WIDTH=\"255\"/><FIELD attrname=\"MDWidth\" fieldtype=\"r8\"/>"
-            "<FIELD attrname=\"MDHeight\" fieldtype=\"r8\"/><FIELD attrname=\"MDIMG\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
-            "<FIELD attrname=\"MDSET\" fieldtype=\"bin.hex\" SUBTYPE=\"WideText\"/></FIELDS></METADATA><ROWDATA><ROW MDName=\"" +
-            gbkName + "\" MDWidth=\"20\" MDHeight=\"10\" MDIMG=\"" + lines + "\" MDSET=\"" + wide.toBase64() +
-            "\"/></ROWDATA></DATAPACKET>";
+        const QByteArray foreign = "<?xml version=\"1.0\" encoding=\"GBK\" standalone=\"yes\"?><DATAPACKET "
+                                   "Version=\"2.0\"><METADATA><FIELDS>"
+                                   "<FIELD attrname=\"MDName\" fieldtype=\"string\" WIDTH=\"255\"/><FIELD "
+                                   "attrname=\"MDWidth\" fieldtype=\"r8\"/>"
+                                   "<FIELD attrname=\"MDHeight\" fieldtype=\"r8\"/><FIELD attrname=\"MDIMG\" "
+                                   "fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
+                                   "<FIELD attrname=\"MDSET\" fieldtype=\"bin.hex\" "
+                                   "SUBTYPE=\"WideText\"/></FIELDS></METADATA><ROWDATA><ROW MDName=\"" +
+                                   gbkName + "\" MDWidth=\"20\" MDHeight=\"10\" MDIMG=\"" + lines +
+                                   "\" MDSET=\"" + wide.toBase64() + "\"/></ROWDATA></DATAPACKET>";
         WriteAll(data.Path("foreign.dat"), foreign);
-        QVERIFY(WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("foreign.dat"), {}));
-        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {QStringLiteral("韵达")}).toInt();
+        QVERIFY(WaybillTemplate(0, Database::Instance()->Connection())
+                    .ImportTemplate(data.Path("foreign.dat"), {}));
+        const int id = Database::Instance()
+                           ->Scalar("select ID from Model where MDName=?", {QStringLiteral("韵达")})
+                           .toInt();
         QVERIFY(id > 0);
         WaybillTemplate model(id, Database::Instance()->Connection());
         QCOMPARE(model.Picture.size(), QSize(30, 20));
@@ -423,14 +452,12 @@ private Q_SLOTS:
 
     // Deterministic mutations of one small file of each kind through the code the commands
     // run: a result or a clear message, never a crash; a refusal leaves the data alone.
-    void mutatedFiles_data()
-    {
+    void mutatedFiles_data() {
         QTest::addColumn<QString>("kind");
         for (const char* kind : {"xls", "xlsx", "ods", "csv", "dat", "db"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
-    void mutatedFiles()
-    {
+    void mutatedFiles() {
         QFETCH(QString, kind);
         TestData data;
         data.OpenDatabase();
@@ -470,18 +497,21 @@ private Q_SLOTS:
             const QByteArray before = Fingerprint();
             try {
                 if (kind == "dat") {
-                    WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(path, [&run](QString& name) {
-                        name = QStringLiteral("变体%1").arg(run);
-                        return true;
-                    });
+                    WaybillTemplate(0, Database::Instance()->Connection())
+                        .ImportTemplate(path, [&run](QString& name) {
+                            name = QStringLiteral("变体%1").arg(run);
+                            return true;
+                        });
                 } else if (kind == "db") {
                     DataMaintenance::Restore(path);
-                    QCOMPARE(Database::Instance()->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+                    QCOMPARE(Database::Instance()->Scalar("PRAGMA integrity_check").toString(),
+                             QStringLiteral("ok"));
                 } else {
                     MemDataSet preview;
                     ContactImport::ToDataSet(SpreadsheetReader::Read(path), preview);
                     ContactImport::DropBlankRows(preview);
-                    ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview)));
+                    ContactImport::Import(preview, "R",
+                                          ColumnMapping::Propose(ContactImport::Titles(preview)));
                 }
                 ++read;
             } catch (const AppError& e) {

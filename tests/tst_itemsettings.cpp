@@ -5,8 +5,7 @@
 
 namespace {
 
-ItemSettings Styled(const QString& type, const QString& section)
-{
+ItemSettings Styled(const QString& type, const QString& section) {
     ItemSettings it;
     it.type = type;
     it.section = section;
@@ -36,33 +35,35 @@ ItemSettings Styled(const QString& type, const QString& section)
 class TestItemSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void writesEachTypeExactly_data()
-    {
+    void writesEachTypeExactly_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("expected");
-        const QString fontBlock = "Font.Alignment=R\r\nFont.Name=宋体\r\nFont.Size=14\r\nFont.Color =255\r\n"
-                                  "Color=-16777211\r\nFont.IsB=Y\r\nFont.IsI=N\r\nFont.IsU=Y\r\nFont.IsA=N\r\n";
+        const QString fontBlock =
+            "Font.Alignment=R\r\nFont.Name=宋体\r\nFont.Size=14\r\nFont.Color =255\r\n"
+            "Color=-16777211\r\nFont.IsB=Y\r\nFont.IsI=N\r\nFont.IsU=Y\r\nFont.IsA=N\r\n";
         const QString bounds = "Width=120\r\nHeight=24\r\nTop=-3\r\nLeft=40\r\n";
         const QString tail = "FieldCopy=R_Man\r\nBarShowText=Y\r\nBarZoom=1.5\r\n\r\n";
         QTest::newRow("entry") << "E"
-                               << "[S01_R_Tel]\r\n" + bounds + "FieldName=R_Tel\r\nType=E\r\nTabOrder=5\r\n" + fontBlock +
-                                      "DataType=1\r\nAutoTypeID=7\r\nText=固定\r\n" + tail;
+                               << "[S01_R_Tel]\r\n" + bounds + "FieldName=R_Tel\r\nType=E\r\nTabOrder=5\r\n" +
+                                      fontBlock + "DataType=1\r\nAutoTypeID=7\r\nText=固定\r\n" + tail;
         QTest::newRow("tick box") << "C"
-                                  << "[S01_R_Tel]\r\n" + bounds + "FieldName=R_Tel\r\nType=C\r\nTabOrder=5\r\n" +
-                                         fontBlock + "DataType=1\r\nAutoTypeID=7\r\nText=固定\r\n" + tail;
+                                  << "[S01_R_Tel]\r\n" + bounds +
+                                         "FieldName=R_Tel\r\nType=C\r\nTabOrder=5\r\n" + fontBlock +
+                                         "DataType=1\r\nAutoTypeID=7\r\nText=固定\r\n" + tail;
         // A label's Text stands after TabOrder; its DataType 1 is kept, tab order is 0.
         QTest::newRow("label") << "L"
-                               << "[S01_R_Tel]\r\n" + bounds + "FieldName=\r\nType=L\r\nTabOrder=0\r\nText=固定\r\n" +
-                                      fontBlock + "DataType=1\r\nAutoTypeID=7\r\n" + tail;
-        QTest::newRow("image") << "I"
                                << "[S01_R_Tel]\r\n" + bounds +
-                                      "FieldName=\r\nType=I\r\nTabOrder=0\r\nFont.Alignment=L\r\nFont.Name=\r\n"
-                                      "Font.Size=8\r\nFont.Color =8\r\nColor=8\r\nFont.IsB=N\r\nFont.IsI=N\r\n"
-                                      "Font.IsU=N\r\nFont.IsA=N\r\nDataType=4\r\nAutoTypeID=7\r\nText=固定\r\n" +
-                                      tail;
+                                      "FieldName=\r\nType=L\r\nTabOrder=0\r\nText=固定\r\n" + fontBlock +
+                                      "DataType=1\r\nAutoTypeID=7\r\n" + tail;
+        QTest::newRow("image")
+            << "I"
+            << "[S01_R_Tel]\r\n" + bounds +
+                   "FieldName=\r\nType=I\r\nTabOrder=0\r\nFont.Alignment=L\r\nFont.Name=\r\n"
+                   "Font.Size=8\r\nFont.Color =8\r\nColor=8\r\nFont.IsB=N\r\nFont.IsI=N\r\n"
+                   "Font.IsU=N\r\nFont.IsA=N\r\nDataType=4\r\nAutoTypeID=7\r\nText=固定\r\n" +
+                   tail;
     }
-    void writesEachTypeExactly()
-    {
+    void writesEachTypeExactly() {
         QFETCH(QString, type);
         QFETCH(QString, expected);
         ItemSettings it = Styled(type, QStringLiteral("S01_R_Tel"));
@@ -70,8 +71,7 @@ private Q_SLOTS:
         QCOMPARE(ItemSettingsText::Write({it}), expected);
     }
 
-    void roundTripKeepsValues()
-    {
+    void roundTripKeepsValues() {
         ItemSettings entry = Styled("E", "S01_R_Man");
         entry.fieldName = "R_Man";
         entry.color = 0xC1D6FF;
@@ -86,7 +86,8 @@ private Q_SLOTS:
         const ItemSettings& e = back[0];
         QCOMPARE(e.section, QStringLiteral("S01_R_Man"));
         QCOMPARE(e.fieldName, QStringLiteral("R_Man"));
-        QCOMPARE(QList<int>({e.left, e.top, e.width, e.height, e.tabOrder}), QList<int>({40, -3, 120, 24, 5}));
+        QCOMPARE(QList<int>({e.left, e.top, e.width, e.height, e.tabOrder}),
+                 QList<int>({40, -3, 120, 24, 5}));
         QCOMPARE(e.alignment, QStringLiteral("R"));
         QCOMPARE(e.fontName.value_or(""), QStringLiteral("宋体"));
         QCOMPARE(e.fontSize.value_or(0), 14);
@@ -105,8 +106,7 @@ private Q_SLOTS:
         QCOMPARE(ItemSettingsText::Write(back), text);
     }
 
-    void barZoomFormat_data()
-    {
+    void barZoomFormat_data() {
         QTest::addColumn<double>("zoom");
         QTest::addColumn<QString>("line");
         QTest::newRow("1.0") << 1.0 << "BarZoom=1\r\n";
@@ -114,8 +114,7 @@ private Q_SLOTS:
         QTest::newRow("0.1") << 0.1 << "BarZoom=0.1\r\n";
         QTest::newRow("2.25") << 2.25 << "BarZoom=2.25\r\n";
     }
-    void barZoomFormat()
-    {
+    void barZoomFormat() {
         QFETCH(double, zoom);
         QFETCH(QString, line);
         ItemSettings it;
@@ -124,8 +123,7 @@ private Q_SLOTS:
         QVERIFY(ItemSettingsText::Write({it}).contains(line));
     }
 
-    void readRules()
-    {
+    void readRules() {
         const QString text = "garbage before sections\r\n"
                              "[S01_R_Man]\r"
                              "  Width = 80 \n"
@@ -185,18 +183,17 @@ private Q_SLOTS:
         QCOMPARE(items[3].dataType, 16);
     }
 
-    void negativeColoursIgnored()
-    {
+    void negativeColoursIgnored() {
         const auto items = ItemSettingsText::Parse("[S01_R_A]\nFont.Color=-1\nColor=0\n");
         QCOMPARE(items.size(), 1);
         QVERIFY(!items[0].fontColor.has_value());
         QVERIFY(!items[0].color.has_value());
     }
 
-    void legacyGbkText()
-    {
-        const QByteArray gbk = TextEncoding::EncodeGb18030(
-            QStringLiteral("[S01_Label]\r\nType=L\r\nText=到付\r\nFont.Name=宋体\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"));
+    void legacyGbkText() {
+        const QByteArray gbk =
+            TextEncoding::EncodeGb18030(QStringLiteral("[S01_Label]\r\nType=L\r\nText=到付\r\nFont.Name="
+                                                       "宋体\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"));
         const auto items = ItemSettingsText::Parse(TextEncoding::DecodeLegacy(gbk));
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0].text, QStringLiteral("到付"));

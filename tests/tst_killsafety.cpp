@@ -17,8 +17,7 @@ namespace {
 
 constexpr int Runs = 20;
 
-QProcess* Start(const QString& dataDir, const QStringList& args)
-{
+QProcess* Start(const QString& dataDir, const QStringList& args) {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -29,8 +28,7 @@ QProcess* Start(const QString& dataDir, const QStringList& args)
     return p;
 }
 
-int Run(const QString& dataDir, const QStringList& args)
-{
+int Run(const QString& dataDir, const QStringList& args) {
     std::unique_ptr<QProcess> p(Start(dataDir, args));
     p->waitForFinished(120000);
     return p->exitCode();
@@ -38,8 +36,7 @@ int Run(const QString& dataDir, const QStringList& args)
 
 // Runs the command and kills it after `ms` (when it is still running); true when killed.
 // Kills the run after ms; false when it finished first (`took` then says how long it ran).
-bool RunAndKill(const QString& dataDir, const QStringList& args, int ms, int* took = nullptr)
-{
+bool RunAndKill(const QString& dataDir, const QStringList& args, int ms, int* took = nullptr) {
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<QProcess> p(Start(dataDir, args));
@@ -57,8 +54,8 @@ bool RunAndKill(const QString& dataDir, const QStringList& args, int ms, int* to
 // with the checks after each; answers how many runs were killed. A run that ends before
 // its kill shows the machine is faster now (the timed run may have shared it with other
 // tests): later kills come within that time.
-int KillRuns(const QString& dataDir, const QStringList& args, int full, quint32 seed, const std::function<void()>& checks)
-{
+int KillRuns(const QString& dataDir, const QStringList& args, int full, quint32 seed,
+             const std::function<void()>& checks) {
     QRandomGenerator random(seed);
     int killed = 0;
     for (int run = 0; run < Runs; ++run) {
@@ -74,16 +71,14 @@ int KillRuns(const QString& dataDir, const QStringList& args, int full, quint32 
 
 class Store {
 public:
-    explicit Store(const QString& dataDir)
-    {
+    explicit Store(const QString& dataDir) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
         db.setDatabaseName(QDir(dataDir).filePath("DB.db"));
         db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
         QVERIFY(db.open());
     }
     ~Store() { QSqlDatabase::removeDatabase("probe"); }
-    QVariant Scalar(const QString& sql, const QVariantList& binds = {})
-    {
+    QVariant Scalar(const QString& sql, const QVariantList& binds = {}) {
         QSqlQuery q(QSqlDatabase::database("probe", false));
         q.prepare(sql);
         for (const QVariant& v : binds)
@@ -95,8 +90,7 @@ public:
     void Close() { QSqlDatabase::database("probe", false).close(); }
 };
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
+void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -107,14 +101,16 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 class TestKillSafety : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void importIsAllOrNothing()
-    {
+    void importIsAllOrNothing() {
         QTemporaryDir dir;
         QCOMPARE(Run(dir.path(), {"backup", dir.filePath("first.db")}), 0);
         const int rows = 20000;
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < rows; ++i)
-            csv += QStringLiteral("收件人%1,139%2,某省某市某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+            csv += QStringLiteral("收件人%1,139%2,某省某市某路%1号\n")
+                       .arg(i)
+                       .arg(i, 8, 10, QLatin1Char('0'))
+                       .toUtf8();
         WriteFile(dir.filePath("big.csv"), csv);
         const QStringList import{"import-contacts", dir.filePath("big.csv"), "--type", "R"};
         QElapsedTimer timer;
@@ -129,17 +125,18 @@ private Q_SLOTS:
         QVERIFY2(killed >= Runs / 2, qPrintable(QStringLiteral("only %1 runs were killed").arg(killed)));
     }
 
-    void printMarksAndHistoryTogether()
-    {
+    void printMarksAndHistoryTogether() {
         QTemporaryDir dir;
         QCOMPARE(Run(dir.path(), {"backup", dir.filePath("first.db")}), 0);
         {
             Store store(dir.path());
             QSqlDatabase db = QSqlDatabase::database("probe", false);
             QSqlQuery q(db);
-            QVERIFY(q.exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
-                           "('带单号', 20, 10, 0, 0, 12, '[S01_BillNo]' || char(13, 10) || 'FieldName=BillNo' || "
-                           "char(13, 10) || 'DataType=2' || char(13, 10) || 'Width=300' || char(13, 10) || 'Height=30')"));
+            QVERIFY(q.exec(
+                "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+                "('带单号', 20, 10, 0, 0, 12, '[S01_BillNo]' || char(13, 10) || 'FieldName=BillNo' || "
+                "char(13, 10) || 'DataType=2' || char(13, 10) || 'Width=300' || char(13, 10) || "
+                "'Height=30')"));
             QVERIFY(db.transaction());
             q.prepare("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)");
             for (int i = 0; i < 20000; ++i) {
@@ -151,10 +148,23 @@ private Q_SLOTS:
         }
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < 400; ++i)
-            csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+            csv +=
+                QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
         WriteFile(dir.filePath("r.csv"), csv);
-        const QStringList print{"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"), "--set", "S_Man=寄",
-                                "--set", "S_Tel=1", "--set", "S_A=a", "--pdf", dir.filePath("out.pdf"), "--as-printed"};
+        const QStringList print{"print",
+                                "--template",
+                                "带单号",
+                                "--receivers",
+                                dir.filePath("r.csv"),
+                                "--set",
+                                "S_Man=寄",
+                                "--set",
+                                "S_Tel=1",
+                                "--set",
+                                "S_A=a",
+                                "--pdf",
+                                dir.filePath("out.pdf"),
+                                "--as-printed"};
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(Run(dir.path(), print), 0);
@@ -162,8 +172,9 @@ private Q_SLOTS:
             {
                 Store store(dir.path());
                 QCOMPARE(store.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-                QCOMPARE(store.Scalar("select count(*) from CODES where FLAG='Y' and CODE not in "
-                                      "(select BillNo from Bills where BillNo is not null)")
+                QCOMPARE(store
+                             .Scalar("select count(*) from CODES where FLAG='Y' and CODE not in "
+                                     "(select BillNo from Bills where BillNo is not null)")
                              .toInt(),
                          0);
                 QCOMPARE(store.Scalar("select count(*) from Bills").toInt() % 400, 0);

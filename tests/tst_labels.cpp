@@ -1,28 +1,28 @@
+#include "Database.h"
+#include "DesignCanvas.h"
 #include "EntrySurface.h"
 #include "FieldEdit.h"
 #include "ItemSettingsText.h"
+#include "MainWindow.h"
 #include "PdfProbe.h"
+#include "PrintCommands.h"
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
-#include "StockLabels.h"
-#include "Database.h"
-#include "TemplateDesigner.h"
-#include "DesignCanvas.h"
-#include "PrintCommands.h"
-#include "MainWindow.h"
-#include "WaybillTemplate.h"
-#include "TestData.h"
 #include "Settings.h"
+#include "StockLabels.h"
+#include "TemplateDesigner.h"
+#include "TestData.h"
+#include "WaybillTemplate.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QSpinBox>
 #include <QSqlQuery>
-#include <QImage>
-#include <QProcess>
-#include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,15 +35,15 @@ namespace {
 // "CODE-128:…", "QR-Code:…".
 // zbarimg reports equal symbols of one image once: `part` (fractions of the page) scans
 // one part of it alone.
-QStringList Scan(const QString& pdf, int page, const QString& dir, const QRectF& part = QRectF(0, 0, 1, 1))
-{
+QStringList Scan(const QString& pdf, int page, const QString& dir, const QRectF& part = QRectF(0, 0, 1, 1)) {
     QString png = PdfProbe::RenderPng(pdf, page, 203, dir + QStringLiteral("/scan%1").arg(page));
     if (part != QRectF(0, 0, 1, 1)) {
         const QImage whole(png);
         png = dir + QStringLiteral("/part%1.png").arg(page);
-        whole.copy(QRectF(part.x() * whole.width(), part.y() * whole.height(), part.width() * whole.width(),
-                          part.height() * whole.height())
-                       .toRect())
+        whole
+            .copy(QRectF(part.x() * whole.width(), part.y() * whole.height(), part.width() * whole.width(),
+                         part.height() * whole.height())
+                      .toRect())
             .save(png);
     }
     QProcess zbar;
@@ -52,8 +52,7 @@ QStringList Scan(const QString& pdf, int page, const QString& dir, const QRectF&
     return QString::fromUtf8(zbar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-QString Settings(const QString& key, int left, int top, int width, int height, const QString& extra)
-{
+QString Settings(const QString& key, int left, int top, int width, int height, const QString& extra) {
     return QStringLiteral("[S01_%1]\r\nFieldName=%1\r\nLeft=%2\r\nTop=%3\r\nWidth=%4\r\nHeight=%5\r\n%6")
         .arg(key)
         .arg(left)
@@ -64,8 +63,7 @@ QString Settings(const QString& key, int left, int top, int width, int height, c
 }
 
 // One record with those values, composed on the template and written as a PDF.
-QString PrintRecord(int templateId, const QList<std::pair<QString, QString>>& values, const QString& dir)
-{
+QString PrintRecord(int templateId, const QList<std::pair<QString, QString>>& values, const QString& dir) {
     WaybillTemplate model(templateId, Database::Instance()->Connection());
     MemDataSet cds;
     cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
@@ -73,7 +71,8 @@ QString PrintRecord(int templateId, const QList<std::pair<QString, QString>>& va
     for (const auto& [k, v] : values)
         cds.SetValue(k, v);
     cds.Post();
-    const QSize surface(WaybillTemplate::CmToPixels(model.PageWidthCm), WaybillTemplate::CmToPixels(model.PageHeightCm));
+    const QSize surface(WaybillTemplate::CmToPixels(model.PageWidthCm),
+                        WaybillTemplate::CmToPixels(model.PageHeightCm));
     const ReportPage page = ReportComposer::Compose(model, surface, model.ReadItemSettings(), &cds);
     const QString pdf = dir + "/record.pdf";
     if (!ReportRenderer::WritePdf(page, pdf))
@@ -86,26 +85,30 @@ QString PrintRecord(int templateId, const QList<std::pair<QString, QString>>& va
 class TestLabels : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void barcodesScanAt203Dpi_data()
-    {
+    void barcodesScanAt203Dpi_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("Code 128, 20 characters") << "CODE128" << "YT7530000123456789AB" << 300 << 60;
-        QTest::newRow("Code 128, digits") << "CODE128" << "75300001234567" << 200 << 50;
-        QTest::newRow("QR with Chinese") << "QR" << "收件人：张三，浙江省杭州市西湖区文三路1号" << 120 << 120;
-        QTest::newRow("QR with a number") << "QR" << "YT7530000123456789AB" << 90 << 90;
+        QTest::newRow("Code 128, 20 characters") << "CODE128"
+                                                 << "YT7530000123456789AB" << 300 << 60;
+        QTest::newRow("Code 128, digits") << "CODE128"
+                                          << "75300001234567" << 200 << 50;
+        QTest::newRow("QR with Chinese") << "QR"
+                                         << "收件人：张三，浙江省杭州市西湖区文三路1号" << 120 << 120;
+        QTest::newRow("QR with a number") << "QR"
+                                          << "YT7530000123456789AB" << 90 << 90;
     }
-    void barcodesScanAt203Dpi()
-    {
+    void barcodesScanAt203Dpi() {
         QFETCH(QString, kind);
         QFETCH(QString, value);
         QFETCH(int, width);
         QFETCH(int, height);
         TestData data;
         data.OpenDatabase();
-        const int id = TestData::AddTemplate("条码", Settings("BillNo", 30, 30, width, height, "BarKind=" + kind + "\r\nBarShowText=Y\r\n"), 12, 8);
+        const int id = TestData::AddTemplate(
+            "条码", Settings("BillNo", 30, 30, width, height, "BarKind=" + kind + "\r\nBarShowText=Y\r\n"),
+            12, 8);
         const QString pdf = PrintRecord(id, {{"BillNo", value}}, data.Dir());
         QVERIFY(!pdf.isEmpty());
         const QStringList read = Scan(pdf, 0, data.Dir());
@@ -115,13 +118,14 @@ private Q_SLOTS:
 
     // Turned by 90°, the content stays inside the item's box as the designer shows it, and
     // still scans.
-    void rotatedItemStaysInItsBox()
-    {
+    void rotatedItemStaysInItsBox() {
         TestData data;
         data.OpenDatabase();
         const QRect box(100, 40, 80, 300); // surface pixels: tall, for a sideways barcode
-        const int id = TestData::AddTemplate(
-            "侧转", Settings("BillNo", box.left(), box.top(), box.width(), box.height(), "BarKind=CODE128\r\nRotate=90\r\n"), 10, 10);
+        const int id = TestData::AddTemplate("侧转",
+                                             Settings("BillNo", box.left(), box.top(), box.width(),
+                                                      box.height(), "BarKind=CODE128\r\nRotate=90\r\n"),
+                                             10, 10);
         const QString pdf = PrintRecord(id, {{"BillNo", "SF1234567890"}}, data.Dir());
         const QStringList read = Scan(pdf, 0, data.Dir());
         QCOMPARE(read.value(0), QStringLiteral("CODE-128:SF1234567890"));
@@ -133,25 +137,32 @@ private Q_SLOTS:
                     ink = ink.united(QRect(x, y, 1, 1));
         const double dots = 203.0 / 96.0; // report pixels are surface pixels
         const QRectF expected(box.left() * dots, box.top() * dots, box.width() * dots, box.height() * dots);
-        QVERIFY2(expected.adjusted(-2, -2, 2, 2).contains(QRectF(ink)), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+        QVERIFY2(
+            expected.adjusted(-2, -2, 2, 2).contains(QRectF(ink)),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
         QVERIFY(ink.height() > ink.width()); // the bars run across the tall box
     }
 
     // A template saved before barcodes loads and saves the same settings text.
-    void oldTemplatesSaveUnchanged()
-    {
+    void oldTemplatesSaveUnchanged() {
         TestData data;
         data.OpenDatabase();
         // As the designer wrote it: an entry field, a number item, a fixed text, a picture.
-        const QString before =
-            "[S01_IT_Name]\r\nWidth=200\r\nHeight=26\r\nTop=300\r\nLeft=86\r\nFieldName=IT_Name\r\nType=E\r\nTabOrder=0\r\n"
-            "Font.Alignment=L\r\nFont.Name=Arial\r\nFont.Size=12\r\nFont.Color =16711680\r\nColor=-16777211\r\nFont.IsB=N\r\n"
-            "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=0\r\nAutoTypeID=0\r\nText=\r\nFieldCopy=\r\nBarShowText=N\r\n"
-            "BarZoom=1\r\n\r\n"
-            "[S01_BillNo]\r\nWidth=300\r\nHeight=30\r\nTop=400\r\nLeft=110\r\nFieldName=BillNo\r\nType=E\r\nTabOrder=1\r\n"
-            "Font.Alignment=C\r\nFont.Name=宋体\r\nFont.Size=14\r\nFont.Color =255\r\nColor=-16777211\r\nFont.IsB=Y\r\n"
-            "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=2\r\nAutoTypeID=0\r\nText=\r\nFieldCopy=\r\nBarShowText=Y\r\n"
-            "BarZoom=1.5\r\n\r\n";
+        const QString before = "[S01_IT_Name]\r\nWidth=200\r\nHeight=26\r\nTop=300\r\nLeft=86\r\nFieldName="
+                               "IT_Name\r\nType=E\r\nTabOrder=0\r\n"
+                               "Font.Alignment=L\r\nFont.Name=Arial\r\nFont.Size=12\r\nFont.Color "
+                               "=16711680\r\nColor=-16777211\r\nFont.IsB=N\r\n"
+                               "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=0\r\nAutoTypeID=0\r\nText="
+                               "\r\nFieldCopy=\r\nBarShowText=N\r\n"
+                               "BarZoom=1\r\n\r\n"
+                               "[S01_BillNo]\r\nWidth=300\r\nHeight=30\r\nTop=400\r\nLeft=110\r\nFieldName="
+                               "BillNo\r\nType=E\r\nTabOrder=1\r\n"
+                               "Font.Alignment=C\r\nFont.Name=宋体\r\nFont.Size=14\r\nFont.Color "
+                               "=255\r\nColor=-16777211\r\nFont.IsB=Y\r\n"
+                               "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=2\r\nAutoTypeID=0\r\nText="
+                               "\r\nFieldCopy=\r\nBarShowText=Y\r\n"
+                               "BarZoom=1.5\r\n\r\n";
         const int id = TestData::AddTemplate("旧模板", before);
         {
             QWidget surface;
@@ -165,8 +176,7 @@ private Q_SLOTS:
 
     // A number item made in the designer draws from the pool, is used when printed and
     // given back when the waybill is abandoned.
-    void numberItemFromTheDesigner()
-    {
+    void numberItemFromTheDesigner() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -188,8 +198,10 @@ private Q_SLOTS:
             d.edtH->setValue(70);
             d.saveTemplate();
         }
-        const QString settings = Database::Instance()->Scalar("select MDSET from Model where MDName='带编码'").toString();
-        QVERIFY2(settings.contains("DataType=2") && settings.contains("BarKind=CODE128"), qPrintable(settings));
+        const QString settings =
+            Database::Instance()->Scalar("select MDSET from Model where MDName='带编码'").toString();
+        QVERIFY2(settings.contains("DataType=2") && settings.contains("BarKind=CODE128"),
+                 qPrintable(settings));
         WriteIniStr("config.ini", "option", "default", "带编码");
         WriteIniStr("config.ini", "option", "SaveBill", "N");
         QTemporaryDir out;
@@ -212,14 +224,12 @@ private Q_SLOTS:
         PrintCommands::SetPrinterChooser({});
     }
 
-    void stockLabelsScan_data()
-    {
+    void stockLabelsScan_data() {
         QTest::addColumn<QString>("name");
         for (const QString& name : StockLabels::Names())
             QTest::newRow(qPrintable(name)) << name;
     }
-    void stockLabelsScan()
-    {
+    void stockLabelsScan() {
         QFETCH(QString, name);
         TestData data;
         data.OpenDatabase();
@@ -228,8 +238,14 @@ private Q_SLOTS:
         WaybillTemplate model(id, Database::Instance()->Connection());
         QVERIFY(model.Picture.isNull());
         const QString number = QStringLiteral("YT7530000123456789AB");
-        const QString pdf = PrintRecord(id, {{"BillNo", number}, {"R_Man", "张三"}, {"R_Mobile", "13800138000"},
-                                             {"R_S", "浙江省"}, {"R_X", "杭州市"}, {"R_Z", "西湖区"}, {"R_A", "文三路1号"}},
+        const QString pdf = PrintRecord(id,
+                                        {{"BillNo", number},
+                                         {"R_Man", "张三"},
+                                         {"R_Mobile", "13800138000"},
+                                         {"R_S", "浙江省"},
+                                         {"R_X", "杭州市"},
+                                         {"R_Z", "西湖区"},
+                                         {"R_A", "文三路1号"}},
                                         data.Dir());
         // The stub starts a little above its barcode, the lowest of the number's barcodes.
         int stubTop = 0;
@@ -251,8 +267,7 @@ private Q_SLOTS:
 
     // From the command line: numbers imported, one label per receiver, each with its own
     // number as a scannable Code 128, used and in the history.
-    void labelsFromTheCommandLine()
-    {
+    void labelsFromTheCommandLine() {
         QTemporaryDir dir;
         auto run = [&dir](const QStringList& args) {
             QProcess p;
@@ -270,20 +285,24 @@ private Q_SLOTS:
         codes.close();
         QFile receivers(dir.filePath("r.csv"));
         QVERIFY(receivers.open(QIODevice::WriteOnly));
-        receivers.write("联系人,手机,地址\n甲,13800000001,路1号\n乙,13800000002,路2号\n丙,13800000003,路3号\n");
+        receivers.write(
+            "联系人,手机,地址\n甲,13800000001,路1号\n乙,13800000002,路2号\n丙,13800000003,路3号\n");
         receivers.close();
         QCOMPARE(run({"import-codes", dir.filePath("codes.csv")}), 0);
-        QCOMPARE(run({"print", "--template", "标签100x150", "--receivers", dir.filePath("r.csv"), "--set", "S_Man=寄",
-                      "--set", "S_Mobile=1", "--set", "S_A=a", "--pdf", dir.filePath("labels.pdf"), "--as-printed"}),
+        QCOMPARE(run({"print", "--template", "标签100x150", "--receivers", dir.filePath("r.csv"), "--set",
+                      "S_Man=寄", "--set", "S_Mobile=1", "--set", "S_A=a", "--pdf",
+                      dir.filePath("labels.pdf"), "--as-printed"}),
                  0);
         QCOMPARE(PdfProbe::PageCount(dir.filePath("labels.pdf")), 3);
         for (int page = 0; page < 3; ++page)
-            QVERIFY(Scan(dir.filePath("labels.pdf"), page, dir.path()).contains(QStringLiteral("CODE-128:YT000000000000000%1").arg(page + 1)));
+            QVERIFY(Scan(dir.filePath("labels.pdf"), page, dir.path())
+                        .contains(QStringLiteral("CODE-128:YT000000000000000%1").arg(page + 1)));
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
         db.setDatabaseName(dir.filePath("DB.db"));
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec("select (select count(*) from CODES where FLAG='Y'), (select count(*) from Bills where BillNo like 'YT%')"));
+        QVERIFY(q.exec("select (select count(*) from CODES where FLAG='Y'), (select count(*) from Bills "
+                       "where BillNo like 'YT%')"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 3);
         QCOMPARE(q.value(1).toInt(), 3);

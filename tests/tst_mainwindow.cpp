@@ -1,32 +1,30 @@
 #include "ClickPanel.h"
-#include "FieldEdit.h"
-#include "Database.h"
-#include "ContactPicker.h"
 #include "ContactEditDialog.h"
+#include "ContactPicker.h"
+#include "Database.h"
+#include "FieldEdit.h"
+#include "MainWindow.h"
 #include "PasteAddressDialog.h"
 #include "SampleTemplate.h"
-#include "StockLabels.h"
 #include "ScriptedSeam.h"
-#include "MainWindow.h"
-#include "WaybillTemplate.h"
-#include "TestData.h"
 #include "Settings.h"
+#include "StockLabels.h"
+#include "TestData.h"
+#include "WaybillTemplate.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
-#include <QScrollArea>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 // Runs the steps on the modal window of that class once it is shown.
-template <typename Window>
-void OnModal(std::function<void(Window*)> steps)
-{
+template <typename Window> void OnModal(std::function<void(Window*)> steps) {
     QTimer::singleShot(0, [steps] {
         auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
         QVERIFY(window);
@@ -34,14 +32,14 @@ void OnModal(std::function<void(Window*)> steps)
     });
 }
 
-const QString NumberTemplate = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n";
-}
+const QString NumberTemplate =
+    "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n";
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void firstStartOpensSample()
-    {
+    void firstStartOpensSample() {
         TestData data;
         data.OpenDatabase();
         MainWindow w;
@@ -59,8 +57,7 @@ private Q_SLOTS:
         QVERIFY(!w.Action("actPrintDesign")->isVisible());
     }
 
-    void noDefaultSelectsNothing()
-    {
+    void noDefaultSelectsNothing() {
         TestData data;
         data.OpenDatabase();
         QFile::remove(data.Path("config.ini"));
@@ -71,8 +68,7 @@ private Q_SLOTS:
         QCOMPARE(w.pnlPrint->size(), QSize(760, 570));
     }
 
-    void choiceRemembered()
-    {
+    void choiceRemembered() {
         TestData data;
         data.OpenDatabase();
         TestData::AddTemplate("Ａ韵达", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
@@ -93,8 +89,7 @@ private Q_SLOTS:
         QCOMPARE(again.CurPFObj()->TemplateName, QStringLiteral("Ａ韵达"));
     }
 
-    void templateChangeKeepsValuesAndReturnsNumber()
-    {
+    void templateChangeKeepsValuesAndReturnsNumber() {
         TestData data;
         data.OpenDatabase();
         TestData::AddCodes({"K1", "K2"});
@@ -115,8 +110,7 @@ private Q_SLOTS:
         QVERIFY(w.CurPFObj()->Items.isEmpty());
     }
 
-    void f2StartsANewWaybill()
-    {
+    void f2StartsANewWaybill() {
         TestData data;
         data.OpenDatabase();
         WriteIniStr("config.ini", "option", "NewDocType", "OP1");
@@ -130,8 +124,7 @@ private Q_SLOTS:
         QCOMPARE(w.Doc().record().RecordCount(), 1);
     }
 
-    void contextMenuOnPictureOnly()
-    {
+    void contextMenuOnPictureOnly() {
         TestData data;
         data.OpenDatabase();
         MainWindow w;
@@ -148,13 +141,12 @@ private Q_SLOTS:
         QStringList items;
         for (QAction* a : w.entryMenu->actions())
             items << (a->isSeparator() ? "-" : a->objectName());
-        QCOMPARE(items.mid(0, 8), QStringList({"actNewDoc", "-", "actNewEmpty", "actNewSender", "actNewDfltValue",
-                                               "actNewDftAdd", "-", "actTaobaoAddr"}));
+        QCOMPARE(items.mid(0, 8), QStringList({"actNewDoc", "-", "actNewEmpty", "actNewSender",
+                                               "actNewDfltValue", "actNewDftAdd", "-", "actTaobaoAddr"}));
         QVERIFY(items.contains("ckPrintSave"));
     }
 
-    void waybillCentredNeverNegative()
-    {
+    void waybillCentredNeverNegative() {
         TestData data;
         data.OpenDatabase();
         MainWindow w;
@@ -166,12 +158,13 @@ private Q_SLOTS:
         QTRY_COMPARE(w.pnlPrint->pos(), QPoint(0, 0));
     }
 
-    void picksFillTheWaybill()
-    {
+    void picksFillTheWaybill() {
         TestData data;
         data.OpenDatabase();
-        Database::Instance()->Exec("insert into Links (Type, Man, Tel, A, Oth05) values ('R', '收件甲', '', '长安街', '')");
-        Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A) values ('S', '寄件乙', '139', '西街')");
+        Database::Instance()->Exec(
+            "insert into Links (Type, Man, Tel, A, Oth05) values ('R', '收件甲', '', '长安街', '')");
+        Database::Instance()->Exec(
+            "insert into Links (Type, Man, Mobile, A) values ('S', '寄件乙', '139', '西街')");
         WriteIniStr("config.ini", "option", "NewDocType", "OP1");
         MainWindow w;
         w.show();
@@ -200,8 +193,7 @@ private Q_SLOTS:
         QCOMPARE(w.Doc().record().Text("S_Man"), QStringLiteral("寄件乙"));
     }
 
-    void saveReceiverToAddressBook()
-    {
+    void saveReceiverToAddressBook() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -221,7 +213,10 @@ private Q_SLOTS:
         });
         w.Action("actSaveR")->trigger();
         QCOMPARE(shown, QStringLiteral("新客户|R"));
-        QCOMPARE(Database::Instance()->Scalar("select City from Links where Man=? and Type='R'", {"新客户"}).toString(), QStringLiteral("杭州"));
+        QCOMPARE(Database::Instance()
+                     ->Scalar("select City from Links where Man=? and Type='R'", {"新客户"})
+                     .toString(),
+                 QStringLiteral("杭州"));
     }
 };
 

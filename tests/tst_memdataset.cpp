@@ -1,7 +1,7 @@
 #include "AppError.h"
+#include "Database.h"
 #include "MemDataSet.h"
 #include "MemDataSetModel.h"
-#include "Database.h"
 #include "TestData.h"
 
 #include <QSignalSpy>
@@ -11,8 +11,7 @@
 class TestMemDataSet : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void structureFromQuery()
-    {
+    void structureFromQuery() {
         TestData data;
         data.OpenDatabase();
         MemDataSet cds;
@@ -28,8 +27,7 @@ private Q_SLOTS:
 
     // A record keeps exactly what was set, also where the value looks empty: 0, a null
     // or an empty text, an untyped null, each written to the database as it was set.
-    void valuesKeepWhatWasSet()
-    {
+    void valuesKeepWhatWasSet() {
         TestData data;
         data.OpenDatabase();
         MemDataSet cds;
@@ -41,8 +39,11 @@ private Q_SLOTS:
             const char* field;
             QVariant value;
             bool null;
-        } cases[] = {{"IsDefault", 0, false}, {"Man", QString(""), false}, {"Comp", QString(), true},
-                     {"Tel", QVariant(), true},   {"A", QString("路"), false}};
+        } cases[] = {{"IsDefault", 0, false},
+                     {"Man", QString(""), false},
+                     {"Comp", QString(), true},
+                     {"Tel", QVariant(), true},
+                     {"A", QString("路"), false}};
         for (const auto& c : cases)
             cds.SetValue(QLatin1String(c.field), c.value);
         cds.Post();
@@ -61,8 +62,14 @@ private Q_SLOTS:
             columns << QLatin1String(c.field);
             values << copy.ValueAt(0, copy.FieldIndex(QLatin1String(c.field)));
         }
-        Database::Instance()->Exec(QStringLiteral("insert into Links (Type, %1) values ('R', ?, ?, ?, ?, ?)").arg(columns.join(',')), values);
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links where IsDefault=0 and Man='' and Comp is null and Tel is null and A='路'").toInt(), 1);
+        Database::Instance()->Exec(
+            QStringLiteral("insert into Links (Type, %1) values ('R', ?, ?, ?, ?, ?)").arg(columns.join(',')),
+            values);
+        QCOMPARE(Database::Instance()
+                     ->Scalar("select count(*) from Links where IsDefault=0 and Man='' and Comp is null and "
+                              "Tel is null and A='路'")
+                     .toInt(),
+                 1);
         // Cancel restores a cleared value, and clearing a set value forgets it.
         copy.Edit();
         copy.SetValue("A", QVariant());
@@ -75,8 +82,7 @@ private Q_SLOTS:
 
     // Rows being read stay readable while other statements run on the same connection
     // (a list filled while each row looks something up).
-    void rowsSurviveStatementsInBetween()
-    {
+    void rowsSurviveStatementsInBetween() {
         TestData data;
         data.OpenDatabase();
         TestData::AddCodes({"A1", "A2", "A3"});
@@ -90,8 +96,7 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where FLAG='Y'").toInt(), 3);
     }
 
-    void editingStates()
-    {
+    void editingStates() {
         MemDataSet cds;
         cds.AddField("R_Man");
         cds.AddField("Num", QMetaType::Int);
@@ -126,8 +131,7 @@ private Q_SLOTS:
         QCOMPARE(events, QStringList({"new", "post", "new"}));
     }
 
-    void navigationAndDelete()
-    {
+    void navigationAndDelete() {
         MemDataSet cds;
         cds.AddField("V");
         cds.Open();
@@ -150,15 +154,16 @@ private Q_SLOTS:
         QVERIFY(cds.Eof());
     }
 
-    void fieldHooksChain()
-    {
+    void fieldHooksChain() {
         // A copy field mirroring a field that is itself mirrored.
         MemDataSet cds;
         for (const char* f : {"R_Man", "OT01", "OT02"})
             cds.AddField(QLatin1String(f));
         cds.Open();
-        cds.SetFieldChangeHook("R_Man", [](MemDataSet& ds, const QString& f) { ds.SetValue("OT01", ds.Value(f)); });
-        cds.SetFieldChangeHook("OT01", [](MemDataSet& ds, const QString& f) { ds.SetValue("OT02", ds.Value(f)); });
+        cds.SetFieldChangeHook("R_Man",
+                               [](MemDataSet& ds, const QString& f) { ds.SetValue("OT01", ds.Value(f)); });
+        cds.SetFieldChangeHook("OT01",
+                               [](MemDataSet& ds, const QString& f) { ds.SetValue("OT02", ds.Value(f)); });
         QSignalSpy changed(&cds, &MemDataSet::FieldChanged);
         cds.Append();
         cds.SetValue("r_man", "赵六");
@@ -166,8 +171,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 3);
     }
 
-    void modelShowsAndEdits()
-    {
+    void modelShowsAndEdits() {
         MemDataSet cds;
         cds.AddField("ID", QMetaType::Int, true);
         cds.AddField("Man");

@@ -1,30 +1,30 @@
-#include "PgCluster.h"
-#include "StockLabels.h"
 #include "AppError.h"
 #include "DataMaintenance.h"
+#include "Database.h"
 #include "FieldEdit.h"
 #include "FileSizeLimit.h"
-#include "ModalSteps.h"
+#include "MainWindow.h"
+#include "MaintenanceDialog.h"
 #include "MemDataSet.h"
+#include "Messages.h"
+#include "ModalSteps.h"
+#include "OptionsDialog.h"
+#include "PgCluster.h"
+#include "PostcodeDialog.h"
 #include "PrintJobs.h"
 #include "ScriptedSeam.h"
-#include "Database.h"
-#include "MaintenanceDialog.h"
-#include "PostcodeDialog.h"
-#include "OptionsDialog.h"
-#include "MainWindow.h"
+#include "Settings.h"
+#include "StockLabels.h"
 #include "TestData.h"
 #include "UserTyping.h"
 #include "WidgetSeam.h"
-#include "Messages.h"
-#include "Settings.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QComboBox>
-#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -40,10 +40,11 @@
 #include <QTimer>
 
 namespace {
-int Count(const char* sql) { return Database::Instance()->Scalar(QLatin1String(sql)).toInt(); }
+int Count(const char* sql) {
+    return Database::Instance()->Scalar(QLatin1String(sql)).toInt();
+}
 
-QPushButton* ButtonOf(QWidget* window, const QString& caption)
-{
+QPushButton* ButtonOf(QWidget* window, const QString& caption) {
     for (QPushButton* b : window->findChildren<QPushButton*>())
         if (b->text() == caption)
             return b;
@@ -51,8 +52,7 @@ QPushButton* ButtonOf(QWidget* window, const QString& caption)
 }
 
 // The user opens the maintenance window's page that holds the button and clicks it.
-void Click(MaintenanceDialog& window, const QString& caption)
-{
+void Click(MaintenanceDialog& window, const QString& caption) {
     QPushButton* button = ButtonOf(&window, caption);
     QVERIFY(button);
     auto* tabs = window.findChild<QTabWidget*>();
@@ -64,10 +64,10 @@ void Click(MaintenanceDialog& window, const QString& caption)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void Fill()
-{
-    Database::Instance()->Exec("insert into Bills (PrintTime, R_Man) values ('2026-04-30 23:59:59', 'in'), ('2026-05-01 00:00:00', 'out'), "
-             "('2026-02-01 00:00:00', 'first')");
+void Fill() {
+    Database::Instance()->Exec("insert into Bills (PrintTime, R_Man) values ('2026-04-30 23:59:59', 'in'), "
+                               "('2026-05-01 00:00:00', 'out'), "
+                               "('2026-02-01 00:00:00', 'first')");
     Database::Instance()->Exec("insert into Links (Type, Man) values ('S', 's1'), ('R', 'r1'), ('R', 'r2')");
     TestData::AddCodes({"C1"});
 }
@@ -76,8 +76,7 @@ void Fill()
 class TestOptions : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void optionsFreshInstall()
-    {
+    void optionsFreshInstall() {
         TestData data;
         OptionsDialog dialog;
         QCOMPARE(dialog.edtPrintMan->text(), QString());
@@ -85,14 +84,14 @@ private Q_SLOTS:
         QCOMPARE(dialog.AfterPrint->checkedId(), 2);
         QVERIFY(dialog.ckPrintSave->isChecked());
         dialog.saveOptions();
-        QCOMPARE(QString::fromUtf8(data.ReadFile("config.ini")),
-                 QStringLiteral("[option]\r\nPrintMan=\r\nNewDocType=OP2\r\nAfterPrint=OP2\r\nSaveBill=Y\r\n"));
+        QCOMPARE(
+            QString::fromUtf8(data.ReadFile("config.ini")),
+            QStringLiteral("[option]\r\nPrintMan=\r\nNewDocType=OP2\r\nAfterPrint=OP2\r\nSaveBill=Y\r\n"));
     }
 
     // The user clicks the job-splitting box off and confirms: big batches then go out as
     // one job; clicked on again, the key follows.
-    void splittingBigBatchesIsAnOption()
-    {
+    void splittingBigBatchesIsAnOption() {
         TestData data;
         ReportPage big;
         MemDataSet records;
@@ -114,13 +113,13 @@ private Q_SLOTS:
                 if (b->text() == QStringLiteral("确认"))
                     QTest::mouseClick(b, Qt::LeftButton);
             QVERIFY(!dialog.isVisible());
-            QCOMPARE(ReadIniStr("config.ini", "option", "SplitJobs", ""), on ? QStringLiteral("Y") : QStringLiteral("N"));
+            QCOMPARE(ReadIniStr("config.ini", "option", "SplitJobs", ""),
+                     on ? QStringLiteral("Y") : QStringLiteral("N"));
             QCOMPARE(PrintJobs::RecordsPerJob(big, true, PrintJobs::SplitEnabled()), on ? 200 : 450);
         }
     }
 
-    void optionsCaseRules()
-    {
+    void optionsCaseRules() {
         TestData data;
         data.WriteFile("config.ini", "[option]\nPrintMan=小王\nNewDocType=op3\nAfterPrint=op9\nSaveBill=y\n");
         OptionsDialog dialog;
@@ -137,8 +136,7 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
     }
 
-    void defaultRange_data()
-    {
+    void defaultRange_data() {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
@@ -146,8 +144,7 @@ private Q_SLOTS:
         QTest::newRow("January") << QDate(2026, 1, 10) << QDate(2025, 10, 1) << QDate(2025, 12, 31);
         QTest::newRow("March, leap year") << QDate(2028, 3, 31) << QDate(2027, 12, 1) << QDate(2028, 2, 29);
     }
-    void defaultRange()
-    {
+    void defaultRange() {
         QFETCH(QDate, today);
         QFETCH(QDate, from);
         QFETCH(QDate, to);
@@ -159,8 +156,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.EDT->date(), to);
     }
 
-    void clearing()
-    {
+    void clearing() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -172,7 +168,8 @@ private Q_SLOTS:
         QCOMPARE(Count("select count(*) from Bills"), 3);
         seam.answers = {true};
         dialog.ClearRange(); // 1 Feb .. 30 Apr, whole days
-        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"));
+        QCOMPARE(seam.questions.last(),
+                 QStringLiteral("确认|确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("清除成功"));
         QCOMPARE(TestData::Joined("select R_Man from Bills"), QStringLiteral("out"));
         seam.answers = {true};
@@ -187,8 +184,7 @@ private Q_SLOTS:
         QCOMPARE(Count("select count(*) from CODES"), 1);
     }
 
-    void backupWhileAnotherConnectionWrites()
-    {
+    void backupWhileAnotherConnectionWrites() {
         if (PgCluster::Selected())
             QSKIP("a second connection to the same SQLite file");
         TestData data;
@@ -203,7 +199,8 @@ private Q_SLOTS:
             QSqlQuery q(other);
             QVERIFY(q.exec("BEGIN IMMEDIATE"));
             QVERIFY(q.exec("insert into CODES (CODE, FLAG) values ('UNCOMMITTED', 'N')"));
-            const QString file = QDir(DataMaintenance::BackupFolder()).filePath(DataMaintenance::ProposedBackupName(seam.now.date()));
+            const QString file = QDir(DataMaintenance::BackupFolder())
+                                     .filePath(DataMaintenance::ProposedBackupName(seam.now.date()));
             QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("DB-20261212.db"));
             MaintenanceDialog dialog;
             seam.fileNames = {file};
@@ -219,7 +216,8 @@ private Q_SLOTS:
         copy.setDatabaseName(QDir(data.Path("数据备份")).filePath("DB-20261212.db"));
         QVERIFY(copy.open());
         QSqlQuery q(copy);
-        QVERIFY(q.exec("select (select count(*) from Links), (select count(*) from CODES where CODE='UNCOMMITTED')"));
+        QVERIFY(q.exec(
+            "select (select count(*) from Links), (select count(*) from CODES where CODE='UNCOMMITTED')"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 4);
         QCOMPARE(q.value(1).toInt(), 0);
@@ -229,15 +227,13 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase("copy");
     }
 
-    void restoreRefusesForeignFiles_data()
-    {
+    void restoreRefusesForeignFiles_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("text file") << "text";
         QTest::newRow("truncated database") << "truncated";
         QTest::newRow("another program's database") << "foreign";
     }
-    void restoreRefusesForeignFiles()
-    {
+    void restoreRefusesForeignFiles() {
         QFETCH(QString, kind);
         TestData data;
         data.OpenDatabase();
@@ -268,8 +264,7 @@ private Q_SLOTS:
         QCOMPARE(Count("select count(*) from Bills"), 3);
     }
 
-    void restoreBringsBackEverything()
-    {
+    void restoreBringsBackEverything() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -303,9 +298,7 @@ private Q_SLOTS:
         QCOMPARE(kept.size(), 1);
     }
 
-
-    void mainWindowFollows()
-    {
+    void mainWindowFollows() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -315,7 +308,8 @@ private Q_SLOTS:
             QVERIFY(dialog);
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             // On the round or square box, as a user clicks it.
-            for (QAbstractButton* box : {dialog->NewDocType->button(1), static_cast<QAbstractButton*>(dialog->ckPrintSave)})
+            for (QAbstractButton* box :
+                 {dialog->NewDocType->button(1), static_cast<QAbstractButton*>(dialog->ckPrintSave)})
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
             dialog->edtPrintMan->selectAll();
             Type(dialog->edtPrintMan, "小李");
@@ -349,12 +343,12 @@ private Q_SLOTS:
     // Settings that cannot be written (a read-only config.ini, a full disk): 确定 in the
     // postcode dialog and 确认 in the options say so, the program goes on and nothing the
     // user typed or chose is lost.
-    void unwritableSettingsSaySo()
-    {
+    void unwritableSettingsSaySo() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        TestData::AddTemplate("邮编单", "[S01_CD01]\r\nFieldName=CD01\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
+        TestData::AddTemplate(
+            "邮编单", "[S01_CD01]\r\nFieldName=CD01\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
         WriteIniStr("config.ini", "option", "default", "邮编单");
         MainWindow w;
         w.show();
@@ -369,8 +363,10 @@ private Q_SLOTS:
             QTest::mouseClick(ButtonOf(dialog, "确定"), Qt::LeftButton);
         });
         QTest::mouseDClick(postcode->viewport(), Qt::LeftButton);
-        QCOMPARE(w.Doc().record().Text("CD01"), QStringLiteral("3   1   0   0   1   2")); // the spacing as set, 3
-        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("没有保存"), qPrintable(seam.messages.value(0).text));
+        QCOMPARE(w.Doc().record().Text("CD01"),
+                 QStringLiteral("3   1   0   0   1   2")); // the spacing as set, 3
+        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("没有保存"),
+                 qPrintable(seam.messages.value(0).text));
 
         bool stillOpen = false;
         WhenModal<OptionsDialog>([&stillOpen](OptionsDialog* options) {
@@ -382,15 +378,15 @@ private Q_SLOTS:
             QTest::mouseClick(ButtonOf(options, "退出"), Qt::LeftButton);
         });
         QMenu* system = w.menuBar()->actions().first()->menu();
-        QTest::mouseClick(w.menuBar(), Qt::LeftButton, {}, w.menuBar()->actionGeometry(w.menuBar()->actions().first()).center());
+        QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
+                          w.menuBar()->actionGeometry(w.menuBar()->actions().first()).center());
         QTRY_VERIFY(system->isVisible());
         QTest::mouseClick(system, Qt::LeftButton, {}, system->actionGeometry(w.Action("actOption")).center());
         QVERIFY(stillOpen);
         QVERIFY2(seam.messages.last().text.contains("没有保存"), qPrintable(seam.messages.last().text));
     }
 
-    void enterOnADestructiveQuestionDeletesNothing_data()
-    {
+    void enterOnADestructiveQuestionDeletesNothing_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("group");
         QTest::newRow("history in the date range") << "清空选择日期" << 0;
@@ -399,8 +395,7 @@ private Q_SLOTS:
         QTest::newRow("receivers") << "全部清空" << 2;
         QTest::newRow("initialise") << "一键初始化" << -1;
     }
-    void enterOnADestructiveQuestionDeletesNothing()
-    {
+    void enterOnADestructiveQuestionDeletesNothing() {
         QFETCH(QString, button);
         QFETCH(int, group);
         TestData data;

@@ -1,17 +1,17 @@
 #include "AppError.h"
 #include "BatchData.h"
+#include "BatchPrintDialog.h"
 #include "ColumnMapView.h"
 #include "ColumnMapping.h"
+#include "Database.h"
 #include "ModalSteps.h"
+#include "OrderImportDialog.h"
 #include "OrderRecords.h"
+#include "PasteOrdersDialog.h"
 #include "PickService.h"
 #include "ScriptedSeam.h"
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
-#include "Database.h"
-#include "BatchPrintDialog.h"
-#include "OrderImportDialog.h"
-#include "PasteOrdersDialog.h"
 #include "TestData.h"
 #include "TextEncoding.h"
 
@@ -28,8 +28,7 @@
 
 namespace {
 
-QPushButton* ButtonOf(QWidget* window, const QString& caption)
-{
+QPushButton* ButtonOf(QWidget* window, const QString& caption) {
     for (QPushButton* b : window->findChildren<QPushButton*>())
         if (b->text() == caption)
             return b;
@@ -37,8 +36,7 @@ QPushButton* ButtonOf(QWidget* window, const QString& caption)
 }
 
 // The fields of each order, "|"-joined in the order asked.
-QStringList Orders(const OrderRecords::Table& t, const QStringList& keys)
-{
+QStringList Orders(const OrderRecords::Table& t, const QStringList& keys) {
     QStringList out;
     for (const QStringList& row : t.rows) {
         QStringList values;
@@ -49,7 +47,8 @@ QStringList Orders(const OrderRecords::Table& t, const QStringList& keys)
     return out;
 }
 
-const QStringList Shown{"R_Man", "R_Mobile", "R_Tel", "R_S", "R_X", "R_Z", "R_A", "IT_Name", "IT_Num", "OrderNo", "OT11"};
+const QStringList Shown{"R_Man", "R_Mobile", "R_Tel",  "R_S",     "R_X", "R_Z",
+                        "R_A",   "IT_Name",  "IT_Num", "OrderNo", "OT11"};
 
 class NoPicks : public PickService {
 public:
@@ -59,8 +58,7 @@ public:
     QString SpacePostCode(const QString&) override { return {}; }
 };
 
-void OpenWaybill(MemDataSet& cds)
-{
+void OpenWaybill(MemDataSet& cds) {
     cds.LoadFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2", {});
     cds.Append();
     cds.SetValue("S_Man", "本店");
@@ -74,22 +72,28 @@ void OpenWaybill(MemDataSet& cds)
 class TestOrders : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void clean_data()
-    {
+    void clean_data() {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("value");
-        QTest::newRow("formula text") << "=\"13800138000\"" << "13800138000";
-        QTest::newRow("apostrophe") << "'3712345678901234567" << "3712345678901234567";
-        QTest::newRow("exponent") << "1.3800138E+10" << "13800138000";
-        QTest::newRow("exponent beyond 15 digits kept") << "3.71234567890123E+18" << "3.71234567890123E+18";
-        QTest::newRow(".0") << "13800138000.0" << "13800138000";
-        QTest::newRow("decimals kept") << "1.50" << "1.50";
-        QTest::newRow("a price keeps its cents") << "117.00" << "117.00";
+        QTest::newRow("formula text") << "=\"13800138000\""
+                                      << "13800138000";
+        QTest::newRow("apostrophe") << "'3712345678901234567"
+                                    << "3712345678901234567";
+        QTest::newRow("exponent") << "1.3800138E+10"
+                                  << "13800138000";
+        QTest::newRow("exponent beyond 15 digits kept") << "3.71234567890123E+18"
+                                                        << "3.71234567890123E+18";
+        QTest::newRow(".0") << "13800138000.0"
+                            << "13800138000";
+        QTest::newRow("decimals kept") << "1.50"
+                                       << "1.50";
+        QTest::newRow("a price keeps its cents") << "117.00"
+                                                 << "117.00";
         QTest::newRow("blanks") << QStringLiteral("\u3000 张三 \t") << "张三";
-        QTest::newRow("blanks inside the formula") << " =\" 0571-88886666\" " << "0571-88886666";
+        QTest::newRow("blanks inside the formula") << " =\" 0571-88886666\" "
+                                                   << "0571-88886666";
     }
-    void clean()
-    {
+    void clean() {
         QFETCH(QString, cell);
         QFETCH(QString, value);
         QCOMPARE(OrderRecords::Clean(cell), value);
@@ -97,23 +101,26 @@ private Q_SLOTS:
 
     // Order exports of the big marketplaces, as their shops download them, mapped by
     // their titles alone: exact phones, the goods lines of an order on one waybill.
-    void exportFamilies_data()
-    {
+    void exportFamilies_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("csv");
         QTest::addColumn<QStringList>("orders");
         // CSV in GBK with ="…" and apostrophes, blanks after titles, one goods line per
         // row with the receiver left blank under the first.
-        QTest::newRow("taobao")
-            << "taobao.csv"
-            << TextEncoding::EncodeGb18030(
-                   "订单编号,买家会员名,收货人姓名,收货地址 ,联系电话 ,联系手机,宝贝标题 ,宝贝总数量,订单备注\r\n"
-                   "=\"3712345678901234567\",tb123,张三,浙江省 杭州市 西湖区 古荡街道 文三路100号,,'13800138000,保温杯,2,尽快发货\r\n"
-                   "=\"3712345678901234567\",,,,,,马克杯,1,\r\n"
-                   "=\"3712345678901234568\",tb456,李四,江苏省 南京市 鼓楼区 中山路1号,=\"0571-88886666\",=\"+86 139 0013 9000\",T恤,3,\r\n")
-            << QStringList{"张三|13800138000||浙江省|杭州市|西湖区|浙江省 杭州市 西湖区 古荡街道 文三路100号|保温杯、马克杯|3|"
-                           "3712345678901234567|尽快发货",
-                           "李四|13900139000|0571-88886666|江苏省|南京市|鼓楼区|江苏省 南京市 鼓楼区 中山路1号|T恤|3|3712345678901234568|"};
+        QTest::newRow("taobao") << "taobao.csv"
+                                << TextEncoding::EncodeGb18030(
+                                       "订单编号,买家会员名,收货人姓名,收货地址 ,联系电话 ,联系手机,宝贝标题 "
+                                       ",宝贝总数量,订单备注\r\n"
+                                       "=\"3712345678901234567\",tb123,张三,浙江省 杭州市 西湖区 古荡街道 "
+                                       "文三路100号,,'13800138000,保温杯,2,尽快发货\r\n"
+                                       "=\"3712345678901234567\",,,,,,马克杯,1,\r\n"
+                                       "=\"3712345678901234568\",tb456,李四,江苏省 南京市 鼓楼区 "
+                                       "中山路1号,=\"0571-88886666\",=\"+86 139 0013 9000\",T恤,3,\r\n")
+                                << QStringList{"张三|13800138000||浙江省|杭州市|西湖区|浙江省 杭州市 西湖区 "
+                                               "古荡街道 文三路100号|保温杯、马克杯|3|"
+                                               "3712345678901234567|尽快发货",
+                                               "李四|13900139000|0571-88886666|江苏省|南京市|鼓楼区|江苏省 "
+                                               "南京市 鼓楼区 中山路1号|T恤|3|3712345678901234568|"};
         // Split address columns, full-width brackets in a title, phones re-saved by a
         // spreadsheet program (exponent, ".0").
         QTest::newRow("pinduoduo")
@@ -122,8 +129,9 @@ private Q_SLOTS:
                           "240101-001,纸巾,2,孙七,1.3800138E+10,广东省,深圳市,南山区,粤海街道,科技园1号,\n"
                           "240101-001,湿巾,1,,,,,,,,\n"
                           "240101-002,纸巾,5,周八,13912345678.0,湖北省,武汉市,洪山区,,珞喻路1037号,放门口\n")
-            << QStringList{"孙七|13800138000||广东省|深圳市|南山区|粤海街道科技园1号|纸巾、湿巾|3|240101-001|",
-                           "周八|13912345678||湖北省|武汉市|洪山区|珞喻路1037号|纸巾|5|240101-002|放门口"};
+            << QStringList{
+                   "孙七|13800138000||广东省|深圳市|南山区|粤海街道科技园1号|纸巾、湿巾|3|240101-001|",
+                   "周八|13912345678||湖北省|武汉市|洪山区|珞喻路1037号|纸巾|5|240101-002|放门口"};
         // Every line of an order carries the order number only on the first.
         QTest::newRow("douyin")
             << "douyin.csv"
@@ -131,10 +139,10 @@ private Q_SLOTS:
                           "'6912345678901234,面膜,1,吴九,'13711112222,浙江省,宁波市,海曙区,,中山西路1号,\n"
                           ",精华,2,,,,,,,,\n"
                           ",眼霜,1,,,,,,,,\n")
-            << QStringList{"吴九|13711112222||浙江省|宁波市|海曙区|中山西路1号|面膜、精华、眼霜|4|6912345678901234|"};
+            << QStringList{
+                   "吴九|13711112222||浙江省|宁波市|海曙区|中山西路1号|面膜、精华、眼霜|4|6912345678901234|"};
     }
-    void exportFamilies()
-    {
+    void exportFamilies() {
         QFETCH(QString, file);
         QFETCH(QByteArray, csv);
         QFETCH(QStringList, orders);
@@ -148,27 +156,27 @@ private Q_SLOTS:
 
     // An .xlsx with numbers stored as numbers (phones, order numbers), the receiver
     // repeated on each goods line of an order, and a totals row at the end.
-    void jdWorkbookWithNumbers()
-    {
+    void jdWorkbookWithNumbers() {
         TestData data;
         SheetOut out;
         out.headers = {"订单号", "商品名称", "订购数量", "客户姓名", "客户地址", "联系电话", "商家备注"};
-        out.rows = {{250000000001.0, "手机壳", 1.0, "王五", "北京朝阳区三里屯路19号", 13600001111.0, ""},
-                    {250000000001.0, "钢化膜", 2.0, "王五", "北京朝阳区三里屯路19号", 13600001111.0, ""},
-                    {250000000002.0, "数据线", 1.0, "赵六", "上海市浦东新区世纪大道1号", "86-13700002222", "加急"},
-                    {"合计", "", 4.0, "", "", "", ""}};
+        out.rows = {
+            {250000000001.0, "手机壳", 1.0, "王五", "北京朝阳区三里屯路19号", 13600001111.0, ""},
+            {250000000001.0, "钢化膜", 2.0, "王五", "北京朝阳区三里屯路19号", 13600001111.0, ""},
+            {250000000002.0, "数据线", 1.0, "赵六", "上海市浦东新区世纪大道1号", "86-13700002222", "加急"},
+            {"合计", "", 4.0, "", "", "", ""}};
         SpreadsheetWriter::Write(data.Path("jd.xlsx"), out);
         const SheetData sheet = SpreadsheetReader::Read(data.Path("jd.xlsx"));
         const OrderRecords::Table t = OrderRecords::Build(sheet, ColumnMapping::Propose(sheet.headers));
-        QCOMPARE(Orders(t, Shown),
-                 QStringList({"王五||13600001111|北京市|北京市|朝阳区|北京朝阳区三里屯路19号|手机壳、钢化膜|3|250000000001|",
-                              "赵六||13700002222|上海市|上海市|浦东新区|上海市浦东新区世纪大道1号|数据线|1|250000000002|加急"}));
+        QCOMPARE(Orders(t, Shown), QStringList({"王五||13600001111|北京市|北京市|朝阳区|"
+                                                "北京朝阳区三里屯路19号|手机壳、钢化膜|3|250000000001|",
+                                                "赵六||13700002222|上海市|上海市|浦东新区|"
+                                                "上海市浦东新区世纪大道1号|数据线|1|250000000002|加急"}));
         QCOMPARE(t.linesRead, 4);
         QCOMPARE(t.skipped, 1); // the totals row joins no order
     }
 
-    void refusedWhenNothingNamesAReceiver()
-    {
+    void refusedWhenNothingNamesAReceiver() {
         TestData data;
         data.WriteFile("stock.csv", "商品编码,商品名称,库存\nA1,保温杯,20\n");
         const SheetData sheet = SpreadsheetReader::Read(data.Path("stock.csv"));
@@ -182,25 +190,27 @@ private Q_SLOTS:
         }
     }
 
-    void mappingRememberedPerTitleSet()
-    {
+    void mappingRememberedPerTitleSet() {
         TestData data;
         data.OpenDatabase();
         const QStringList titles{"收件人", "货号", "备注"};
         QCOMPARE(ColumnMapping::Propose(titles), QStringList({"R_Man", "", ""}));
         ColumnMapping::Remember(titles, {"R_Man", "IT_Name", "OT12"});
         // Same titles in another order and with trailing blanks: the same set.
-        QCOMPARE(ColumnMapping::Propose({"备注 ", "收件人", "货号"}), QStringList({"OT12", "R_Man", "IT_Name"}));
+        QCOMPARE(ColumnMapping::Propose({"备注 ", "收件人", "货号"}),
+                 QStringList({"OT12", "R_Man", "IT_Name"}));
         QCOMPARE(ColumnMapping::Propose({"收件人", "货号"}), QStringList({"R_Man", ""}));
     }
 
-    void mapFile()
-    {
+    void mapFile() {
         TestData data;
         data.OpenDatabase();
-        data.WriteFile("map.ini", "; columns of our sheet\r\n[map]\r\n货号=IT_Name\r\n收件人手机=r_mobile\r\n买家留言=\r\n");
-        QCOMPARE(ColumnMapping::FromMapFile(data.Path("map.ini"), {"收件人", "货号", "收件人手机", "买家留言"}),
-                 QStringList({"R_Man", "IT_Name", "R_Mobile", ""}));
+        data.WriteFile(
+            "map.ini",
+            "; columns of our sheet\r\n[map]\r\n货号=IT_Name\r\n收件人手机=r_mobile\r\n买家留言=\r\n");
+        QCOMPARE(
+            ColumnMapping::FromMapFile(data.Path("map.ini"), {"收件人", "货号", "收件人手机", "买家留言"}),
+            QStringList({"R_Man", "IT_Name", "R_Mobile", ""}));
         data.WriteFile("bad.ini", "[map]\n货号=IT_Nmae\n");
         QVERIFY_THROWS_EXCEPTION(AppError, ColumnMapping::FromMapFile(data.Path("bad.ini"), {"货号"}));
         data.WriteFile("none.ini", "[other]\n货号=IT_Name\n");
@@ -210,14 +220,14 @@ private Q_SLOTS:
         data.WriteFile("picture.ini", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00[map\x00=\xFF", 18));
         data.WriteFile("huge.ini", "[map]\n" + QByteArray(2 * 1024 * 1024, 'x'));
         for (const char* name : {"empty.ini", "picture.ini", "huge.ini", "missing.ini"})
-            QVERIFY_THROWS_EXCEPTION(AppError, ColumnMapping::FromMapFile(data.Path(QLatin1String(name)), {"货号"}));
+            QVERIFY_THROWS_EXCEPTION(AppError,
+                                     ColumnMapping::FromMapFile(data.Path(QLatin1String(name)), {"货号"}));
     }
 
     // 导入订单 in the batch window: the user sees the mapping, changes one field box with
     // the keyboard, imports; the list shows the mapped fields and every waybill gets its
     // own goods, quantity and remark, the rest from the open waybill.
-    void batchImportsOrders()
-    {
+    void batchImportsOrders() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -267,18 +277,21 @@ private Q_SLOTS:
         for (int r = 0; r < batch.cdsMain.RecordCount(); ++r) {
             batch.cdsMain.SetCurrentRow(r);
             QStringList v;
-            for (const char* f : {"S_Man", "R_Man", "R_Mobile", "R_S", "R_Z", "R_A", "IT_Name", "IT_Num", "OT12"})
+            for (const char* f :
+                 {"S_Man", "R_Man", "R_Mobile", "R_S", "R_Z", "R_A", "IT_Name", "IT_Num", "OT12"})
                 v << batch.cdsMain.Text(QLatin1String(f));
             records << v.join('|');
         }
-        QCOMPARE(records, QStringList({"本店|张三|13800138000|浙江省|西湖区|浙江省 杭州市 西湖区 文三路1号|保温杯、马克杯|3|红色",
-                                       "本店|李四|13900139000|江苏省|鼓楼区|江苏省 南京市 鼓楼区 中山路1号|T恤|1|L"}));
+        QCOMPARE(
+            records,
+            QStringList(
+                {"本店|张三|13800138000|浙江省|西湖区|浙江省 杭州市 西湖区 文三路1号|保温杯、马克杯|3|红色",
+                 "本店|李四|13900139000|江苏省|鼓楼区|江苏省 南京市 鼓楼区 中山路1号|T恤|1|L"}));
     }
 
     // A workbook naming no receiver is refused in the mapping window; the user can still
     // choose a field and import.
-    void batchRefusesAMappingWithoutReceiver()
-    {
+    void batchRefusesAMappingWithoutReceiver() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -301,8 +314,7 @@ private Q_SLOTS:
     }
 
     // 粘贴地址: five orders from a chat pasted at once, each shown with what it lacks.
-    void batchPastesSeveralOrders()
-    {
+    void batchPastesSeveralOrders() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -332,12 +344,12 @@ private Q_SLOTS:
         QStringList rows;
         for (int r = 0; r < 5; ++r) {
             batch.cdsR.SetCurrentRow(r);
-            rows << batch.cdsR.Text("Man") + "|" + batch.cdsR.Text("Mobile") + "|" + batch.cdsR.Text("X") + "|" +
-                        batch.cdsR.Text("A");
+            rows << batch.cdsR.Text("Man") + "|" + batch.cdsR.Text("Mobile") + "|" + batch.cdsR.Text("X") +
+                        "|" + batch.cdsR.Text("A");
         }
         QCOMPARE(rows, QStringList({"张三|13800138000|杭州市|文三路1号", "李四|13900139000|南京市|中山路1号",
-                                    "王五|137****0000|深圳市|科技园1号", "赵六|13600001111|上海市|世纪大道1号",
-                                    "孙七|13500002222||火星基地1号"}));
+                                    "王五|137****0000|深圳市|科技园1号",
+                                    "赵六|13600001111|上海市|世纪大道1号", "孙七|13500002222||火星基地1号"}));
     }
 };
 

@@ -1,12 +1,12 @@
-#include "FieldEdit.h"
-#include "PdfProbe.h"
-#include "ScriptedSeam.h"
 #include "Database.h"
+#include "FieldEdit.h"
+#include "MainWindow.h"
+#include "PdfProbe.h"
 #include "PreviewDialog.h"
 #include "PrintCommands.h"
-#include "MainWindow.h"
-#include "TestData.h"
+#include "ScriptedSeam.h"
 #include "Settings.h"
+#include "TestData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,13 +17,13 @@
 
 namespace {
 
-const QString Layout = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
-                       "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n";
+const QString Layout =
+    "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
+    "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n";
 
 // Prints into PDF files instead of asking for a printer; counts the print jobs.
 struct PdfPrinter {
-    explicit PdfPrinter(const QString& dir, bool accept = true)
-    {
+    explicit PdfPrinter(const QString& dir, bool accept = true) {
         PrintCommands::SetPrinterChooser([this, dir, accept](QPrinter& printer, QWidget*) {
             ++jobs;
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -36,8 +36,7 @@ struct PdfPrinter {
 };
 
 // Runs the steps on the preview window once it is shown modally.
-void OnPreview(std::function<void(PreviewDialog*)> steps)
-{
+void OnPreview(std::function<void(PreviewDialog*)> steps) {
     QTimer::singleShot(0, [steps] {
         auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
         QVERIFY(preview);
@@ -46,8 +45,7 @@ void OnPreview(std::function<void(PreviewDialog*)> steps)
     });
 }
 
-void OpenWaybill(TestData& data, const QString& afterPrint = "OP2")
-{
+void OpenWaybill(TestData& data, const QString& afterPrint = "OP2") {
     data.OpenDatabase();
     TestData::AddCodes({"P1", "P2"});
     TestData::AddTemplate("带单号", Layout);
@@ -56,8 +54,7 @@ void OpenWaybill(TestData& data, const QString& afterPrint = "OP2")
     WriteIniStr("config.ini", "option", "NewDocType", "OP1");
 }
 
-void FillValid(MainWindow& w)
-{
+void FillValid(MainWindow& w) {
     MemDataSet& cds = w.Doc().record();
     cds.Edit();
     for (const char* f : {"S_Man", "R_Man", "S_Tel", "R_Tel", "S_A", "R_A"})
@@ -69,8 +66,7 @@ void FillValid(MainWindow& w)
 class TestPrint : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void printSendsPagesAndSavesHistory()
-    {
+    void printSendsPagesAndSavesHistory() {
         TestData data;
         OpenWaybill(data);
         QTemporaryDir out;
@@ -90,8 +86,7 @@ private Q_SLOTS:
         QCOMPARE(w.Doc().record().Text("R_Man"), QStringLiteral("VR_Man")); // OP2 keeps the printed waybill
     }
 
-    void cancelledDialogChangesNothing()
-    {
+    void cancelledDialogChangesNothing() {
         TestData data;
         OpenWaybill(data);
         QTemporaryDir out;
@@ -104,8 +99,7 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
     }
 
-    void previewPrintsTwiceSavesOnce()
-    {
+    void previewPrintsTwiceSavesOnce() {
         TestData data;
         OpenWaybill(data, "op1");
         QTemporaryDir out;
@@ -129,8 +123,7 @@ private Q_SLOTS:
         QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("P2"));
     }
 
-    void exportIsNotAPrint()
-    {
+    void exportIsNotAPrint() {
         TestData data;
         OpenWaybill(data);
         ScriptedSeam seam;
@@ -150,8 +143,7 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
     }
 
-    void previewNavigation()
-    {
+    void previewNavigation() {
         TestData data;
         data.OpenDatabase();
         MemDataSet cds;

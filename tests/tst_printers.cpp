@@ -1,36 +1,36 @@
 #include "Calibration.h"
+#include "CalibrationDialog.h"
+#include "CalibrationSheet.h"
 #include "CupsQueue.h"
+#include "Database.h"
+#include "HistoryWindow.h"
+#include "MainWindow.h"
 #include "ModalSteps.h"
 #include "PdfProbe.h"
+#include "PreviewDialog.h"
+#include "PrintCommands.h"
+#include "PrinterMemory.h"
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
-#include "Database.h"
-#include "HistoryWindow.h"
-#include "PreviewDialog.h"
-#include "PrintCommands.h"
-#include "MainWindow.h"
-#include "WaybillTemplate.h"
-#include "CalibrationDialog.h"
+#include "Settings.h"
 #include "TestData.h"
 #include "UserTyping.h"
-#include "CalibrationSheet.h"
-#include "PrinterMemory.h"
-#include "Settings.h"
+#include "WaybillTemplate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -49,8 +49,7 @@ struct Result {
     QString err;
 };
 
-Result Corvane(const QString& dataDir, const QStringList& args, const QProcessEnvironment& extra = {})
-{
+Result Corvane(const QString& dataDir, const QStringList& args, const QProcessEnvironment& extra = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
@@ -59,12 +58,11 @@ Result Corvane(const QString& dataDir, const QStringList& args, const QProcessEn
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", dataDir} + args);
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-void Write(const QString& path, const QByteArray& bytes)
-{
+void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -72,16 +70,17 @@ void Write(const QString& path, const QByteArray& bytes)
 
 // A data directory with a 20 x 10 cm template "校准" holding R_Man at (100, 50) and
 // R_A at (400, 200) surface pixels.
-void CalibrationStore(const QString& dir)
-{
+void CalibrationStore(const QString& dir) {
     QCOMPARE(Corvane(dir, {"backup", dir + "/first.db"}).code, 0);
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
     db.setDatabaseName(dir + "/DB.db");
     QVERIFY(db.open());
     QSqlQuery q(db);
-    QVERIFY(q.prepare("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('校准', 20, 10, 0, 0, 12, ?)"));
-    q.addBindValue(QStringLiteral("[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=50\r\nWidth=200\r\nHeight=30\r\n"
-                                  "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=200\r\nWidth=300\r\nHeight=30\r\n"));
+    QVERIFY(q.prepare("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) "
+                      "values ('校准', 20, 10, 0, 0, 12, ?)"));
+    q.addBindValue(
+        QStringLiteral("[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=50\r\nWidth=200\r\nHeight=30\r\n"
+                       "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=200\r\nWidth=300\r\nHeight=30\r\n"));
     QVERIFY(q.exec());
     q.finish();
     db.close();
@@ -89,14 +88,12 @@ void CalibrationStore(const QString& dir)
     QSqlDatabase::removeDatabase("setup");
 }
 
-QPointF Where(const QString& pdf, const QString& word, int page = 0)
-{
+QPointF Where(const QString& pdf, const QString& word, int page = 0) {
     return PdfProbe::Find(PdfProbe::Words(pdf), word, page).box.topLeft();
 }
 
 // Replaces what a field shows, as a user does: click, select all, type.
-void TypeInto(QWidget* box, const QString& text)
-{
+void TypeInto(QWidget* box, const QString& text) {
     auto* edit = qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box) : box->findChild<QLineEdit*>();
     QVERIFY(edit);
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -104,8 +101,7 @@ void TypeInto(QWidget* box, const QString& text)
     Type(edit, text);
 }
 
-void Click(QWidget* window, const QString& caption)
-{
+void Click(QWidget* window, const QString& caption) {
     for (auto* b : window->findChildren<QPushButton*>())
         if (b->text() == caption)
             return QTest::mouseClick(b, Qt::LeftButton);
@@ -114,9 +110,9 @@ void Click(QWidget* window, const QString& caption)
 
 // Centre of the red crosshair near `mm` on a page rendered at 10 dots per millimetre:
 // the column and the row holding the most red within 7 mm of it.
-QPointF RedCross(const QImage& page, QPointF mm)
-{
-    const QRect around = QRect(int(mm.x() * 10) - 70, int(mm.y() * 10) - 70, 141, 141).intersected(page.rect());
+QPointF RedCross(const QImage& page, QPointF mm) {
+    const QRect around =
+        QRect(int(mm.x() * 10) - 70, int(mm.y() * 10) - 70, 141, 141).intersected(page.rect());
     QList<int> columns(around.width()), rows(around.height());
     for (int y = around.top(); y <= around.bottom(); ++y)
         for (int x = around.left(); x <= around.right(); ++x) {
@@ -126,7 +122,9 @@ QPointF RedCross(const QImage& page, QPointF mm)
                 ++rows[y - around.top()];
             }
         }
-    const auto most = [](const QList<int>& counts) { return int(std::max_element(counts.begin(), counts.end()) - counts.begin()); };
+    const auto most = [](const QList<int>& counts) {
+        return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    };
     return QPointF((around.left() + most(columns)) / 10.0, (around.top() + most(rows)) / 10.0);
 }
 
@@ -138,15 +136,13 @@ class TestPrinters : public QObject {
     // server is once, before the first printer is looked up.
     std::unique_ptr<CupsQueue> m_cups;
 
-    void RequireCups()
-    {
+    void RequireCups() {
         if (!m_cups->failure().isEmpty())
             QSKIP(qPrintable("no CUPS queue here: " + m_cups->failure()));
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_cups = std::make_unique<CupsQueue>("CorvaneTest");
         if (m_cups->failure().isEmpty())
             qputenv("CUPS_SERVER", m_cups->server().toLocal8Bit());
@@ -156,33 +152,42 @@ private Q_SLOTS:
 
     // The calibration of a printer moves every value by exactly its offset and scales
     // positions about the page's corner; another printer's prints are untouched.
-    void calibrationMovesValuesExactly()
-    {
+    void calibrationMovesValuesExactly() {
         QTemporaryDir dir;
         CalibrationStore(dir.path());
-        const QStringList print{"print", "--template", "校准", "--set", "R_Man=ALPHA", "--set", "R_A=BRAVO", "--pdf"};
-        Result r = Corvane(dir.path(), {"calibrate", "--printer", "热敏A", "--template", "校准", "--dx", "1.5", "--dy", "-2.0"});
+        const QStringList print{"print",       "--template", "校准",      "--set",
+                                "R_Man=ALPHA", "--set",      "R_A=BRAVO", "--pdf"};
+        Result r = Corvane(dir.path(), {"calibrate", "--printer", "热敏A", "--template", "校准", "--dx",
+                                        "1.5", "--dy", "-2.0"});
         QCOMPARE(r.code, 0);
-        QVERIFY2(r.out.contains("dx=1.5") && r.out.contains("dy=-2.0") && r.out.contains("sx=100.0"), qPrintable(r.out));
+        QVERIFY2(r.out.contains("dx=1.5") && r.out.contains("dy=-2.0") && r.out.contains("sx=100.0"),
+                 qPrintable(r.out));
         QCOMPARE(Corvane(dir.path(), print + QStringList{dir.filePath("plain.pdf")}).code, 0);
-        QCOMPARE(Corvane(dir.path(), print + QStringList{dir.filePath("a.pdf"), "--as-printer", "热敏A"}).code, 0);
-        QCOMPARE(Corvane(dir.path(), print + QStringList{dir.filePath("b.pdf"), "--as-printer", "激光B"}).code, 0);
+        QCOMPARE(
+            Corvane(dir.path(), print + QStringList{dir.filePath("a.pdf"), "--as-printer", "热敏A"}).code, 0);
+        QCOMPARE(
+            Corvane(dir.path(), print + QStringList{dir.filePath("b.pdf"), "--as-printer", "激光B"}).code, 0);
         const double pt = 72 / 25.4;
         for (const char* word : {"ALPHA", "BRAVO"}) {
             const QPointF plain = Where(dir.filePath("plain.pdf"), word);
             const QPointF a = Where(dir.filePath("a.pdf"), word);
-            QVERIFY2(qAbs(a.x() - plain.x() - 1.5 * pt) < 0.05, qPrintable(QString::number(a.x() - plain.x())));
-            QVERIFY2(qAbs(a.y() - plain.y() + 2.0 * pt) < 0.05, qPrintable(QString::number(a.y() - plain.y())));
+            QVERIFY2(qAbs(a.x() - plain.x() - 1.5 * pt) < 0.05,
+                     qPrintable(QString::number(a.x() - plain.x())));
+            QVERIFY2(qAbs(a.y() - plain.y() + 2.0 * pt) < 0.05,
+                     qPrintable(QString::number(a.y() - plain.y())));
             QCOMPARE(Where(dir.filePath("b.pdf"), word), plain);
         }
         // 101 %: positions grow about the corner (a point twice as far moves twice as much).
-        r = Corvane(dir.path(), {"calibrate", "--printer", "热敏A", "--template", "校准", "--dx", "0", "--dy", "0", "--sx", "101", "--sy", "101"});
+        r = Corvane(dir.path(), {"calibrate", "--printer", "热敏A", "--template", "校准", "--dx", "0", "--dy",
+                                 "0", "--sx", "101", "--sy", "101"});
         QCOMPARE(r.code, 0);
-        QCOMPARE(Corvane(dir.path(), print + QStringList{dir.filePath("s.pdf"), "--as-printer", "热敏A"}).code, 0);
+        QCOMPARE(
+            Corvane(dir.path(), print + QStringList{dir.filePath("s.pdf"), "--as-printer", "热敏A"}).code, 0);
         for (const char* word : {"ALPHA", "BRAVO"}) {
             const QPointF plain = Where(dir.filePath("plain.pdf"), word);
             const QPointF scaled = Where(dir.filePath("s.pdf"), word);
-            QVERIFY2(qAbs(scaled.x() - plain.x() * 1.01) < 0.1, qPrintable(QString::number(scaled.x() / plain.x())));
+            QVERIFY2(qAbs(scaled.x() - plain.x() * 1.01) < 0.1,
+                     qPrintable(QString::number(scaled.x() / plain.x())));
         }
         // Stored values, printed back; a value out of range refused.
         r = Corvane(dir.path(), {"calibrate", "--printer", "热敏A", "--template", "校准"});
@@ -194,27 +199,36 @@ private Q_SLOTS:
 
     // A calibrated print sent for real through a CUPS queue reaches it with the
     // calibration applied, exactly as the same print rendered "as that printer".
-    void calibratedPrintThroughCups()
-    {
+    void calibratedPrintThroughCups() {
         RequireCups();
         QTemporaryDir dir;
         CalibrationStore(dir.path());
         const int before = m_cups->jobs().size();
-        QCOMPARE(Corvane(dir.path(), {"calibrate", "--printer", "CorvaneTest", "--template", "校准", "--dx", "1.5", "--dy", "-2.0"}).code, 0);
+        QCOMPARE(Corvane(dir.path(), {"calibrate", "--printer", "CorvaneTest", "--template", "校准", "--dx",
+                                      "1.5", "--dy", "-2.0"})
+                     .code,
+                 0);
         const QStringList print{"print", "--template", "校准", "--set", "R_Man=ALPHA", "--set", "R_A=BRAVO"};
-        const Result r = Corvane(dir.path(), print + QStringList{"--printer", "CorvaneTest", "--copies", "2", "--set", "S_Man=x", "--set", "S_Tel=1", "--set", "S_A=a", "--set", "R_Tel=2"});
+        const Result r = Corvane(dir.path(), print + QStringList{"--printer", "CorvaneTest", "--copies", "2",
+                                                                 "--set", "S_Man=x", "--set", "S_Tel=1",
+                                                                 "--set", "S_A=a", "--set", "R_Tel=2"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(m_cups->waitForJobs(before + 1), "the queue produced no output");
         const QString job = m_cups->jobs().constLast();
         QCOMPARE(PdfProbe::PageCount(job), 2);
         QCOMPARE(Corvane(dir.path(), print + QStringList{"--pdf", dir.filePath("plain.pdf")}).code, 0);
-        QCOMPARE(Corvane(dir.path(), print + QStringList{"--pdf", dir.filePath("as.pdf"), "--as-printer", "CorvaneTest"}).code, 0);
+        QCOMPARE(Corvane(dir.path(),
+                         print + QStringList{"--pdf", dir.filePath("as.pdf"), "--as-printer", "CorvaneTest"})
+                     .code,
+                 0);
         const double pt = 72 / 25.4;
         for (const char* word : {"ALPHA", "BRAVO"}) {
             const QPointF plain = Where(dir.filePath("plain.pdf"), word);
             const QPointF printed = Where(job, word, 1);
-            QVERIFY2(qAbs(printed.x() - plain.x() - 1.5 * pt) < 0.1, qPrintable(QString::number(printed.x() - plain.x())));
-            QVERIFY2(qAbs(printed.y() - plain.y() + 2.0 * pt) < 0.1, qPrintable(QString::number(printed.y() - plain.y())));
+            QVERIFY2(qAbs(printed.x() - plain.x() - 1.5 * pt) < 0.1,
+                     qPrintable(QString::number(printed.x() - plain.x())));
+            QVERIFY2(qAbs(printed.y() - plain.y() + 2.0 * pt) < 0.1,
+                     qPrintable(QString::number(printed.y() - plain.y())));
             QVERIFY(qAbs(printed.x() - Where(dir.filePath("as.pdf"), word).x()) < 0.1);
         }
     }
@@ -222,15 +236,16 @@ private Q_SLOTS:
     // 打印机校准 worked by hand: the printer typed in, the sheet printed as it is, the
     // ruler's readings turned into the values that undo the printer's error, saved with
     // "print straight to it".
-    void calibrationWindowByHand()
-    {
+    void calibrationWindowByHand() {
         RequireCups();
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        const int id = TestData::AddTemplate("校准窗", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=50\r\nWidth=200\r\nHeight=30\r\n");
-        Calibration::Save(Database::Instance()->Connection(), "CorvaneTest", id, {-3.0, 2.0, 100.0, 100.0}); // must not move the sheet
-        PrinterMemory::Remember(id, "另一台"); // the window's printer, not the template's, is offered
+        const int id = TestData::AddTemplate(
+            "校准窗", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=50\r\nWidth=200\r\nHeight=30\r\n");
+        Calibration::Save(Database::Instance()->Connection(), "CorvaneTest", id,
+                          {-3.0, 2.0, 100.0, 100.0}); // must not move the sheet
+        PrinterMemory::Remember(id, "另一台");        // the window's printer, not the template's, is offered
         QString offered;
         PrintCommands::SetPrinterChooser([&offered](QPrinter& printer, QWidget*) {
             offered = printer.printerName();
@@ -279,15 +294,16 @@ private Q_SLOTS:
         QVERIFY(!sheet.isNull());
         for (const QPointF& cross : {a, b}) {
             const QPointF found = RedCross(sheet, cross);
-            QVERIFY2(qAbs(found.x() - cross.x()) <= 0.3 && qAbs(found.y() - cross.y()) <= 0.3,
-                     qPrintable(QString("%1,%2 for %3,%4").arg(found.x()).arg(found.y()).arg(cross.x()).arg(cross.y())));
+            QVERIFY2(
+                qAbs(found.x() - cross.x()) <= 0.3 && qAbs(found.y() - cross.y()) <= 0.3,
+                qPrintable(
+                    QString("%1,%2 for %3,%4").arg(found.x()).arg(found.y()).arg(cross.x()).arg(cross.y())));
         }
     }
 
     // 450 waybills to a printer: three jobs of 200, 200 and 50 pages, in order, the
     // printer busy with the first while the others are drawn; every waybill recorded.
-    void bigBatchGoesOutInJobs()
-    {
+    void bigBatchGoesOutInJobs() {
         RequireCups();
         QTemporaryDir dir;
         CalibrationStore(dir.path());
@@ -296,8 +312,9 @@ private Q_SLOTS:
             csv += QStringLiteral("R%1,1,a\n").arg(i).toUtf8();
         Write(dir.filePath("r.csv"), csv);
         const int before = int(m_cups->jobs().size());
-        const Result r = Corvane(dir.path(), {"print", "--template", "校准", "--receivers", dir.filePath("r.csv"), "--printer",
-                                              "CorvaneTest", "--set", "S_Man=x", "--set", "S_Tel=1", "--set", "S_A=a"});
+        const Result r = Corvane(dir.path(), {"print", "--template", "校准", "--receivers",
+                                              dir.filePath("r.csv"), "--printer", "CorvaneTest", "--set",
+                                              "S_Man=x", "--set", "S_Tel=1", "--set", "S_A=a"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(m_cups->waitForJobs(before + 3), "the queue did not get three jobs");
         const QStringList jobs = m_cups->jobs().mid(before);
@@ -307,7 +324,9 @@ private Q_SLOTS:
             QCOMPARE(PdfProbe::PageCount(jobs[j]), pages[j]);
             const auto words = PdfProbe::Words(jobs[j]);
             QCOMPARE(PdfProbe::Find(words, QStringLiteral("R%1").arg(j * 200), 0).page, 0);
-            QCOMPARE(PdfProbe::Find(words, QStringLiteral("R%1").arg(j * 200 + pages[j] - 1), pages[j] - 1).page, pages[j] - 1);
+            QCOMPARE(
+                PdfProbe::Find(words, QStringLiteral("R%1").arg(j * 200 + pages[j] - 1), pages[j] - 1).page,
+                pages[j] - 1);
         }
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "jobs");
         db.setDatabaseName(dir.filePath("DB.db"));
@@ -325,8 +344,7 @@ private Q_SLOTS:
     // under way ends at the last whole waybill (a queued job cannot be withdrawn), no
     // further job goes out, and exactly the waybills the printer got are recorded
     // (numbers used, history); the others stay in the batch with their numbers.
-    void cancelAfterTheFirstJob()
-    {
+    void cancelAfterTheFirstJob() {
         RequireCups();
         TestData data;
         data.OpenDatabase();
@@ -335,9 +353,12 @@ private Q_SLOTS:
         for (int i = 1; i <= 460; ++i)
             codes << QStringLiteral("J%1").arg(i, 3, 10, QLatin1Char('0'));
         TestData::AddCodes(codes);
-        TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=150\r\nHeight=30\r\n"
-                                        "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=150\r\nHeight=30\r\n",
-                              10, 5);
+        TestData::AddTemplate(
+            "带单号",
+            "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=150\r\nHeight="
+            "30\r\n"
+            "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=150\r\nHeight=30\r\n",
+            10, 5);
         WriteIniStr("config.ini", "option", "default", "带单号");
         WriteIniStr("config.ini", "option", "AfterPrint", "OP1");
         PrintCommands::SetPrinterChooser([](QPrinter& printer, QWidget*) {
@@ -364,7 +385,8 @@ private Q_SLOTS:
         // The user's click on 取消 once the progress shows the second job under way.
         std::function<void()> watch = [&watch] {
             for (QWidget* widget : QApplication::allWidgets())
-                if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress && progress->isVisible() && progress->value() > 230) {
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget);
+                    progress && progress->isVisible() && progress->value() > 230) {
                     QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
                     return;
                 }
@@ -388,13 +410,17 @@ private Q_SLOTS:
         const int printed = 200 + PdfProbe::PageCount(jobs[1]);
         QVERIFY(printed > 230 && printed < 450);
         const auto words = PdfProbe::Words(jobs[1]);
-        QCOMPARE(PdfProbe::Find(words, QStringLiteral("R%1").arg(printed - 1), printed - 201).page, printed - 201);
-        QVERIFY2(seam.messages.last().text.startsWith(QStringLiteral("打印已停止：前 %1 张快递单（共 450 张）").arg(printed)),
+        QCOMPARE(PdfProbe::Find(words, QStringLiteral("R%1").arg(printed - 1), printed - 201).page,
+                 printed - 201);
+        QVERIFY2(seam.messages.last().text.startsWith(
+                     QStringLiteral("打印已停止：前 %1 张快递单（共 450 张）").arg(printed)),
                  qPrintable(seam.messages.last().text));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), printed);
-        QCOMPARE(Database::Instance()->Scalar("select max(BillNo) from Bills").toString(), QStringLiteral("J%1").arg(printed, 3, 10, QLatin1Char('0')));
+        QCOMPARE(Database::Instance()->Scalar("select max(BillNo) from Bills").toString(),
+                 QStringLiteral("J%1").arg(printed, 3, 10, QLatin1Char('0')));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where Flag='Y'").toInt(), printed);
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where Flag='A'").toInt(), 450 - printed); // held by the open batch
+        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where Flag='A'").toInt(),
+                 450 - printed); // held by the open batch
         QCOMPARE(w.Doc().record().RecordCount(), 450 - printed);
         w.Doc().record().First();
         QCOMPARE(w.Doc().record().Text("R_Man") + "|" + w.Doc().record().Text("BillNo"),
@@ -402,13 +428,12 @@ private Q_SLOTS:
         PrintCommands::SetPrinterChooser({});
     }
 
-    void copiesComeTogether()
-    {
+    void copiesComeTogether() {
         QTemporaryDir dir;
         CalibrationStore(dir.path());
         Write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,1,a\nBRAVO,2,b\n");
-        QCOMPARE(Corvane(dir.path(), {"print", "--template", "校准", "--receivers", dir.filePath("r.csv"), "--copies", "3", "--pdf",
-                                      dir.filePath("c.pdf")})
+        QCOMPARE(Corvane(dir.path(), {"print", "--template", "校准", "--receivers", dir.filePath("r.csv"),
+                                      "--copies", "3", "--pdf", dir.filePath("c.pdf")})
                      .code,
                  0);
         QCOMPARE(PdfProbe::PageCount(dir.filePath("c.pdf")), 6);
@@ -419,16 +444,18 @@ private Q_SLOTS:
 
     // 重新打印 in the history: the stored values on their template, previewed first; no
     // new history row, no number drawn, PrintCount + 1.
-    void reprintFromTheHistory()
-    {
+    void reprintFromTheHistory() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        const int id = TestData::AddTemplate("重印", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=50\r\nWidth=200\r\nHeight=30\r\n"
-                                                    "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=100\r\nTop=100\r\nWidth=200\r\nHeight=30\r\n");
+        const int id = TestData::AddTemplate(
+            "重印", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=100\r\nTop=50\r\nWidth=200\r\nHeight=30\r\n"
+                    "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=100\r\nTop=100\r\nWidth="
+                    "200\r\nHeight=30\r\n");
         TestData::AddCodes({"K9"});
-        Database::Instance()->Exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, ModelName, PrintCount) values ('CHARLIE', 'K1', ?, ?, '重印', 1)",
-                 {Database::DateTimeText(QDateTime::currentDateTime()), id});
+        Database::Instance()->Exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, ModelName, "
+                                   "PrintCount) values ('CHARLIE', 'K1', ?, ?, '重印', 1)",
+                                   {Database::DateTimeText(QDateTime::currentDateTime()), id});
         QTemporaryDir out;
         PrintCommands::SetPrinterChooser([&out](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -471,7 +498,8 @@ private Q_SLOTS:
         // The template deleted (and none of its name): said, nothing printed or counted.
         Database::Instance()->Exec("delete from Model where ID=?", {id});
         reprintFirstRow({});
-        QVERIFY2(seam.messages.last().text.contains("模板“重印”已不存在"), qPrintable(seam.messages.last().text));
+        QVERIFY2(seam.messages.last().text.contains("模板“重印”已不存在"),
+                 qPrintable(seam.messages.last().text));
         QCOMPARE(Database::Instance()->Scalar("select PrintCount from Bills").toInt(), 2);
         const Result r = Corvane(data.Dir(), {"reprint", "--bill", "K1", "--pdf", data.Path("x.pdf")});
         QCOMPARE(r.code, 1);
@@ -479,17 +507,17 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(data.Path("x.pdf")));
     }
 
-    void reprintFromTheCommandLine()
-    {
+    void reprintFromTheCommandLine() {
         QTemporaryDir dir;
         CalibrationStore(dir.path());
         Write(dir.filePath("r.csv"), "联系人,手机,地址\nDELTA,1,a\n");
-        QCOMPARE(Corvane(dir.path(), {"print", "--template", "校准", "--receivers", dir.filePath("r.csv"), "--set", "BillNo=SF77",
-                                      "--set", "S_Man=x", "--set", "S_Tel=1", "--set", "S_A=a", "--pdf", dir.filePath("p.pdf"),
-                                      "--as-printed"})
+        QCOMPARE(Corvane(dir.path(), {"print", "--template", "校准", "--receivers", dir.filePath("r.csv"),
+                                      "--set", "BillNo=SF77", "--set", "S_Man=x", "--set", "S_Tel=1", "--set",
+                                      "S_A=a", "--pdf", dir.filePath("p.pdf"), "--as-printed"})
                      .code,
                  0);
-        const Result r = Corvane(dir.path(), {"reprint", "--bill", "SF77", "--pdf", dir.filePath("again.pdf")});
+        const Result r =
+            Corvane(dir.path(), {"reprint", "--bill", "SF77", "--pdf", dir.filePath("again.pdf")});
         QCOMPARE(r.code, 0);
         QCOMPARE(PdfProbe::Find(PdfProbe::Words(dir.filePath("again.pdf")), "DELTA").page, 0);
         QCOMPARE(Corvane(dir.path(), {"reprint", "--bill", "NOPE", "--pdf", dir.filePath("n.pdf")}).code, 1);

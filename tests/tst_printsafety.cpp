@@ -1,29 +1,29 @@
 #include "AppError.h"
 #include "AppPaths.h"
 #include "CodeHolds.h"
+#include "ColumnMapping.h"
 #include "CupsQueue.h"
 #include "DataMaintenance.h"
-#include "ColumnMapping.h"
+#include "Database.h"
 #include "FieldEdit.h"
+#include "MainWindow.h"
+#include "Messages.h"
 #include "ModalSteps.h"
-#include "TemplatePacket.h"
+#include "NumberPool.h"
+#include "PreviewDialog.h"
+#include "PrintCommands.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
+#include "Settings.h"
 #include "SheetData.h"
 #include "SmallDisk.h"
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
-#include "PreviewDialog.h"
-#include "PrintCommands.h"
-#include "MainWindow.h"
 #include "Startup.h"
-#include "NumberPool.h"
-#include "Database.h"
+#include "TemplatePacket.h"
 #include "TestData.h"
 #include "UserTyping.h"
 #include "WidgetSeam.h"
-#include "Messages.h"
-#include "Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,8 +34,8 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPrinter>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -46,10 +46,10 @@
 // killed, no number on paper is free again and no printed waybill lacks its record.
 namespace {
 
-const QString NumberTemplate = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n";
+const QString NumberTemplate =
+    "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n";
 
-int RunProgram(const QString& dataDir, const QStringList& args)
-{
+int RunProgram(const QString& dataDir, const QStringList& args) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", dataDir} + args);
@@ -59,16 +59,18 @@ int RunProgram(const QString& dataDir, const QStringList& args)
 }
 
 // A station's data: a numbered template chosen, a default sender, numbers P1..P4.
-void PrepareStation(TestData& data)
-{
+void PrepareStation(TestData& data) {
     data.OpenDatabase();
     TestData::AddCodes({"P1", "P2", "P3", "P4"});
-    TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
-                                    "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n"
-                                    "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=10\r\nTop=110\r\nWidth=200\r\nHeight=30\r\n"
-                                    "[S01_R_A]\r\nFieldName=R_A\r\nLeft=10\r\nTop=160\r\nWidth=300\r\nHeight=30\r\n",
-                          12, 8);
-    Database::Instance()->Exec("insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '店主', '0571-1', '杭州', 1)");
+    TestData::AddTemplate(
+        "带单号",
+        "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
+        "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n"
+        "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=10\r\nTop=110\r\nWidth=200\r\nHeight=30\r\n"
+        "[S01_R_A]\r\nFieldName=R_A\r\nLeft=10\r\nTop=160\r\nWidth=300\r\nHeight=30\r\n",
+        12, 8);
+    Database::Instance()->Exec(
+        "insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '店主', '0571-1', '杭州', 1)");
     WriteIniStr("config.ini", "option", "default", "带单号");
     WriteIniStr("config.ini", "option", "FirstStart", "done");
     Startup::CloseDataStore();
@@ -77,14 +79,14 @@ void PrepareStation(TestData& data)
 // The station started as the desktop program runs `scenario` (a child process), says
 // "PRINTED" when it is at the moment in question, and is killed there. The data directory
 // is then opened as the next start opens it.
-void KillAtTheMoment(TestData& data, const QString& scenario)
-{
+void KillAtTheMoment(TestData& data, const QString& scenario) {
     QProcess station;
     station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     station.start(QCoreApplication::applicationFilePath(), {"--station", scenario, data.Dir()});
     QVERIFY(station.waitForStarted());
     QByteArray said;
-    while (!said.contains("PRINTED") && station.state() == QProcess::Running && station.waitForReadyRead(60000))
+    while (!said.contains("PRINTED") && station.state() == QProcess::Running &&
+           station.waitForReadyRead(60000))
         said += station.readAllStandardOutput();
     QVERIFY2(said.contains("PRINTED"), said.constData());
     station.kill();
@@ -93,15 +95,15 @@ void KillAtTheMoment(TestData& data, const QString& scenario)
 }
 
 // The waybill numbers (a letter and digits) on the pages of these print jobs, in order.
-QStringList NumbersIn(const QStringList& jobs)
-{
+QStringList NumbersIn(const QStringList& jobs) {
     static const QRegularExpression number("^[PJ]\\d+$");
     QStringList numbers;
     for (const QString& job : jobs) {
         QProcess text;
         text.start("pdftotext", {job, "-"});
         text.waitForFinished(60000);
-        for (const QString& word : QString::fromUtf8(text.readAllStandardOutput()).split(QRegularExpression("\\s+")))
+        for (const QString& word :
+             QString::fromUtf8(text.readAllStandardOutput()).split(QRegularExpression("\\s+")))
             if (number.match(word).hasMatch())
                 numbers << word;
     }
@@ -109,8 +111,7 @@ QStringList NumbersIn(const QStringList& jobs)
 }
 
 // What the station's printer (PDF files in its data directory) was sent.
-QStringList NumbersOnPaper(const QString& dir)
-{
+QStringList NumbersOnPaper(const QString& dir) {
     QStringList jobs;
     for (const QString& job : QDir(dir).entryList({"job*.pdf"}, QDir::Files, QDir::Name))
         jobs << QDir(dir).filePath(job);
@@ -120,27 +121,25 @@ QStringList NumbersOnPaper(const QString& dir)
 // The desktop program, as a user works it, in a child process.
 class Station {
 public:
-    explicit Station(const QString& dir)
-    {
+    explicit Station(const QString& dir) {
         QStringList args{"corvane", "--data-dir", dir};
         Startup::OpenDataStore(&args);
         Seam::Install(&m_seam);
         PrintCommands::SetPrinterChooser([dir](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QDir(dir).filePath(QStringLiteral("job%1.pdf").arg(QDir(dir).entryList({"job*.pdf"}).size() + 1)));
+            printer.setOutputFileName(QDir(dir).filePath(
+                QStringLiteral("job%1.pdf").arg(QDir(dir).entryList({"job*.pdf"}).size() + 1)));
             return true;
         });
         m_window = std::make_unique<MainWindow>();
         m_window->show();
     }
-    ~Station()
-    {
+    ~Station() {
         m_window.reset();
         PrintCommands::SetPrinterChooser({});
         Seam::Install(nullptr);
     }
-    void TypeInto(const char* field, const QString& text)
-    {
+    void TypeInto(const char* field, const QString& text) {
         for (FieldEdit* e : m_window->pnlPrint->findChildren<FieldEdit*>())
             if (e->DataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
                 QTest::mouseClick(e->viewport(), Qt::LeftButton);
@@ -151,16 +150,14 @@ public:
     }
     // The key on the main window, active again once a message box is gone (the offscreen
     // platform gives it back no focus by itself, a window manager does).
-    void Press(Qt::Key key)
-    {
+    void Press(Qt::Key key) {
         m_window->activateWindow();
         if (!QTest::qWaitForWindowActive(m_window.get()))
             qFatal("the main window did not become active");
         QTest::keyClick(m_window.get(), key);
     }
     // Answers the next question box with a key (Enter takes its default button) or a click.
-    static void Answer(const QString& button)
-    {
+    static void Answer(const QString& button) {
         WhenModal<QMessageBox>([button](QMessageBox* box) {
             if (button.isEmpty())
                 QTest::keyClick(box, Qt::Key_Return);
@@ -171,8 +168,7 @@ public:
         });
     }
     // Tells the test it is at the moment in question, then works on until it is killed.
-    static int Printed()
-    {
+    static int Printed() {
         std::puts("PRINTED");
         std::fflush(stdout);
         for (;;)
@@ -184,8 +180,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
 };
 
-int RunStation(const QString& scenario, const QString& dir)
-{
+int RunStation(const QString& scenario, const QString& dir) {
     Station station(dir);
     station.TypeInto("R_Man", "张三");
     station.TypeInto("R_A", "西湖区文三路100号");
@@ -228,8 +223,7 @@ class TestPrintSafety : public QObject {
     std::unique_ptr<CupsQueue> m_cups;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_cups = std::make_unique<CupsQueue>("SafetyQueue");
         if (m_cups->failure().isEmpty())
             qputenv("CUPS_SERVER", m_cups->server().toLocal8Bit());
@@ -240,8 +234,7 @@ private Q_SLOTS:
     // spread over the whole run. Whatever the moment, every number the queue got is used
     // and has its history row at the next start, none is on two parcels, and no number is
     // left held by the dead program.
-    void killedWhilePrintingToAQueue()
-    {
+    void killedWhilePrintingToAQueue() {
         if (!m_cups->failure().isEmpty())
             QSKIP(qPrintable("no print queue here: " + m_cups->failure()));
         TestData data;
@@ -254,10 +247,12 @@ private Q_SLOTS:
         Startup::CloseDataStore();
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < 400; ++i)
-            csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+            csv +=
+                QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
         data.WriteFile("r.csv", csv);
-        const QStringList print{"--data-dir", data.Dir(), "print", "--template", "带单号", "--receivers", data.Path("r.csv"),
-                                "--sender-default", "--printer", "SafetyQueue"};
+        const QStringList print{
+            "--data-dir",       data.Dir(),         "print",     "--template", "带单号", "--receivers",
+            data.Path("r.csv"), "--sender-default", "--printer", "SafetyQueue"};
         const int before = int(m_cups->jobs().size());
         QElapsedTimer timer;
         timer.start();
@@ -283,11 +278,13 @@ private Q_SLOTS:
             const QStringList onPaper = NumbersIn(m_cups->jobs().mid(before));
             QCOMPARE(QSet<QString>(onPaper.cbegin(), onPaper.cend()).size(), onPaper.size());
             QCOMPARE(TestData::Joined("select CODE from CODES where FLAG='A'"), QString());
-            const QStringList used = TestData::Joined("select CODE from CODES where FLAG='Y' order by ID").split(',');
+            const QStringList used =
+                TestData::Joined("select CODE from CODES where FLAG='Y' order by ID").split(',');
             const QStringList recorded = TestData::Joined("select BillNo from Bills order by ID").split(',');
             for (const QString& number : onPaper)
-                QVERIFY2(used.contains(number) && recorded.contains(number),
-                         qPrintable(QStringLiteral("run %1: %2 printed but not recorded").arg(run).arg(number)));
+                QVERIFY2(
+                    used.contains(number) && recorded.contains(number),
+                    qPrintable(QStringLiteral("run %1: %2 printed but not recorded").arg(run).arg(number)));
             Startup::CloseDataStore();
         }
     }
@@ -295,8 +292,7 @@ private Q_SLOTS:
     // The file dialog lists the data directory (a portable start works there): it must not
     // open the database files, or the system drops this program's locks on them and the
     // next program on the same data deletes the log this one still writes into.
-    void fileDialogKeepsTheDatabaseLocks()
-    {
+    void fileDialogKeepsTheDatabaseLocks() {
         TestData data;
         data.OpenDatabase();
         TestData::AddCodes({"SF001", "SF002", "SF003"});
@@ -345,45 +341,46 @@ private Q_SLOTS:
 
     // 打印 in the preview sends the job at once: it is recorded then, not when the preview
     // closes, so a program killed with the preview open has printed nothing unrecorded.
-    void previewPrintRecordedAtOnce()
-    {
+    void previewPrintRecordedAtOnce() {
         TestData data;
         PrepareStation(data);
         KillAtTheMoment(data, "preview");
         QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2N,P3N,P4N"));
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+                 QStringLiteral("P1Y,P2N,P3N,P4N"));
         QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills"), QStringLiteral("张三P1"));
     }
 
     // A printed waybill printed again is asked about (Enter: 否, nothing printed); another
     // receiver makes it a new waybill with a new number. No number on two parcels, each
     // printed waybill with its own history row, whenever the program is killed.
-    void printedWaybillNeverPrintsItsNumberAgain()
-    {
+    void printedWaybillNeverPrintsItsNumberAgain() {
         TestData data;
         PrepareStation(data);
         KillAtTheMoment(data, "again");
         QCOMPARE(NumbersOnPaper(data.Dir()), QStringList({"P1", "P2"}));
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2Y,P3N,P4N"));
-        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"), QStringLiteral("张三P1,李四P2"));
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+                 QStringLiteral("P1Y,P2Y,P3N,P4N"));
+        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"),
+                 QStringLiteral("张三P1,李四P2"));
     }
 
     // A waybill the history would refuse is asked about before anything is sent; printed
     // anyway, its number is used, with the reason.
-    void refusedWaybillAskedBeforePrinting()
-    {
+    void refusedWaybillAskedBeforePrinting() {
         TestData data;
         PrepareStation(data);
         KillAtTheMoment(data, "unchecked");
         QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2N,P3N,P4N"));
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+                 QStringLiteral("P1Y,P2N,P3N,P4N"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
-        QCOMPARE(TestData::Joined("select CODE || ':' || Note from CodeNotes"), QStringLiteral("P1:收件人电话不能为空, 放弃保存"));
+        QCOMPARE(TestData::Joined("select CODE || ':' || Note from CodeNotes"),
+                 QStringLiteral("P1:收件人电话不能为空, 放弃保存"));
     }
 
     // A reprint keeps its number and row and counts the print; asked with 是.
-    void reprintCountsThePrint()
-    {
+    void reprintCountsThePrint() {
         TestData data;
         PrepareStation(data);
         Station station(data.Dir());
@@ -401,8 +398,7 @@ private Q_SLOTS:
     // A restore of a backup taken before the last prints, asked first (Enter: 否, nothing
     // changed), then while another program is printing: no number on paper is free
     // afterwards, and the next prints take numbers no parcel carries.
-    void restoreFreesNoNumberOnPaper()
-    {
+    void restoreFreesNoNumberOnPaper() {
         TestData data;
         PrepareStation(data);
         data.OpenDatabase();
@@ -414,23 +410,28 @@ private Q_SLOTS:
         DataMaintenance::Backup(data.Path("before.db"));
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < 300; ++i)
-            csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+            csv +=
+                QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
         data.WriteFile("r.csv", csv);
         auto print = [&data](const QString& pdf) {
-            return QStringList{"print", "--template", "带单号", "--receivers", data.Path("r.csv"), "--sender-default",
-                               "--pdf", data.Path(pdf), "--as-printed"};
+            return QStringList{"print",       "--template",       "带单号",
+                               "--receivers", data.Path("r.csv"), "--sender-default",
+                               "--pdf",       data.Path(pdf),     "--as-printed"};
         };
         QCOMPARE(RunProgram(data.Dir(), print("job1.pdf")), 0);
         ScriptedSeam seam;
         QVERIFY(!DataMaintenance::Restore(data.Path("before.db")));
-        QCOMPARE(seam.questions.value(0), QStringLiteral("确认|备份之后又打印了 300 张快递单，恢复后这些打印历史将不存在，单号仍标为已使用。是否继续？"));
+        QCOMPARE(seam.questions.value(0),
+                 QStringLiteral("确认|备份之后又打印了 300 "
+                                "张快递单，恢复后这些打印历史将不存在，单号仍标为已使用。是否继续？"));
         QCOMPARE(seam.defaults.value(0), Answer::No);
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 300);
 
         QProcess other;
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         other.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", data.Dir()} + print("job2.pdf"));
-        QTRY_VERIFY_WITH_TIMEOUT(Database::Instance()->Scalar("select count(*) from CODES where FLAG='A'").toInt() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Database::Instance()->Scalar("select count(*) from CODES where FLAG='A'").toInt() > 0, 30000);
         seam.answers = {true};
         QVERIFY(DataMaintenance::Restore(data.Path("before.db")));
         QVERIFY(other.waitForFinished(60000));
@@ -446,17 +447,20 @@ private Q_SLOTS:
 
     // A healthy store on a full disk is said to be on a full disk, not damaged, and stays
     // as it was.
-    void fullDiskIsNotADamagedStore()
-    {
+    void fullDiskIsNotADamagedStore() {
         if (const QString why = SmallDisk::Unavailable(); !why.isEmpty())
             QSKIP(qPrintable(why));
         TestData data;
         PrepareStation(data);
         QTemporaryDir disk;
-        const SmallDisk::Result r = SmallDisk::Run(disk.filePath("mnt"), 2048, QStringLiteral(
-            "cp '%1/DB.db' '%1/config.ini' \"$DISK\"/ && dd if=/dev/zero of=\"$DISK/filler\" bs=4k 2>/dev/null\n"
-            "\"$CORVANE\" --data-dir \"$DISK\" print --template 带单号 --set R_Man=x --pdf '%1/x.pdf' --as-printed --no-history\n"
-            "echo \"rc=$?\"; cmp '%1/DB.db' \"$DISK/DB.db\" && echo same").arg(data.Dir()));
+        const SmallDisk::Result r =
+            SmallDisk::Run(disk.filePath("mnt"), 2048,
+                           QStringLiteral("cp '%1/DB.db' '%1/config.ini' \"$DISK\"/ && dd if=/dev/zero "
+                                          "of=\"$DISK/filler\" bs=4k 2>/dev/null\n"
+                                          "\"$CORVANE\" --data-dir \"$DISK\" print --template 带单号 --set "
+                                          "R_Man=x --pdf '%1/x.pdf' --as-printed --no-history\n"
+                                          "echo \"rc=$?\"; cmp '%1/DB.db' \"$DISK/DB.db\" && echo same")
+                               .arg(data.Dir()));
         QVERIFY2(r.out.contains("rc=1") && r.out.contains("same"), qPrintable(r.out + r.err));
         QVERIFY2(r.err.contains("磁盘已满") && !r.err.contains("已损坏"), qPrintable(r.err));
     }
@@ -464,15 +468,19 @@ private Q_SLOTS:
     // A print whose record the database refuses leaves its PDF and keeps its numbers used
     // (waiting to be recorded); one whose job cannot even be written down leaves no PDF and
     // gives its numbers back. Never a PDF carrying free numbers.
-    void asPrintedOutputNeverCarriesFreeNumbers()
-    {
+    void asPrintedOutputNeverCarriesFreeNumbers() {
         TestData data;
         PrepareStation(data);
         data.OpenDatabase();
         TestData::FailInserts("Bills");
         Startup::CloseDataStore();
-        const QStringList print{"print", "--template", "带单号", "--set", "R_Man=甲", "--set", "R_Tel=1", "--set", "R_A=a",
-                                "--sender-default", "--pdf", data.Path("job1.pdf"), "--as-printed"};
+        const QStringList print{"print",       "--template",
+                                "带单号",      "--set",
+                                "R_Man=甲",    "--set",
+                                "R_Tel=1",     "--set",
+                                "R_A=a",       "--sender-default",
+                                "--pdf",       data.Path("job1.pdf"),
+                                "--as-printed"};
         QCOMPARE(RunProgram(data.Dir(), print), 3);
         QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
         data.OpenDatabase(); // a start while the database still refuses: P1 stays held
@@ -494,8 +502,7 @@ private Q_SLOTS:
 
     // Files the user names for an import or an export, or a template names for a picture:
     // the database's files are refused before anything opens them.
-    void databaseFilesAreRefusedEverywhere()
-    {
+    void databaseFilesAreRefusedEverywhere() {
         TestData data;
         data.OpenDatabase();
         const QString wal = data.Path("DB.db-wal");
@@ -526,8 +533,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--station") == 0)
         return RunStation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -21,8 +21,7 @@ constexpr double PtPerPx = 72.0 / 96.0;
 
 // Each word of a value must start at its object's left edge (plus the text gap) and lie
 // within its object vertically (where a value is on the page more than once, one of them).
-void ExpectAt(const QList<PdfWord>& words, const QString& text, QPoint reportPx, int page = 0)
-{
+void ExpectAt(const QList<PdfWord>& words, const QString& text, QPoint reportPx, int page = 0) {
     const double left = reportPx.x() * PtPerPx;
     const double top = reportPx.y() * PtPerPx;
     QStringList seen;
@@ -33,15 +32,20 @@ void ExpectAt(const QList<PdfWord>& words, const QString& text, QPoint reportPx,
             return;
         seen << QString("(%1, %2)").arg(w.box.left()).arg(w.box.top());
     }
-    QFAIL(qPrintable(QString("%1 not at (%2, %3) pt on page %4; seen at %5").arg(text).arg(left).arg(top).arg(page).arg(seen.join(' '))));
+    QFAIL(qPrintable(QString("%1 not at (%2, %3) pt on page %4; seen at %5")
+                         .arg(text)
+                         .arg(left)
+                         .arg(top)
+                         .arg(page)
+                         .arg(seen.join(' '))));
 }
 
-QString SettingsWithLabel(int left, int top)
-{
-    return QStringLiteral("[S01_Label]\r\nType=L\r\nText=LABEL\r\nLeft=%1\r\nTop=%2\r\nWidth=120\r\nHeight=30\r\n"
-                          "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=300\r\nTop=200\r\nWidth=200\r\nHeight=30\r\n"
-                          "[S01_CK02]\r\nType=C\r\nFieldName=CK02\r\nLeft=200\r\nTop=300\r\nWidth=13\r\nHeight=13\r\n"
-                          "[S01_CD01]\r\nFieldName=CD01\r\nFont.Name=Arial\r\n")
+QString SettingsWithLabel(int left, int top) {
+    return QStringLiteral(
+               "[S01_Label]\r\nType=L\r\nText=LABEL\r\nLeft=%1\r\nTop=%2\r\nWidth=120\r\nHeight=30\r\n"
+               "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=300\r\nTop=200\r\nWidth=200\r\nHeight=30\r\n"
+               "[S01_CK02]\r\nType=C\r\nFieldName=CK02\r\nLeft=200\r\nTop=300\r\nWidth=13\r\nHeight=13\r\n"
+               "[S01_CD01]\r\nFieldName=CD01\r\nFont.Name=Arial\r\n")
         .arg(left)
         .arg(top);
 }
@@ -51,8 +55,7 @@ QString SettingsWithLabel(int left, int top)
 class TestReport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void composesObjectsInOrder()
-    {
+    void composesObjectsInOrder() {
         TestData data;
         data.OpenDatabase();
         WaybillFixture w;
@@ -67,7 +70,8 @@ private Q_SLOTS:
         QStringList names;
         for (const auto& o : page.objects)
             names << o.name;
-        QCOMPARE(names, QStringList({"BackPicture", "memo_S01_Label", "memo_S01_R_Man", "memo_S01_CK02", "memo_S01_CD01"}));
+        QCOMPARE(names, QStringList({"BackPicture", "memo_S01_Label", "memo_S01_R_Man", "memo_S01_CK02",
+                                     "memo_S01_CD01"}));
         QVERIFY(!page.Find("BackPicture")->printable && page.Find("BackPicture")->alignClient);
         QCOMPARE(page.Find("memo_S01_Label")->bounds, QRect(108, 39, 120, 30)); // dx 8, dy -11
         const ReportObject* tick = page.Find("memo_S01_CK02");
@@ -83,8 +87,7 @@ private Q_SLOTS:
         QCOMPARE(w.doc.record().Text("CK02"), QString());
     }
 
-    void offsets_data()
-    {
+    void offsets_data() {
         QTest::addColumn<int>("mm");
         QTest::addColumn<int>("px");
         QTest::newRow("0") << 0 << 0;
@@ -92,20 +95,20 @@ private Q_SLOTS:
         QTest::newRow("-3") << -3 << -11;
         QTest::newRow("10") << 10 << 38;
     }
-    void offsets()
-    {
+    void offsets() {
         QFETCH(int, mm);
         QFETCH(int, px);
         QCOMPARE(ReportComposer::OffsetPixels(mm), px);
     }
 
-    void sampleValuesLandOnTheirItems()
-    {
+    void sampleValuesLandOnTheirItems() {
         TestData data;
         data.OpenDatabase();
         QTemporaryDir out;
         WaybillFixture w;
-        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+        const int id = Database::Instance()
+                           ->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
+                           .toInt();
         w.Load(id, SampleTemplate::Name);
         w.doc.NewEmpty();
         const QStringList values{"SENDERNAME", "RECEIVERNAME", "DOCUMENTS", "SF1234567890"};
@@ -119,7 +122,7 @@ private Q_SLOTS:
         if (!qEnvironmentVariableIsEmpty("CORVANE_KEEP_PDF"))
             QFile::copy(pdf, qEnvironmentVariable("CORVANE_KEEP_PDF"));
         const QSizeF size = PdfProbe::PageSize(pdf);
-        QVERIFY(qAbs(size.width() - 230 / 25.4 * 72) < 0.5); // 874 px -> 230 mm
+        QVERIFY(qAbs(size.width() - 230 / 25.4 * 72) < 0.5);  // 874 px -> 230 mm
         QVERIFY(qAbs(size.height() - 126 / 25.4 * 72) < 0.5); // 482 px -> 126 mm
         const auto words = PdfProbe::Words(pdf);
         const QStringList keys{"S_Man", "R_Man", "IT_Name", "BillNo"};
@@ -137,8 +140,7 @@ private Q_SLOTS:
         QCOMPARE(preview.size(), QSize(869, 476)); // 230 x 126 mm at 96 dpi
     }
 
-    void labelAtSurfacePosition()
-    {
+    void labelAtSurfacePosition() {
         TestData data;
         data.OpenDatabase();
         QTemporaryDir out;
@@ -152,8 +154,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(size.width() - 200 / 25.4 * 72) < 0.5 && qAbs(size.height() - 150 / 25.4 * 72) < 0.5);
     }
 
-    void onePagePerRecord()
-    {
+    void onePagePerRecord() {
         TestData data;
         data.OpenDatabase();
         QTemporaryDir out;
@@ -181,28 +182,33 @@ private Q_SLOTS:
 
     // The template alone composes the page the entry surface would: every object placed,
     // set and sized as its control shows it, over templates that store few or many keys.
-    void templateComposesAsTheSurfaceShows_data()
-    {
+    void templateComposesAsTheSurfaceShows_data() {
         QTest::addColumn<QString>("settings");
         QTest::newRow("sample") << QString();
         QTest::newRow("stored keys") << QStringLiteral(
-            "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=20\r\nWidth=200\r\nHeight=40\r\nFont.Name=宋体\r\nFont.Size=14\r\n"
+            "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=20\r\nWidth=200\r\nHeight=40\r\nFont.Name="
+            "宋体\r\nFont.Size=14\r\n"
             "Font.Color=255\r\nFont.IsB=Y\r\nFont.IsI=Y\r\nFont.Alignment=R\r\nAutoShrink=N\r\nRotate=90\r\n"
-            "[S01_Label]\r\nType=L\r\nText=固定\r\nLeft=300\r\nTop=20\r\nWidth=100\r\nHeight=30\r\nFont.IsU=Y\r\nFont.Alignment=C\r\n"
-            "[S01_CK03]\r\nType=C\r\nFieldName=CK03\r\nLeft=50\r\nTop=200\r\nWidth=13\r\nHeight=13\r\nFont.Size=30\r\n"
+            "[S01_Label]\r\nType=L\r\nText=固定\r\nLeft=300\r\nTop=20\r\nWidth=100\r\nHeight=30\r\nFont.IsU="
+            "Y\r\nFont.Alignment=C\r\n"
+            "[S01_CK03]\r\nType=C\r\nFieldName=CK03\r\nLeft=50\r\nTop=200\r\nWidth=13\r\nHeight=13\r\nFont."
+            "Size=30\r\n"
             "[S01_NOPE]\r\nFieldName=NOPE\r\nLeft=5\r\nTop=5\r\nWidth=50\r\nHeight=20\r\n"
-            "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nBarKind=CODE128\r\nBarShowText=Y\r\nLeft=10\r\nTop=300\r\nWidth=300\r\nHeight=60\r\n"
+            "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nBarKind=CODE128\r\nBarShowText=Y\r\nLeft="
+            "10\r\nTop=300\r\nWidth=300\r\nHeight=60\r\n"
             "[S01_Image]\r\nType=I\r\nLeft=400\r\nTop=300\r\nWidth=40\r\nHeight=40\r\n"
             "[S01_Odd]\r\nType=X\r\nLeft=1\r\nTop=1\r\n");
     }
-    void templateComposesAsTheSurfaceShows()
-    {
+    void templateComposesAsTheSurfaceShows() {
         QFETCH(QString, settings);
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam; // the warning about the unknown field
-        const int id = settings.isEmpty() ? Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt()
-                                          : TestData::AddTemplate("t", settings);
+        const int id = settings.isEmpty()
+                           ? Database::Instance()
+                                 ->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
+                                 .toInt()
+                           : TestData::AddTemplate("t", settings);
         Database::Instance()->Exec("update Model set FontSize=11 where ID=?", {id});
         WaybillFixture w;
         w.Load(id, "t");
@@ -224,41 +230,51 @@ private Q_SLOTS:
             const ReportObject& b = surface.objects[i];
             const QString where = b.name;
             QVERIFY2(a.kind == b.kind && a.bounds == b.bounds && a.rotate == b.rotate, qPrintable(where));
-            QVERIFY2(a.dataField == b.dataField && a.text == b.text && a.alignment == b.alignment, qPrintable(where));
-            QVERIFY2(a.font.family == b.font.family && a.font.pointSize == b.font.pointSize, qPrintable(where + " " + a.font.family + "/" + b.font.family));
-            QVERIFY2(a.font.color == b.font.color, qPrintable(where + " " + a.font.color.name() + "/" + b.font.color.name()));
-            QVERIFY2(a.font.bold == b.font.bold && a.font.italic == b.font.italic && a.font.underline == b.font.underline,
+            QVERIFY2(a.dataField == b.dataField && a.text == b.text && a.alignment == b.alignment,
                      qPrintable(where));
-            QVERIFY2(a.autoShrink == b.autoShrink && a.barKind == b.barKind && a.showText == b.showText, qPrintable(where));
+            QVERIFY2(a.font.family == b.font.family && a.font.pointSize == b.font.pointSize,
+                     qPrintable(where + " " + a.font.family + "/" + b.font.family));
+            QVERIFY2(a.font.color == b.font.color,
+                     qPrintable(where + " " + a.font.color.name() + "/" + b.font.color.name()));
+            QVERIFY2(a.font.bold == b.font.bold && a.font.italic == b.font.italic &&
+                         a.font.underline == b.font.underline,
+                     qPrintable(where));
+            QVERIFY2(a.autoShrink == b.autoShrink && a.barKind == b.barKind && a.showText == b.showText,
+                     qPrintable(where));
         }
     }
 
     // A batch prints on each waybill the copy, number and fixed-text values the entry
     // surface shows for that record, whether the number item is an entry field or a
     // fixed-text item.
-    void batchPrintsWhatTheSurfaceShows_data()
-    {
+    void batchPrintsWhatTheSurfaceShows_data() {
         QTest::addColumn<QString>("numberItem");
         QTest::newRow("number in an entry field")
-            << QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
-        QTest::newRow("number in a fixed-text item")
-            << QStringLiteral("[S01_Label]\r\nType=L\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
+            << QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth="
+                              "200\r\nHeight=30\r\n");
+        QTest::newRow("number in a fixed-text item") << QStringLiteral(
+            "[S01_Label]\r\nType=L\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
     }
-    void batchPrintsWhatTheSurfaceShows()
-    {
+    void batchPrintsWhatTheSurfaceShows() {
         QFETCH(QString, numberItem);
         TestData data;
         data.OpenDatabase();
         QTemporaryDir out;
         TestData::AddCodes({"NUM-1", "NUM-2", "NUM-3", "NUM-4"});
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("t", numberItem +
-                                              "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=200\r\nHeight=30\r\n"
-                                              "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop=140\r\nWidth=200\r\nHeight=30\r\n"
-                                              "[S02_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Mobile\r\nLeft=20\r\nTop=200\r\nWidth=200\r\nHeight=30\r\n"
-                                              "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=FIXEDENTRY\r\nLeft=300\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n"
-                                              "[S03_Label]\r\nType=L\r\nText=FIXEDLABEL\r\nLeft=300\r\nTop=80\r\nWidth=200\r\nHeight=30\r\n"),
-               "t");
+        w.Load(
+            TestData::AddTemplate(
+                "t", numberItem +
+                         "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=200\r\nHeight=30\r\n"
+                         "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop="
+                         "140\r\nWidth=200\r\nHeight=30\r\n"
+                         "[S02_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Mobile\r\nLeft=20\r\nTop="
+                         "200\r\nWidth=200\r\nHeight=30\r\n"
+                         "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=FIXEDENTRY\r\nLeft="
+                         "300\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n"
+                         "[S03_Label]\r\nType=L\r\nText=FIXEDLABEL\r\nLeft=300\r\nTop=80\r\nWidth="
+                         "200\r\nHeight=30\r\n"),
+            "t");
         w.doc.NewEmpty();
         MemDataSet records;
         w.Batch(records, 3, [](MemDataSet& r, int row) {
@@ -277,29 +293,32 @@ private Q_SLOTS:
                 if (o.item < 0 || o.kind == ReportObject::Kind::Picture)
                     continue;
                 QObject* control = w.Model().Items[o.item]->Control;
-                const QString shown = qobject_cast<FieldEdit*>(control) ? qobject_cast<FieldEdit*>(control)->toPlainText()
-                                                                       : qobject_cast<ItemLabel*>(control)->text();
+                const QString shown = qobject_cast<FieldEdit*>(control)
+                                          ? qobject_cast<FieldEdit*>(control)->toPlainText()
+                                          : qobject_cast<ItemLabel*>(control)->text();
                 QCOMPARE(page.TextOf(o, r), shown);
                 onScreen << shown;
                 ExpectAt(words, shown, o.bounds.topLeft(), r);
             }
             const QString man = QStringLiteral("MAN%1").arg(r);
-            QCOMPARE(onScreen, QStringList({QStringLiteral("NUM-%1").arg(r + 1), man, man, QStringLiteral("1380000000%1").arg(r),
-                                            "FIXEDENTRY", "FIXEDLABEL"}));
+            QCOMPARE(onScreen,
+                     QStringList({QStringLiteral("NUM-%1").arg(r + 1), man, man,
+                                  QStringLiteral("1380000000%1").arg(r), "FIXEDENTRY", "FIXEDLABEL"}));
         }
     }
 
     // A value that repeats is drawn on each page, a value too long is cut at its item's edge
     // and said once for its waybill, and the pages after it are as before.
-    void repeatedAndCutValues()
-    {
+    void repeatedAndCutValues() {
         TestData data;
         data.OpenDatabase();
         QTemporaryDir out;
         MemDataSet records;
         records.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
-        const QString longName = QStringLiteral("这是一个非常非常非常非常非常非常非常非常长的名字再加一些再加一些再加一些再加一些再加一些");
-        for (const QString& name : {QStringLiteral("SHORT"), QStringLiteral("SHORT"), longName, QStringLiteral("SHORT")}) {
+        const QString longName = QStringLiteral(
+            "这是一个非常非常非常非常非常非常非常非常长的名字再加一些再加一些再加一些再加一些再加一些");
+        for (const QString& name :
+             {QStringLiteral("SHORT"), QStringLiteral("SHORT"), longName, QStringLiteral("SHORT")}) {
             records.Append();
             records.SetValue("R_Man", name);
         }
@@ -335,8 +354,7 @@ private Q_SLOTS:
         QVERIFY(inside > 50);
     }
 
-    void barcodeDecodes()
-    {
+    void barcodeDecodes() {
         QTemporaryDir out;
         ReportPage page;
         page.widthMm = 100;

@@ -1,12 +1,12 @@
 #include "AppError.h"
 #include "DbSettings.h"
 #include "IniDoc.h"
+#include "Messages.h"
 #include "Options.h"
 #include "ScriptedSeam.h"
+#include "Settings.h"
 #include "TestData.h"
 #include "TextEncoding.h"
-#include "Messages.h"
-#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +15,7 @@
 class TestSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void readRules()
-    {
+    void readRules() {
         TestData data;
         data.WriteFile("config.ini", "; written by hand\r\n"
                                      "orphan=before any section\n"
@@ -37,10 +36,10 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr("absent.ini", "option", "SaveBill", "Y"), QStringLiteral("Y"));
     }
 
-    void legacyGbkFile()
-    {
+    void legacyGbkFile() {
         TestData data;
-        const QByteArray gbk = TextEncoding::EncodeGb18030(QStringLiteral("[option]\r\ndefault=顺丰速运\r\nPrintMan=李四\r\n"));
+        const QByteArray gbk =
+            TextEncoding::EncodeGb18030(QStringLiteral("[option]\r\ndefault=顺丰速运\r\nPrintMan=李四\r\n"));
         QVERIFY(!TextEncoding::IsValidUtf8(gbk));
         data.WriteFile("config.ini", gbk);
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("顺丰速运"));
@@ -52,15 +51,13 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
     }
 
-    void utf8WithBom()
-    {
+    void utf8WithBom() {
         TestData data;
         data.WriteFile("config.ini", "\xEF\xBB\xBF[option]\ndefault=圆通\n");
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("圆通"));
     }
 
-    void writeKeepsLayout()
-    {
+    void writeKeepsLayout() {
         TestData data;
         WriteIniStr("config.ini", "option", "default", "A");
         QCOMPARE(data.ReadFile("config.ini"), QByteArray("[option]\r\ndefault=A\r\n"));
@@ -73,8 +70,7 @@ private Q_SLOTS:
                                 "[other]\r\nx=1\r\n\r\n[new]\r\nk=v\r\n"));
     }
 
-    void refusedWriteRaises()
-    {
+    void refusedWriteRaises() {
         TestData data;
         // A directory in the place of the file cannot be replaced, even by root.
         QVERIFY(QDir(data.Dir()).mkdir("config.ini"));
@@ -83,14 +79,14 @@ private Q_SLOTS:
             QFAIL("no error raised");
         } catch (const AppError& e) {
             // Said in Chinese first, the routine's own words after it.
-            QVERIFY2(e.text().startsWith(QStringLiteral("设置没有保存")) &&
-                         e.text().contains(QStringLiteral("Unable to write to %1").arg(data.Path("config.ini"))),
-                     qPrintable(e.text()));
+            QVERIFY2(
+                e.text().startsWith(QStringLiteral("设置没有保存")) &&
+                    e.text().contains(QStringLiteral("Unable to write to %1").arg(data.Path("config.ini"))),
+                qPrintable(e.text()));
         }
     }
 
-    void messageBoxes()
-    {
+    void messageBoxes() {
         ScriptedSeam seam;
         seam.answers = {true, false};
         ShowInfo("保存成功");
@@ -107,14 +103,14 @@ private Q_SLOTS:
 
     // Each switch reads other text as it always has: "y" does not turn history on, "n"
     // turns split jobs off; a missing key is the declared default.
-    void switchesReadAsDeclared()
-    {
+    void switchesReadAsDeclared() {
         TestData data;
         QVERIFY(Options::SaveHistory.read());
         QVERIFY(Options::SplitJobs.read());
         QVERIFY(!Options::SnapGrid.read());
         QCOMPARE(Options::NewWaybill.read(), QStringLiteral("OP2"));
-        data.WriteFile("config.ini", "[option]\r\nSaveBill=y\r\nSplitJobs=n\r\nSnapGrid=Y\r\nNewDocType=OP4\r\n");
+        data.WriteFile("config.ini",
+                       "[option]\r\nSaveBill=y\r\nSplitJobs=n\r\nSnapGrid=Y\r\nNewDocType=OP4\r\n");
         QVERIFY(!Options::SaveHistory.read());
         QVERIFY(!Options::SplitJobs.read());
         QVERIFY(Options::SnapGrid.read());
@@ -124,32 +120,39 @@ private Q_SLOTS:
         QVERIFY(data.ReadFile("config.ini").contains("SaveBill=Y"));
     }
 
-    void decodeLegacy()
-    {
-        QCOMPARE(TextEncoding::DecodeLegacy(TextEncoding::EncodeGb18030(QStringLiteral("收件人"))), QStringLiteral("收件人"));
+    void decodeLegacy() {
+        QCOMPARE(TextEncoding::DecodeLegacy(TextEncoding::EncodeGb18030(QStringLiteral("收件人"))),
+                 QStringLiteral("收件人"));
         QCOMPARE(TextEncoding::DecodeLegacy(QByteArray("plain ascii")), QStringLiteral("plain ascii"));
         QCOMPARE(TextEncoding::DecodeLegacy(QStringLiteral("寄件人").toUtf8()), QStringLiteral("寄件人"));
     }
 
     // The shared database named on the command line or in config.ini.
-    void databaseUrls_data()
-    {
+    void databaseUrls_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("parsed"); // user|host|port|name, empty: refused
-        QTest::newRow("full") << "postgresql://shop@db.local:5433/corvane" << "shop|db.local|5433|corvane";
-        QTest::newRow("default port") << "postgres://shop@10.0.0.5/waybills" << "shop|10.0.0.5|5432|waybills";
+        QTest::newRow("full") << "postgresql://shop@db.local:5433/corvane"
+                              << "shop|db.local|5433|corvane";
+        QTest::newRow("default port") << "postgres://shop@10.0.0.5/waybills"
+                                      << "shop|10.0.0.5|5432|waybills";
         QTest::newRow("socket directory") << "postgresql://postgres@%2Fvar%2Frun%2Fpostgresql:5432/t1"
                                           << "postgres|/var/run/postgresql|5432|t1";
-        QTest::newRow("IPv6") << "postgresql://a@[::1]:5432/d" << "a|::1|5432|d";
-        QTest::newRow("no user") << "postgresql://host/d" << "|host|5432|d";
-        QTest::newRow("password refused") << "postgresql://shop:secret@db/corvane" << "";
-        QTest::newRow("no database") << "postgresql://shop@db/" << "";
-        QTest::newRow("port out of range") << "postgresql://shop@db:70000/d" << "";
-        QTest::newRow("other scheme") << "mysql://shop@db/d" << "";
-        QTest::newRow("a path") << "/home/shop/DB.db" << "";
+        QTest::newRow("IPv6") << "postgresql://a@[::1]:5432/d"
+                              << "a|::1|5432|d";
+        QTest::newRow("no user") << "postgresql://host/d"
+                                 << "|host|5432|d";
+        QTest::newRow("password refused") << "postgresql://shop:secret@db/corvane"
+                                          << "";
+        QTest::newRow("no database") << "postgresql://shop@db/"
+                                     << "";
+        QTest::newRow("port out of range") << "postgresql://shop@db:70000/d"
+                                           << "";
+        QTest::newRow("other scheme") << "mysql://shop@db/d"
+                                      << "";
+        QTest::newRow("a path") << "/home/shop/DB.db"
+                                << "";
     }
-    void databaseUrls()
-    {
+    void databaseUrls() {
         QFETCH(QString, url);
         QFETCH(QString, parsed);
         const std::optional<DbSettings> s = DbSettings::FromUrl(url);
@@ -159,17 +162,19 @@ private Q_SLOTS:
         QCOMPARE(QStringList({s->user, s->host, QString::number(s->port), s->name}).join('|'), parsed);
         const std::optional<DbSettings> again = DbSettings::FromUrl(s->Url()); // written back as it was read
         QVERIFY2(again, qPrintable(s->Url()));
-        QCOMPARE(QStringList({again->user, again->host, QString::number(again->port), again->name}).join('|'), parsed);
+        QCOMPARE(QStringList({again->user, again->host, QString::number(again->port), again->name}).join('|'),
+                 parsed);
     }
 
-    void databaseInConfig()
-    {
+    void databaseInConfig() {
         TestData data;
         QVERIFY(!DbSettings::FromConfig().IsPostgres()); // no section: the station's own file
-        data.WriteFile("config.ini", "[database]\r\nDriver=psql\r\nHost=db.local\r\nPort=x\r\nName=shop\r\nUser=clerk\r\n");
+        data.WriteFile("config.ini",
+                       "[database]\r\nDriver=psql\r\nHost=db.local\r\nPort=x\r\nName=shop\r\nUser=clerk\r\n");
         const DbSettings s = DbSettings::FromConfig();
         QVERIFY(s.IsPostgres());
-        QCOMPARE(QStringList({s.host, QString::number(s.port), s.name, s.user}), QStringList({"db.local", "5432", "shop", "clerk"}));
+        QCOMPARE(QStringList({s.host, QString::number(s.port), s.name, s.user}),
+                 QStringList({"db.local", "5432", "shop", "clerk"}));
         DbSettings::SetOverride(DbSettings::FromUrl("postgresql://u@h/other"));
         QCOMPARE(DbSettings::Current().name, QStringLiteral("other"));
         DbSettings::SetOverride(std::nullopt);

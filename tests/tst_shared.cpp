@@ -1,41 +1,41 @@
 #include "AppError.h"
 #include "DataMaintenance.h"
+#include "Database.h"
+#include "DatabaseDialog.h"
 #include "DbSetup.h"
 #include "DbTransaction.h"
 #include "FileLock.h"
 #include "FirstStart.h"
-#include "PgCluster.h"
-#include "Database.h"
-#include "WidgetSeam.h"
+#include "MainWindow.h"
 #include "MemDataSet.h"
-#include "WaybillFixture.h"
-#include "UnrecordedPrints.h"
 #include "ModalSteps.h"
+#include "PgCluster.h"
 #include "ScriptedSeam.h"
+#include "Settings.h"
 #include "SqlDialect.h"
 #include "Startup.h"
-#include "DatabaseDialog.h"
-#include "MainWindow.h"
 #include "TestData.h"
-#include "Settings.h"
+#include "UnrecordedPrints.h"
+#include "WaybillFixture.h"
+#include "WidgetSeam.h"
 
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QScopeGuard>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QLabel>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,8 +47,7 @@
 // script would start it, on a throw-away cluster.
 namespace {
 
-QProcess* Start(const QString& dataDir, const QStringList& args)
-{
+QProcess* Start(const QString& dataDir, const QStringList& args) {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -63,18 +62,17 @@ struct Result {
     QString err;
 };
 
-Result Run(const QString& dataDir, const QStringList& args)
-{
+Result Run(const QString& dataDir, const QStringList& args) {
     std::unique_ptr<QProcess> p(Start(dataDir, args));
     p->waitForFinished(300000);
-    return {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1, QString::fromUtf8(p->readAllStandardError())};
+    return {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1,
+            QString::fromUtf8(p->readAllStandardError())};
 }
 
 // A connection of the test itself to a database, by name.
 class Probe {
 public:
-    Probe(const QString& name, const DbSettings& s) : m_name(name)
-    {
+    Probe(const QString& name, const DbSettings& s) : m_name(name) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
         db.setHostName(s.host);
         db.setPort(s.port);
@@ -82,27 +80,23 @@ public:
         db.setDatabaseName(s.name);
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
     }
-    Probe(const QString& name, const QString& sqliteFile) : m_name(name)
-    {
+    Probe(const QString& name, const QString& sqliteFile) : m_name(name) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
         db.setDatabaseName(sqliteFile);
         QVERIFY(db.open());
     }
-    ~Probe()
-    {
+    ~Probe() {
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
     QSqlDatabase Db() const { return QSqlDatabase::database(m_name, false); }
-    QVariant Scalar(const QString& sql) const
-    {
+    QVariant Scalar(const QString& sql) const {
         QSqlQuery q(Db());
         if (!q.exec(sql) || !q.next())
             return QVariant(q.lastError().text());
         return q.value(0);
     }
-    void Exec(const QString& sql, const QVariantList& binds = {}) const
-    {
+    void Exec(const QString& sql, const QVariantList& binds = {}) const {
         QSqlQuery q(Db());
         QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
         for (const QVariant& v : binds)
@@ -110,8 +104,7 @@ public:
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
     // Polls every so many milliseconds until the query gives a row; false after two minutes.
-    bool WaitForRow(const QString& sql, int everyMs) const
-    {
+    bool WaitForRow(const QString& sql, int everyMs) const {
         QElapsedTimer waited;
         waited.start();
         for (;;) {
@@ -124,8 +117,7 @@ public:
         }
     }
     // Every row of the table, ordered by its first column, each as text.
-    QStringList Rows(const QString& table, const QStringList& columns) const
-    {
+    QStringList Rows(const QString& table, const QStringList& columns) const {
         QStringList rows;
         QSqlQuery q(Db());
         if (!q.exec(QStringLiteral("select %1 from %2 order by 1").arg(columns.join(','), table)))
@@ -134,8 +126,9 @@ public:
             QStringList cells;
             for (int i = 0; i < columns.size(); ++i)
                 cells << (q.value(i).isNull() ? QStringLiteral("<null>")
-                          : q.value(i).metaType().id() == QMetaType::QByteArray ? QString::fromLatin1(q.value(i).toByteArray().toHex())
-                                                                               : q.value(i).toString());
+                          : q.value(i).metaType().id() == QMetaType::QByteArray
+                              ? QString::fromLatin1(q.value(i).toByteArray().toHex())
+                              : q.value(i).toString());
             rows << cells.join('|');
         }
         return rows;
@@ -145,40 +138,54 @@ private:
     QString m_name;
 };
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
+void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-QByteArray Receivers(int count, int from = 0)
-{
+QByteArray Receivers(int count, int from = 0) {
     QByteArray csv = "联系人,手机,地址\n";
     for (int i = from; i < from + count; ++i)
         csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
     return csv;
 }
 
-const QString NumberTemplate = QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nWidth=300\r\nHeight=30\r\n");
+const QString NumberTemplate =
+    QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nWidth=300\r\nHeight=30\r\n");
 
 // A shared database made by a first station's start, with the number template "带单号"
 // and `codes` numbers in the pool.
-void MakePool(const DbSettings& shared, const QString& dataDir, int codes)
-{
+void MakePool(const DbSettings& shared, const QString& dataDir, int codes) {
     QCOMPARE(Run(dataDir, {"--database", shared.Url(), "backup", QDir(dataDir).filePath("b.db")}).code, 0);
     Probe pg("pool", shared);
-    pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('带单号', 20, 10, 0, 0, 12, ?)",
+    pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+            "('带单号', 20, 10, 0, 0, 12, ?)",
             {NumberTemplate});
-    pg.Exec("insert into CODES (CODE, FLAG, TP) select 'P' || lpad(g::text, 6, '0'), 'N', 0 from generate_series(1, ?) g", {codes});
+    pg.Exec("insert into CODES (CODE, FLAG, TP) select 'P' || lpad(g::text, 6, '0'), 'N', 0 from "
+            "generate_series(1, ?) g",
+            {codes});
 }
 
 // A station printing the receivers of its r.csv to a PDF as printed (numbers used, history written).
-QStringList PrintCommand(const DbSettings& shared, const QString& dataDir)
-{
+QStringList PrintCommand(const DbSettings& shared, const QString& dataDir) {
     const QDir dir(dataDir);
-    return {"--database", shared.Url(), "print", "--template", "带单号", "--receivers", dir.filePath("r.csv"), "--set", "S_Man=寄",
-            "--set", "S_Tel=1", "--set", "S_A=a", "--pdf", dir.filePath("out.pdf"), "--as-printed"};
+    return {"--database",
+            shared.Url(),
+            "print",
+            "--template",
+            "带单号",
+            "--receivers",
+            dir.filePath("r.csv"),
+            "--set",
+            "S_Man=寄",
+            "--set",
+            "S_Tel=1",
+            "--set",
+            "S_A=a",
+            "--pdf",
+            dir.filePath("out.pdf"),
+            "--as-printed"};
 }
 
 } // namespace
@@ -186,24 +193,30 @@ QStringList PrintCommand(const DbSettings& shared, const QString& dataDir)
 class TestShared : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(PgCluster::Shared().Failure().isEmpty(), qPrintable(PgCluster::Shared().Failure())); }
+    void initTestCase() {
+        QVERIFY2(PgCluster::Shared().Failure().isEmpty(), qPrintable(PgCluster::Shared().Failure()));
+    }
 
     // A station's data moved to the shared database and from there into a new data
     // directory: every table as it was, IDs kept, and the shared autonumbers go on after them.
-    void migrationRoundTrip()
-    {
+    void migrationRoundTrip() {
         QTemporaryDir first;
         QTemporaryDir second;
         QCOMPARE(Run(first.path(), {"backup", first.filePath("made.db")}).code, 0);
         {
             Probe local("local", QDir(first.path()).filePath("DB.db"));
-            local.Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('R', '张三', '13800138000', '文三路1号', 0)");
+            local.Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('R', '张三', "
+                       "'13800138000', '文三路1号', 0)");
             local.Exec("insert into Links (ID, Type, Man, IsDefault) values (40, 'S', 'O''Neil 100%', 1)");
-            local.Exec("insert into CODES (CODE, FLAG, TP, \"UPDATE\") values ('SF1', 'Y', 0, '2026-12-01 08:00:00'), ('SF2', 'N', 0, null)");
-            local.Exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, PrintCount) values ('李四', 'SF1', '2026-12-01 08:00:01', 1, 2)");
-            local.Exec("insert into PrinterCalibrations (Printer, ModelID, DX, DY, SX, SY) values ('针式', 1, 1.5, -2.25, 99.5, 100)");
+            local.Exec("insert into CODES (CODE, FLAG, TP, \"UPDATE\") values ('SF1', 'Y', 0, '2026-12-01 "
+                       "08:00:00'), ('SF2', 'N', 0, null)");
+            local.Exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, PrintCount) values ('李四', "
+                       "'SF1', '2026-12-01 08:00:01', 1, 2)");
+            local.Exec("insert into PrinterCalibrations (Printer, ModelID, DX, DY, SX, SY) values ('针式', "
+                       "1, 1.5, -2.25, 99.5, 100)");
             // A template row as the Windows program stored it: its settings in GBK.
-            local.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values ('旧模板', 23.5, 12.7, 1, -2, 10, ?)",
+            local.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) "
+                       "values ('旧模板', 23.5, 12.7, 1, -2, 10, ?)",
                        {QByteArray("[S01_R_Man]\r\nFieldName=R_Man\r\nText=\xca\xd5\xbc\xfe\xc8\xcb\r\n")});
         }
         const DbSettings shared = PgCluster::Shared().NewDatabase();
@@ -233,7 +246,8 @@ private Q_SLOTS:
             {"Links", {"ID", "Type", "Man", "Mobile", "A", "IsDefault", "CrtTime"}},
             {"CODES", {"ID", "CODE", "FLAG", "TP", "\"UPDATE\""}},
             {"Bills", {"ID", "R_Man", "BillNo", "PrintTime", "ModelID", "PrintCount", "Status"}},
-            {"Model", {"ID", "MDName", "MDWidth", "MDHeight", "MDLeftNum", "MDTopNum", "FontSize", "MDIMG", "MDDesc"}},
+            {"Model",
+             {"ID", "MDName", "MDWidth", "MDHeight", "MDLeftNum", "MDTopNum", "FontSize", "MDIMG", "MDDesc"}},
             {"PrinterCalibrations", {"ID", "Printer", "ModelID", "DX", "DY", "SX", "SY"}},
         };
         for (const auto& t : tables) {
@@ -251,8 +265,7 @@ private Q_SLOTS:
 
     // The server away and back while the program runs: a clear message instead of a
     // result, and the next statement after its return works without a restart.
-    void reconnectsWhenTheServerIsBack()
-    {
+    void reconnectsWhenTheServerIsBack() {
         DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
         TestData data;
         data.OpenDatabase();
@@ -273,7 +286,9 @@ private Q_SLOTS:
             Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values ('R2', 'N', 0)");
             QVERIFY(PgCluster::Shared().Stop());
             QVERIFY(PgCluster::Shared().Start());
-            QVERIFY_THROWS_EXCEPTION(AppError, Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values ('R3', 'N', 0)"));
+            QVERIFY_THROWS_EXCEPTION(
+                AppError,
+                Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values ('R3', 'N', 0)"));
         }
         QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("R1"));
         DbSettings::SetOverride(std::nullopt);
@@ -282,8 +297,7 @@ private Q_SLOTS:
     // A template chosen while the server is away fails with a warning and leaves no template
     // behind; F2 then draws no number and says a template must be chosen, with the server
     // back or not, and nothing of the template before it is used.
-    void failedTemplateSwitchThenF2()
-    {
+    void failedTemplateSwitchThenF2() {
         DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
         TestData data;
         data.OpenDatabase();
@@ -302,13 +316,15 @@ private Q_SLOTS:
         QTest::mouseClick(chooser, Qt::LeftButton);
         QTest::keyClick(chooser->view(), Qt::Key_Down); // 带单号 -> 另一个 (the list is sorted)
         QTest::keyClick(chooser->view(), Qt::Key_Return);
-        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("连接中断"), qPrintable(seam.messages.value(0).text));
+        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("连接中断"),
+                 qPrintable(seam.messages.value(0).text));
         QVERIFY(PgCluster::Shared().Start());
         seam.messages.clear();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_F2);
-        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("请先选择模板"), qPrintable(seam.messages.value(0).text));
+        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("请先选择模板"),
+                 qPrintable(seam.messages.value(0).text));
         // T1 could not go back while the server was away: still held by this station, never
         // drawn twice; it goes back with the next template.
         QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("T1A,T2N"));
@@ -323,8 +339,7 @@ private Q_SLOTS:
 
     // 数据库设置 worked with mouse and keyboard: the connection tried, then the switch; the
     // main window reloads from the shared database, and the password is written nowhere.
-    void databaseWindowSwitches()
-    {
+    void databaseWindowSwitches() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -334,8 +349,10 @@ private Q_SLOTS:
         QString tested;
         WhenModal<DatabaseDialog>([&](DatabaseDialog* d) {
             QTest::mouseClick(d->rbShared, Qt::LeftButton);
-            const std::pair<QLineEdit*, QString> boxes[] = {
-                {d->edtHost, shared.host}, {d->edtName, shared.name}, {d->edtUser, shared.user}, {d->edtPassword, "not-stored-secret"}};
+            const std::pair<QLineEdit*, QString> boxes[] = {{d->edtHost, shared.host},
+                                                            {d->edtName, shared.name},
+                                                            {d->edtUser, shared.user},
+                                                            {d->edtPassword, "not-stored-secret"}};
             for (const auto& [box, text] : boxes) {
                 box->setFocus();
                 QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -350,7 +367,8 @@ private Q_SLOTS:
         });
         w.findChild<QAction*>("actDbSetup")->trigger();
         QVERIFY2(tested.contains("连接成功") && tested.contains("空的数据库"), qPrintable(tested));
-        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains(shared.name), qPrintable(seam.messages.value(0).text));
+        QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains(shared.name),
+                 qPrintable(seam.messages.value(0).text));
         QVERIFY(SqlDialect::IsPostgres(Database::Instance()->Connection()));
         QCOMPARE(ReadIniStr("config.ini", "database", "Driver", ""), QStringLiteral("PSQL"));
         QCOMPARE(ReadIniStr("config.ini", "database", "Name", ""), shared.name);
@@ -362,8 +380,7 @@ private Q_SLOTS:
     // A shared database that wants a password: asked at start without echo (a wrong one
     // asked again), kept for the run only; a cancelled question offers this computer's
     // own database for the run, and 否 is the default there.
-    void passwordAskedAtStart()
-    {
+    void passwordAskedAtStart() {
         const DbSettings clerk = PgCluster::Shared().NewDatabaseOf("clerk", "Pw'9-secret");
         QVERIFY2(PgCluster::Shared().Failure().isEmpty(), qPrintable(PgCluster::Shared().Failure()));
         qunsetenv("CORVANE_DB_PASSWORD");
@@ -392,7 +409,8 @@ private Q_SLOTS:
         });
         QVERIFY(Startup::OpenDesktopStore(args));
         QCOMPARE(asked.size(), 2);
-        QVERIFY2(asked.first().contains("需要密码") && asked.first().contains(clerk.name), qPrintable(asked.first()));
+        QVERIFY2(asked.first().contains("需要密码") && asked.first().contains(clerk.name),
+                 qPrintable(asked.first()));
         QVERIFY(SqlDialect::IsPostgres(Database::Instance()->Connection()));
         QVERIFY(Database::Instance()->Scalar("select count(*) from Model").toInt() > 0);
         Startup::CloseDataStore();
@@ -423,8 +441,7 @@ private Q_SLOTS:
 
     // A database that cannot be reached is not switched to: the station keeps its own,
     // and config.ini keeps saying so.
-    void unreachableDatabaseIsNotSwitchedTo()
-    {
+    void unreachableDatabaseIsNotSwitchedTo() {
         TestData data;
         data.OpenDatabase();
         TestData::AddCodes({"KEPT"});
@@ -444,8 +461,7 @@ private Q_SLOTS:
 
     // Four stations print at once from one pool: no number is ever given twice, each
     // waybill's number is used and in the history once.
-    void fourStationsShareOnePool()
-    {
+    void fourStationsShareOnePool() {
         const DbSettings shared = PgCluster::Shared().NewDatabase();
         QTemporaryDir dirs[4];
         MakePool(shared, dirs[0].path(), 1200);
@@ -462,14 +478,16 @@ private Q_SLOTS:
         QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 1000);
         QCOMPARE(pg.Scalar("select count(distinct BillNo) from Bills").toInt(), 1000);
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='Y'").toInt(), 1000);
-        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='Y' and CODE not in (select BillNo from Bills)").toInt(), 0);
+        QCOMPARE(
+            pg.Scalar("select count(*) from CODES where FLAG='Y' and CODE not in (select BillNo from Bills)")
+                .toInt(),
+            0);
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
     }
 
     // Station B restores a backup taken before station A's prints while A prints again; then
     // station C prints. No number is on two parcels, none on paper is free.
-    void restoreWhileAStationPrints()
-    {
+    void restoreWhileAStationPrints() {
         const DbSettings shared = PgCluster::Shared().NewDatabase();
         QTemporaryDir a;
         QTemporaryDir c;
@@ -484,7 +502,8 @@ private Q_SLOTS:
         QCOMPARE(Run(a.path(), PrintCommand(shared, a.path())).code, 0);
         QVERIFY(QFile::rename(a.filePath("out.pdf"), a.filePath("first.pdf")));
         std::unique_ptr<QProcess> printing(Start(a.path(), PrintCommand(shared, a.path())));
-        QVERIFY(Probe("watch", shared).WaitForRow("select 1 from CODES where FLAG='A' having count(*) >= 300", 30));
+        QVERIFY(Probe("watch", shared)
+                    .WaitForRow("select 1 from CODES where FLAG='A' having count(*) >= 300", 30));
         QVERIFY(DataMaintenance::Restore(b.Path("before.db"), true));
         QVERIFY(printing->waitForFinished(120000));
         QVERIFY2(printing->exitCode() == 0, printing->readAllStandardError().constData());
@@ -494,7 +513,8 @@ private Q_SLOTS:
             QProcess text;
             text.start("pdftotext", {pdf, "-"});
             QVERIFY(text.waitForFinished(60000));
-            for (const QString& word : QString::fromUtf8(text.readAllStandardOutput()).split(QRegularExpression("\\s+")))
+            for (const QString& word :
+                 QString::fromUtf8(text.readAllStandardOutput()).split(QRegularExpression("\\s+")))
                 if (QRegularExpression("^P\\d{6}$").match(word).hasMatch())
                     onPaper << word;
         }
@@ -507,33 +527,38 @@ private Q_SLOTS:
     }
 
     // A station killed while it holds numbers: its own next start gives them back.
-    void killedStationsNumbersComeBack()
-    {
+    void killedStationsNumbersComeBack() {
         const DbSettings shared = PgCluster::Shared().NewDatabase();
         QTemporaryDir killed;
         QTemporaryDir other;
         MakePool(shared, killed.path(), 5000);
         WriteFile(killed.filePath("r.csv"), Receivers(5000));
         std::unique_ptr<QProcess> station(Start(killed.path(), PrintCommand(shared, killed.path())));
-        QVERIFY(Probe("watch", shared).WaitForRow("select 1 from CODES where FLAG='A' having count(*) >= 100", 20));
+        QVERIFY(Probe("watch", shared)
+                    .WaitForRow("select 1 from CODES where FLAG='A' having count(*) >= 100", 20));
         station->kill();
         station->waitForFinished();
         Probe pg("after", shared);
         // Another station cannot tell a killed station from one whose connection dropped
         // for a moment: it leaves the numbers held.
         const int held = pg.Scalar("select count(*) from CODES where FLAG='A'").toInt();
-        QCOMPARE(Run(other.path(), {"--database", shared.Url(), "export-template", "带单号", other.filePath("t.dat")}).code, 0);
+        QCOMPARE(Run(other.path(),
+                     {"--database", shared.Url(), "export-template", "带单号", other.filePath("t.dat")})
+                     .code,
+                 0);
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), held);
         // The killed station's next start gives them back.
-        QCOMPARE(Run(killed.path(), {"--database", shared.Url(), "export-template", "带单号", killed.filePath("t.dat")}).code, 0);
+        QCOMPARE(Run(killed.path(),
+                     {"--database", shared.Url(), "export-template", "带单号", killed.filePath("t.dat")})
+                     .code,
+                 0);
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
         QCOMPARE(pg.Scalar("select count(*) from CodeHolds").toInt(), 0);
         QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);
     }
 
     // A restore keeps the holds of stations connected now; the others go back to the pool.
-    void restoreKeepsHoldsOfConnectedStations()
-    {
+    void restoreKeepsHoldsOfConnectedStations() {
         const DbSettings shared = PgCluster::Shared().NewDatabase();
         DbSettings::SetOverride(shared);
         TestData data;
@@ -541,7 +566,8 @@ private Q_SLOTS:
         ScriptedSeam seam;
         TestData::AddCodes({"H1", "H2"});
         Database::Instance()->Exec("update CODES set FLAG='A'");
-        Database::Instance()->Exec("insert into CodeHolds (CODE, Holder, HeldAt) values ('H1', 'gone', ''), ('H2', 'live', '')");
+        Database::Instance()->Exec(
+            "insert into CodeHolds (CODE, Holder, HeldAt) values ('H1', 'gone', ''), ('H2', 'live', '')");
         DataMaintenance::Backup(data.Path("b.db"));
         {
             QSqlDatabase station = QSqlDatabase::addDatabase("QPSQL", "live-station");
@@ -563,8 +589,7 @@ private Q_SLOTS:
     // printed waybills wait on the station and are recorded once the server is back, with
     // their numbers used (never given back to the pool, not even at the station's exit);
     // a commit that went through before the cut is not written twice.
-    void serverGoneAfterPrinting()
-    {
+    void serverGoneAfterPrinting() {
         DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
         TestData data;
         data.OpenDatabase();
@@ -580,7 +605,8 @@ private Q_SLOTS:
             w.Batch(records, 3, [](MemDataSet& r, int i) {
                 for (const char* f : {"S_Comp", "S_Mobile", "R_Tel", "S_City", "R_Z"})
                     r.SetValue(QLatin1String(f), "x");
-                r.SetValue("R_Man", QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}[i]);
+                r.SetValue("R_Man",
+                           QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}[i]);
             });
             QVERIFY(w.doc.FillBatch(records));
             QVERIFY(PgCluster::Shared().Stop());
@@ -589,25 +615,32 @@ private Q_SLOTS:
             print.Handing(0, 2);
             QVERIFY(!print.Handed(0, 2)); // two of three waybills went out
             const QString message = print.Outcome();
-            QVERIFY2(message.contains("连接中断") && message.contains("已打印的 2 张快递单已保存在本机"), qPrintable(message));
+            QVERIFY2(message.contains("连接中断") && message.contains("已打印的 2 张快递单已保存在本机"),
+                     qPrintable(message));
             QCOMPARE(UnrecordedPrints::Waiting(), 2);
             QVERIFY(PgCluster::Shared().Start());
         } // the window closes: only the unprinted third number goes back
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1A,P2A,P3N,P4N"));
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+                 QStringLiteral("P1A,P2A,P3N,P4N"));
         {
             FirstStart::MarkDone();
             MainWindow main; // a start while they wait says so
             main.AfterShown();
-            QVERIFY2(seam.messages.last().text.startsWith("有 2 张已打印的快递单还没有记入打印历史"), qPrintable(seam.messages.last().text));
+            QVERIFY2(seam.messages.last().text.startsWith("有 2 张已打印的快递单还没有记入打印历史"),
+                     qPrintable(seam.messages.last().text));
         }
         QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 2);
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("P1Y,P2Y,P3N,P4N"));
-        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"), QStringLiteral("甲P1,乙P2"));
+        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+                 QStringLiteral("P1Y,P2Y,P3N,P4N"));
+        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"),
+                 QStringLiteral("甲P1,乙P2"));
         QCOMPARE(UnrecordedPrints::Waiting(), 0);
         // Kept again as if the cut had come after the commit: recorded once only.
-        UnrecordedPrints::Keep({"P1"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
-                                                    {"BillNo", "P1"},
-                                                    {"PrintTime", Database::Instance()->Scalar("select PrintTime from Bills where BillNo='P1'")}}});
+        UnrecordedPrints::Keep(
+            {"P1"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
+                                 {"BillNo", "P1"},
+                                 {"PrintTime", Database::Instance()->Scalar(
+                                                   "select PrintTime from Bills where BillNo='P1'")}}});
         QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 1);
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 2);
         DbSettings::SetOverride(std::nullopt);
@@ -615,8 +648,7 @@ private Q_SLOTS:
 
     // The server gone in the middle of a batch: a clear message, nothing half written; the
     // numbers held come back once the server is there again.
-    void serverGoneMidBatch()
-    {
+    void serverGoneMidBatch() {
         const DbSettings shared = PgCluster::Shared().NewDatabase();
         QTemporaryDir dir;
         MakePool(shared, dir.path(), 3000);
@@ -624,7 +656,9 @@ private Q_SLOTS:
         std::unique_ptr<QProcess> station(Start(dir.path(), PrintCommand(shared, dir.path())));
         // Stopped while the station draws its batch's numbers (its transaction open).
         QVERIFY(Probe("watch2", shared)
-                    .WaitForRow("select 1 from pg_stat_activity where application_name like 'corvane-%' and xact_start is not null", 5));
+                    .WaitForRow("select 1 from pg_stat_activity where application_name like 'corvane-%' and "
+                                "xact_start is not null",
+                                5));
         QVERIFY(PgCluster::Shared().Stop());
         QVERIFY(station->waitForFinished(120000));
         const QString err = QString::fromUtf8(station->readAllStandardError());
@@ -632,7 +666,10 @@ private Q_SLOTS:
         QCOMPARE(station->exitCode(), 1);
         QVERIFY2(err.contains("数据库"), qPrintable(err));
         QVERIFY(!QFile::exists(dir.filePath("out.pdf")));
-        QCOMPARE(Run(dir.path(), {"--database", shared.Url(), "export-template", "带单号", dir.filePath("t.dat")}).code, 0);
+        QCOMPARE(
+            Run(dir.path(), {"--database", shared.Url(), "export-template", "带单号", dir.filePath("t.dat")})
+                .code,
+            0);
         Probe pg("back", shared);
         QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);
         QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG<>'N'").toInt(), 0);

@@ -9,15 +9,18 @@
 #include <QTest>
 
 namespace {
-QString Fixture(const char* name) { return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name); }
+QString Fixture(const char* name) {
+    return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name);
+}
 
-SheetOut Sample(const QString& name)
-{
+SheetOut Sample(const QString& name) {
     SheetOut out;
     out.sheetName = name;
     out.headers = {"联系人", "手机", "身份证", "次数", "空"};
-    out.rows.append({QStringLiteral("张三"), QStringLiteral("013912345678"), QStringLiteral("330106199001011234"), 3, QVariant()});
-    out.rows.append({QStringLiteral("O'Neil \"x\""), 13912345678.0, QStringLiteral("多行\n文本"), 2.5, QString()});
+    out.rows.append({QStringLiteral("张三"), QStringLiteral("013912345678"),
+                     QStringLiteral("330106199001011234"), 3, QVariant()});
+    out.rows.append(
+        {QStringLiteral("O'Neil \"x\""), 13912345678.0, QStringLiteral("多行\n文本"), 2.5, QString()});
     return out;
 }
 } // namespace
@@ -25,12 +28,12 @@ SheetOut Sample(const QString& name)
 class TestSpreadsheet : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void readsXlsFixture()
-    {
+    void readsXlsFixture() {
         const SheetData d = SpreadsheetReader::Read(Fixture("contacts.xls"));
         QCOMPARE(d.sheetName, QStringLiteral("导入格式"));
-        QCOMPARE(d.headers, QStringList({"联系人", "公司名称", "手机", "城市", "地址", "电话", "身份证", "日期"}));
-        QCOMPARE(d.rows.size(), 3); // the empty row holds no value: not a row
+        QCOMPARE(d.headers,
+                 QStringList({"联系人", "公司名称", "手机", "城市", "地址", "电话", "身份证", "日期"}));
+        QCOMPARE(d.rows.size(), 3);                                // the empty row holds no value: not a row
         QCOMPARE(d.rows[0][2], QStringLiteral("139123456789012")); // a phone stored as a number
         QCOMPARE(d.rows[0][6], QStringLiteral("330106199001011234"));
         QCOMPARE(d.rows[0][7], QStringLiteral("2026-12-12"));
@@ -38,12 +41,12 @@ private Q_SLOTS:
         QCOMPARE(d.ColumnOf("手机"), 2);
     }
 
-    void readsXlsxAndOds()
-    {
+    void readsXlsxAndOds() {
         const SheetData x = SpreadsheetReader::Read(Fixture("receivers.xlsx"));
         QCOMPARE(x.headers, QStringList({"联系人", "手机", "日期", "时间"}));
         QCOMPARE(x.rows.size(), 2);
-        QCOMPARE(x.rows[0].toList(), QStringList({"王五", "13912345678", "2026-12-12", "2026-12-12 12:00:00"}));
+        QCOMPARE(x.rows[0].toList(),
+                 QStringList({"王五", "13912345678", "2026-12-12", "2026-12-12 12:00:00"}));
         QCOMPARE(x.rows[1].value(1), QStringLiteral("1.5"));
         const SheetData o = SpreadsheetReader::Read(Fixture("receivers.ods"));
         QCOMPARE(o.headers, QStringList({"联系人", "手机", "日期"}));
@@ -51,21 +54,21 @@ private Q_SLOTS:
         QCOMPARE(o.rows[0].toList(), QStringList({"赵  六", "13612345678", "2026-12-12"}));
     }
 
-    void readsCsv_data()
-    {
+    void readsCsv_data() {
         QTest::addColumn<QByteArray>("bytes");
-        const QString text = QStringLiteral("联系人 ,手机,地址\r\n张三,13912345678,\"杭州, \"\"西湖\"\"\n文三路\"\r\n");
+        const QString text =
+            QStringLiteral("联系人 ,手机,地址\r\n张三,13912345678,\"杭州, \"\"西湖\"\"\n文三路\"\r\n");
         QTest::newRow("utf-8") << text.toUtf8();
         QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
         QTest::newRow("gbk") << TextEncoding::EncodeGb18030(text);
-        const QString semicolons = QString(text)
-                                       .replace(QStringLiteral(",手机,"), QStringLiteral(";手机;"))
-                                       .replace(QStringLiteral("张三,13912345678,"), QStringLiteral("张三;13912345678;"));
+        const QString semicolons =
+            QString(text)
+                .replace(QStringLiteral(",手机,"), QStringLiteral(";手机;"))
+                .replace(QStringLiteral("张三,13912345678,"), QStringLiteral("张三;13912345678;"));
         QVERIFY(semicolons.count(QLatin1Char(';')) == 4);
         QTest::newRow("semicolons") << semicolons.toUtf8();
     }
-    void readsCsv()
-    {
+    void readsCsv() {
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         QFile f(dir.filePath("r.csv"));
@@ -78,14 +81,12 @@ private Q_SLOTS:
         QCOMPARE(d.rows[0].toList(), QStringList({"张三", "13912345678", "杭州, \"西湖\"\n文三路"}));
     }
 
-    void writerRoundTrip_data()
-    {
+    void writerRoundTrip_data() {
         QTest::addColumn<QString>("file");
         QTest::newRow("xls") << "out.xls";
         QTest::newRow("xlsx") << "out.xlsx";
     }
-    void writerRoundTrip()
-    {
+    void writerRoundTrip() {
         QFETCH(QString, file);
         QTemporaryDir dir;
         const QString path = dir.filePath(file);
@@ -99,8 +100,7 @@ private Q_SLOTS:
         QCOMPARE(d.rows[1].toList(), QStringList({"O'Neil \"x\"", "13912345678", "多行\n文本", "2.5"}));
     }
 
-    void longStringTableContinues()
-    {
+    void longStringTableContinues() {
         // More text than one record holds: the shared strings go on in CONTINUE records.
         QTemporaryDir dir;
         SheetOut out;
@@ -117,19 +117,20 @@ private Q_SLOTS:
         QCOMPARE(d.rows[3000][1], QStringLiteral("尾"));
     }
 
-    void badFilesAreRefused_data()
-    {
+    void badFilesAreRefused_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a spreadsheet") << "text.xls" << "不是可识别的表格文件";
-        QTest::newRow("empty") << "empty.xlsx" << "是空的";
+        QTest::newRow("not a spreadsheet") << "text.xls"
+                                           << "不是可识别的表格文件";
+        QTest::newRow("empty") << "empty.xlsx"
+                               << "是空的";
         QTest::newRow("truncated xls") << Fixture("truncated.xls") << "已损坏";
         QTest::newRow("encrypted xls") << Fixture("encrypted.xls") << "密码";
         QTest::newRow("zip bomb") << Fixture("bomb.xlsx") << "过大";
-        QTest::newRow("missing") << "nowhere.xls" << "无法打开";
+        QTest::newRow("missing") << "nowhere.xls"
+                                 << "无法打开";
     }
-    void badFilesAreRefused()
-    {
+    void badFilesAreRefused() {
         QFETCH(QString, path);
         QFETCH(QString, message);
         QTemporaryDir dir;
@@ -149,8 +150,7 @@ private Q_SLOTS:
         }
     }
 
-    void tooManyRowsForXls()
-    {
+    void tooManyRowsForXls() {
         QTemporaryDir dir;
         SheetOut out;
         out.headers = {"CODE"};
@@ -161,22 +161,21 @@ private Q_SLOTS:
     }
     // One order sheet saved by LibreOffice in every format (and with the 1904 date system):
     // every format gives the texts the spreadsheet program shows.
-    void sameTextsInEveryFormat_data()
-    {
+    void sameTextsInEveryFormat_data() {
         QTest::addColumn<QString>("file");
         for (const char* name : {"lo-orders.xls", "lo-orders.xlsx", "lo-orders.ods", "lo-orders-1904.xls",
                                  "lo-orders-1904.xlsx", "lo-orders-1904.ods", "lo-orders-repeated.ods"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
-    void sameTextsInEveryFormat()
-    {
+    void sameTextsInEveryFormat() {
         QFETCH(QString, file);
         const SheetData d = SpreadsheetReader::Read(Fixture(qPrintable(file)));
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "数量", "日期", "时间", "长数字", "地址"}));
         // The comment on 张三 is not part of the value; the formula cells give their results;
         // 18 digits stored as a number show 15 of them; a row marked repeated counts twice.
         QCOMPARE(d.rows.size(), 3);
-        QCOMPARE(d.rows[0].toList(), QStringList({"张三", "13800138000", "6", "2026-12-12", "13:30:00", "123456789012346000", "文三路  100号"}));
+        QCOMPARE(d.rows[0].toList(), QStringList({"张三", "13800138000", "6", "2026-12-12", "13:30:00",
+                                                  "123456789012346000", "文三路  100号"}));
         QCOMPARE(d.rows[1].toList(), QStringList({"李四", "13900139000", "1"}));
         QCOMPARE(d.rows[2], d.rows[1]);
     }

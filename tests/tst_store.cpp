@@ -2,11 +2,11 @@
 #include "AppPaths.h"
 #include "CodeHolds.h"
 #include "DataMaintenance.h"
+#include "Database.h"
 #include "DbError.h"
+#include "NumberPool.h"
 #include "Schema.h"
 #include "ScriptedSeam.h"
-#include "NumberPool.h"
-#include "Database.h"
 #include "TestData.h"
 
 #include <QDir>
@@ -21,30 +21,28 @@
 
 namespace {
 
-int Count(const QString& sql) { return Database::Instance()->Scalar(sql).toInt(); }
+int Count(const QString& sql) {
+    return Database::Instance()->Scalar(sql).toInt();
+}
 
 // A connection of its own on the store, as a second program has.
 class OtherProgram {
 public:
-    explicit OtherProgram(const QString& path, const QString& name = QStringLiteral("other")) : m_name(name)
-    {
+    explicit OtherProgram(const QString& path, const QString& name = QStringLiteral("other")) : m_name(name) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
         db.setDatabaseName(path);
         db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
         QVERIFY(db.open());
     }
-    ~OtherProgram()
-    {
+    ~OtherProgram() {
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
-    bool Exec(const QString& sql)
-    {
+    bool Exec(const QString& sql) {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
         return q.exec(sql);
     }
-    int Count(const QString& sql)
-    {
+    int Count(const QString& sql) {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
     }
@@ -56,10 +54,10 @@ private:
 // Another program's lock file, held for as long as this object lives.
 class LiveHolder {
 public:
-    explicit LiveHolder(const QString& name) : m_name(name)
-    {
+    explicit LiveHolder(const QString& name) : m_name(name) {
         QDir().mkpath(AppPaths::FilePath("locks"));
-        m_fd = ::open(QFile::encodeName(AppPaths::FilePath("locks/" + name + ".lock")).constData(), O_RDWR | O_CREAT, 0644);
+        m_fd = ::open(QFile::encodeName(AppPaths::FilePath("locks/" + name + ".lock")).constData(),
+                      O_RDWR | O_CREAT, 0644);
         QVERIFY(m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) == 0);
     }
     ~LiveHolder() { ::close(m_fd); }
@@ -69,8 +67,7 @@ private:
     int m_fd = -1;
 };
 
-void HeldBy(const QString& code, const QString& holder)
-{
+void HeldBy(const QString& code, const QString& holder) {
     Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'A', 0)", {code});
     Database::Instance()->Exec("insert into CodeHolds (CODE, Holder) values (?, ?)", {code, holder});
 }
@@ -80,8 +77,7 @@ void HeldBy(const QString& code, const QString& holder)
 class TestStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void liveDatabaseIsNeverABackupTargetOrSource_data()
-    {
+    void liveDatabaseIsNeverABackupTargetOrSource_data() {
         QTest::addColumn<QString>("spelling");
         QTest::newRow("its own path") << "plain";
         QTest::newRow("another spelling") << "dots";
@@ -89,13 +85,13 @@ private Q_SLOTS:
         QTest::newRow("a hard link") << "hardlink";
         QTest::newRow("its journal") << "wal";
     }
-    void liveDatabaseIsNeverABackupTargetOrSource()
-    {
+    void liveDatabaseIsNeverABackupTargetOrSource() {
         QFETCH(QString, spelling);
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        Database::Instance()->Exec("insert into Bills (R_Man, PrintTime) values ('latest', '2026-12-01 10:00:00')");
+        Database::Instance()->Exec(
+            "insert into Bills (R_Man, PrintTime) values ('latest', '2026-12-01 10:00:00')");
         QString path = data.Path("DB.db");
         if (spelling == "dots") {
             QDir().mkpath(data.Path("sub"));
@@ -114,24 +110,27 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, DataMaintenance::Backup(path));
         QVERIFY_THROWS_EXCEPTION(AppError, DataMaintenance::Restore(path));
         // Still the same file, still written to, nothing lost.
-        Database::Instance()->Exec("insert into Bills (R_Man, PrintTime) values ('after', '2026-12-01 10:01:00')");
+        Database::Instance()->Exec(
+            "insert into Bills (R_Man, PrintTime) values ('after', '2026-12-01 10:01:00')");
         Database::Instance()->CloseDB();
         Database::Instance()->OpenDB();
         QCOMPARE(Count("select count(*) from Bills"), 2);
         QCOMPARE(Database::Instance()->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
 
-    void restoreRefusesWhatTheProgramCannotUse_data()
-    {
+    void restoreRefusesWhatTheProgramCannotUse_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("message");
-        QTest::newRow("write version 3") << "version" << "无法写入";
-        QTest::newRow("a missing column") << "dropcolumn" << "R_Mobile";
-        QTest::newRow("a renamed column") << "renamecolumn" << "FLAG";
-        QTest::newRow("a missing table") << "droptable" << "CODES";
+        QTest::newRow("write version 3") << "version"
+                                         << "无法写入";
+        QTest::newRow("a missing column") << "dropcolumn"
+                                          << "R_Mobile";
+        QTest::newRow("a renamed column") << "renamecolumn"
+                                          << "FLAG";
+        QTest::newRow("a missing table") << "droptable"
+                                         << "CODES";
     }
-    void restoreRefusesWhatTheProgramCannotUse()
-    {
+    void restoreRefusesWhatTheProgramCannotUse() {
         QFETCH(QString, damage);
         QFETCH(QString, message);
         TestData data;
@@ -172,8 +171,7 @@ private Q_SLOTS:
 
     // A backup in another text encoding (a sound SQLite file with the program's tables) is
     // restored with its text intact; a restore the database refuses half-way changes nothing.
-    void restoreIsWholeOrNothing()
-    {
+    void restoreIsWholeOrNothing() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -184,7 +182,8 @@ private Q_SLOTS:
             QSqlQuery q(db);
             QVERIFY(q.exec("PRAGMA encoding='UTF-16le'"));
             Schema::Create(db);
-            QVERIFY(q.exec(QStringLiteral("insert into Links (Type, Man, A) values ('R', '张三', '浙江省杭州市')")));
+            QVERIFY(q.exec(
+                QStringLiteral("insert into Links (Type, Man, A) values ('R', '张三', '浙江省杭州市')")));
             q.finish();
             db.close();
         }
@@ -201,8 +200,7 @@ private Q_SLOTS:
 
     // A backup whose tables of later features have other columns (an older or newer
     // program's): restored, and numbers are drawn and calibrations read afterwards.
-    void otherExtensionTablesRestore()
-    {
+    void otherExtensionTablesRestore() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -213,11 +211,13 @@ private Q_SLOTS:
             db.setDatabaseName(data.Path("b.db"));
             QVERIFY(db.open());
             QSqlQuery q(db);
-            for (const char* sql : {"drop table CodeHolds", "create table CodeHolds (CODE text, Holder text)",
-                                    "insert into CodeHolds values ('E1', 'gone')", "drop table PrinterCalibrations",
-                                    "create table PrinterCalibrations (ID integer primary key, Printer text, ModelID integer, "
-                                    "DX real, DY real, Tray text)",
-                                    "insert into PrinterCalibrations (Printer, ModelID, DX, DY, Tray) values ('P', 1, 2, 3, 'A')"})
+            for (const char* sql :
+                 {"drop table CodeHolds", "create table CodeHolds (CODE text, Holder text)",
+                  "insert into CodeHolds values ('E1', 'gone')", "drop table PrinterCalibrations",
+                  "create table PrinterCalibrations (ID integer primary key, Printer text, ModelID integer, "
+                  "DX real, DY real, Tray text)",
+                  "insert into PrinterCalibrations (Printer, ModelID, DX, DY, Tray) values ('P', 1, 2, 3, "
+                  "'A')"})
                 QVERIFY2(q.exec(QLatin1String(sql)), sql);
             q.finish();
             db.close();
@@ -225,11 +225,11 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase("older");
         QVERIFY(DataMaintenance::Restore(data.Path("b.db")));
         QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("E1"));
-        QCOMPARE(TestData::Joined("select Printer || DX || DY || SX || Tray from PrinterCalibrations"), QStringLiteral("P2.03.0100.0A"));
+        QCOMPARE(TestData::Joined("select Printer || DX || DY || SX || Tray from PrinterCalibrations"),
+                 QStringLiteral("P2.03.0100.0A"));
     }
 
-    void extraColumnsAreFine()
-    {
+    void extraColumnsAreFine() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -243,8 +243,7 @@ private Q_SLOTS:
 
     // Another program on the same file keeps working on the restored data: its writes after
     // the restore land in the file the program opens next (they went into a deleted file).
-    void anotherProgramWritesIntoTheRestoredData()
-    {
+    void anotherProgramWritesIntoTheRestoredData() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -262,8 +261,7 @@ private Q_SLOTS:
     }
 
     // A restore while another program writes waits for that write to finish.
-    void restoreWaitsForAWriteInProgress()
-    {
+    void restoreWaitsForAWriteInProgress() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -288,8 +286,7 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
 
-    void startAfterAnInterruptedRestore()
-    {
+    void startAfterAnInterruptedRestore() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -299,7 +296,8 @@ private Q_SLOTS:
         const auto age = [&data](const char* name, int secondsAgo) {
             QFile f(data.Path(QStringLiteral("数据备份/") + QString::fromUtf8(name)));
             QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
+                                  QFileDevice::FileModificationTime));
         };
         age("DB-20261201.db", 300);
         age("DB-恢复前-20261202-101010.db", 200);
@@ -319,8 +317,7 @@ private Q_SLOTS:
         QVERIFY(Database::Instance()->CreatedNew());
     }
 
-    void heldNumbersOfEndedProgramsGoBack()
-    {
+    void heldNumbersOfEndedProgramsGoBack() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -340,8 +337,7 @@ private Q_SLOTS:
         QCOMPARE(Count("select count(*) from CodeHolds where CODE='MINE'"), 0);
     }
 
-    void restoreGivesBackNumbersHeldAtBackupTime()
-    {
+    void restoreGivesBackNumbersHeldAtBackupTime() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -354,20 +350,19 @@ private Q_SLOTS:
         QCOMPARE(Count("select count(*) from CodeHolds"), 0);
     }
 
-    void blankRowsOfThePoolAreNeverDrawn()
-    {
+    void blankRowsOfThePoolAreNeverDrawn() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
-        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0), ('  ', 'N', 0), ('', 'N', 0)");
+        Database::Instance()->Exec(
+            "insert into CODES (CODE, FLAG, TP) values (null, 'N', 0), ('  ', 'N', 0), ('', 'N', 0)");
         TestData::AddCodes({"Z1"});
         QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("Z1"));
         QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QString());
         QCOMPARE(seam.messages.last().text, QStringLiteral("自动获取编码失败，请确认有可用的编码"));
     }
 
-    void databaseErrorsSpeakChinese_data()
-    {
+    void databaseErrorsSpeakChinese_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("says");
         QTest::newRow("busy") << 5 << "另一个程序正在写入数据库";
@@ -376,23 +371,23 @@ private Q_SLOTS:
         QTest::newRow("damaged") << 11 << "已损坏";
         QTest::newRow("extended busy code") << (5 | (2 << 8)) << "另一个程序正在写入数据库";
     }
-    void databaseErrorsSpeakChinese()
-    {
+    void databaseErrorsSpeakChinese() {
         QFETCH(int, code);
         QFETCH(QString, says);
         const QString text = DbError(code, "engine words").text();
-        QVERIFY2(text.startsWith("数据库错误：") && text.contains(says) && text.endsWith("（engine words）"), qPrintable(text));
+        QVERIFY2(text.startsWith("数据库错误：") && text.contains(says) && text.endsWith("（engine words）"),
+                 qPrintable(text));
     }
 
-    void failedStatementsSayWhatHappened()
-    {
+    void failedStatementsSayWhatHappened() {
         TestData data;
         data.OpenDatabase();
         try {
             Database::Instance()->Exec("insert into NoSuchTable values (1)");
             QFAIL("no error");
         } catch (const AppError& e) {
-            QVERIFY2(e.text().startsWith("数据库错误：数据库操作失败（no such table: NoSuchTable"), qPrintable(e.text()));
+            QVERIFY2(e.text().startsWith("数据库错误：数据库操作失败（no such table: NoSuchTable"),
+                     qPrintable(e.text()));
             QVERIFY(!e.text().contains("Unable to"));
         }
     }

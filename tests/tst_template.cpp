@@ -1,12 +1,12 @@
 #include "AppError.h"
+#include "Database.h"
 #include "ItemSettingsText.h"
 #include "PgCluster.h"
 #include "ReportComposer.h"
 #include "SampleTemplate.h"
-#include "Database.h"
-#include "WaybillTemplate.h"
 #include "TestData.h"
 #include "TextEncoding.h"
+#include "WaybillTemplate.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -14,8 +14,7 @@
 
 namespace {
 
-QByteArray Jpeg(int w, int h)
-{
+QByteArray Jpeg(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
@@ -25,16 +24,15 @@ QByteArray Jpeg(int w, int h)
     return bytes;
 }
 
-int AddRow(const QVariant& mdset, const QVariant& img = QVariant(QMetaType(QMetaType::QByteArray)))
-{
-    Database::Instance()->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
-             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {"中通 O'Neil", "desc", 23.5, 12.7, -2, 3, 10, img, mdset});
+int AddRow(const QVariant& mdset, const QVariant& img = QVariant(QMetaType(QMetaType::QByteArray))) {
+    Database::Instance()->Exec(
+        "insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"中通 O'Neil", "desc", 23.5, 12.7, -2, 3, 10, img, mdset});
     return Database::Instance()->Scalar("select max(ID) from Model").toInt();
 }
 
-ItemSettings Entry(const QString& key, int left)
-{
+ItemSettings Entry(const QString& key, int left) {
     ItemSettings it;
     it.section = "S01_" + key;
     it.fieldName = key;
@@ -51,8 +49,7 @@ ItemSettings Entry(const QString& key, int left)
 class TestTemplate : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void loadsRow()
-    {
+    void loadsRow() {
         TestData data;
         data.OpenDatabase();
         const QByteArray jpeg = Jpeg(40, 30);
@@ -71,8 +68,7 @@ private Q_SLOTS:
         QCOMPARE(t.ReadItemSettings().size(), 1);
     }
 
-    void defaultsWithoutRow_data()
-    {
+    void defaultsWithoutRow_data() {
         QTest::addColumn<int>("templateId");
         QTest::addColumn<bool>("starterFile");
         QTest::addColumn<int>("items");
@@ -81,8 +77,7 @@ private Q_SLOTS:
         QTest::newRow("new, starter file") << -1 << true << 2;
         QTest::newRow("unknown id") << 9999 << true << 0;
     }
-    void defaultsWithoutRow()
-    {
+    void defaultsWithoutRow() {
         QFETCH(int, templateId);
         QFETCH(bool, starterFile);
         QFETCH(int, items);
@@ -90,7 +85,8 @@ private Q_SLOTS:
         data.OpenDatabase();
         if (starterFile)
             data.WriteFile("DefaultSet.ini",
-                           TextEncoding::EncodeGb18030("[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Label]\r\nType=L\r\nText=寄\r\n"));
+                           TextEncoding::EncodeGb18030(
+                               "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Label]\r\nType=L\r\nText=寄\r\n"));
         WaybillTemplate t(templateId, Database::Instance()->Connection());
         QVERIFY(!t.HasRow());
         QCOMPARE(t.PageWidthCm, 20.0);
@@ -105,11 +101,11 @@ private Q_SLOTS:
             QCOMPARE(settings[1].text, QStringLiteral("寄"));
     }
 
-    void badPictureLoadsWithoutIt()
-    {
+    void badPictureLoadsWithoutIt() {
         TestData data;
         data.OpenDatabase();
-        const int id = AddRow(QVariant(QMetaType(QMetaType::QString)), QByteArray("GIF89a not a jpeg at all"));
+        const int id =
+            AddRow(QVariant(QMetaType(QMetaType::QString)), QByteArray("GIF89a not a jpeg at all"));
         WaybillTemplate t(id, Database::Instance()->Connection());
         QVERIFY(t.Picture.isNull());
         QVERIFY(t.PictureData.isEmpty());
@@ -117,8 +113,7 @@ private Q_SLOTS:
         QVERIFY(t.ReadItemSettings().isEmpty()); // null settings text: no items
     }
 
-    void legacyGbkSettingsInRow()
-    {
+    void legacyGbkSettingsInRow() {
         if (PgCluster::Selected())
             QSKIP("a shared database holds UTF-8 text only; GBK rows arrive by migration (tst_shared)");
         TestData data;
@@ -131,8 +126,7 @@ private Q_SLOTS:
         QCOMPARE(items[0].text, QStringLiteral("代收货款"));
     }
 
-    void newTemplateSavesAsOneRow()
-    {
+    void newTemplateSavesAsOneRow() {
         TestData data;
         data.OpenDatabase();
         const int before = Database::Instance()->Scalar("select count(*) from Model").toInt();
@@ -163,8 +157,7 @@ private Q_SLOTS:
         QVERIFY(Database::Instance()->Scalar("select MDIMG from Model where ID=?", {t.RowId()}).isNull());
     }
 
-    void deleteModel()
-    {
+    void deleteModel() {
         TestData data;
         data.OpenDatabase();
         const int id = AddRow(QString());
@@ -176,13 +169,15 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), rows - 1);
     }
 
-    void sampleTemplateIsUsable()
-    {
+    void sampleTemplateIsUsable() {
         TestData data;
         data.OpenDatabase();
-        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+        const int id = Database::Instance()
+                           ->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
+                           .toInt();
         WaybillTemplate t(id, Database::Instance()->Connection());
-        QCOMPARE(t.Picture.size(), QSize(WaybillTemplate::CmToPixels(t.PageWidthCm), WaybillTemplate::CmToPixels(t.PageHeightCm)));
+        QCOMPARE(t.Picture.size(), QSize(WaybillTemplate::CmToPixels(t.PageWidthCm),
+                                         WaybillTemplate::CmToPixels(t.PageHeightCm)));
         const auto items = t.ReadItemSettings();
         QStringList keys;
         for (const auto& it : items) {
@@ -190,13 +185,13 @@ private Q_SLOTS:
             QVERIFY(it.left + it.width <= t.Picture.width());
             QVERIFY(it.top + it.height <= t.Picture.height());
         }
-        for (const char* key : {"S_Man", "S_Tel", "S_A", "R_Man", "R_Tel", "R_A", "IT_Name", "BillNo", "CK01"})
+        for (const char* key :
+             {"S_Man", "S_Tel", "S_A", "R_Man", "R_Tel", "R_A", "IT_Name", "BillNo", "CK01"})
             QVERIFY2(keys.contains(QLatin1String(key)), key);
     }
 
     // Paper outside 1-100 cm gives no usable page: refused when saved, imported or printed.
-    void paperSizesAreChecked_data()
-    {
+    void paperSizesAreChecked_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("height");
         QTest::newRow("infinite") << qInf() << 10.0;
@@ -206,8 +201,7 @@ private Q_SLOTS:
         QTest::newRow("beyond PDF limits") << 10.0 << 100000.0;
         QTest::newRow("just under 1 cm") << 0.99 << 10.0;
     }
-    void paperSizesAreChecked()
-    {
+    void paperSizesAreChecked() {
         QFETCH(double, width);
         QFETCH(double, height);
         TestData data;
@@ -223,8 +217,7 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), 0);
     }
 
-    void paperSizeLimitsAreUsable()
-    {
+    void paperSizeLimitsAreUsable() {
         QVERIFY(WaybillTemplate::PaperSizeProblem(1.0, 100.0).isEmpty());
         QVERIFY(WaybillTemplate::PaperSizeProblem(23.0, 12.7).isEmpty());
     }

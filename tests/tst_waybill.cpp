@@ -3,11 +3,11 @@
 #include "FieldEdit.h"
 #include "ItemLabel.h"
 #include "ScriptedSeam.h"
+#include "Settings.h"
 #include "TestData.h"
 #include "UnrecordedPrints.h"
 #include "WaybillChecks.h"
 #include "WaybillFixture.h"
-#include "Settings.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -20,16 +20,15 @@ const QString NumberTemplate = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r
                                "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=文件\r\n";
 const QString PlainTemplate = "[S01_R_Man]\r\nFieldName=R_Man\r\n\r\n[S01_R_A]\r\nFieldName=R_A\r\n";
 
-void FillValid(MemDataSet& ds)
-{
+void FillValid(MemDataSet& ds) {
     ds.Edit();
     for (const char* f : {"S_Comp", "R_Man", "S_Mobile", "R_Tel", "S_City", "R_Z"})
         ds.SetValue(QLatin1String(f), "x");
 }
 
-void AddDefaultSender(const QString& man)
-{
-    Database::Instance()->Exec("insert into Links (Type, Man, Tel, Oth05, IsDefault) values ('S', ?, '010', '', 1)", {man});
+void AddDefaultSender(const QString& man) {
+    Database::Instance()->Exec(
+        "insert into Links (Type, Man, Tel, Oth05, IsDefault) values ('S', ?, '010', '', 1)", {man});
 }
 
 } // namespace
@@ -37,8 +36,7 @@ void AddDefaultSender(const QString& man)
 class TestWaybill : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void numberLifeCycle()
-    {
+    void numberLifeCycle() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -76,8 +74,7 @@ private Q_SLOTS:
 
     // A number that went back to the pool is never shown again, so it cannot be printed
     // while the pool hands it to the next waybill.
-    void returnedNumberLeavesTheBox()
-    {
+    void returnedNumberLeavesTheBox() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -104,8 +101,7 @@ private Q_SLOTS:
     // written, the number is not used without a history row; the printed waybill waits in
     // the data directory with its number, which never goes back to the pool, and is
     // recorded once the database takes it.
-    void marksAndHistoryCommitTogether()
-    {
+    void marksAndHistoryCommitTogether() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -134,8 +130,7 @@ private Q_SLOTS:
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills where BillNo='H1'").toInt(), 1);
     }
 
-    void closingReturnsTheNumber()
-    {
+    void closingReturnsTheNumber() {
         TestData data;
         data.OpenDatabase();
         TestData::AddCodes({"Z9"});
@@ -148,8 +143,7 @@ private Q_SLOTS:
         QCOMPARE(TestData::FlagOf("Z9"), QStringLiteral("N"));
     }
 
-    void emptyPoolAndLabelNumber()
-    {
+    void emptyPoolAndLabelNumber() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -166,19 +160,27 @@ private Q_SLOTS:
         QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("L-1"));
     }
 
-    void newDocRules_data()
-    {
+    void newDocRules_data() {
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("receiver");
-        QTest::newRow("default OP2") << "OP2" << "默认" << "";
-        QTest::newRow("op3 lower case") << "op3" << "存的寄件人" << "存的收件人";
-        QTest::newRow("OP4") << "Op4" << "默认" << "存的收件人";
-        QTest::newRow("OP1") << "OP1" << "" << "";
-        QTest::newRow("unknown") << "OP9" << "" << "";
+        QTest::newRow("default OP2") << "OP2"
+                                     << "默认"
+                                     << "";
+        QTest::newRow("op3 lower case") << "op3"
+                                        << "存的寄件人"
+                                        << "存的收件人";
+        QTest::newRow("OP4") << "Op4"
+                             << "默认"
+                             << "存的收件人";
+        QTest::newRow("OP1") << "OP1"
+                             << ""
+                             << "";
+        QTest::newRow("unknown") << "OP9"
+                                 << ""
+                                 << "";
     }
-    void newDocRules()
-    {
+    void newDocRules() {
         QFETCH(QString, rule);
         QFETCH(QString, sender);
         QFETCH(QString, receiver);
@@ -189,7 +191,9 @@ private Q_SLOTS:
         WriteIniStr("config.ini", "option", "NewDocType", rule);
         WaybillFixture w;
         w.doc.LoadOptions();
-        w.Load(TestData::AddTemplate("t", "[S01_S_Man]\r\nFieldName=S_Man\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"), "t");
+        w.Load(TestData::AddTemplate("t",
+                                     "[S01_S_Man]\r\nFieldName=S_Man\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"),
+               "t");
         w.doc.record().Edit();
         w.doc.record().SetValue("S_Man", "旧的");
         w.doc.NewDoc();
@@ -198,14 +202,14 @@ private Q_SLOTS:
         QCOMPARE(w.doc.record().Text("R_Man"), receiver);
     }
 
-    void newRecordStamps()
-    {
+    void newRecordStamps() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
         seam.now = QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9));
         WriteIniStr("config.ini", "option", "PrintMan", "小王");
-        Database::Instance()->Exec("insert into Links (Type, Man, Oth05, IsDefault) values ('S', '甲', '', 1)");
+        Database::Instance()->Exec(
+            "insert into Links (Type, Man, Oth05, IsDefault) values ('S', '甲', '', 1)");
         WaybillFixture w;
         w.doc.LoadOptions();
         w.doc.record().Append();
@@ -220,8 +224,7 @@ private Q_SLOTS:
         QCOMPARE(w.doc.record().Text("CreateTime"), QStringLiteral("2026-03-04 07:09:09"));
     }
 
-    void copyItemsChain()
-    {
+    void copyItemsChain() {
         TestData data;
         data.OpenDatabase();
         WaybillFixture w;
@@ -248,14 +251,14 @@ private Q_SLOTS:
 
     // A copy chain stops at a field it has visited: an item copying its own field, or two
     // copying each other, do not recurse.
-    void copyCyclesEnd()
-    {
+    void copyCyclesEnd() {
         TestData data;
         data.OpenDatabase();
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("t", "[S01_R_Man]\r\nFieldName=R_Man\r\nDataType=1\r\nFieldCopy=R_Man\r\n"
-                                          "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=OT02\r\n"
-                                          "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\n"),
+        w.Load(TestData::AddTemplate("t",
+                                     "[S01_R_Man]\r\nFieldName=R_Man\r\nDataType=1\r\nFieldCopy=R_Man\r\n"
+                                     "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=OT02\r\n"
+                                     "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\n"),
                "t");
         w.doc.NewEmpty();
         w.doc.record().SetValue("R_Man", "张三");
@@ -266,19 +269,23 @@ private Q_SLOTS:
         QCOMPARE(w.doc.record().Text("OT01"), QStringLiteral("乙"));
     }
 
-    void historyChecksInOrder_data()
-    {
+    void historyChecksInOrder_data() {
         QTest::addColumn<QString>("cleared");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("sender name") << "S_Comp,R_Man,S_Mobile" << "寄件人不能为空, 放弃保存";
-        QTest::newRow("receiver name") << "R_Man,S_Mobile" << "收件人不能为空, 放弃保存";
-        QTest::newRow("sender phone") << "S_Mobile,R_Tel" << "寄件人电话不能为空, 放弃保存";
-        QTest::newRow("receiver phone") << "R_Tel,S_City" << "收件人电话不能为空, 放弃保存";
-        QTest::newRow("sender address") << "S_City" << "寄件人地址相关信息不能为空, 放弃保存";
-        QTest::newRow("receiver address") << "R_Z" << "收件人地址相关信息不能为空, 放弃保存";
+        QTest::newRow("sender name") << "S_Comp,R_Man,S_Mobile"
+                                     << "寄件人不能为空, 放弃保存";
+        QTest::newRow("receiver name") << "R_Man,S_Mobile"
+                                       << "收件人不能为空, 放弃保存";
+        QTest::newRow("sender phone") << "S_Mobile,R_Tel"
+                                      << "寄件人电话不能为空, 放弃保存";
+        QTest::newRow("receiver phone") << "R_Tel,S_City"
+                                        << "收件人电话不能为空, 放弃保存";
+        QTest::newRow("sender address") << "S_City"
+                                        << "寄件人地址相关信息不能为空, 放弃保存";
+        QTest::newRow("receiver address") << "R_Z"
+                                          << "收件人地址相关信息不能为空, 放弃保存";
     }
-    void historyChecksInOrder()
-    {
+    void historyChecksInOrder() {
         QFETCH(QString, cleared);
         QFETCH(QString, warning);
         TestData data;
@@ -292,24 +299,24 @@ private Q_SLOTS:
         QCOMPARE(WaybillPrint(w.doc, true).Refusal(), warning);
     }
 
-    void contactChecks()
-    {
+    void contactChecks() {
         TestData data;
         data.OpenDatabase();
         WaybillFixture w;
         w.doc.NewEmpty();
         w.doc.record().SetValue("R_Mobile", "139");
         w.doc.record().SetValue("R_A", "路");
-        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "R"), QStringLiteral("收件人不能为空, 放弃保存"));
+        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "R"),
+                 QStringLiteral("收件人不能为空, 放弃保存"));
         w.doc.record().SetValue("R_Comp", "公司"); // a company alone names the contact
         QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "R"), QString());
-        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "S"), QStringLiteral("寄件人不能为空, 放弃保存"));
+        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "S"),
+                 QStringLiteral("寄件人不能为空, 放弃保存"));
     }
 
     // A batch build cancelled part-way gives back every number it drew, and the new waybill
     // that replaces it draws the lowest free one again.
-    void cancelledBatchGivesItsNumbersBack()
-    {
+    void cancelledBatchGivesItsNumbersBack() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -319,7 +326,8 @@ private Q_SLOTS:
         w.doc.NewEmpty();
         QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
         MemDataSet records;
-        w.Batch(records, 4, [](MemDataSet& r, int i) { r.SetValue("R_Man", QStringLiteral("收件人%1").arg(i)); });
+        w.Batch(records, 4,
+                [](MemDataSet& r, int i) { r.SetValue("R_Man", QStringLiteral("收件人%1").arg(i)); });
         QVERIFY(!w.doc.FillBatch(records, [](int done) { return done < 2; }));
         QCOMPARE(w.doc.record().RecordCount(), 1);
         QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
@@ -327,8 +335,7 @@ private Q_SLOTS:
         QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("C1"));
     }
 
-    void historyRowPerRecord()
-    {
+    void historyRowPerRecord() {
         TestData data;
         data.OpenDatabase();
         ScriptedSeam seam;
@@ -344,7 +351,8 @@ private Q_SLOTS:
         });
         QVERIFY(w.doc.FillBatch(records));
         QVERIFY(w.Print(true));
-        QSqlQuery q = Database::Instance()->Query("select R_Man, BillNo, ModelID, ModelName, PrintTime, CreateTime from Bills order by ID");
+        QSqlQuery q = Database::Instance()->Query(
+            "select R_Man, BillNo, ModelID, ModelName, PrintTime, CreateTime from Bills order by ID");
         QStringList rows;
         while (q.next())
             rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

@@ -1,20 +1,20 @@
+#include "ContactImportDialog.h"
+#include "Database.h"
 #include "FirstStart.h"
+#include "FirstStartWizard.h"
+#include "MainWindow.h"
 #include "ModalSteps.h"
 #include "PdfProbe.h"
 #include "PgCluster.h"
+#include "PrintCommands.h"
 #include "PrinterMemory.h"
 #include "ScriptedSeam.h"
+#include "Settings.h"
 #include "SpreadsheetWriter.h"
 #include "Startup.h"
 #include "StockLabels.h"
-#include "Database.h"
-#include "ContactImportDialog.h"
-#include "PrintCommands.h"
-#include "MainWindow.h"
-#include "FirstStartWizard.h"
 #include "TestData.h"
 #include "UserTyping.h"
-#include "Settings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,17 +31,21 @@
 
 namespace {
 
-void Click(QWizard& w, QWizard::WizardButton button) { QTest::mouseClick(w.button(button), Qt::LeftButton); }
+void Click(QWizard& w, QWizard::WizardButton button) {
+    QTest::mouseClick(w.button(button), Qt::LeftButton);
+}
 
-void Retype(QComboBox* box, const QString& text)
-{
+void Retype(QComboBox* box, const QString& text) {
     box->lineEdit()->setFocus();
     QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
     Type(box->lineEdit(), text);
 }
 
-QString Senders() { return TestData::Joined("select Man || '|' || Mobile || '|' || A || '|' || IsDefault from Links where Type='S' order by ID"); }
+QString Senders() {
+    return TestData::Joined(
+        "select Man || '|' || Mobile || '|' || A || '|' || IsDefault from Links where Type='S' order by ID");
+}
 
 } // namespace
 
@@ -52,8 +56,7 @@ private Q_SLOTS:
     // the printers are remembered for the sample and every label template; a calibration
     // page goes to the chosen printer; receivers come in through the import window; 完成
     // ends it for good.
-    void finishedPageByPage()
-    {
+    void finishedPageByPage() {
         TestData data;
         data.OpenDatabase(); // a new store: the sample and label templates, the assistant pending
         ScriptedSeam seam;
@@ -90,7 +93,8 @@ private Q_SLOTS:
         int red = 0;
         for (int y = 0; y < printed.height(); ++y)
             for (int x = 0; x < printed.width(); ++x)
-                if (const QColor c = printed.pixelColor(x, y); c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                if (const QColor c = printed.pixelColor(x, y);
+                    c.red() > 180 && c.green() < 90 && c.blue() < 90)
                     ++red;
         QVERIFY2(red > 20, "no red crosshairs on the calibration page");
         Click(w, QWizard::NextButton);
@@ -99,7 +103,8 @@ private Q_SLOTS:
         QCOMPARE(labels.size(), StockLabels::Names().size());
         for (const FirstStart::Target& t : labels)
             QCOMPARE(PrinterMemory::PrinterFor(t.id), QStringLiteral("热敏打印机"));
-        QCOMPARE(PrinterMemory::PrinterFor(FirstStart::Targets(FirstStart::Kind::Waybill).value(0).id), QStringLiteral("针式打印机"));
+        QCOMPARE(PrinterMemory::PrinterFor(FirstStart::Targets(FirstStart::Kind::Waybill).value(0).id),
+                 QStringLiteral("针式打印机"));
 
         QCOMPARE(w.lblReceivers->text(), QStringLiteral("地址簿中现有收件人 0 个。"));
         SheetOut sheet;
@@ -128,8 +133,7 @@ private Q_SLOTS:
 
     // 跳过 ends it at once without saving what was typed, and for good; a later run of it
     // shows the default sender and changes it instead of adding a second one.
-    void skippedAndEditedAgain()
-    {
+    void skippedAndEditedAgain() {
         TestData data;
         data.OpenDatabase(); // a new store: the sample and label templates, the assistant pending
         ScriptedSeam seam;
@@ -143,7 +147,8 @@ private Q_SLOTS:
         QCOMPARE(Senders(), QString());
         QVERIFY(!FirstStart::Pending());
 
-        Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', '老店', '1', '旧址', 1)");
+        Database::Instance()->Exec(
+            "insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', '老店', '1', '旧址', 1)");
         FirstStartWizard w;
         w.show();
         QCOMPARE(w.edtMan->text(), QStringLiteral("老店"));
@@ -156,8 +161,7 @@ private Q_SLOTS:
 
     // Offered for a store created by this start only, and the main window's waybill takes
     // the sender set there.
-    void offeredForANewStoreOnly()
-    {
+    void offeredForANewStoreOnly() {
         TestData data;
         data.OpenDatabase();
         QVERIFY(FirstStart::Pending());

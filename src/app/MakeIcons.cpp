@@ -6,8 +6,7 @@
 #include <cstdio>
 
 // Only shapes are drawn on images: no window system, no application object needed.
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -17,7 +16,8 @@ int main(int argc, char* argv[])
     }
     for (int size : AppIcon::Sizes()) {
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(args[1]).arg(size);
-        if (!QDir().mkpath(folder) || !AppIcon::Draw(size).save(folder + QLatin1Char('/') + args[2] + QStringLiteral(".png"))) {
+        if (!QDir().mkpath(folder) ||
+            !AppIcon::Draw(size).save(folder + QLatin1Char('/') + args[2] + QStringLiteral(".png"))) {
             std::fprintf(stderr, "cannot write the %dx%d icon\n", size, size);
             return 1;
         }

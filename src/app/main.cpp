@@ -1,20 +1,19 @@
 #include "AppIcon.h"
 #include "Application.h"
 #include "CommandLine.h"
+#include "MainWindow.h"
 #include "Seam.h"
 #include "Startup.h"
-#include "MainWindow.h"
 #include "WidgetSeam.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-#include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // A file size limit must make a write fail (and be reported), not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QStringList raw;
@@ -39,7 +38,8 @@ int main(int argc, char* argv[])
             qputenv("QT_QPA_PLATFORM", "offscreen");
         // Qt complains on stderr when the runtime directory is unknown; scripts read stderr.
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-            qputenv("XDG_RUNTIME_DIR", QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit());
+            qputenv("XDG_RUNTIME_DIR",
+                    QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit());
         {
             Application app(argc, argv);
             Startup::InstallConsoleMessages();

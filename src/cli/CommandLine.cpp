@@ -1,34 +1,34 @@
 #include "CommandLine.h"
 
-#include "Options.h"
 #include "AppError.h"
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "BatchData.h"
 #include "Calibration.h"
-#include "NumberPool.h"
 #include "ColumnMapping.h"
 #include "ContactImport.h"
+#include "Contacts.h"
 #include "DataMaintenance.h"
+#include "Database.h"
 #include "DbSettings.h"
 #include "LiveFiles.h"
 #include "Migration.h"
+#include "NumberPool.h"
+#include "Options.h"
 #include "OrderRecords.h"
+#include "PastedAddress.h"
+#include "PrintJobs.h"
 #include "ReportRenderer.h"
 #include "Reprint.h"
 #include "Seam.h"
 #include "SpreadsheetReader.h"
 #include "Startup.h"
-#include "Contacts.h"
-#include "Database.h"
 #include "TemplateList.h"
-#include "PastedAddress.h"
-#include "PrintJobs.h"
-#include "WaybillTemplate.h"
 #include "TextEncoding.h"
 #include "TextTrim.h"
 #include "Waybill.h"
 #include "WaybillPrint.h"
+#include "WaybillTemplate.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,11 +49,13 @@ struct CommandSyntax {
     bool readOnlyAllowed = false;
 };
 
-const QList<CommandSyntax>& Commands()
-{
+const QList<CommandSyntax>& Commands() {
     static const QList<CommandSyntax> commands{
-        {"print", {"template", "receivers", "records", "map", "sender", "set", "pdf", "printer", "copies", "as-printer"},
-         {"sender-default", "as-printed", "no-history"}, true},
+        {"print",
+         {"template", "receivers", "records", "map", "sender", "set", "pdf", "printer", "copies",
+          "as-printer"},
+         {"sender-default", "as-printed", "no-history"},
+         true},
         {"calibrate", {"printer", "template", "dx", "dy", "sx", "sy"}, {}, false},
         {"reprint", {"bill", "printer", "pdf"}, {}, false},
         {"import-contacts", {"type", "map"}, {}, false},
@@ -68,8 +70,7 @@ const QList<CommandSyntax>& Commands()
     return commands;
 }
 
-const CommandSyntax* Find(const QString& name)
-{
+const CommandSyntax* Find(const QString& name) {
     for (const CommandSyntax& c : Commands())
         if (c.name == name)
             return &c;
@@ -84,14 +85,13 @@ struct UsageError {
 struct Options {
     QStringList positional;
     QMultiHash<QString, QString> values; // --name value
-    QSet<QString> flags;                  // --name
+    QSet<QString> flags;                 // --name
 
     QString Value(const QString& name) const { return values.value(name); }
     bool Has(const QString& name) const { return flags.contains(name) || values.contains(name); }
 };
 
-Options Parse(const QStringList& args, const CommandSyntax& syntax)
-{
+Options Parse(const QStringList& args, const CommandSyntax& syntax) {
     Options o;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -112,18 +112,18 @@ Options Parse(const QStringList& args, const CommandSyntax& syntax)
 
 // Names and texts from files and arguments are part of what is said: nothing in them may
 // steer the terminal.
-void Say(const QString& text) { std::fprintf(stderr, "%s\n", WithoutControls(text).toUtf8().constData()); }
+void Say(const QString& text) {
+    std::fprintf(stderr, "%s\n", WithoutControls(text).toUtf8().constData());
+}
 
-int TemplateId(const QString& name)
-{
+int TemplateId(const QString& name) {
     const int id = TemplateList::IdOf(name);
     if (id == 0)
         throw AppError(QStringLiteral("没有名为“%1”的模板").arg(name));
     return id;
 }
 
-int Copies(const Options& o)
-{
+int Copies(const Options& o) {
     if (!o.Has(QStringLiteral("copies")))
         return 1;
     bool ok = false;
@@ -136,8 +136,7 @@ int Copies(const Options& o)
 // Every sheet of the page onto an installed printer, on paper of the page's size.
 // The records, from the first, that went out (a big batch goes in jobs).
 int PrintTo(const QString& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
-            QList<ReportRenderer::Cut>* cuts = nullptr, PrintJobs::JobRecorder* recorder = nullptr)
-{
+            QList<ReportRenderer::Cut>* cuts = nullptr, PrintJobs::JobRecorder* recorder = nullptr) {
     QPrinter device(QPrinter::HighResolution);
     device.setPrinterName(printer);
     device.setDocName(QStringLiteral("快递单"));
@@ -150,8 +149,7 @@ int PrintTo(const QString& printer, const ReportPage& page, const ReportRenderer
 // written down as printed before it is made: a run killed on the way leaves its numbers
 // used, never free while a PDF carries them.
 void WritePdf(const ReportPage& page, const QString& pdf, const ReportRenderer::Progress& progress,
-              QList<ReportRenderer::Cut>* cuts, WaybillPrint* recorder)
-{
+              QList<ReportRenderer::Cut>* cuts, WaybillPrint* recorder) {
     const int records = page.PageCount();
     if (recorder) {
         if (!recorder->Starting(0, records))
@@ -164,13 +162,13 @@ void WritePdf(const ReportPage& page, const QString& pdf, const ReportRenderer::
         QFile::remove(temp);
         if (recorder)
             recorder->Handed(0, 0);
-        throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
+        throw AppError(
+            QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
     }
 }
 
 // One waybill per receiver row (or one from the --set values), rendered by the one renderer.
-int Print(const Options& o)
-{
+int Print(const Options& o) {
     const QString name = o.Value(QStringLiteral("template"));
     const QString pdf = o.Value(QStringLiteral("pdf"));
     const QString printer = o.Value(QStringLiteral("printer"));
@@ -178,7 +176,8 @@ int Print(const Options& o)
         throw UsageError{QStringLiteral("print 需要 --template 以及 --pdf 或 --printer 之一")};
     const bool asPrinted = !printer.isEmpty() || o.Has(QStringLiteral("as-printed"));
     if (asPrinted && Database::Instance()->ReadOnly())
-        throw AppError(QStringLiteral("%1，无法记录打印（编码和打印历史）。").arg(Database::Instance()->ReadOnlyReason()));
+        throw AppError(QStringLiteral("%1，无法记录打印（编码和打印历史）。")
+                           .arg(Database::Instance()->ReadOnlyReason()));
     // Checked before anything is drawn or printed: the system would otherwise fall back
     // to its default printer.
     if (!printer.isEmpty() && QPrinterInfo::printerInfo(printer).isNull())
@@ -200,9 +199,10 @@ int Print(const Options& o)
     OrderRecords::Table orders;
     if (o.Has(QStringLiteral("records"))) {
         const SheetData sheet = SpreadsheetReader::Read(o.Value(QStringLiteral("records")));
-        const QStringList keys = o.Has(QStringLiteral("map"))
-                                     ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), sheet.headers)
-                                     : ColumnMapping::Propose(sheet.headers);
+        const QStringList keys =
+            o.Has(QStringLiteral("map"))
+                ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), sheet.headers)
+                : ColumnMapping::Propose(sheet.headers);
         ColumnMapping::RequireReceiver(keys);
         orders = OrderRecords::Build(sheet, keys);
         if (orders.skipped > 0)
@@ -267,7 +267,8 @@ int Print(const Options& o)
     if (asPrinted) {
         recorder.emplace(doc, saveBill);
         if (const QString refusal = recorder->Refusal(); !refusal.isEmpty())
-            throw AppError(QStringLiteral("%1：没有打印。要照样打印而不记打印历史，请加 --no-history。").arg(refusal));
+            throw AppError(
+                QStringLiteral("%1：没有打印。要照样打印而不记打印历史，请加 --no-history。").arg(refusal));
     }
     ReportPage page = doc.Compose();
     page.copies = copies;
@@ -290,10 +291,12 @@ int Print(const Options& o)
             result = Incomplete;
         }
     } else if (const int sent = PrintTo(printer, page, progress, &cuts, recording); sent == 0) {
-        throw AppError(recording->Outcome().isEmpty() ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
-                                                      : recording->Outcome());
+        throw AppError(recording->Outcome().isEmpty()
+                           ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
+                           : recording->Outcome());
     } else if (sent < page.PageCount()) {
-        Say(QStringLiteral("打印机“%1”在第 %2 张之后不再接受打印任务：前 %2 张（共 %3 张）已打印并记录，其余没有打印，单号已退回。")
+        Say(QStringLiteral("打印机“%1”在第 %2 张之后不再接受打印任务：前 %2 张（共 %3 "
+                           "张）已打印并记录，其余没有打印，单号已退回。")
                 .arg(printer)
                 .arg(sent)
                 .arg(page.PageCount()));
@@ -316,15 +319,16 @@ int Print(const Options& o)
 }
 
 // --dx/--dy/--sx/--sy as stored for the printer and template; without them the stored values.
-int Calibrate(const Options& o)
-{
+int Calibrate(const Options& o) {
     const QString printer = o.Value(QStringLiteral("printer")).trimmed();
     const QString name = o.Value(QStringLiteral("template"));
     if (printer.isEmpty() || name.isEmpty())
-        throw UsageError{QStringLiteral("用法：calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]")};
+        throw UsageError{QStringLiteral(
+            "用法：calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]")};
     const int id = TemplateId(name);
     Calibration c = Calibration::Load(Database::Instance()->Connection(), printer, id);
-    const std::pair<const char*, double*> values[] = {{"dx", &c.dxMm}, {"dy", &c.dyMm}, {"sx", &c.sxPercent}, {"sy", &c.syPercent}};
+    const std::pair<const char*, double*> values[] = {
+        {"dx", &c.dxMm}, {"dy", &c.dyMm}, {"sx", &c.sxPercent}, {"sy", &c.syPercent}};
     bool changed = false;
     for (const auto& [key, target] : values) {
         if (!o.Has(QLatin1String(key)))
@@ -338,14 +342,14 @@ int Calibrate(const Options& o)
     if (changed)
         Calibration::Save(Database::Instance()->Connection(), printer, id, c);
     c = Calibration::Load(Database::Instance()->Connection(), printer, id);
-    std::printf("printer=%s\ntemplate=%s\ndx=%.1f\ndy=%.1f\nsx=%.1f\nsy=%.1f\n", WithoutControls(printer).toUtf8().constData(),
-                WithoutControls(name).toUtf8().constData(), c.dxMm, c.dyMm, c.sxPercent, c.syPercent);
+    std::printf("printer=%s\ntemplate=%s\ndx=%.1f\ndy=%.1f\nsx=%.1f\nsy=%.1f\n",
+                WithoutControls(printer).toUtf8().constData(), WithoutControls(name).toUtf8().constData(),
+                c.dxMm, c.dyMm, c.sxPercent, c.syPercent);
     return Done;
 }
 
 // Waybills of the history again, with their stored values; counted when printed.
-int ReprintBills(const Options& o)
-{
+int ReprintBills(const Options& o) {
     const QString pdf = o.Value(QStringLiteral("pdf"));
     const QString printer = o.Value(QStringLiteral("printer"));
     const QStringList numbers = o.values.values(QStringLiteral("bill"));
@@ -362,19 +366,21 @@ int ReprintBills(const Options& o)
                 throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限）。").arg(pdf));
             continue;
         }
-        job.page.calibration = Calibration::Load(Database::Instance()->Connection(), printer, job.page.templateId);
+        job.page.calibration =
+            Calibration::Load(Database::Instance()->Connection(), printer, job.page.templateId);
         Reprint::Counter counter(job.billIds);
         if (PrintTo(printer, job.page, {}, nullptr, &counter) < job.page.PageCount())
-            throw AppError(counter.Outcome().isEmpty() ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
-                                                       : counter.Outcome());
+            throw AppError(counter.Outcome().isEmpty()
+                               ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
+                               : counter.Outcome());
     }
     return Done;
 }
 
-int ImportSheet(const Options& o, bool codes)
-{
+int ImportSheet(const Options& o, bool codes) {
     if (o.positional.size() != 1)
-        throw UsageError{codes ? QStringLiteral("用法：import-codes FILE") : QStringLiteral("用法：import-contacts FILE --type S|R")};
+        throw UsageError{codes ? QStringLiteral("用法：import-codes FILE")
+                               : QStringLiteral("用法：import-contacts FILE --type S|R")};
     const QString type = o.Value(QStringLiteral("type")).toUpper();
     if (!codes && type != QLatin1String("S") && type != QLatin1String("R"))
         throw UsageError{QStringLiteral("--type 必须是 S（寄件人）或 R（收件人）")};
@@ -389,8 +395,9 @@ int ImportSheet(const Options& o, bool codes)
     } else {
         ContactImport::DropBlankRows(preview);
         const QStringList titles = ContactImport::Titles(preview);
-        const QStringList keys = o.Has(QStringLiteral("map")) ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), titles)
-                                                              : ColumnMapping::Propose(titles);
+        const QStringList keys = o.Has(QStringLiteral("map"))
+                                     ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), titles)
+                                     : ColumnMapping::Propose(titles);
         const ContactImport::Outcome done = ContactImport::Import(preview, type, keys);
         added = done.added;
         if (done.skipped > 0)
@@ -402,8 +409,7 @@ int ImportSheet(const Options& o, bool codes)
     return Done;
 }
 
-int ImportTemplate(const Options& o)
-{
+int ImportTemplate(const Options& o) {
     if (o.positional.size() != 1)
         throw UsageError{QStringLiteral("用法：import-template FILE [--rename NEWNAME]")};
     QString rename = o.Value(QStringLiteral("rename"));
@@ -425,8 +431,7 @@ int ImportTemplate(const Options& o)
 
 // The paste parser on pasted text: the receiver fields of each order it holds, orders
 // separated by a blank line; what an order lacks goes to stderr.
-int ParseAddress(const Options& o)
-{
+int ParseAddress(const Options& o) {
     if (o.positional.size() > 1)
         throw UsageError{QStringLiteral("用法：parse-address [FILE]")};
     QFile in;
@@ -462,8 +467,7 @@ int ParseAddress(const Options& o)
     return Done;
 }
 
-int Dispatch(const CommandSyntax& syntax, const Options& o)
-{
+int Dispatch(const CommandSyntax& syntax, const Options& o) {
     const QString& command = syntax.name;
     if (command == QLatin1String("print"))
         return Print(o);
@@ -480,15 +484,18 @@ int Dispatch(const CommandSyntax& syntax, const Options& o)
     if (command == QLatin1String("export-template")) {
         if (o.positional.size() != 2)
             throw UsageError{QStringLiteral("用法：export-template NAME FILE")};
-        WaybillTemplate(TemplateId(o.positional[0]), Database::Instance()->Connection()).ExportTemplate(o.positional[1]);
+        WaybillTemplate(TemplateId(o.positional[0]), Database::Instance()->Connection())
+            .ExportTemplate(o.positional[1]);
         return Done;
     }
     if (command == QLatin1String("backup")) {
         if (o.positional.size() > 1)
             throw UsageError{QStringLiteral("用法：backup [FILE]")};
-        const QString file = o.positional.isEmpty() ? QDir(DataMaintenance::BackupFolder())
-                                                          .filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date()))
-                                                    : o.positional.first();
+        const QString file =
+            o.positional.isEmpty()
+                ? QDir(DataMaintenance::BackupFolder())
+                      .filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date()))
+                : o.positional.first();
         DataMaintenance::Backup(file);
         Say(QStringLiteral("备份成功：%1").arg(file));
         return Done;
@@ -496,19 +503,21 @@ int Dispatch(const CommandSyntax& syntax, const Options& o)
     if (o.positional.size() != 1)
         throw UsageError{QStringLiteral("用法：restore FILE [--yes]")};
     if (!DataMaintenance::Restore(o.positional.first(), o.Has(QStringLiteral("yes"))))
-        throw AppError(QStringLiteral("没有恢复，数据未改变。确要恢复（这些打印历史不再保留），请加 --yes。"));
+        throw AppError(
+            QStringLiteral("没有恢复，数据未改变。确要恢复（这些打印历史不再保留），请加 --yes。"));
     Say(QStringLiteral("恢复成功"));
     return Done;
 }
 
 // The data directory's database into an empty shared one, or a shared one into a new
 // data directory.
-int Migrate(const Options& o, QStringList& args)
-{
+int Migrate(const Options& o, QStringList& args) {
     const bool to = o.Has(QStringLiteral("to"));
     if (to == o.Has(QStringLiteral("from")) || !o.positional.isEmpty())
-        throw UsageError{QStringLiteral("用法：migrate --to postgresql://用户@主机:端口/数据库名  或  migrate --from 同上")};
-    const std::optional<DbSettings> shared = DbSettings::FromUrl(o.Value(to ? QStringLiteral("to") : QStringLiteral("from")));
+        throw UsageError{QStringLiteral(
+            "用法：migrate --to postgresql://用户@主机:端口/数据库名  或  migrate --from 同上")};
+    const std::optional<DbSettings> shared =
+        DbSettings::FromUrl(o.Value(to ? QStringLiteral("to") : QStringLiteral("from")));
     if (!shared)
         throw UsageError{QStringLiteral("需要 postgresql://用户@主机:端口/数据库名（不含密码）")};
     // Whatever config.ini says, the station's own file is the other side.
@@ -520,20 +529,20 @@ int Migrate(const Options& o, QStringList& args)
     } else {
         AppPaths::Resolve(&args);
         const int rows = Migration::FromShared(*shared);
-        Say(QStringLiteral("迁移完成：%1 行数据已从%2复制到 %3。").arg(rows).arg(shared->Describe(), AppPaths::FilePath(Database::DbFileName)));
+        Say(QStringLiteral("迁移完成：%1 行数据已从%2复制到 %3。")
+                .arg(rows)
+                .arg(shared->Describe(), AppPaths::FilePath(Database::DbFileName)));
     }
     return Done;
 }
 
-bool AsksForHelp(const QStringList& args)
-{
+bool AsksForHelp(const QStringList& args) {
     return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
 }
 
 } // namespace
 
-Mode Classify(const QStringList& args)
-{
+Mode Classify(const QStringList& args) {
     if (args.size() < 2)
         return Mode::Desktop;
     const QString& first = args[1];
@@ -547,16 +556,17 @@ Mode Classify(const QStringList& args)
     return Mode::Unknown;
 }
 
-QString Usage()
-{
+QString Usage() {
     return QStringLiteral(
         "用法：\n"
         "corvane [--data-dir DIR] [--database URL]              启动桌面程序\n"
         "corvane [--data-dir DIR] [--database URL] COMMAND ...  不开窗口，执行命令：\n"
         "  print --template NAME [--receivers FILE | --records FILE [--map MAPFILE]]\n"
         "        [--sender-default | --sender NAME] [--set KEY=VALUE]...\n"
-        "        (--pdf FILE [--as-printer NAME] | --printer NAME) [--copies N] [--as-printed] [--no-history]\n"
-        "  reprint --bill NUMBER... (--printer NAME | --pdf FILE)   按历史中的内容重新打印（不取新单号，不记新历史）\n"
+        "        (--pdf FILE [--as-printer NAME] | --printer NAME) [--copies N] [--as-printed] "
+        "[--no-history]\n"
+        "  reprint --bill NUMBER... (--printer NAME | --pdf FILE)   "
+        "按历史中的内容重新打印（不取新单号，不记新历史）\n"
         "  calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]\n"
         "  import-contacts FILE --type S|R [--map MAPFILE]\n"
         "  import-codes FILE\n"
@@ -565,7 +575,8 @@ QString Usage()
         "  backup [FILE]\n"
         "  restore FILE [--yes]                   --yes：备份之后打印的快递单的历史也一并丢弃，不再询问\n"
         "  migrate --to URL | --from URL          本机数据库迁移到一个空的 PostgreSQL 数据库，或从它迁移到\n"
-        "                                         一个还没有数据库的数据目录（URL：postgresql://用户@主机:端口/库名）\n"
+        "                                         "
+        "一个还没有数据库的数据目录（URL：postgresql://用户@主机:端口/库名）\n"
         "  parse-address [FILE]                   解析粘贴的收件人地址（默认读标准输入），输出 KEY=VALUE，\n"
         "                                         多个订单之间空一行\n"
         "--records：订单表格，每个订单一张快递单，映射到的字段都填入；MAPFILE 为 INI 文件，\n"
@@ -576,17 +587,18 @@ QString Usage()
         "        3 已完成但不完整（有快递单没有取得编码，或打印历史未保存）。\n");
 }
 
-int Run(const QStringList& args)
-{
+int Run(const QStringList& args) {
     QStringList rest = args;
     const CommandSyntax* syntax = nullptr;
     try {
         for (const QString& option : {QStringLiteral("--data-dir"), QStringLiteral("--database")})
             if (const qsizetype at = rest.indexOf(option); at >= 0 && at + 1 >= rest.size())
                 throw UsageError{QStringLiteral("%1 需要一个值").arg(option)};
-        if (const qsizetype at = rest.indexOf(QStringLiteral("--database")); at >= 0 && !DbSettings::FromUrl(rest.value(at + 1)))
-            throw UsageError{QStringLiteral("--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
-                                            "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）")};
+        if (const qsizetype at = rest.indexOf(QStringLiteral("--database"));
+            at >= 0 && !DbSettings::FromUrl(rest.value(at + 1)))
+            throw UsageError{QStringLiteral(
+                "--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
+                "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）")};
         const QStringList withoutDataDir = Startup::WithoutGlobalOptions(rest);
         syntax = Find(withoutDataDir.value(1));
         if (!syntax)
@@ -599,7 +611,8 @@ int Run(const QStringList& args)
             Startup::CloseDataStore();
             return rc;
         }
-        Startup::OpenDataStore(&rest, syntax->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed : Startup::Access::ReadWrite);
+        Startup::OpenDataStore(&rest, syntax->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed
+                                                              : Startup::Access::ReadWrite);
         const int rc = Dispatch(*syntax, options);
         Startup::CloseDataStore();
         return rc;

@@ -11,8 +11,7 @@
 
 namespace {
 
-bool WriteFile(const QString& path, const QByteArray& text, QFile::Permissions perms)
-{
+bool WriteFile(const QString& path, const QByteArray& text, QFile::Permissions perms) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
         return false;
@@ -30,8 +29,7 @@ if [ -n "$6" ]; then cat "$6"; else cat; fi > "$out/.job-$1" && mv "$out/.job-$1
 
 } // namespace
 
-CupsQueue::CupsQueue(const QString& queueName)
-{
+CupsQueue::CupsQueue(const QString& queueName) {
     const QString cupsd = QStandardPaths::findExecutable("cupsd", {"/usr/sbin", "/sbin"});
     if (cupsd.isEmpty() || QStandardPaths::findExecutable("lpadmin", {"/usr/sbin", "/usr/bin"}).isEmpty()) {
         m_failure = "cupsd or lpadmin is not installed (packages cups-daemon, cups-client)";
@@ -46,7 +44,8 @@ CupsQueue::CupsQueue(const QString& queueName)
         return;
     }
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-    m_daemon.start(cupsd, {"-f", "-c", m_root.filePath("cupsd.conf"), "-s", m_root.filePath("cups-files.conf")});
+    m_daemon.start(cupsd,
+                   {"-f", "-c", m_root.filePath("cupsd.conf"), "-s", m_root.filePath("cups-files.conf")});
     if (!m_daemon.waitForStarted(10000)) {
         m_failure = "cupsd did not start: " + m_daemon.errorString();
         return;
@@ -66,8 +65,7 @@ CupsQueue::CupsQueue(const QString& queueName)
     AddQueue(queueName);
 }
 
-CupsQueue::~CupsQueue()
-{
+CupsQueue::~CupsQueue() {
     if (m_daemon.state() == QProcess::NotRunning)
         return;
     m_daemon.terminate();
@@ -76,48 +74,55 @@ CupsQueue::~CupsQueue()
     m_daemon.waitForFinished(5000);
 }
 
-QString CupsQueue::server() const
-{
+QString CupsQueue::server() const {
     return m_root.filePath("cups.sock");
 }
 
-bool CupsQueue::Configure()
-{
+bool CupsQueue::Configure() {
     const QDir root(m_root.path());
-    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "tmp", "out", "ppd", "bin", "bin/backend"})
+    for (const char* sub :
+         {"spool", "spool/tmp", "cache", "state", "tmp", "out", "ppd", "bin", "bin/backend"})
         if (!root.mkpath(sub))
             return false;
     // Filters and helpers come from the system; only the backend is ours.
     for (const char* sub : {"filter", "daemon", "cgi-bin", "driver", "monitor", "notifier"})
         if (QFileInfo::exists(QStringLiteral("/usr/lib/cups/") + sub))
             QFile::link(QStringLiteral("/usr/lib/cups/") + sub, root.filePath(QStringLiteral("bin/") + sub));
-    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     QFile::setPermissions(root.path(), open);
     QFile::setPermissions(root.filePath("bin"), open);
     QFile::setPermissions(root.filePath("bin/backend"), open);
     // The backend copies into out/, whoever the scheduler runs it as.
     QFile::setPermissions(root.filePath("out"), open | QFile::WriteGroup | QFile::WriteOther);
     const QString r = root.path();
-    const QByteArray daemonConf = QStringLiteral(
-        "Listen %1/cups.sock\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n").arg(r).toUtf8();
-    const QByteArray filesConf = QStringLiteral(
-        "ServerRoot %1\nServerBin %1/bin\nStateDir %1/state\nCacheDir %1/cache\nRequestRoot %1/spool\n"
-        "TempDir %1/tmp\nErrorLog %1/error_log\nAccessLog %1/access_log\nPageLog %1/page_log\n"
-        "Printcap %1/printcap\nSystemGroup root\n").arg(r).toUtf8();
-    return WriteFile(root.filePath("cupsd.conf"), daemonConf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup)
-        && WriteFile(root.filePath("cups-files.conf"), filesConf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup)
-        && WriteFile(root.filePath("bin/backend/corvanetest"), kBackend,
+    const QByteArray daemonConf =
+        QStringLiteral(
+            "Listen %1/cups.sock\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+            .arg(r)
+            .toUtf8();
+    const QByteArray filesConf =
+        QStringLiteral(
+            "ServerRoot %1\nServerBin %1/bin\nStateDir %1/state\nCacheDir %1/cache\nRequestRoot %1/spool\n"
+            "TempDir %1/tmp\nErrorLog %1/error_log\nAccessLog %1/access_log\nPageLog %1/page_log\n"
+            "Printcap %1/printcap\nSystemGroup root\n")
+            .arg(r)
+            .toUtf8();
+    return WriteFile(root.filePath("cupsd.conf"), daemonConf,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) &&
+           WriteFile(root.filePath("cups-files.conf"), filesConf,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) &&
+           WriteFile(root.filePath("bin/backend/corvanetest"), kBackend,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-bool CupsQueue::AddQueue(const QString& name)
-{
+bool CupsQueue::AddQueue(const QString& name) {
     QProcess admin;
     admin.setProcessChannelMode(QProcess::MergedChannels);
-    admin.start("lpadmin", {"-h", server(), "-p", name, "-E", "-v", "corvanetest:" + m_root.filePath("out"), "-m", "raw"});
+    admin.start("lpadmin", {"-h", server(), "-p", name, "-E", "-v", "corvanetest:" + m_root.filePath("out"),
+                            "-m", "raw"});
     if (!admin.waitForFinished(30000) || admin.exitCode() != 0) {
         m_failure = "lpadmin refused the queue: " + QString::fromLocal8Bit(admin.readAll()).trimmed();
         return false;
@@ -125,19 +130,18 @@ bool CupsQueue::AddQueue(const QString& name)
     return true;
 }
 
-QStringList CupsQueue::jobs() const
-{
+QStringList CupsQueue::jobs() const {
     QFileInfoList found = QDir(m_root.filePath("out")).entryInfoList({"job-*.pdf"}, QDir::Files);
     const auto id = [](const QFileInfo& f) { return f.completeBaseName().mid(4).toInt(); };
-    std::sort(found.begin(), found.end(), [&](const QFileInfo& a, const QFileInfo& b) { return id(a) < id(b); });
+    std::sort(found.begin(), found.end(),
+              [&](const QFileInfo& a, const QFileInfo& b) { return id(a) < id(b); });
     QStringList files;
     for (const QFileInfo& f : found)
         files << f.absoluteFilePath();
     return files;
 }
 
-bool CupsQueue::waitForJobs(int count, int msecs) const
-{
+bool CupsQueue::waitForJobs(int count, int msecs) const {
     const QDeadlineTimer deadline(msecs);
     while (jobs().size() < count) {
         if (deadline.hasExpired())

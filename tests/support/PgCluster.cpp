@@ -12,9 +12,9 @@ namespace {
 constexpr int Port = 5432; // on the cluster's own socket directory, so never taken
 }
 
-PgCluster::PgCluster()
-{
-    const QStringList found = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+PgCluster::PgCluster() {
+    const QStringList found =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& version : found)
         if (QFileInfo::exists(QStringLiteral("/usr/lib/postgresql/%1/bin/initdb").arg(version)))
             m_bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(version);
@@ -28,18 +28,19 @@ PgCluster::PgCluster()
     }
     m_asPostgres = geteuid() == 0;
     if (m_asPostgres) {
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                                QFile::ExeGroup);
         if (!Run(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), m_dir.path()})) {
             m_failure = QStringLiteral("cannot hand the cluster directory to the user postgres");
             return;
         }
     }
     QString output;
-    if (!Run(Bin(QStringLiteral("initdb")), {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-A"),
-                                             QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"),
-                                             QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
-                                             QStringLiteral("--no-sync")},
+    if (!Run(Bin(QStringLiteral("initdb")),
+             {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-A"),
+              QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
+              QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
              &output)) {
         m_failure = QStringLiteral("initdb failed: ") + output;
         return;
@@ -48,48 +49,52 @@ PgCluster::PgCluster()
         m_failure = QStringLiteral("the server did not start");
 }
 
-PgCluster::~PgCluster()
-{
+PgCluster::~PgCluster() {
     if (m_failure.isEmpty())
         Stop();
 }
 
-QString PgCluster::Bin(const QString& tool) const { return m_bin + QLatin1Char('/') + tool; }
+QString PgCluster::Bin(const QString& tool) const {
+    return m_bin + QLatin1Char('/') + tool;
+}
 
-bool PgCluster::Run(const QString& program, const QStringList& args, QString* output) const
-{
+bool PgCluster::Run(const QString& program, const QStringList& args, QString* output) const {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(m_dir.path());
     if (m_asPostgres && program != QLatin1String("chown"))
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
+                    args);
     else
         p.start(program, args);
-    const bool done = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool done =
+        p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (output)
         *output = QString::fromLocal8Bit(p.readAll());
     return done;
 }
 
-bool PgCluster::Start()
-{
+bool PgCluster::Start() {
     return Run(Bin(QStringLiteral("pg_ctl")),
-               {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")),
-                QStringLiteral("-w"), QStringLiteral("-o"),
-                QStringLiteral("-k %1 -c listen_addresses= -p %2 -F -c max_connections=60").arg(m_dir.path()).arg(Port),
+               {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
+                m_dir.filePath(QStringLiteral("log")), QStringLiteral("-w"), QStringLiteral("-o"),
+                QStringLiteral("-k %1 -c listen_addresses= -p %2 -F -c max_connections=60")
+                    .arg(m_dir.path())
+                    .arg(Port),
                 QStringLiteral("start")});
 }
 
-bool PgCluster::Stop()
-{
-    return Run(Bin(QStringLiteral("pg_ctl")), {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
-                                               QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+bool PgCluster::Stop() {
+    return Run(Bin(QStringLiteral("pg_ctl")),
+               {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
 }
 
-bool PgCluster::Admin(const QStringList& statements)
-{
+bool PgCluster::Admin(const QStringList& statements) {
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgcluster-admin"));
+        QSqlDatabase admin =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgcluster-admin"));
         admin.setHostName(m_dir.path());
         admin.setPort(Port);
         admin.setUserName(QStringLiteral("postgres"));
@@ -109,8 +114,7 @@ bool PgCluster::Admin(const QStringList& statements)
     return m_failure.isEmpty();
 }
 
-DbSettings PgCluster::NewDatabase()
-{
+DbSettings PgCluster::NewDatabase() {
     DbSettings s;
     s.driver = DbSettings::Driver::Postgres;
     s.host = m_dir.path();
@@ -121,8 +125,7 @@ DbSettings PgCluster::NewDatabase()
     return s;
 }
 
-DbSettings PgCluster::NewDatabaseOf(const QString& user, const QString& password)
-{
+DbSettings PgCluster::NewDatabaseOf(const QString& user, const QString& password) {
     DbSettings s = NewDatabase();
     s.user = user;
     QString quoted = password;
@@ -143,10 +146,11 @@ DbSettings PgCluster::NewDatabaseOf(const QString& user, const QString& password
     return s;
 }
 
-PgCluster& PgCluster::Shared()
-{
+PgCluster& PgCluster::Shared() {
     static PgCluster cluster;
     return cluster;
 }
 
-bool PgCluster::Selected() { return qEnvironmentVariable("CORVANE_TEST_DATABASE") == QLatin1String("postgresql"); }
+bool PgCluster::Selected() {
+    return qEnvironmentVariable("CORVANE_TEST_DATABASE") == QLatin1String("postgresql");
+}

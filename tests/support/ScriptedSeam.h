@@ -17,24 +17,22 @@ public:
     ScriptedSeam() { Install(this); }
     ~ScriptedSeam() override { Install(nullptr); }
 
-    void Message(MsgKind kind, const QString& caption, const QString& text) override
-    {
+    void Message(MsgKind kind, const QString& caption, const QString& text) override {
         messages.append({kind, caption, text});
     }
-    bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) override
-    {
+    bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) override {
         questions.append(caption + QLatin1Char('|') + text);
         defaults.append(defaultAnswer);
         return answers.isEmpty() ? false : answers.takeFirst();
     }
-    QString OpenFileName(const QString&, const QString&) override { return fileNames.isEmpty() ? QString() : fileNames.takeFirst(); }
-    QString SaveFileName(const QString&, const QString&, const QString&, const QString&) override
-    {
+    QString OpenFileName(const QString&, const QString&) override {
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
+    QString SaveFileName(const QString&, const QString&, const QString&, const QString&) override {
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
     QDateTime Now() override { return now.isValid() ? now : QDateTime::currentDateTime(); }
-    bool OpenDocument(const QString& path) override
-    {
+    bool OpenDocument(const QString& path) override {
         opened.append(path);
         return opens;
     }

@@ -5,16 +5,16 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-QString SmallDisk::Unavailable()
-{
+QString SmallDisk::Unavailable() {
     QTemporaryDir dir;
-    const Result probe = Run(dir.path(), 64, QStringLiteral("dd if=/dev/zero of=\"$DISK/x\" bs=1k count=100 2>/dev/null; "
-                                                             "test \"$(stat -c %s \"$DISK/x\")\" -lt 102400"));
-    return probe.code == 0 ? QString() : QStringLiteral("no tmpfs in a user namespace here: %1").arg(probe.err.trimmed());
+    const Result probe = Run(dir.path(), 64,
+                             QStringLiteral("dd if=/dev/zero of=\"$DISK/x\" bs=1k count=100 2>/dev/null; "
+                                            "test \"$(stat -c %s \"$DISK/x\")\" -lt 102400"));
+    return probe.code == 0 ? QString()
+                           : QStringLiteral("no tmpfs in a user namespace here: %1").arg(probe.err.trimmed());
 }
 
-SmallDisk::Result SmallDisk::Run(const QString& mountPoint, int kilobytes, const QString& script)
-{
+SmallDisk::Result SmallDisk::Run(const QString& mountPoint, int kilobytes, const QString& script) {
     QDir().mkpath(mountPoint);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -23,9 +23,11 @@ SmallDisk::Result SmallDisk::Run(const QString& mountPoint, int kilobytes, const
     env.remove("DISPLAY");
     p.setProcessEnvironment(env);
     p.start("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
-                        QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$DISK\" || exit 97\n%2").arg(kilobytes).arg(script)});
+                        QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$DISK\" || exit 97\n%2")
+                            .arg(kilobytes)
+                            .arg(script)});
     if (!p.waitForFinished(120000))
         return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }

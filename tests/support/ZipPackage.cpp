@@ -5,8 +5,7 @@
 
 namespace ZipPackage {
 
-bool Write(const QString& path, const Members& members)
-{
+bool Write(const QString& path, const Members& members) {
     QFile::remove(path);
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -37,8 +36,7 @@ bool Write(const QString& path, const Members& members)
     return true;
 }
 
-Members Read(const QString& path)
-{
+Members Read(const QString& path) {
     Members members;
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
@@ -62,21 +60,20 @@ Members Read(const QString& path)
     return members;
 }
 
-Members Xlsx(const QByteArray& sheetData, const QByteArray& workbookPr)
-{
+Members Xlsx(const QByteArray& sheetData, const QByteArray& workbookPr) {
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     return {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
-            {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook " + ns +
-                                    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
-                                    workbookPr + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-            {"xl/_rels/workbook.xml.rels",
-             "<?xml version=\"1.0\"?><Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-            {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" + sheetData +
-                                             "</sheetData></worksheet>"}};
+            {"xl/workbook.xml",
+             "<?xml version=\"1.0\"?><workbook " + ns +
+                 " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+                 workbookPr + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels", "<?xml version=\"1.0\"?><Relationships><Relationship Id=\"rId1\" "
+                                           "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+            {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" +
+                                             sheetData + "</sheetData></worksheet>"}};
 }
 
-Members Ods(const QByteArray& table)
-{
+Members Ods(const QByteArray& table) {
     return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
             {"content.xml",
              "<?xml version=\"1.0\"?><office:document-content "

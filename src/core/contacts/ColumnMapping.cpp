@@ -4,8 +4,8 @@
 #include "FieldCatalog.h"
 #include "IniDoc.h"
 #include "LiveFiles.h"
-#include "TextEncoding.h"
 #include "Settings.h"
+#include "TextEncoding.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -24,9 +24,11 @@ const struct {
     const char* titles;
 } BuiltIn[] = {
     {"R_Man", "收货人姓名|收货人|收件人|收件人姓名|客户姓名|买家姓名|收货人名称|收件人名称|姓名|联系人"},
-    {"R_Mobile", "联系手机|手机|收件人手机号|收件人手机|收货人手机|收货人手机号|手机号码|手机号|买家手机号|收货人联系方式"},
+    {"R_Mobile", "联系手机|手机|收件人手机号|收件人手机|收货人手机|收货人手机号|手机号码|手机号|买家手机号|"
+                 "收货人联系方式"},
     {"R_Tel", "联系电话|固定电话|电话|收件人电话|收货人电话|座机"},
-    {"R_A", "收货地址|客户地址|详细地址|地址|收件地址|收件人地址|收货人地址|街道地址|街道|乡镇/街道|收货人详细地址"},
+    {"R_A",
+     "收货地址|客户地址|详细地址|地址|收件地址|收件人地址|收货人地址|街道地址|街道|乡镇/街道|收货人详细地址"},
     {"R_S", "省|省份|收货省份|收件省|所在省|收货人省份|地址(省)"},
     {"R_X", "市|收货城市|收件市|所在市|收货人城市|地址(市)"},
     {"R_Z", "区|区县|县区|收件区县|所在区|收货人区县|地址(镇)"},
@@ -47,8 +49,7 @@ const struct {
     {"OT11", "订单备注|买家留言|商家备注|商家备忘|卖家备注|买家备注|卖家备忘"},
 };
 
-QList<Target> Build(bool contactsOnly)
-{
+QList<Target> Build(bool contactsOnly) {
     QList<Target> list;
     for (const FieldCatalog::Entry& e : FieldCatalog::Entries()) {
         const bool contact = e.group == QLatin1String("RCV");
@@ -68,8 +69,7 @@ QList<Target> Build(bool contactsOnly)
     return list;
 }
 
-const QHash<QString, QString>& TitleIndex()
-{
+const QHash<QString, QString>& TitleIndex() {
     static const QHash<QString, QString> index = [] {
         QHash<QString, QString> h;
         // Captions and keys of the fields first, so the marketplace titles win a clash
@@ -89,8 +89,7 @@ const QHash<QString, QString>& TitleIndex()
 }
 
 // The remembered mapping's settings key: the titles as a set.
-QStringList SortedTitles(const QStringList& titles)
-{
+QStringList SortedTitles(const QStringList& titles) {
     QStringList sorted;
     for (const QString& t : titles)
         sorted << NormalTitle(t);
@@ -98,16 +97,16 @@ QStringList SortedTitles(const QStringList& titles)
     return sorted;
 }
 
-QString SetKey(const QStringList& sorted)
-{
+QString SetKey(const QStringList& sorted) {
     const QByteArray digest =
-        QCryptographicHash::hash(sorted.join(QChar(0x1F)).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        QCryptographicHash::hash(sorted.join(QChar(0x1F)).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
     return QStringLiteral("T") + QString::fromLatin1(digest);
 }
 
 // The field key as the list spells it; empty when no column may fill that key.
-QString CanonicalKey(const QString& key)
-{
+QString CanonicalKey(const QString& key) {
     for (const Target& t : Targets())
         if (t.key.compare(key, Qt::CaseInsensitive) == 0)
             return t.key;
@@ -116,28 +115,24 @@ QString CanonicalKey(const QString& key)
 
 } // namespace
 
-const QList<Target>& Targets()
-{
+const QList<Target>& Targets() {
     static const QList<Target> targets = Build(false);
     return targets;
 }
 
-const QList<Target>& ContactTargets()
-{
+const QList<Target>& ContactTargets() {
     static const QList<Target> targets = Build(true);
     return targets;
 }
 
-QString CaptionOf(const QString& key)
-{
+QString CaptionOf(const QString& key) {
     for (const Target& t : Targets())
         if (t.key == key)
             return t.caption;
     return {};
 }
 
-QString NormalTitle(const QString& title)
-{
+QString NormalTitle(const QString& title) {
     QString out;
     out.reserve(title.size());
     for (QChar c : title) {
@@ -151,10 +146,11 @@ QString NormalTitle(const QString& title)
     return out;
 }
 
-QString KeyOfTitle(const QString& title) { return TitleIndex().value(NormalTitle(title)); }
+QString KeyOfTitle(const QString& title) {
+    return TitleIndex().value(NormalTitle(title));
+}
 
-QStringList Propose(const QStringList& titles)
-{
+QStringList Propose(const QStringList& titles) {
     QStringList keys;
     for (const QString& t : titles)
         keys << KeyOfTitle(t);
@@ -172,20 +168,19 @@ QStringList Propose(const QStringList& titles)
     return keys;
 }
 
-void Remember(const QStringList& titles, const QStringList& keys)
-{
+void Remember(const QStringList& titles, const QStringList& keys) {
     QList<std::pair<QString, QString>> pairs;
     for (int i = 0; i < titles.size(); ++i)
         pairs.append({NormalTitle(titles[i]), keys.value(i)});
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList values;
     for (const auto& p : pairs)
         values << p.second;
     WriteIniStr(Settings, Section, SetKey(SortedTitles(titles)), values.join(QLatin1Char(',')));
 }
 
-QStringList FromMapFile(const QString& path, const QStringList& titles)
-{
+QStringList FromMapFile(const QString& path, const QStringList& titles) {
     LiveFiles::Refuse(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -214,8 +209,7 @@ QStringList FromMapFile(const QString& path, const QStringList& titles)
     return keys;
 }
 
-void RequireReceiver(const QStringList& keys)
-{
+void RequireReceiver(const QStringList& keys) {
     for (const char* k : {"R_Man", "R_Mobile", "R_Tel", "R_A", "R_S", "R_X", "R_Z"})
         if (keys.contains(QLatin1String(k)))
             return;
@@ -225,8 +219,7 @@ void RequireReceiver(const QStringList& keys)
                                   "也可以在列映射中为各列选择字段。"));
 }
 
-bool FillsMoreThanReceiver(const QStringList& keys)
-{
+bool FillsMoreThanReceiver(const QStringList& keys) {
     for (const QString& k : keys)
         if (!k.isEmpty() && !k.startsWith(QLatin1String("R_")))
             return true;

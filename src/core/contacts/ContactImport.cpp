@@ -1,26 +1,24 @@
 #include "ContactImport.h"
 
 #include "ColumnMapping.h"
+#include "Database.h"
 #include "DbTransaction.h"
 #include "MemDataSet.h"
 #include "OrderRecords.h"
 #include "SheetData.h"
-#include "Database.h"
 #include "TableInserter.h"
 #include "TextTrim.h"
 
 namespace ContactImport {
 
-QStringList Titles(const MemDataSet& preview)
-{
+QStringList Titles(const MemDataSet& preview) {
     QStringList titles;
     for (int f = 0; f < preview.FieldCount(); ++f)
         titles << preview.FieldAt(f).name;
     return titles;
 }
 
-void ToDataSet(const SheetData& sheet, MemDataSet& ds)
-{
+void ToDataSet(const SheetData& sheet, MemDataSet& ds) {
     ds.ClearFields();
     QStringList names;
     for (qsizetype c = 0; c < sheet.headers.size(); ++c) {
@@ -43,8 +41,7 @@ void ToDataSet(const SheetData& sheet, MemDataSet& ds)
     ds.AppendRows(rows);
 }
 
-QList<SheetRow> Rows(const MemDataSet& preview, int limit)
-{
+QList<SheetRow> Rows(const MemDataSet& preview, int limit) {
     const int count = limit < 0 ? preview.RecordCount() : std::min(limit, preview.RecordCount());
     QList<SheetRow> rows;
     rows.reserve(count);
@@ -57,8 +54,7 @@ QList<SheetRow> Rows(const MemDataSet& preview, int limit)
     return rows;
 }
 
-void DropBlankRows(MemDataSet& preview)
-{
+void DropBlankRows(MemDataSet& preview) {
     const int man = preview.FieldIndex(QStringLiteral("联系人"));
     const int comp = preview.FieldIndex(QStringLiteral("公司名称"));
     if (man < 0 || comp < 0)
@@ -75,8 +71,7 @@ void DropBlankRows(MemDataSet& preview)
 }
 
 Outcome Import(MemDataSet& preview, const QString& type, const QStringList& keys,
-               const std::function<bool(int, int)>& progress)
-{
+               const std::function<bool(int, int)>& progress) {
     ColumnMapping::RequireReceiver(keys);
     // Only the contact's own fields; the rest of an order export stays out.
     QStringList contactKeys;

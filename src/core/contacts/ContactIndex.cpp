@@ -9,8 +9,7 @@ namespace {
 const QChar Separator(0x1F);
 }
 
-void ContactIndex::Load(const QString& type)
-{
+void ContactIndex::Load(const QString& type) {
     m_ids.clear();
     m_texts.clear();
     m_hasLast = false;
@@ -25,8 +24,7 @@ void ContactIndex::Load(const QString& type)
     }
 }
 
-QVector<qint64> ContactIndex::Filter(const QString& text)
-{
+QVector<qint64> ContactIndex::Filter(const QString& text) {
     const QString needle = text.toCaseFolded();
     QVector<int> hits;
     if (needle.isEmpty()) {

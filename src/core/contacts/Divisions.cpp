@@ -6,8 +6,7 @@
 
 namespace {
 
-QStringList ReadRows(const QString& resource)
-{
+QStringList ReadRows(const QString& resource) {
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -18,26 +17,24 @@ QStringList ReadRows(const QString& resource)
 }
 
 // "110101,\"东城区\",1101,11" -> {110101, 东城区, 1101, 11}
-QStringList Cells(const QString& row)
-{
+QStringList Cells(const QString& row) {
     QStringList cells = row.trimmed().split(QLatin1Char(','));
     for (QString& c : cells)
         c = c.remove(QLatin1Char('"')).trimmed();
     return cells;
 }
 
-const QString& Ethnic()
-{
-    static const QString groups = QStringLiteral(
-        "(?:(?:朝鲜|土家|苗|侗|布依|彝|哈尼|傣|景颇|傈僳|白|藏|壮|羌|回|蒙古|哈萨克|柯尔克孜|满|畲|瑶|黎|仡佬|水|"
-        "纳西|拉祜|佤|独龙|怒|普米|达斡尔|鄂温克|鄂伦春|锡伯|撒拉|保安|东乡|裕固|塔吉克|土|毛南|仫佬|各|维吾尔)族?)+");
+const QString& Ethnic() {
+    static const QString groups = QStringLiteral("(?:(?:朝鲜|土家|苗|侗|布依|彝|哈尼|傣|景颇|傈僳|白|藏|壮|"
+                                                 "羌|回|蒙古|哈萨克|柯尔克孜|满|畲|瑶|黎|仡佬|水|"
+                                                 "纳西|拉祜|佤|独龙|怒|普米|达斡尔|鄂温克|鄂伦春|锡伯|撒拉|"
+                                                 "保安|东乡|裕固|塔吉克|土|毛南|仫佬|各|维吾尔)族?)+");
     return groups;
 }
 
 // The name without its kind ("浙江省" -> "浙江"); empty when less than two characters
 // would remain or nothing is to be taken off.
-QString Brief(const QString& full, const QRegularExpression& suffix)
-{
+QString Brief(const QString& full, const QRegularExpression& suffix) {
     const QRegularExpressionMatch m = suffix.match(full);
     if (!m.hasMatch())
         return {};
@@ -45,29 +42,28 @@ QString Brief(const QString& full, const QRegularExpression& suffix)
     return brief.size() >= 2 && brief != full ? brief : QString();
 }
 
-QString ProvinceBrief(const QString& full)
-{
-    static const QRegularExpression suffix(QStringLiteral("^(.+?)(?:省|市|特别行政区|(?:壮族|回族|维吾尔)?自治区)$"));
+QString ProvinceBrief(const QString& full) {
+    static const QRegularExpression suffix(
+        QStringLiteral("^(.+?)(?:省|市|特别行政区|(?:壮族|回族|维吾尔)?自治区)$"));
     return Brief(full, suffix);
 }
 
-QString CityBrief(const QString& full)
-{
+QString CityBrief(const QString& full) {
     static const QRegularExpression suffix(QStringLiteral("^(.{2,}?)(?:市|地区|盟|%1自治州)$").arg(Ethnic()));
     return Brief(full, suffix);
 }
 
-QString DistrictBrief(const QString& full)
-{
+QString DistrictBrief(const QString& full) {
     static const QRegularExpression suffix(
         QStringLiteral("^(.{2,}?)(?:新区|林区|区|县|市|旗|%1自治[县旗])$").arg(Ethnic()));
     return Brief(full, suffix);
 }
 
-bool IsBlank(QChar c) { return c.isSpace() || c == QChar(0x3000) || c == QLatin1Char(',') || c == QChar(0xFF0C); }
+bool IsBlank(QChar c) {
+    return c.isSpace() || c == QChar(0x3000) || c == QLatin1Char(',') || c == QChar(0xFF0C);
+}
 
-qsizetype SkipBlanks(QStringView text, qsizetype pos)
-{
+qsizetype SkipBlanks(QStringView text, qsizetype pos) {
     while (pos < text.size() && IsBlank(text[pos]))
         ++pos;
     return pos;
@@ -75,26 +71,27 @@ qsizetype SkipBlanks(QStringView text, qsizetype pos)
 
 // A brief name is a word of its own only when what follows does not make it part of a
 // longer name: "朝阳路" is a road, not 朝阳.
-bool EndsWord(QStringView text, qsizetype end)
-{
+bool EndsWord(QStringView text, qsizetype end) {
     static const QString joined = QStringLiteral("区县市州盟旗镇乡村路街道巷弄号里大桥湖山");
     return end >= text.size() || !joined.contains(text[end]);
 }
 
-bool EndsField(QStringView text, qsizetype end) { return end >= text.size() || IsBlank(text[end]); }
+bool EndsField(QStringView text, qsizetype end) {
+    return end >= text.size() || IsBlank(text[end]);
+}
 
 } // namespace
 
-const Divisions& Divisions::Instance()
-{
+const Divisions& Divisions::Instance() {
     static const Divisions divisions;
     return divisions;
 }
 
-Divisions::Divisions() { Load(); }
+Divisions::Divisions() {
+    Load();
+}
 
-void Divisions::Load()
-{
+void Divisions::Load() {
     QHash<QString, int> provinceOf;
     for (const QString& row : ReadRows(QStringLiteral(":/divisions/provinces.csv"))) {
         const QStringList c = Cells(row);
@@ -154,8 +151,7 @@ void Divisions::Load()
 }
 
 template <typename T>
-Divisions::Hit Divisions::Match(QStringView text, const QList<T>& all, const QList<int>& candidates) const
-{
+Divisions::Hit Divisions::Match(QStringView text, const QList<T>& all, const QList<int>& candidates) const {
     Hit best;
     for (int i : candidates) {
         const QString& full = all[i].name.full;
@@ -166,14 +162,14 @@ Divisions::Hit Divisions::Match(QStringView text, const QList<T>& all, const QLi
         return best;
     for (int i : candidates) {
         const QString& brief = all[i].name.brief;
-        if (!brief.isEmpty() && brief.size() > best.length && text.startsWith(brief) && EndsWord(text, brief.size()))
+        if (!brief.isEmpty() && brief.size() > best.length && text.startsWith(brief) &&
+            EndsWord(text, brief.size()))
             best = {i, brief.size()};
     }
     return best;
 }
 
-Divisions::Hit Divisions::UniqueDistrict(QStringView text, const QList<int>& cities) const
-{
+Divisions::Hit Divisions::UniqueDistrict(QStringView text, const QList<int>& cities) const {
     Hit found;
     int count = 0;
     auto look = [&](const QList<int>& districts) {
@@ -195,8 +191,7 @@ Divisions::Hit Divisions::UniqueDistrict(QStringView text, const QList<int>& cit
     return count == 1 ? found : Hit{};
 }
 
-Divisions::Region Divisions::Recognise(QStringView text) const
-{
+Divisions::Region Divisions::Recognise(QStringView text) const {
     Region r;
     qsizetype pos = SkipBlanks(text, 0);
     int province = -1;
@@ -214,8 +209,10 @@ Divisions::Region Divisions::Recognise(QStringView text) const
         if (m_provinces[province].municipality) {
             city = m_provinces[province].cities.first();
             // "北京市北京市朝阳区", "上海 上海市 浦东新区", "重庆市市辖区": the city said again.
-            for (const QString& again : {m_cities[city].name.full, QStringLiteral("市辖区"), m_provinces[province].name.brief})
-                if (!again.isEmpty() && text.mid(pos).startsWith(again) && EndsWord(text.mid(pos), again.size())) {
+            for (const QString& again :
+                 {m_cities[city].name.full, QStringLiteral("市辖区"), m_provinces[province].name.brief})
+                if (!again.isEmpty() && text.mid(pos).startsWith(again) &&
+                    EndsWord(text.mid(pos), again.size())) {
                     take({city, again.size()});
                     break;
                 }
@@ -229,7 +226,8 @@ Divisions::Region Divisions::Recognise(QStringView text) const
         take(c);
     }
     if (city < 0) {
-        const Hit d = UniqueDistrict(text.mid(pos), province >= 0 ? m_provinces[province].cities : QList<int>{});
+        const Hit d =
+            UniqueDistrict(text.mid(pos), province >= 0 ? m_provinces[province].cities : QList<int>{});
         if (d.index >= 0) {
             district = d.index;
             city = m_districts[district].city;
@@ -255,4 +253,6 @@ Divisions::Region Divisions::Recognise(QStringView text) const
     return r;
 }
 
-bool Divisions::StartsWithName(QStringView text) const { return Recognise(text).consumed > 0; }
+bool Divisions::StartsWithName(QStringView text) const {
+    return Recognise(text).consumed > 0;
+}

@@ -17,7 +17,7 @@ public:
         QString city;
         QString district;
         bool districtExpected = false; // the city has districts
-        qsizetype consumed = 0; // characters of the text the names took, blanks included
+        qsizetype consumed = 0;        // characters of the text the names took, blanks included
     };
 
     static const Divisions& Instance();

@@ -5,11 +5,10 @@
 
 namespace ImportWorkbooks {
 
-SheetOut LinkExcel()
-{
+SheetOut LinkExcel() {
     SheetOut out;
     out.sheetName = QStringLiteral("导入格式");
-    out.headers = {"联系人", "公司名称", "手机",    "城市",   "地址",   "电话",   "地址(省)", "地址(市)",
+    out.headers = {"联系人",   "公司名称", "手机",   "城市",   "地址",   "电话",   "地址(省)", "地址(市)",
                    "地址(镇)", "邮编",     "备注01", "备注02", "备注03", "备注04", "备注05"};
     out.rows.append({QStringLiteral("张三"), QStringLiteral("张三网店"), QStringLiteral("13800138000"),
                      QStringLiteral("杭州"), QStringLiteral("文三路100号"), QStringLiteral("0571-88886666"),
@@ -18,8 +17,7 @@ SheetOut LinkExcel()
     return out;
 }
 
-SheetOut CodeExcel()
-{
+SheetOut CodeExcel() {
     SheetOut out;
     out.sheetName = QStringLiteral("编码");
     out.headers = {QStringLiteral("编码")};
@@ -31,10 +29,10 @@ SheetOut CodeExcel()
 } // namespace ImportWorkbooks
 
 namespace {
-void SaveWorkbook(const SheetOut& sheet)
-{
-    const QString file = Seam::Current().SaveFileName(QStringLiteral("保存Excel格式"), SpreadsheetWriter::SaveFilter(),
-                                                      QStringLiteral("Corvane导入格式.xls"), QStringLiteral("xls"));
+void SaveWorkbook(const SheetOut& sheet) {
+    const QString file =
+        Seam::Current().SaveFileName(QStringLiteral("保存Excel格式"), SpreadsheetWriter::SaveFilter(),
+                                     QStringLiteral("Corvane导入格式.xls"), QStringLiteral("xls"));
     if (file.isEmpty())
         return;
     SpreadsheetWriter::Write(file, sheet);
@@ -42,6 +40,10 @@ void SaveWorkbook(const SheetOut& sheet)
 }
 } // namespace
 
-void SaveLinkExcel() { SaveWorkbook(ImportWorkbooks::LinkExcel()); }
+void SaveLinkExcel() {
+    SaveWorkbook(ImportWorkbooks::LinkExcel());
+}
 
-void SaveCodeExcel() { SaveWorkbook(ImportWorkbooks::CodeExcel()); }
+void SaveCodeExcel() {
+    SaveWorkbook(ImportWorkbooks::CodeExcel());
+}

@@ -13,23 +13,23 @@ namespace OrderRecords {
 
 namespace {
 
-const QStringList& ReceiverKeys()
-{
+const QStringList& ReceiverKeys() {
     static const QStringList keys{"R_Man", "R_Comp", "R_Mobile", "R_Tel", "R_A", "R_S", "R_X", "R_Z"};
     return keys;
 }
 
-bool IsGoods(const QString& key)
-{
-    return key == QLatin1String("IT_Name") || key == QLatin1String("IT_Num") || key == QLatin1String("IT_Weight");
+bool IsGoods(const QString& key) {
+    return key == QLatin1String("IT_Name") || key == QLatin1String("IT_Num") ||
+           key == QLatin1String("IT_Weight");
 }
 
-bool IsPhone(const QString& key) { return key.endsWith(QLatin1String("_Mobile")) || key.endsWith(QLatin1String("_Tel")); }
+bool IsPhone(const QString& key) {
+    return key.endsWith(QLatin1String("_Mobile")) || key.endsWith(QLatin1String("_Tel"));
+}
 
 // Quantities and weights of one order's lines added; a value that is no number is kept
 // beside the others.
-QString Sum(const QString& a, const QString& b)
-{
+QString Sum(const QString& a, const QString& b) {
     if (a.isEmpty())
         return b;
     if (b.isEmpty())
@@ -43,16 +43,16 @@ QString Sum(const QString& a, const QString& b)
     return a + QStringLiteral("、") + b;
 }
 
-QString TrimAll(const QString& text)
-{
-    static const QRegularExpression ends(QStringLiteral("^[\\s\\x{3000}\\x{FEFF}]+|[\\s\\x{3000}\\x{FEFF}]+$"));
+QString TrimAll(const QString& text) {
+    static const QRegularExpression ends(
+        QStringLiteral("^[\\s\\x{3000}\\x{FEFF}]+|[\\s\\x{3000}\\x{FEFF}]+$"));
     return QString(text).remove(ends);
 }
 
 class Builder {
 public:
-    Builder(const SheetData& sheet, const QStringList& columnKeys) : m_sheet(sheet), m_columnKeys(columnKeys)
-    {
+    Builder(const SheetData& sheet, const QStringList& columnKeys)
+        : m_sheet(sheet), m_columnKeys(columnKeys) {
         for (const QString& k : columnKeys)
             if (!k.isEmpty() && !m_table.keys.contains(k))
                 m_table.keys << k;
@@ -60,8 +60,7 @@ public:
             m_index.insert(k, int(m_index.size()));
     }
 
-    Table Run()
-    {
+    Table Run() {
         QStringList previous;
         for (const SheetRow& cells : m_sheet.rows) {
             QStringList line = Line(cells);
@@ -73,7 +72,8 @@ public:
                 // A line under an order belongs to it when it has goods or repeats its
                 // number; anything else (a totals row) is no order.
                 const QString order = Value(line, ColumnMapping::OrderNo);
-                const bool sameOrder = !order.isEmpty() && !previous.isEmpty() && order == Value(previous, ColumnMapping::OrderNo);
+                const bool sameOrder = !order.isEmpty() && !previous.isEmpty() &&
+                                       order == Value(previous, ColumnMapping::OrderNo);
                 if (previous.isEmpty() || (Value(line, "IT_Name").isEmpty() && !sameOrder)) {
                     ++m_table.skipped;
                     continue;
@@ -91,14 +91,12 @@ public:
 
 private:
     QString Value(const QStringList& line, const char* key) const { return Value(line, QLatin1String(key)); }
-    QString Value(const QStringList& line, const QString& key) const
-    {
+    QString Value(const QStringList& line, const QString& key) const {
         const int i = m_index.value(key, -1);
         return i < 0 ? QString() : line[i];
     }
 
-    QStringList Line(const SheetRow& cells) const
-    {
+    QStringList Line(const SheetRow& cells) const {
         QStringList line(m_table.keys.size());
         for (int c = 0; c < m_columnKeys.size(); ++c) {
             const QString& key = m_columnKeys[c];
@@ -116,16 +114,14 @@ private:
         return line;
     }
 
-    bool ReceiverBlank(const QStringList& line) const
-    {
+    bool ReceiverBlank(const QStringList& line) const {
         for (const QString& k : ReceiverKeys())
             if (!Value(line, k).isEmpty())
                 return false;
         return true;
     }
 
-    void Place(const QStringList& line, bool continuation)
-    {
+    void Place(const QStringList& line, bool continuation) {
         const QString order = Value(line, ColumnMapping::OrderNo);
         int into = -1;
         if (!order.isEmpty())
@@ -142,8 +138,9 @@ private:
         for (int k = 0; k < line.size(); ++k) {
             const QString& key = m_table.keys[k];
             if (key == QLatin1String("IT_Name"))
-                record[k] = record[k].isEmpty() || line[k].isEmpty() ? record[k] + line[k]
-                                                                     : record[k] + QStringLiteral("、") + line[k];
+                record[k] = record[k].isEmpty() || line[k].isEmpty()
+                                ? record[k] + line[k]
+                                : record[k] + QStringLiteral("、") + line[k];
             else if (IsGoods(key))
                 record[k] = Sum(record[k], line[k]);
             else if (record[k].isEmpty())
@@ -154,8 +151,7 @@ private:
     // A whole address in one column ("浙江省 杭州市 西湖区 文三路1号") gives the
     // province, city and district boxes their names when no column does; the address
     // stays whole, as a template with one address box prints it.
-    void SplitAddresses()
-    {
+    void SplitAddresses() {
         const int a = m_index.value(QStringLiteral("R_A"), -1);
         if (a < 0 || m_index.contains(QStringLiteral("R_S")) || m_index.contains(QStringLiteral("R_X")) ||
             m_index.contains(QStringLiteral("R_Z")))
@@ -176,8 +172,7 @@ private:
 
 } // namespace
 
-QString Clean(const QString& cell)
-{
+QString Clean(const QString& cell) {
     QString v = TrimAll(CellText::Unwrap(TrimAll(cell)));
     if (v.startsWith(QLatin1Char('\'')))
         v = TrimAll(v.mid(1));
@@ -194,6 +189,8 @@ QString Clean(const QString& cell)
     return v;
 }
 
-Table Build(const SheetData& sheet, const QStringList& columnKeys) { return Builder(sheet, columnKeys).Run(); }
+Table Build(const SheetData& sheet, const QStringList& columnKeys) {
+    return Builder(sheet, columnKeys).Run();
+}
 
 } // namespace OrderRecords

@@ -12,10 +12,10 @@ struct SheetData;
 namespace OrderRecords {
 
 struct Table {
-    QStringList keys;          // the fields the records hold, in mapping order
-    QList<QStringList> rows;   // one per order, values by key position
-    int linesRead = 0;         // workbook rows with a value
-    int skipped = 0;           // rows with neither receiver nor goods (totals, blank lines)
+    QStringList keys;        // the fields the records hold, in mapping order
+    QList<QStringList> rows; // one per order, values by key position
+    int linesRead = 0;       // workbook rows with a value
+    int skipped = 0;         // rows with neither receiver nor goods (totals, blank lines)
 };
 
 // ="…" and a leading apostrophe unwrapped; a number written with exponent or ".0"

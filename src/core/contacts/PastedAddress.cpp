@@ -18,17 +18,17 @@ struct LabelWord {
 
 // Longest first, so "收货人姓名" is not read as "收货人" followed by "姓名".
 const LabelWord Labels[] = {
-    {"收货人姓名", Kind::Name},     {"收件人姓名", Kind::Name},     {"收货人手机", Kind::Phone},
-    {"收件人手机", Kind::Phone},    {"客户姓名", Kind::Name},       {"买家姓名", Kind::Name},
-    {"手机号码", Kind::Phone},      {"联系手机", Kind::Phone},      {"联系电话", Kind::Phone},
-    {"电话号码", Kind::Phone},      {"联系方式", Kind::Phone},      {"固定电话", Kind::Landline},
-    {"所在地区", Kind::Region},     {"收货地区", Kind::Region},     {"详细地址", Kind::Address},
-    {"收货地址", Kind::Address},    {"收件地址", Kind::Address},    {"街道地址", Kind::Address},
-    {"邮政编码", Kind::PostCode},   {"订单编号", Kind::OrderNo},    {"收货人", Kind::Name},
-    {"收件人", Kind::Name},         {"联系人", Kind::Name},         {"手机号", Kind::Phone},
-    {"省市区", Kind::Region},       {"所在地", Kind::Region},       {"订单号", Kind::OrderNo},
-    {"姓名", Kind::Name},           {"手机", Kind::Phone},          {"电话", Kind::Phone},
-    {"座机", Kind::Landline},       {"地区", Kind::Region},         {"地址", Kind::Address},
+    {"收货人姓名", Kind::Name},   {"收件人姓名", Kind::Name},  {"收货人手机", Kind::Phone},
+    {"收件人手机", Kind::Phone},  {"客户姓名", Kind::Name},    {"买家姓名", Kind::Name},
+    {"手机号码", Kind::Phone},    {"联系手机", Kind::Phone},   {"联系电话", Kind::Phone},
+    {"电话号码", Kind::Phone},    {"联系方式", Kind::Phone},   {"固定电话", Kind::Landline},
+    {"所在地区", Kind::Region},   {"收货地区", Kind::Region},  {"详细地址", Kind::Address},
+    {"收货地址", Kind::Address},  {"收件地址", Kind::Address}, {"街道地址", Kind::Address},
+    {"邮政编码", Kind::PostCode}, {"订单编号", Kind::OrderNo}, {"收货人", Kind::Name},
+    {"收件人", Kind::Name},       {"联系人", Kind::Name},      {"手机号", Kind::Phone},
+    {"省市区", Kind::Region},     {"所在地", Kind::Region},    {"订单号", Kind::OrderNo},
+    {"姓名", Kind::Name},         {"手机", Kind::Phone},       {"电话", Kind::Phone},
+    {"座机", Kind::Landline},     {"地区", Kind::Region},      {"地址", Kind::Address},
     {"邮编", Kind::PostCode},
 };
 
@@ -36,8 +36,7 @@ const QChar PhoneMark(0xE000);
 
 // Full-width letters, digits and punctuation as their ASCII forms, every kind of blank
 // as a plain blank, line ends as "\n".
-QString Fold(const QString& text)
-{
+QString Fold(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -47,27 +46,27 @@ QString Fold(const QString& text)
         else if (u == 0x3000 || u == 0x00A0 || u == 0x2002 || u == 0x2003 || u == 0x2009 || u == u'\t')
             out += QLatin1Char(' ');
         else if (u == u'\r')
-            out += (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ? QString() : QStringLiteral("\n");
+            out +=
+                (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ? QString() : QStringLiteral("\n");
         else
             out += text[i];
     }
     return out;
 }
 
-const QRegularExpression& LabelPattern()
-{
+const QRegularExpression& LabelPattern() {
     static const QRegularExpression pattern = [] {
         QStringList words;
         for (const LabelWord& l : Labels)
             words << QString::fromUtf8(l.text);
-        return QRegularExpression(QStringLiteral("(?:^|(?<=[\\s,;|/、]))(%1)(?:\\s*(:)\\s*|\\s+|$)").arg(words.join(QLatin1Char('|'))),
+        return QRegularExpression(QStringLiteral("(?:^|(?<=[\\s,;|/、]))(%1)(?:\\s*(:)\\s*|\\s+|$)")
+                                      .arg(words.join(QLatin1Char('|'))),
                                   QRegularExpression::MultilineOption);
     }();
     return pattern;
 }
 
-Kind KindOf(const QString& word)
-{
+Kind KindOf(const QString& word) {
     for (const LabelWord& l : Labels)
         if (word == QString::fromUtf8(l.text))
             return l.kind;
@@ -81,8 +80,7 @@ struct LabelAt {
     bool colon;
 };
 
-QList<LabelAt> FindLabels(const QString& text)
-{
+QList<LabelAt> FindLabels(const QString& text) {
     QList<LabelAt> labels;
     for (auto it = LabelPattern().globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -93,8 +91,7 @@ QList<LabelAt> FindLabels(const QString& text)
 
 // Labels mean a labelled form when one has a colon, two or more stand in the text, or
 // the one there begins the text.
-bool IsLabelled(const QList<LabelAt>& labels)
-{
+bool IsLabelled(const QList<LabelAt>& labels) {
     QList<LabelAt> fields = labels;
     fields.removeIf([](const LabelAt& l) { return l.kind == Kind::OrderNo || l.kind == Kind::PostCode; });
     if (fields.size() >= 2)
@@ -102,21 +99,21 @@ bool IsLabelled(const QList<LabelAt>& labels)
     return fields.size() == 1 && (fields.first().colon || fields.first().start == 0);
 }
 
-QString TrimSeparators(const QString& text)
-{
+QString TrimSeparators(const QString& text) {
     static const QRegularExpression ends(QStringLiteral("^[\\s,;|/、:]+|[\\s,;|/、:]+$"));
     return QString(text).remove(ends);
 }
 
-bool NameLike(const QString& token)
-{
+bool NameLike(const QString& token) {
     if (token.isEmpty() || token.size() > 12 || token.contains(PhoneMark))
         return false;
     for (QChar c : token)
-        if (c.isDigit() || (c.isPunct() && c != QLatin1Char('*') && c != QChar(0x00B7) && c != QLatin1Char('.')))
+        if (c.isDigit() ||
+            (c.isPunct() && c != QLatin1Char('*') && c != QChar(0x00B7) && c != QLatin1Char('.')))
             return false;
     static const QRegularExpression place(
-        QStringLiteral("[省市区县镇乡村路街巷弄号楼栋幢室]|小区|大厦|花园|公寓|广场|中心|大道|社区|工业|学校|大学|公司|附近"));
+        QStringLiteral("[省市区县镇乡村路街巷弄号楼栋幢室]|小区|大厦|花园|公寓|广场|中心|大道|社区|工业|学校|"
+                       "大学|公司|附近"));
     if (place.match(token).hasMatch() || Divisions::Instance().StartsWithName(token))
         return false;
     return !LabelPattern().match(token).hasMatch();
@@ -130,8 +127,7 @@ struct Found {
     QString address; // province to street, as written
 };
 
-void TakePhone(Found& f, const QString& number, bool mobile)
-{
+void TakePhone(Found& f, const QString& number, bool mobile) {
     if (mobile && f.mobile.isEmpty())
         f.mobile = number;
     else if (f.tel.isEmpty())
@@ -139,8 +135,7 @@ void TakePhone(Found& f, const QString& number, bool mobile)
 }
 
 // Phones out of the text, each replaced by a mark that keeps its place among the words.
-QString TakePhones(Found& f, QString text)
-{
+QString TakePhones(Found& f, QString text) {
     const QList<PhoneNumbers::Hit> hits = PhoneNumbers::Find(text);
     for (const PhoneNumbers::Hit& h : hits)
         TakePhone(f, h.number, h.mobile);
@@ -150,14 +145,12 @@ QString TakePhones(Found& f, QString text)
 }
 
 // "张三[1234]": the extension of a virtual number written after the name.
-const QRegularExpression& NameExtension()
-{
+const QRegularExpression& NameExtension() {
     static const QRegularExpression bracket(QStringLiteral("[\\[【(（]\\s*(\\d{3,6})\\s*[\\]】)）]"));
     return bracket;
 }
 
-QString TakeNameExtension(Found& f, QString text)
-{
+QString TakeNameExtension(Found& f, QString text) {
     const QRegularExpressionMatch m = NameExtension().match(text);
     if (m.hasMatch() && !f.mobile.isEmpty() && !f.mobile.contains(QLatin1Char('-'))) {
         f.mobile = PhoneNumbers::WithExtension(f.mobile, m.captured(1));
@@ -166,8 +159,7 @@ QString TakeNameExtension(Found& f, QString text)
     return text;
 }
 
-QString TakeOrderAndPostCode(Found& f, QString text)
-{
+QString TakeOrderAndPostCode(Found& f, QString text) {
     static const QRegularExpression order(QStringLiteral("(?:订单编号|订单号)\\s*:?\\s*[0-9A-Za-z-]+"));
     static const QRegularExpression post(QStringLiteral("(?:邮政编码|邮编)\\s*:?\\s*(\\d{6})?"));
     text.replace(order, QStringLiteral("\n"));
@@ -186,8 +178,7 @@ struct Token {
 
 // Name, phones, postcode and address in any order; the words that are none of the
 // others join the address only when asked (chatter before a labelled form does not).
-void ReadFree(Found& f, const QString& folded, bool takeAddress = true)
-{
+void ReadFree(Found& f, const QString& folded, bool takeAddress = true) {
     QString text = TakeOrderAndPostCode(f, folded);
     text = TakePhones(f, text);
     text = TakeNameExtension(f, text);
@@ -221,7 +212,8 @@ void ReadFree(Found& f, const QString& folded, bool takeAddress = true)
     for (qsizetype i = 0; f.man.isEmpty() && i < tokens.size(); ++i) {
         if (tokens[i].phone || !NameLike(tokens[i].text))
             continue;
-        const bool nextToPhone = (i > 0 && tokens[i - 1].phone) || (i + 1 < tokens.size() && tokens[i + 1].phone);
+        const bool nextToPhone =
+            (i > 0 && tokens[i - 1].phone) || (i + 1 < tokens.size() && tokens[i + 1].phone);
         const int score = 1 + ((i == first || i == last) ? 2 : 0) + (nextToPhone ? 1 : 0);
         if (score > best) {
             best = score;
@@ -238,8 +230,7 @@ void ReadFree(Found& f, const QString& folded, bool takeAddress = true)
         f.address = TrimSeparators(f.address + QLatin1Char(' ') + rest.join(QLatin1Char(' ')));
 }
 
-void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels)
-{
+void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
     QString region;
     QString address;
     const QString before = text.left(labels.first().start);
@@ -257,7 +248,8 @@ void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels)
             const QString rest = TrimSeparators(TakeNameExtension(f, TakePhones(f, value)).remove(PhoneMark));
             if (f.man.isEmpty())
                 f.man = rest.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-            const QString after = TrimSeparators(rest.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty));
+            const QString after =
+                TrimSeparators(rest.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty));
             if (!after.isEmpty())
                 free += QLatin1Char('\n') + after;
             break;
@@ -300,8 +292,7 @@ void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels)
 }
 
 // The marketplace's comma form; false when the text is not of it.
-bool ReadCommaForm(PastedAddress& r, const QString& pasted)
-{
+bool ReadCommaForm(PastedAddress& r, const QString& pasted) {
     QString text = pasted;
     text.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     const QChar comma(0xFF0C);
@@ -343,8 +334,7 @@ bool ReadCommaForm(PastedAddress& r, const QString& pasted)
     return true;
 }
 
-void SplitAddress(PastedAddress& r, QString address)
-{
+void SplitAddress(PastedAddress& r, QString address) {
     static const QRegularExpression country(QStringLiteral("^\\s*中国(?:大陆)?\\s*"));
     address.remove(country);
     const Divisions::Region region = Divisions::Instance().Recognise(address);
@@ -357,8 +347,7 @@ void SplitAddress(PastedAddress& r, QString address)
 
 } // namespace
 
-PastedAddress PastedAddress::Parse(const QString& pasted)
-{
+PastedAddress PastedAddress::Parse(const QString& pasted) {
     PastedAddress r;
     // Whatever was pasted, no control character reaches a field (nor, from there, a terminal).
     const QString text = WithoutControls(pasted);
@@ -382,15 +371,18 @@ PastedAddress PastedAddress::Parse(const QString& pasted)
     return r;
 }
 
-QList<std::pair<QString, QString>> PastedAddress::Fields() const
-{
-    return {{QStringLiteral("Man"), man},       {QStringLiteral("Mobile"), mobile},     {QStringLiteral("Tel"), tel},
-            {QStringLiteral("A"), address},     {QStringLiteral("PostCode"), postCode}, {QStringLiteral("S"), province},
-            {QStringLiteral("X"), city},        {QStringLiteral("Z"), town}};
+QList<std::pair<QString, QString>> PastedAddress::Fields() const {
+    return {{QStringLiteral("Man"), man},
+            {QStringLiteral("Mobile"), mobile},
+            {QStringLiteral("Tel"), tel},
+            {QStringLiteral("A"), address},
+            {QStringLiteral("PostCode"), postCode},
+            {QStringLiteral("S"), province},
+            {QStringLiteral("X"), city},
+            {QStringLiteral("Z"), town}};
 }
 
-QStringList PastedAddress::Missing() const
-{
+QStringList PastedAddress::Missing() const {
     QStringList missing;
     if (man.trimmed().isEmpty())
         missing << QStringLiteral("联系人");
@@ -407,8 +399,7 @@ QStringList PastedAddress::Missing() const
     return missing;
 }
 
-QStringList SplitOrders(const QString& text)
-{
+QStringList SplitOrders(const QString& text) {
     QStringList orders;
     QStringList current;
     bool hasPhone = false;
@@ -429,18 +420,21 @@ QStringList SplitOrders(const QString& text)
             continue;
         }
         const QList<LabelAt> labels = FindLabels(line);
-        const bool nameLabel = !labels.isEmpty() && labels.first().kind == Kind::Name && TrimSeparators(line.left(labels.first().start)).isEmpty();
+        const bool nameLabel = !labels.isEmpty() && labels.first().kind == Kind::Name &&
+                               TrimSeparators(line.left(labels.first().start)).isEmpty();
         const bool phone = !PhoneNumbers::Find(line).isEmpty();
         bool named = false;
         if (phone && labels.isEmpty()) {
             Found f;
             const QString words = TakePhones(f, line).replace(NameExtension(), QStringLiteral(" "));
-            for (const QString& word : words.split(QRegularExpression(QStringLiteral("[\\s,;|]+")), Qt::SkipEmptyParts))
+            for (const QString& word :
+                 words.split(QRegularExpression(QStringLiteral("[\\s,;|]+")), Qt::SkipEmptyParts))
                 named = named || NameLike(word);
         }
         if ((nameLabel && (hasNameLabel || hasPhone)) || (phone && hasPhone && named)) {
             flush();
-        } else if (phone && hasPhone && labels.isEmpty() && current.size() >= 2 && NameLike(Fold(current.constLast()).trimmed())) {
+        } else if (phone && hasPhone && labels.isEmpty() && current.size() >= 2 &&
+                   NameLike(Fold(current.constLast()).trimmed())) {
             // "李四" on a line of its own, then the phone: the name begins the next order.
             const QString name = current.takeLast();
             flush();

@@ -8,21 +8,18 @@ namespace {
 
 // What may follow a number to give its extension: "-1234", "转1234", "分机1234",
 // "[1234]", "（1234）".
-const QString& ExtensionPattern()
-{
-    static const QString pattern = QStringLiteral(
-        "(?:\\s*(?:-|－|—|转|分机|ext\\.?|#)\\s*(\\d{3,6})(?![\\d*])|\\s*[\\[【(（]\\s*(\\d{3,6})\\s*[\\]】)）])?");
+const QString& ExtensionPattern() {
+    static const QString pattern = QStringLiteral("(?:\\s*(?:-|－|—|转|分机|ext\\.?|#)\\s*(\\d{3,6})(?![\\d*]"
+                                                  ")|\\s*[\\[【(（]\\s*(\\d{3,6})\\s*[\\]】)）])?");
     return pattern;
 }
 
-QString Extension(const QRegularExpressionMatch& m, int first)
-{
+QString Extension(const QRegularExpressionMatch& m, int first) {
     const QString a = m.captured(first);
     return a.isEmpty() ? m.captured(first + 1) : a;
 }
 
-QString DigitsOf(const QString& text)
-{
+QString DigitsOf(const QString& text) {
     QString out;
     for (QChar c : text)
         if (c.isDigit() || c == QLatin1Char('*'))
@@ -30,8 +27,7 @@ QString DigitsOf(const QString& text)
     return out;
 }
 
-bool Overlaps(const QList<Hit>& hits, qsizetype start, qsizetype end)
-{
+bool Overlaps(const QList<Hit>& hits, qsizetype start, qsizetype end) {
     for (const Hit& h : hits)
         if (start < h.end && h.start < end)
             return true;
@@ -40,23 +36,23 @@ bool Overlaps(const QList<Hit>& hits, qsizetype start, qsizetype end)
 
 } // namespace
 
-QString WithExtension(const QString& number, const QString& extension)
-{
+QString WithExtension(const QString& number, const QString& extension) {
     return extension.isEmpty() ? number : number + QLatin1Char('-') + extension;
 }
 
-QList<Hit> Find(QStringView text)
-{
+QList<Hit> Find(QStringView text) {
     static const QRegularExpression mobile(
         QStringLiteral("(?<![\\d*])(?:(?:\\+|00)?86[\\s-]*)?(1[3-9]\\d(?:[\\s-]?[\\d*]){8})(?![\\d*])") +
         ExtensionPattern());
     static const QRegularExpression landline(
-        QStringLiteral("(?<![\\d*])(?:(?:\\+|00)86[\\s-]*)?[(（]?(010|02\\d|0[3-9]\\d{2})[)）]?[\\s-]*(\\d{3,4}[\\s-]?\\d{4})(?![\\d*])") +
+        QStringLiteral("(?<![\\d*])(?:(?:\\+|00)86[\\s-]*)?[(（]?(010|02\\d|0[3-9]\\d{2})[)）]?[\\s-]*(\\d{3,"
+                       "4}[\\s-]?\\d{4})(?![\\d*])") +
         ExtensionPattern());
     QList<Hit> hits;
     for (auto it = mobile.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        hits.append({m.capturedStart(), m.capturedEnd(), WithExtension(DigitsOf(m.captured(1)), Extension(m, 2)), true});
+        hits.append({m.capturedStart(), m.capturedEnd(),
+                     WithExtension(DigitsOf(m.captured(1)), Extension(m, 2)), true});
     }
     for (auto it = landline.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -70,8 +66,7 @@ QList<Hit> Find(QStringView text)
     return hits;
 }
 
-QString Normalise(const QString& value)
-{
+QString Normalise(const QString& value) {
     const QList<Hit> hits = Find(value);
     if (hits.size() != 1)
         return value;

@@ -1,32 +1,34 @@
 #include "NumberPool.h"
 
-#include "CodeHolds.h"
 #include "AppError.h"
+#include "CodeHolds.h"
+#include "Database.h"
 #include "DbTransaction.h"
+#include "MemDataSet.h"
+#include "Messages.h"
 #include "Seam.h"
 #include "SqlDialect.h"
-#include "Database.h"
-#include "Messages.h"
 #include "TableInserter.h"
-#include "MemDataSet.h"
 
 #include <QMap>
 #include <QSet>
 
 namespace {
 
-QString FreeNumber() { return QStringLiteral("FLAG='N' and trim(coalesce(CODE, ''))<>''"); }
+QString FreeNumber() {
+    return QStringLiteral("FLAG='N' and trim(coalesce(CODE, ''))<>''");
+}
 
 // One statement takes the rows of up to `count` free numbers: the rows picked are locked,
 // rows another station has locked are passed over, and only rows still free are taken.
 // Answers the numbers taken, lowest ID first.
-QStringList TakeFree(QSqlDatabase db, int count)
-{
-    QSqlQuery& q = Database::Repeat(db,
-                               QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE in (select CODE "
-                                              "from CODES where %1 order by ID limit ?%2) returning ID, CODE")
-                                   .arg(FreeNumber(), SqlDialect::SkipLocked(db)),
-                               {Database::DateTimeText(Seam::Current().Now()), count});
+QStringList TakeFree(QSqlDatabase db, int count) {
+    QSqlQuery& q = Database::Repeat(
+        db,
+        QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE in (select CODE "
+                       "from CODES where %1 order by ID limit ?%2) returning ID, CODE")
+            .arg(FreeNumber(), SqlDialect::SkipLocked(db)),
+        {Database::DateTimeText(Seam::Current().Now()), count});
     QMap<qlonglong, QString> byId;
     QSet<QString> seen;
     while (q.next()) {
@@ -46,16 +48,14 @@ QStringList TakeFree(QSqlDatabase db, int count)
 
 namespace NumberPool {
 
-QString Draw(QSqlDatabase db, bool quiet)
-{
+QString Draw(QSqlDatabase db, bool quiet) {
     const QString code = DrawMany(db, 1).value(0);
     if (code.isEmpty() && !quiet)
         ShowInfo(QStringLiteral("自动获取编码失败，请确认有可用的编码"));
     return code;
 }
 
-QStringList DrawMany(QSqlDatabase db, int count)
-{
+QStringList DrawMany(QSqlDatabase db, int count) {
     QStringList codes;
     // A station drawing at the same moment may take numbers this one picked (rows of the
     // same number are taken together): the rest are drawn again while any are free.
@@ -68,14 +68,14 @@ QStringList DrawMany(QSqlDatabase db, int count)
         if (!taken.isEmpty())
             continue;
         ++misses;
-        if (!Database::Run(db, QStringLiteral("select 1 from CODES where %1 limit 1").arg(FreeNumber())).next())
+        if (!Database::Run(db, QStringLiteral("select 1 from CODES where %1 limit 1").arg(FreeNumber()))
+                 .next())
             break;
     }
     return codes;
 }
 
-void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag)
-{
+void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag) {
     DbTransaction tx(db);
     const QString now = Database::DateTimeText(Seam::Current().Now());
     for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice) {
@@ -83,16 +83,17 @@ void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag)
         QVariantList binds{flag, now};
         for (const QString& code : slice)
             binds << code;
-        Database::Repeat(db, QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where CODE in (%1)").arg(Database::Marks(slice.size())), binds);
+        Database::Repeat(db,
+                         QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where CODE in (%1)")
+                             .arg(Database::Marks(slice.size())),
+                         binds);
         if (flag != QLatin1String("A"))
             CodeHolds::Forget(db, slice);
     }
     tx.Commit();
 }
 
-
-QString FlagText(const QString& flag)
-{
+QString FlagText(const QString& flag) {
     const QString f = flag.toUpper();
     if (f == QLatin1String("N"))
         return QStringLiteral("未使用");
@@ -105,23 +106,22 @@ QString FlagText(const QString& flag)
     return {};
 }
 
-void Clear()
-{
+void Clear() {
     DbTransaction tx(Database::Instance()->Connection());
     Database::Instance()->Exec(QStringLiteral("delete from CODES"));
     Database::Instance()->ResetAutoNumber(QStringLiteral("CODES"));
     tx.Commit();
 }
 
-Imported Import(const MemDataSet& preview, const std::function<bool(int, int)>& progress)
-{
+Imported Import(const MemDataSet& preview, const std::function<bool(int, int)>& progress) {
     Imported result;
     const int code = preview.FieldIndex(QStringLiteral("编码"));
     if (code < 0)
         throw AppError(QStringLiteral("表格的第一行没有“编码”这一列，未导入任何编码。"));
     const QString now = Database::DateTimeText(Seam::Current().Now());
     DbTransaction tx(Database::Instance()->Connection());
-    TableInserter codes(Database::Instance()->Connection(), QStringLiteral("CODES"), {"TP", "UPDATE", "FLAG", "CODE"});
+    TableInserter codes(Database::Instance()->Connection(), QStringLiteral("CODES"),
+                        {"TP", "UPDATE", "FLAG", "CODE"});
     const int total = preview.RecordCount();
     for (int row = 0; row < total; ++row) {
         if (progress && row % 500 == 0 && !progress(row, total))
@@ -138,11 +138,12 @@ Imported Import(const MemDataSet& preview, const std::function<bool(int, int)>& 
     return result;
 }
 
-QString SkippedNote(int skipped)
-{
+QString SkippedNote(int skipped) {
     return skipped > 0 ? QStringLiteral("%1 行编码为空，已跳过。").arg(skipped) : QString();
 }
 
-void RemoveRow(qint64 id) { Database::Instance()->Exec(QStringLiteral("delete from CODES where ID=?"), {id}); }
+void RemoveRow(qint64 id) {
+    Database::Instance()->Exec(QStringLiteral("delete from CODES where ID=?"), {id});
+}
 
 } // namespace NumberPool

@@ -23,7 +23,9 @@ QStringList DrawMany(QSqlDatabase db, int count);
 // Every row carrying one of these numbers moves together; a number that leaves "A" has
 // no holder any more. One transaction, or part of the caller's.
 void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag);
-inline void SetFlag(QSqlDatabase db, const QString& code, const QString& flag) { SetFlags(db, {code}, flag); }
+inline void SetFlag(QSqlDatabase db, const QString& code, const QString& flag) {
+    SetFlags(db, {code}, flag);
+}
 
 // "N", "A", "Y", "E" (any case) as the pool window shows them; anything else empty.
 QString FlagText(const QString& flag);

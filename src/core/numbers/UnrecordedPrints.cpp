@@ -4,10 +4,10 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "CodeHolds.h"
+#include "Database.h"
 #include "DbSettings.h"
 #include "DbTransaction.h"
 #include "NumberPool.h"
-#include "Database.h"
 #include "TableInserter.h"
 
 #include <QDateTime>
@@ -28,22 +28,21 @@ const QString KeptSuffix = QStringLiteral(".json");
 const QString DrawingSuffix = QStringLiteral(".drawing");
 const QString PrintingSuffix = QStringLiteral(".printing");
 
-QString Folder() { return AppPaths::FilePath(QStringLiteral("unrecorded")); }
+QString Folder() {
+    return AppPaths::FilePath(QStringLiteral("unrecorded"));
+}
 
-QString DatabaseInUse()
-{
+QString DatabaseInUse() {
     const DbSettings settings = DbSettings::Current();
     return settings.IsPostgres() ? settings.Url() : QStringLiteral("local");
 }
 
-QString NewName()
-{
+QString NewName() {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz-")) +
            QUuid::createUuid().toString(QUuid::Id128);
 }
 
-void Write(const QString& path, const QStringList& codes, const QList<QVariantMap>& bills)
-{
+void Write(const QString& path, const QStringList& codes, const QList<QVariantMap>& bills) {
     if (!AppPaths::MakeDir(Folder()))
         throw AppError(QStringLiteral("无法创建文件夹 %1").arg(Folder()));
     QJsonArray rows;
@@ -53,11 +52,14 @@ void Write(const QString& path, const QStringList& codes, const QList<QVariantMa
                         {QStringLiteral("holder"), CodeHolds::Self()},
                         {QStringLiteral("codes"), QJsonArray::fromStringList(codes)},
                         {QStringLiteral("bills"), rows}};
-    AtomicFile::Write(path, [&o](const QString& temp) {
-        QFile file(temp);
-        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) >= 0 &&
-               file.flush();
-    }, AppPaths::FileMode());
+    AtomicFile::Write(
+        path,
+        [&o](const QString& temp) {
+            QFile file(temp);
+            return file.open(QIODevice::WriteOnly) &&
+                   file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) >= 0 && file.flush();
+        },
+        AppPaths::FileMode());
 }
 
 struct Kept {
@@ -71,9 +73,10 @@ enum class State { Kept, Drawing, Printing };
 
 // The prints of the database in use in that state, oldest first. A file this program cannot
 // read is left alone and never counted: it may hold a print, so it is not removed.
-QList<Kept> Files(State state)
-{
-    const QString suffix = state == State::Kept ? KeptSuffix : state == State::Drawing ? DrawingSuffix : PrintingSuffix;
+QList<Kept> Files(State state) {
+    const QString suffix = state == State::Kept      ? KeptSuffix
+                           : state == State::Drawing ? DrawingSuffix
+                                                     : PrintingSuffix;
     QList<Kept> prints;
     const QDir dir(Folder());
     for (const QString& name : dir.entryList({QLatin1Char('*') + suffix}, QDir::Files, QDir::Name)) {
@@ -95,11 +98,12 @@ QList<Kept> Files(State state)
 }
 
 // Whether the program that wrote a job is gone (then nobody else will finish it).
-bool Ended(QSqlDatabase db, const Kept& job) { return !job.holder.isEmpty() && !CodeHolds::Alive(db, job.holder); }
+bool Ended(QSqlDatabase db, const Kept& job) {
+    return !job.holder.isEmpty() && !CodeHolds::Alive(db, job.holder);
+}
 
 // What waits to be recorded: the kept prints and the printed jobs of programs that ended.
-QList<Kept> Waiting(QSqlDatabase db)
-{
+QList<Kept> Waiting(QSqlDatabase db) {
     QList<Kept> waiting = Files(State::Kept);
     for (const Kept& job : Files(State::Printing))
         if (Ended(db, job))
@@ -109,21 +113,21 @@ QList<Kept> Waiting(QSqlDatabase db)
 
 // A cut-off commit may have gone through: the first waybill is then in the history
 // already, with its number, or with its print time and receiver when it has none.
-bool AlreadyRecorded(QSqlDatabase db, const QVariantMap& first)
-{
+bool AlreadyRecorded(QSqlDatabase db, const QVariantMap& first) {
     const QString number = first.value(QStringLiteral("BillNo")).toString();
     if (!number.isEmpty())
         return Database::Run(db, QStringLiteral("select 1 from Bills where BillNo=? and PrintTime=?"),
-                        {number, first.value(QStringLiteral("PrintTime"))})
+                             {number, first.value(QStringLiteral("PrintTime"))})
             .next();
-    return Database::Run(db, QStringLiteral("select 1 from Bills where PrintTime=? and ModelID=? and coalesce(R_Man, '')=?"),
-                    {first.value(QStringLiteral("PrintTime")), first.value(QStringLiteral("ModelID")),
-                     first.value(QStringLiteral("R_Man")).toString()})
+    return Database::Run(db,
+                         QStringLiteral(
+                             "select 1 from Bills where PrintTime=? and ModelID=? and coalesce(R_Man, '')=?"),
+                         {first.value(QStringLiteral("PrintTime")), first.value(QStringLiteral("ModelID")),
+                          first.value(QStringLiteral("R_Man")).toString()})
         .next();
 }
 
-void Record(QSqlDatabase db, const Kept& kept)
-{
+void Record(QSqlDatabase db, const Kept& kept) {
     DbTransaction tx(db);
     NumberPool::SetFlags(db, kept.codes, QStringLiteral("Y"));
     if (!kept.bills.isEmpty() && !AlreadyRecorded(db, kept.bills.first())) {
@@ -144,12 +148,13 @@ void Record(QSqlDatabase db, const Kept& kept)
     tx.Commit();
 }
 
-qsizetype Count(const Kept& kept) { return std::max(kept.codes.size(), kept.bills.size()); }
+qsizetype Count(const Kept& kept) {
+    return std::max(kept.codes.size(), kept.bills.size());
+}
 
 } // namespace
 
-void Keep(const QStringList& codes, const QList<QVariantMap>& bills)
-{
+void Keep(const QStringList& codes, const QList<QVariantMap>& bills) {
     if (codes.isEmpty() && bills.isEmpty())
         return;
     Write(QDir(Folder()).filePath(NewName() + KeptSuffix), codes, bills);
@@ -157,22 +162,19 @@ void Keep(const QStringList& codes, const QList<QVariantMap>& bills)
 
 Job::Job(Job&& other) noexcept : m_path(std::exchange(other.m_path, QString())) {}
 
-Job& Job::operator=(Job&& other) noexcept
-{
+Job& Job::operator=(Job&& other) noexcept {
     std::swap(m_path, other.m_path);
     return *this;
 }
 
-Job::~Job()
-{
+Job::~Job() {
     if (m_path.endsWith(DrawingSuffix))
         QFile::remove(m_path);
     else
         KeepAside();
 }
 
-Job Job::Begin(const QStringList& codes, const QList<QVariantMap>& bills)
-{
+Job Job::Begin(const QStringList& codes, const QList<QVariantMap>& bills) {
     // Other programs tell from its lock file that this one is still at work on it.
     CodeHolds::Claim();
     Job job;
@@ -186,8 +188,7 @@ Job Job::Begin(const QStringList& codes, const QList<QVariantMap>& bills)
     return job;
 }
 
-void Job::Handing()
-{
+void Job::Handing() {
     if (m_path.isEmpty())
         return;
     const QString printing = m_path.chopped(DrawingSuffix.size()) + PrintingSuffix;
@@ -197,8 +198,7 @@ void Job::Handing()
         qWarning("打印任务没能标记为已送出（%s）", qPrintable(m_path));
 }
 
-void Job::Handing(const QStringList& codes, const QList<QVariantMap>& bills)
-{
+void Job::Handing(const QStringList& codes, const QList<QVariantMap>& bills) {
     if (m_path.isEmpty())
         return;
     const QString printing = m_path.chopped(DrawingSuffix.size()) + PrintingSuffix;
@@ -214,17 +214,17 @@ void Job::Handing(const QStringList& codes, const QList<QVariantMap>& bills)
     m_path = printing;
 }
 
-void Job::Recorded() { Drop(); }
+void Job::Recorded() {
+    Drop();
+}
 
-void Job::Drop()
-{
+void Job::Drop() {
     if (!m_path.isEmpty())
         QFile::remove(m_path);
     m_path.clear();
 }
 
-void Job::KeepAside()
-{
+void Job::KeepAside() {
     if (m_path.isEmpty())
         return;
     const QString kept = m_path.left(m_path.lastIndexOf(QLatin1Char('.'))) + KeptSuffix;
@@ -233,8 +233,7 @@ void Job::KeepAside()
     m_path.clear();
 }
 
-int RecordKept(QSqlDatabase db)
-{
+int RecordKept(QSqlDatabase db) {
     // Jobs a killed program was still drawing never reached a printer.
     for (const Kept& job : Files(State::Drawing))
         if (Ended(db, job))
@@ -248,16 +247,14 @@ int RecordKept(QSqlDatabase db)
     return recorded;
 }
 
-int Waiting()
-{
+int Waiting() {
     int waiting = 0;
     for (const Kept& kept : Waiting(Database::Instance()->Connection()))
         waiting += int(Count(kept));
     return waiting;
 }
 
-QSet<QString> CodesOnPaper()
-{
+QSet<QString> CodesOnPaper() {
     QSet<QString> codes;
     for (State state : {State::Kept, State::Printing})
         for (const Kept& kept : Files(state))

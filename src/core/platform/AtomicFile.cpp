@@ -14,8 +14,7 @@ namespace AtomicFile {
 
 namespace {
 
-bool Sync(const QString& path, int flags)
-{
+bool Sync(const QString& path, int flags) {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -25,15 +24,14 @@ bool Sync(const QString& path, int flags)
 
 } // namespace
 
-QString TempPathFor(const QString& target)
-{
+QString TempPathFor(const QString& target) {
     const QFileInfo info(target);
     return QDir(info.absolutePath())
-        .filePath(QStringLiteral(".%1.%2.part").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
+        .filePath(QStringLiteral(".%1.%2.part")
+                      .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
 }
 
-bool Replace(const QString& temp, const QString& target)
-{
+bool Replace(const QString& temp, const QString& target) {
     if (LiveFiles::Contains(target))
         return false;
     if (!Sync(temp, O_RDONLY))
@@ -45,13 +43,14 @@ bool Replace(const QString& temp, const QString& target)
     return true;
 }
 
-void Write(const QString& target, const std::function<bool(const QString& temp)>& write, QFileDevice::Permissions mode)
-{
+void Write(const QString& target, const std::function<bool(const QString& temp)>& write,
+           QFileDevice::Permissions mode) {
     LiveFiles::Refuse(target);
     const QString temp = TempPathFor(target);
     bool ok = false;
     try {
-        ok = write(temp) && (mode == QFileDevice::Permissions() || QFile::setPermissions(temp, mode)) && Replace(temp, target);
+        ok = write(temp) && (mode == QFileDevice::Permissions() || QFile::setPermissions(temp, mode)) &&
+             Replace(temp, target);
     } catch (...) {
         QFile::remove(temp);
         throw;
@@ -62,15 +61,19 @@ void Write(const QString& target, const std::function<bool(const QString& temp)>
     }
 }
 
-void Write(const QString& target, const std::function<bool(QIODevice& out)>& write, QFileDevice::Permissions mode)
-{
-    Write(target, [&write](const QString& temp) {
-        QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.flush() || file.error() != QFileDevice::NoError)
-            return false;
-        file.close();
-        return file.error() == QFileDevice::NoError;
-    }, mode);
+void Write(const QString& target, const std::function<bool(QIODevice& out)>& write,
+           QFileDevice::Permissions mode) {
+    Write(
+        target,
+        [&write](const QString& temp) {
+            QFile file(temp);
+            if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.flush() ||
+                file.error() != QFileDevice::NoError)
+                return false;
+            file.close();
+            return file.error() == QFileDevice::NoError;
+        },
+        mode);
 }
 
 } // namespace AtomicFile

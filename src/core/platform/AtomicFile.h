@@ -27,6 +27,7 @@ void Write(const QString& target, const std::function<bool(const QString& temp)>
 // The same through an open file: `write` fills it. What a file buffers is written and the
 // error checked before the file takes its name: a disk that fills up at the last bytes
 // fails the write (Qt's QSaveFile reports success then, with an empty file).
-void Write(const QString& target, const std::function<bool(QIODevice& out)>& write, QFileDevice::Permissions mode = {});
+void Write(const QString& target, const std::function<bool(QIODevice& out)>& write,
+           QFileDevice::Permissions mode = {});
 
 } // namespace AtomicFile

@@ -5,10 +5,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-FileLock::~FileLock() { Release(); }
+FileLock::~FileLock() {
+    Release();
+}
 
-bool FileLock::Take(const QString& path)
-{
+bool FileLock::Take(const QString& path) {
     Release();
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -22,15 +23,13 @@ bool FileLock::Take(const QString& path)
     return true;
 }
 
-void FileLock::Release()
-{
+void FileLock::Release() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
 }
 
-bool FileLock::Held(const QString& path)
-{
+bool FileLock::Held(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

@@ -11,42 +11,47 @@ namespace LiveFiles {
 
 namespace {
 
-QString& Database()
-{
+QString& Database() {
     static QString path;
     return path;
 }
 
 // Device and inode: the identity of a file whatever path names it.
-bool SameFile(const QString& a, const QString& b)
-{
+bool SameFile(const QString& a, const QString& b) {
     struct stat sa {};
     struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 } // namespace
 
-void SetDatabase(const QString& path) { Database() = path; }
+void SetDatabase(const QString& path) {
+    Database() = path;
+}
 
-bool Contains(const QString& path) { return Names(Database(), path); }
+bool Contains(const QString& path) {
+    return Names(Database(), path);
+}
 
-bool Names(const QString& db, const QString& path)
-{
+bool Names(const QString& db, const QString& path) {
     if (db.isEmpty() || path.isEmpty())
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (const QString& live : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"), db + QStringLiteral("-journal")})
+    for (const QString& live :
+         {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"), db + QStringLiteral("-journal")})
         if (absolute == QFileInfo(live).absoluteFilePath() || SameFile(path, live))
             return true;
     return false;
 }
 
-void Refuse(const QString& path)
-{
+void Refuse(const QString& path) {
     if (Contains(path))
-        throw AppError(QStringLiteral("%1 是程序正在使用的数据库文件，不能用来导入或导出，也不能被覆盖。请另选一个文件。").arg(path));
+        throw AppError(
+            QStringLiteral(
+                "%1 是程序正在使用的数据库文件，不能用来导入或导出，也不能被覆盖。请另选一个文件。")
+                .arg(path));
 }
 
 } // namespace LiveFiles

@@ -7,8 +7,7 @@
 
 namespace Barcode {
 
-std::optional<Kind> KindOf(const QString& stored)
-{
+std::optional<Kind> KindOf(const QString& stored) {
     const QString s = stored.trimmed().toUpper();
     if (s == QLatin1String("CODE128"))
         return Kind::Code128;
@@ -19,8 +18,7 @@ std::optional<Kind> KindOf(const QString& stored)
     return std::nullopt;
 }
 
-QString StoredName(Kind kind)
-{
+QString StoredName(Kind kind) {
     switch (kind) {
     case Kind::Code128:
         return QStringLiteral("CODE128");
@@ -32,8 +30,7 @@ QString StoredName(Kind kind)
     return {};
 }
 
-Symbol Encode(Kind kind, const QString& text)
-{
+Symbol Encode(Kind kind, const QString& text) {
     Symbol out;
     if (text.isEmpty()) {
         out.error = QStringLiteral("没有内容");
@@ -44,7 +41,9 @@ Symbol Encode(Kind kind, const QString& text)
         out.error = QStringLiteral("条码库不可用");
         return out;
     }
-    symbol->symbology = kind == Kind::Code128 ? BARCODE_CODE128 : kind == Kind::QR ? BARCODE_QRCODE : BARCODE_PDF417;
+    symbol->symbology = kind == Kind::Code128 ? BARCODE_CODE128
+                        : kind == Kind::QR    ? BARCODE_QRCODE
+                                              : BARCODE_PDF417;
     // Text is UTF-8 bytes: Chinese in a QR or PDF417 code reads back as it was written.
     symbol->input_mode = DATA_MODE;
     const QByteArray data = text.toUtf8();
@@ -52,7 +51,8 @@ Symbol Encode(Kind kind, const QString& text)
         out.error = QStringLiteral("Code 128 只能编码字母、数字和符号");
         return out;
     }
-    const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
+    const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                                   int(data.size()));
     if (rc >= ZINT_ERROR) {
         out.error = QString::fromLatin1(symbol->errtxt);
         return out;
@@ -68,8 +68,7 @@ Symbol Encode(Kind kind, const QString& text)
     return out;
 }
 
-double ModuleSize(const Symbol& symbol, const QSizeF& room, const Grid& grid)
-{
+double ModuleSize(const Symbol& symbol, const QSizeF& room, const Grid& grid) {
     if (!symbol.IsValid() || grid.dot <= 0)
         return 0;
     double fit = room.width() / symbol.columns;
@@ -79,8 +78,7 @@ double ModuleSize(const Symbol& symbol, const QSizeF& room, const Grid& grid)
     return module + 1e-9 >= grid.minModule ? module : 0;
 }
 
-bool Paint(QPainter& painter, const QRectF& room, const Symbol& symbol, const Grid& grid)
-{
+bool Paint(QPainter& painter, const QRectF& room, const Symbol& symbol, const Grid& grid) {
     const double module = ModuleSize(symbol, room.size(), grid);
     if (module <= 0)
         return false;
@@ -88,7 +86,8 @@ bool Paint(QPainter& painter, const QRectF& room, const Symbol& symbol, const Gr
     const double height = symbol.linear ? room.height() : module * symbol.rows;
     // Whole dots from the room's edge keep every bar edge on the dot grid.
     const double left = room.left() + std::floor((room.width() - width) / 2 / grid.dot) * grid.dot;
-    const double top = room.top() + (symbol.linear ? 0 : std::floor((room.height() - height) / 2 / grid.dot) * grid.dot);
+    const double top =
+        room.top() + (symbol.linear ? 0 : std::floor((room.height() - height) / 2 / grid.dot) * grid.dot);
     const double rowHeight = symbol.linear ? height : module;
     painter.save();
     painter.setPen(Qt::NoPen);

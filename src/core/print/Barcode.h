@@ -19,9 +19,9 @@ QString StoredName(Kind kind);
 struct Symbol {
     int rows = 0;
     int columns = 0;
-    bool linear = false; // one row of bars, as high as the room
+    bool linear = false;   // one row of bars, as high as the room
     QVector<bool> modules; // rows × columns, row by row
-    QString error;        // why the text cannot be encoded
+    QString error;         // why the text cannot be encoded
     bool IsValid() const { return error.isEmpty() && rows > 0 && columns > 0; }
     bool At(int row, int column) const { return modules[row * columns + column]; }
 };

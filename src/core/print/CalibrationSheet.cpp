@@ -9,19 +9,21 @@ namespace CalibrationSheet {
 
 namespace {
 constexpr double Dpi = 300;
-double Px(double mm) { return mm / 25.4 * Dpi; }
+double Px(double mm) {
+    return mm / 25.4 * Dpi;
+}
 } // namespace
 
-QPointF CrossA() { return {20, 20}; }
+QPointF CrossA() {
+    return {20, 20};
+}
 
-QPointF CrossB(const WaybillTemplate& model)
-{
+QPointF CrossB(const WaybillTemplate& model) {
     return {WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageWidthCm)) - 20.0,
             WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageHeightCm)) - 20.0};
 }
 
-ReportPage Compose(const WaybillTemplate& model)
-{
+ReportPage Compose(const WaybillTemplate& model) {
     WaybillTemplate::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     ReportPage page;
     page.templateId = model.TemplateId;
@@ -56,8 +58,8 @@ ReportPage Compose(const WaybillTemplate& model)
     const double offsetX = std::ceil(model.OffsetLeftMm * 3.8) * perPixel;
     const double offsetY = std::ceil(model.OffsetTopMm * 3.8) * perPixel;
     for (const ItemSettings& s : model.ReadItemSettings())
-        p.drawRect(QRectF(Px(s.left * perPixel + offsetX), Px(s.top * perPixel + offsetY), Px(s.width * perPixel),
-                          Px(s.height * perPixel)));
+        p.drawRect(QRectF(Px(s.left * perPixel + offsetX), Px(s.top * perPixel + offsetY),
+                          Px(s.width * perPixel), Px(s.height * perPixel)));
     // Two crosshairs at known places: measure where they land.
     const QPointF crosses[] = {CrossA(), CrossB(model)};
     const char* names[] = {"A", "B"};
@@ -71,8 +73,10 @@ ReportPage Compose(const WaybillTemplate& model)
         p.drawLine(c - QPointF(Px(6), 0), c + QPointF(Px(6), 0));
         p.drawLine(c - QPointF(0, Px(6)), c + QPointF(0, Px(6)));
         p.drawEllipse(c, Px(2), Px(2));
-        const QString label =
-            QStringLiteral("%1 (%2, %3) mm").arg(QLatin1String(names[i])).arg(crosses[i].x()).arg(crosses[i].y());
+        const QString label = QStringLiteral("%1 (%2, %3) mm")
+                                  .arg(QLatin1String(names[i]))
+                                  .arg(crosses[i].x())
+                                  .arg(crosses[i].y());
         // Labels near the right edge go to the cross's left so they stay on the paper.
         const double width = p.fontMetrics().horizontalAdvance(label);
         const double x = c.x() + Px(2.5) + width <= sheet.width() ? c.x() + Px(2.5) : c.x() - Px(2.5) - width;

@@ -1,25 +1,22 @@
 #include "PrintJobs.h"
 #include "Options.h"
 
-
 #include <QPainter>
 #include <QPrinter>
 
 namespace PrintJobs {
 
-Barcode::Grid Bars(const QPrinter& printer)
-{
+Barcode::Grid Bars(const QPrinter& printer) {
     const double dpi = printer.resolution();
-    return printer.outputFormat() == QPrinter::PdfFormat ? ReportRenderer::ThermalGrid(dpi) : ReportRenderer::PrinterGrid(dpi);
+    return printer.outputFormat() == QPrinter::PdfFormat ? ReportRenderer::ThermalGrid(dpi)
+                                                         : ReportRenderer::PrinterGrid(dpi);
 }
 
-bool SplitEnabled()
-{
+bool SplitEnabled() {
     return Options::SplitJobs.read();
 }
 
-int RecordsPerJob(const ReportPage& page, bool toPrinter, bool split)
-{
+int RecordsPerJob(const ReportPage& page, bool toPrinter, bool split) {
     const int records = page.PageCount();
     const int copies = std::max(1, page.copies);
     if (!toPrinter || !split || records * copies <= MaxPages)
@@ -28,8 +25,7 @@ int RecordsPerJob(const ReportPage& page, bool toPrinter, bool split)
 }
 
 int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
-         QList<ReportRenderer::Cut>* cuts, std::optional<Barcode::Grid> bars, JobRecorder* recorder)
-{
+         QList<ReportRenderer::Cut>* cuts, std::optional<Barcode::Grid> bars, JobRecorder* recorder) {
     const int records = page.PageCount();
     const int copies = std::max(1, page.copies);
     const int sheets = records * copies;

@@ -15,8 +15,7 @@ namespace ReportComposer {
 
 namespace {
 
-ReportFont FontOf(const ItemSettings& s)
-{
+ReportFont FontOf(const ItemSettings& s) {
     ReportFont f;
     f.family = s.fontName.value_or(QStringLiteral("Arial"));
     f.pointSize = s.fontSize.value_or(12);
@@ -28,8 +27,7 @@ ReportFont FontOf(const ItemSettings& s)
     return f;
 }
 
-ReportObject TextObject(const ItemSettings& s, int dx, int dy)
-{
+ReportObject TextObject(const ItemSettings& s, int dx, int dy) {
     ReportObject o;
     o.name = QStringLiteral("memo_") + s.section;
     o.font = FontOf(s);
@@ -47,11 +45,12 @@ ReportObject TextObject(const ItemSettings& s, int dx, int dy)
 
 } // namespace
 
-int OffsetPixels(int mm) { return int(std::ceil(mm * 3.8)); }
+int OffsetPixels(int mm) {
+    return int(std::ceil(mm * 3.8));
+}
 
 ReportPage Compose(const WaybillTemplate& model, QSize surfacePixels, const QList<ItemSettings>& items,
-                   const MemDataSet* dataSet)
-{
+                   const MemDataSet* dataSet) {
     WaybillTemplate::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     ReportPage page;
     page.dataSet = dataSet;
@@ -113,8 +112,7 @@ ReportPage Compose(const WaybillTemplate& model, QSize surfacePixels, const QLis
     return page;
 }
 
-QList<ItemSettings> ItemsOf(const WaybillTemplate& model, const MemDataSet* records)
-{
+QList<ItemSettings> ItemsOf(const WaybillTemplate& model, const MemDataSet* records) {
     QList<ItemSettings> items;
     const int templateSize = model.FontSize > 0 ? model.FontSize : 12;
     for (ItemSettings s : model.ReadItemSettings()) {
@@ -140,9 +138,10 @@ QList<ItemSettings> ItemsOf(const WaybillTemplate& model, const MemDataSet* reco
     return items;
 }
 
-ReportPage ComposeRecords(const WaybillTemplate& model, const MemDataSet* records, const QStringList& numbers)
-{
-    const QSize paper(WaybillTemplate::CmToPixels(model.PageWidthCm), WaybillTemplate::CmToPixels(model.PageHeightCm));
+ReportPage ComposeRecords(const WaybillTemplate& model, const MemDataSet* records,
+                          const QStringList& numbers) {
+    const QSize paper(WaybillTemplate::CmToPixels(model.PageWidthCm),
+                      WaybillTemplate::CmToPixels(model.PageHeightCm));
     ReportPage page = Compose(model, paper, ItemsOf(model, records), records);
     page.numbers = numbers;
     return page;

@@ -26,7 +26,8 @@ QList<ItemSettings> ItemsOf(const WaybillTemplate& model, const MemDataSet* reco
 
 // Every record of `records` as the template prints it, without any control: the page of
 // ItemsOf on the template's paper, `numbers` the number each record drew.
-ReportPage ComposeRecords(const WaybillTemplate& model, const MemDataSet* records, const QStringList& numbers = {});
+ReportPage ComposeRecords(const WaybillTemplate& model, const MemDataSet* records,
+                          const QStringList& numbers = {});
 // The print offset in report pixels: Ceil(mm x 3.8).
 int OffsetPixels(int mm);
 

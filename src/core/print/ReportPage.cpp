@@ -2,18 +2,18 @@
 
 #include "MemDataSet.h"
 
-int ReportPage::PageCount() const { return dataSet ? dataSet->RecordCount() : 1; }
+int ReportPage::PageCount() const {
+    return dataSet ? dataSet->RecordCount() : 1;
+}
 
-const ReportObject* ReportPage::Find(const QString& objectName) const
-{
+const ReportObject* ReportPage::Find(const QString& objectName) const {
     for (const ReportObject& o : objects)
         if (o.name.compare(objectName, Qt::CaseInsensitive) == 0)
             return &o;
     return nullptr;
 }
 
-QString ReportPage::TextOf(const ReportObject& object, int record) const
-{
+QString ReportPage::TextOf(const ReportObject& object, int record) const {
     if (object.number)
         return numbers.value(record);
     if (object.dataField.isEmpty())

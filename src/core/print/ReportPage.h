@@ -28,7 +28,7 @@ struct ReportObject {
     enum class Kind { Text, Picture, Barcode };
     Kind kind = Kind::Text;
     QString name;
-    QRect bounds; // report pixels
+    QRect bounds;             // report pixels
     bool alignClient = false; // covers the whole page
     bool printable = true;
 
@@ -40,7 +40,7 @@ struct ReportObject {
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool wordWrap = true;
-    int lineSpacing = 6; // report pixels between lines
+    int lineSpacing = 6;    // report pixels between lines
     bool autoShrink = true; // a value too long is set smaller, down to 6 pt
 
     // Picture: stretched over the bounds, aspect ratio not kept.
@@ -60,11 +60,11 @@ struct ReportPage {
     int heightMm = 100;
     const MemDataSet* dataSet = nullptr; // one page per record; none: one page
     QList<ReportObject> objects;
-    int templateId = 0;          // the template the page was composed from
-    int copies = 1;           // sheets per record when printed, each record's together
-    QStringList numbers;      // the number each record drew, for a number item that has no field
-    Calibration calibration;  // of the printer it goes to
-    bool calibrated = true;   // false: printed as it is (the calibration sheet measures the raw printer)
+    int templateId = 0;      // the template the page was composed from
+    int copies = 1;          // sheets per record when printed, each record's together
+    QStringList numbers;     // the number each record drew, for a number item that has no field
+    Calibration calibration; // of the printer it goes to
+    bool calibrated = true;  // false: printed as it is (the calibration sheet measures the raw printer)
 
     int PageCount() const;
     const ReportObject* Find(const QString& objectName) const;

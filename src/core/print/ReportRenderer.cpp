@@ -9,13 +9,13 @@
 #include "MemDataSet.h"
 #include "TextFit.h"
 
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QScopeGuard>
-#include <QFileInfo>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QTextLayout>
 
 namespace ReportRenderer {
@@ -26,8 +26,7 @@ namespace {
 constexpr double GapX = 2;
 constexpr double GapY = 1;
 
-QFont FontOf(const ReportFont& f)
-{
+QFont FontOf(const ReportFont& f) {
     QFont font(FontMap::Family(f.family));
     font.setPointSizeF(f.pointSize > 0 ? f.pointSize : 12);
     font.setBold(f.bold);
@@ -40,8 +39,7 @@ QFont FontOf(const ReportFont& f)
 
 // A value's lines laid out for the item's inner room (device pixels), as TextFit measures
 // them; answers the height and the widest line.
-QSizeF LayOut(QTextLayout& layout, const ReportObject& o, double width, double scale)
-{
+QSizeF LayOut(QTextLayout& layout, const ReportObject& o, double width, double scale) {
     QTextOption option(o.alignment);
     option.setWrapMode(o.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
@@ -68,9 +66,8 @@ struct Setting {
     bool clip = false;
 };
 
-void SetText(Setting& s, const ReportObject& o, const QFont& own, const QString& lines, const QSizeF& box, double scale,
-             QPaintDevice* device)
-{
+void SetText(Setting& s, const ReportObject& o, const QFont& own, const QString& lines, const QSizeF& box,
+             double scale, QPaintDevice* device) {
     s.whole = true;
     s.clip = false;
     const double width = (box.width() - 2 * GapX) * scale;
@@ -85,7 +82,8 @@ void SetText(Setting& s, const ReportObject& o, const QFont& own, const QString&
     // Clearly inside, or clearly not, at its own size whatever the rounding of the report's
     // resolution (up to a pixel a line): no need to measure that size there.
     const double margin = s.layout->lineCount();
-    if (used.height() + margin <= inner.height() + TextFit::Tolerance && used.width() + 1 <= inner.width() + TextFit::Tolerance)
+    if (used.height() + margin <= inner.height() + TextFit::Tolerance &&
+        used.width() + 1 <= inner.width() + TextFit::Tolerance)
         return;
     const bool tooBig = used.height() - margin > inner.height() + TextFit::Tolerance ||
                         used.width() - 1 > inner.width() + TextFit::Tolerance;
@@ -101,20 +99,21 @@ void SetText(Setting& s, const ReportObject& o, const QFont& own, const QString&
 }
 
 // Line breaks as the layout takes them.
-QString LinesOf(const QString& value)
-{
+QString LinesOf(const QString& value) {
     if (!value.contains(QLatin1Char('\n')))
         return value;
     QString text = value;
-    return text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator))
+        .replace(QLatin1Char('\n'), QChar::LineSeparator);
 }
 
 // False when the value cannot be drawn as that code in the room it has.
-bool PaintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, const QString& value, const Barcode::Grid& grid)
-{
+bool PaintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, const QString& value,
+                  const Barcode::Grid& grid) {
     if (value.isEmpty())
         return true;
-    const Barcode::Symbol symbol = Barcode::Encode(Barcode::KindOf(o.barKind).value_or(Barcode::Kind::Code128), value);
+    const Barcode::Symbol symbol =
+        Barcode::Encode(Barcode::KindOf(o.barKind).value_or(Barcode::Kind::Code128), value);
     if (!symbol.IsValid())
         return false;
     QRectF bars = rect;
@@ -127,7 +126,8 @@ bool PaintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, const 
         p.save();
         p.setFont(font);
         p.setPen(o.font.color);
-        p.drawText(QRectF(rect.left(), bars.bottom(), rect.width(), textHeight), Qt::AlignHCenter | Qt::AlignTop, value);
+        p.drawText(QRectF(rect.left(), bars.bottom(), rect.width(), textHeight),
+                   Qt::AlignHCenter | Qt::AlignTop, value);
         p.restore();
     }
     return true;
@@ -135,8 +135,7 @@ bool PaintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, const 
 
 // The room an object's content takes, turned by its rotation about the bounds' centre:
 // the painter is left turned, and the room is in the turned coordinates.
-QRectF Turn(QPainter& p, const QRectF& rect, int rotate)
-{
+QRectF Turn(QPainter& p, const QRectF& rect, int rotate) {
     if (rotate == 0)
         return rect;
     p.translate(rect.center());
@@ -161,14 +160,13 @@ class PagePainter {
 public:
     PagePainter(const ReportPage& page, double dpi, std::optional<Barcode::Grid> bars)
         : m_page(page), m_scale(dpi / ReportPage::PixelsPerInch), m_grid(bars.value_or(ThermalGrid(dpi))),
-          m_pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi), m_cache(page.objects.size())
-    {
+          m_pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi),
+          m_cache(page.objects.size()) {
         if (!page.calibration.IsIdentity())
             m_calibration = page.calibration.Transform(dpi);
     }
 
-    void Paint(QPainter& painter, int record, bool printing, QList<Cut>* cuts)
-    {
+    void Paint(QPainter& painter, int record, bool printing, QList<Cut>* cuts) {
         painter.save();
         const auto restore = qScopeGuard([&painter] { painter.restore(); });
         // The printer's calibration moves and scales everything on the sheet about its corner.
@@ -181,9 +179,10 @@ public:
             const ReportObject& o = m_page.objects[qsizetype(i)];
             if (printing && !o.printable)
                 continue;
-            const QRectF rect = o.alignClient ? QRectF(QPointF(0, 0), m_pageSize)
-                                              : QRectF(o.bounds.x() * m_scale, o.bounds.y() * m_scale,
-                                                       o.bounds.width() * m_scale, o.bounds.height() * m_scale);
+            const QRectF rect = o.alignClient
+                                    ? QRectF(QPointF(0, 0), m_pageSize)
+                                    : QRectF(o.bounds.x() * m_scale, o.bounds.y() * m_scale,
+                                             o.bounds.width() * m_scale, o.bounds.height() * m_scale);
             // Only a turned object changes the painter's state for itself.
             const bool turned = !o.alignClient && o.rotate != 0;
             if (turned)
@@ -210,8 +209,7 @@ public:
     }
 
 private:
-    ObjectCache& CacheOf(size_t i, QPaintDevice* device)
-    {
+    ObjectCache& CacheOf(size_t i, QPaintDevice* device) {
         ObjectCache& c = m_cache[i];
         if (c.ready)
             return c;
@@ -223,8 +221,7 @@ private:
         return c;
     }
 
-    QString TextOf(const ReportObject& o, const ObjectCache& c, int record) const
-    {
+    QString TextOf(const ReportObject& o, const ObjectCache& c, int record) const {
         if (o.number || o.dataField.isEmpty())
             return m_page.TextOf(o, record);
         if (c.field < 0 || record < 0 || record >= m_page.dataSet->RecordCount())
@@ -233,8 +230,7 @@ private:
     }
 
     // False when the value had to be cut.
-    bool PaintText(QPainter& p, const ReportObject& o, ObjectCache& c, const QRectF& rect, int record)
-    {
+    bool PaintText(QPainter& p, const ReportObject& o, ObjectCache& c, const QRectF& rect, int record) {
         const QString lines = LinesOf(TextOf(o, c, record));
         if (lines.isEmpty())
             return true;
@@ -265,28 +261,27 @@ private:
 
 } // namespace
 
-QPageSize PageSizeOf(const ReportPage& page)
-{
+QPageSize PageSizeOf(const ReportPage& page) {
     return QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter,
-                     QStringLiteral("快递单 %1x%2mm").arg(page.widthMm).arg(page.heightMm), QPageSize::ExactMatch);
+                     QStringLiteral("快递单 %1x%2mm").arg(page.widthMm).arg(page.heightMm),
+                     QPageSize::ExactMatch);
 }
 
-Barcode::Grid ThermalGrid(double dpi)
-{
+Barcode::Grid ThermalGrid(double dpi) {
     const double dot = dpi > 203 ? dpi / 203 : 1;
     return {dot, dot};
 }
 
-Barcode::Grid PrinterGrid(double dpi) { return {1, std::max(1.0, std::ceil(dpi * 0.125 / 25.4 - 1e-6))}; }
+Barcode::Grid PrinterGrid(double dpi) {
+    return {1, std::max(1.0, std::ceil(dpi * 0.125 / 25.4 - 1e-6))};
+}
 
-void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts,
-               std::optional<Barcode::Grid> bars)
-{
+void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing,
+               QList<Cut>* cuts, std::optional<Barcode::Grid> bars) {
     PagePainter(page, dpi, bars).Paint(painter, record, printing, cuts);
 }
 
-QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing)
-{
+QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing) {
     const QSize size(qRound(page.SizeInches().width() * dpi), qRound(page.SizeInches().height() * dpi));
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
@@ -297,9 +292,8 @@ QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing
     return image;
 }
 
-bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress, QList<Cut>* cuts,
-              std::optional<Barcode::Grid> bars)
-{
+bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress,
+              QList<Cut>* cuts, std::optional<Barcode::Grid> bars) {
     const int copies = std::max(1, page.copies);
     const int total = page.PageCount() * copies;
     QPainter painter;
@@ -319,8 +313,7 @@ bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, 
     return painter.end();
 }
 
-bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress, QList<Cut>* cuts)
-{
+bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress, QList<Cut>* cuts) {
     LiveFiles::Refuse(fileName);
     // The file takes its name only when every page was written (a full disk leaves nothing).
     try {
@@ -337,20 +330,20 @@ bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& p
     return true;
 }
 
-bool WriteImage(const QImage& image, const QString& fileName)
-{
+bool WriteImage(const QImage& image, const QString& fileName) {
     LiveFiles::Refuse(fileName);
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     try {
-        AtomicFile::Write(fileName, [&](QIODevice& out) { return image.save(&out, format.isEmpty() ? "PNG" : format.constData()); });
+        AtomicFile::Write(fileName, [&](QIODevice& out) {
+            return image.save(&out, format.isEmpty() ? "PNG" : format.constData());
+        });
     } catch (const AppError&) {
         return false;
     }
     return true;
 }
 
-QString CutWarning(const QList<Cut>& cuts)
-{
+QString CutWarning(const QList<Cut>& cuts) {
     if (cuts.isEmpty())
         return {};
     QStringList lines;

@@ -51,7 +51,8 @@ bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, 
 
 // A PDF file with one page per record, the size of the page, as printed. The file
 // appears only when complete; false (and no file) when cancelled or not written.
-bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress = {}, QList<Cut>* cuts = nullptr);
+bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress = {},
+              QList<Cut>* cuts = nullptr);
 // The one warning a print gives for its cut values (waybills and fields), empty for none.
 QString CutWarning(const QList<Cut>& cuts);
 // A picture file in the format its name ends with, appearing only when complete.

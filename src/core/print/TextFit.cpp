@@ -9,8 +9,7 @@ namespace TextFit {
 namespace {
 
 // The report's resolution as a paint device for measuring.
-QPaintDevice* ReportDevice()
-{
+QPaintDevice* ReportDevice() {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         image.setDotsPerMeterX(qRound(96 / 0.0254));
@@ -20,8 +19,8 @@ QPaintDevice* ReportDevice()
     return &device;
 }
 
-bool Fits(const QString& text, QFont font, double pointSize, const QSizeF& box, bool wordWrap, double lineSpacing)
-{
+bool Fits(const QString& text, QFont font, double pointSize, const QSizeF& box, bool wordWrap,
+          double lineSpacing) {
     font.setPointSizeF(pointSize);
     QTextLayout layout(text, QFont(font, ReportDevice()), ReportDevice());
     QTextOption option;
@@ -45,10 +44,10 @@ bool Fits(const QString& text, QFont font, double pointSize, const QSizeF& box, 
 } // namespace
 
 Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing,
-                 bool tooBigAtOwnSize)
-{
+                 bool tooBigAtOwnSize) {
     QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    lines.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator))
+        .replace(QLatin1Char('\n'), QChar::LineSeparator);
     double size = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
     if (lines.isEmpty() || (!tooBigAtOwnSize && Fits(lines, font, size, box, wordWrap, lineSpacing)))
         return {size, true};

@@ -11,8 +11,7 @@
 namespace {
 QString g_dataDir;
 
-bool IsWritableDir(const QString& dir)
-{
+bool IsWritableDir(const QString& dir) {
     const QFileInfo info(dir);
     return info.isDir() && info.isWritable();
 }
@@ -20,15 +19,13 @@ bool IsWritableDir(const QString& dir)
 // Installed (a package, or cmake --install): the program lies in <prefix>/bin beside its
 // documents in <prefix>/share/doc/corvane. Data never goes into such a directory, not
 // even when it is writable (run as root).
-bool IsInstalled(const QString& exeDir)
-{
+bool IsInstalled(const QString& exeDir) {
     return QFileInfo(exeDir).fileName() == QLatin1String("bin") &&
            QFileInfo(QDir(exeDir).filePath(QStringLiteral("../share/doc/corvane"))).isDir();
 }
 } // namespace
 
-QString AppPaths::Resolve(QStringList* args)
-{
+QString AppPaths::Resolve(QStringList* args) {
     QString dir;
     if (args) {
         const qsizetype at = args->indexOf(QStringLiteral("--data-dir"));
@@ -53,33 +50,38 @@ QString AppPaths::Resolve(QStringList* args)
     return g_dataDir;
 }
 
-void AppPaths::SetDataDir(const QString& dir) { g_dataDir = QDir(dir).absolutePath(); }
+void AppPaths::SetDataDir(const QString& dir) {
+    g_dataDir = QDir(dir).absolutePath();
+}
 
-QString AppPaths::DataDir()
-{
+QString AppPaths::DataDir() {
     if (g_dataDir.isEmpty())
         SetDataDir(QCoreApplication::applicationDirPath());
     return g_dataDir;
 }
 
-QString AppPaths::FilePath(const QString& fileName) { return QDir(DataDir()).filePath(fileName); }
+QString AppPaths::FilePath(const QString& fileName) {
+    return QDir(DataDir()).filePath(fileName);
+}
 
 namespace {
-bool SharedWithGroup() { return QFileInfo(AppPaths::DataDir()).permissions().testFlag(QFileDevice::WriteGroup); }
+bool SharedWithGroup() {
+    return QFileInfo(AppPaths::DataDir()).permissions().testFlag(QFileDevice::WriteGroup);
+}
 } // namespace
 
-QFileDevice::Permissions AppPaths::FileMode()
-{
+QFileDevice::Permissions AppPaths::FileMode() {
     QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (SharedWithGroup())
         mode |= QFileDevice::ReadGroup | QFileDevice::WriteGroup;
     return mode;
 }
 
-bool AppPaths::Restrict(const QString& file) { return QFile::setPermissions(file, FileMode()); }
+bool AppPaths::Restrict(const QString& file) {
+    return QFile::setPermissions(file, FileMode());
+}
 
-bool AppPaths::MakeDir(const QString& dir)
-{
+bool AppPaths::MakeDir(const QString& dir) {
     if (QFileInfo(dir).isDir())
         return true;
     if (!QDir().mkpath(dir))

@@ -1,40 +1,36 @@
 #include "IniDoc.h"
 
-const IniDoc::Entry* IniDoc::Section::Find(const QString& key) const
-{
+const IniDoc::Entry* IniDoc::Section::Find(const QString& key) const {
     for (const Entry& e : entries)
         if (e.key.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
             return &e;
     return nullptr;
 }
 
-QString IniDoc::Section::Value(const QString& key, const QString& def) const
-{
+QString IniDoc::Section::Value(const QString& key, const QString& def) const {
     const Entry* e = Find(key);
     return e ? e->value : def;
 }
 
-IniDoc IniDoc::FromText(const QString& text)
-{
+IniDoc IniDoc::FromText(const QString& text) {
     IniDoc doc;
     QString normalised = text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     doc.m_lines = normalised.split(QLatin1Char('\n'));
     if (!doc.m_lines.isEmpty() && doc.m_lines.constLast().isEmpty())
         doc.m_lines.removeLast();
     return doc;
 }
 
-QString IniDoc::ToText() const
-{
+QString IniDoc::ToText() const {
     QString out;
     for (const QString& line : m_lines)
         out += line + QLatin1String("\r\n");
     return out;
 }
 
-bool IniDoc::IsHeader(const QString& line, QString* name)
-{
+bool IniDoc::IsHeader(const QString& line, QString* name) {
     const QString t = line.trimmed();
     if (!t.startsWith(QLatin1Char('[')))
         return false;
@@ -46,8 +42,7 @@ bool IniDoc::IsHeader(const QString& line, QString* name)
     return true;
 }
 
-bool IniDoc::SplitEntry(const QString& line, Entry* entry)
-{
+bool IniDoc::SplitEntry(const QString& line, Entry* entry) {
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
         return false;
@@ -59,8 +54,7 @@ bool IniDoc::SplitEntry(const QString& line, Entry* entry)
     return !entry->key.isEmpty();
 }
 
-QList<IniDoc::Section> IniDoc::Sections() const
-{
+QList<IniDoc::Section> IniDoc::Sections() const {
     QList<Section> sections;
     QString name;
     Entry entry;
@@ -73,8 +67,7 @@ QList<IniDoc::Section> IniDoc::Sections() const
     return sections;
 }
 
-qsizetype IniDoc::FindSection(const QString& section) const
-{
+qsizetype IniDoc::FindSection(const QString& section) const {
     QString name;
     for (qsizetype i = 0; i < m_lines.size(); ++i)
         if (IsHeader(m_lines[i], &name) && name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
@@ -82,8 +75,7 @@ qsizetype IniDoc::FindSection(const QString& section) const
     return -1;
 }
 
-qsizetype IniDoc::FindKey(qsizetype header, const QString& key) const
-{
+qsizetype IniDoc::FindKey(qsizetype header, const QString& key) const {
     Entry entry;
     for (qsizetype i = header + 1; i < m_lines.size() && !IsHeader(m_lines[i]); ++i)
         if (SplitEntry(m_lines[i], &entry) && entry.key.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
@@ -91,16 +83,14 @@ qsizetype IniDoc::FindKey(qsizetype header, const QString& key) const
     return -1;
 }
 
-QString IniDoc::Value(const QString& section, const QString& key, const QString& def) const
-{
+QString IniDoc::Value(const QString& section, const QString& key, const QString& def) const {
     const qsizetype header = FindSection(section);
     const qsizetype line = header < 0 ? -1 : FindKey(header, key);
     Entry entry;
     return line >= 0 && SplitEntry(m_lines[line], &entry) ? entry.value : def;
 }
 
-void IniDoc::SetValue(const QString& section, const QString& key, const QString& value)
-{
+void IniDoc::SetValue(const QString& section, const QString& key, const QString& value) {
     const QString line = key + QLatin1Char('=') + value;
     qsizetype header = FindSection(section);
     if (header < 0) {

@@ -10,9 +10,7 @@ class TextSetting {
 public:
     TextSetting(const char* file, const char* section, const char* key, const char* fallback)
         : m_file(QLatin1String(file)), m_section(QLatin1String(section)), m_key(QLatin1String(key)),
-          m_fallback(QString::fromUtf8(fallback))
-    {
-    }
+          m_fallback(QString::fromUtf8(fallback)) {}
     // The stored text; the default when the file or key is missing.
     QString read() const;
     // Throws AppError ("设置没有保存…") when the file cannot be written.
@@ -37,9 +35,7 @@ class FlagSetting {
 public:
     enum class Reading { OnlyYesIsOn, OnlyNoIsOff };
     FlagSetting(const char* file, const char* section, const char* key, bool fallback, Reading reading)
-        : m_text(file, section, key, fallback ? "Y" : "N"), m_reading(reading)
-    {
-    }
+        : m_text(file, section, key, fallback ? "Y" : "N"), m_reading(reading) {}
     bool read() const;
     void write(bool on) const { m_text.write(Text(on)); }
     void put(IniDoc& doc, bool on) const { m_text.put(doc, Text(on)); }

@@ -22,16 +22,14 @@ public:
     virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                                  const QString& defaultSuffix) = 0;
     // A secret typed without echo (a database password); nothing: the user cancelled.
-    virtual std::optional<QString> Secret(const QString& caption, const QString& text)
-    {
+    virtual std::optional<QString> Secret(const QString& caption, const QString& text) {
         Q_UNUSED(caption);
         Q_UNUSED(text);
         return std::nullopt;
     }
     virtual QDateTime Now() { return QDateTime::currentDateTime(); }
     // Opens a file with the desktop's program for its type; false when there is none.
-    virtual bool OpenDocument(const QString& path)
-    {
+    virtual bool OpenDocument(const QString& path) {
         Q_UNUSED(path);
         return false;
     }

@@ -3,15 +3,15 @@
 #include "AppError.h"
 #include "AppPaths.h"
 #include "CodeHolds.h"
+#include "Database.h"
 #include "DbSettings.h"
 #include "FirstStart.h"
-#include "SampleTemplate.h"
-#include "StockLabels.h"
-#include "Seam.h"
-#include "Database.h"
-#include "UnrecordedPrints.h"
-#include "TextTrim.h"
 #include "Messages.h"
+#include "SampleTemplate.h"
+#include "Seam.h"
+#include "StockLabels.h"
+#include "TextTrim.h"
+#include "UnrecordedPrints.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -22,8 +22,7 @@
 
 namespace Startup {
 
-QStringList WithoutGlobalOptions(QStringList args)
-{
+QStringList WithoutGlobalOptions(QStringList args) {
     for (const QString& option : {QStringLiteral("--data-dir"), QStringLiteral("--database")})
         if (const qsizetype at = args.indexOf(option); at >= 0)
             args.remove(at, std::min<qsizetype>(2, args.size() - at));
@@ -34,8 +33,7 @@ namespace {
 // A new store gets the sample and label templates and offers the first-start assistant.
 // Prints kept aside while the server was away are recorded before the numbers of programs
 // that ended go back (theirs are used).
-void Seed()
-{
+void Seed() {
     if (Database::Instance()->CreatedNew()) {
         SampleTemplate::Install(Database::Instance()->Connection());
         StockLabels::InstallAll(Database::Instance()->Connection());
@@ -51,14 +49,14 @@ void Seed()
 }
 } // namespace
 
-void OpenDataStore(QStringList* args, Access access)
-{
+void OpenDataStore(QStringList* args, Access access) {
     AppPaths::Resolve(args);
     if (const qsizetype at = args ? args->indexOf(QStringLiteral("--database")) : -1; at >= 0) {
         const std::optional<DbSettings> shared = DbSettings::FromUrl(args->value(at + 1));
         if (!shared)
-            throw AppError(QStringLiteral("--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
-                                          "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）"));
+            throw AppError(QStringLiteral(
+                "--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
+                "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）"));
         DbSettings::SetOverride(shared);
         args->remove(at, 2);
     }
@@ -68,16 +66,17 @@ void OpenDataStore(QStringList* args, Access access)
         if (access == Access::ReadWrite) {
             const QString reason = Database::Instance()->ReadOnlyReason();
             CloseDataStore();
-            throw AppError(QStringLiteral("%1，程序无法保存任何数据。请检查权限，或用 --data-dir 指定一个可写的数据目录。")
-                               .arg(reason));
+            throw AppError(
+                QStringLiteral(
+                    "%1，程序无法保存任何数据。请检查权限，或用 --data-dir 指定一个可写的数据目录。")
+                    .arg(reason));
         }
         return;
     }
     Seed();
 }
 
-bool OpenDesktopStore(const QStringList& args)
-{
+bool OpenDesktopStore(const QStringList& args) {
     QStringList attempt = args;
     for (int passwords = 0;;) {
         QStringList rest = attempt;
@@ -99,7 +98,9 @@ bool OpenDesktopStore(const QStringList& args)
                     continue;
                 }
             }
-            if (!AskYesNo(QStringLiteral("%1\n\n是否改用这台电脑自己的数据库启动（只是这一次；共享数据库的设置不变）？").arg(e.text()),
+            if (!AskYesNo(QStringLiteral(
+                              "%1\n\n是否改用这台电脑自己的数据库启动（只是这一次；共享数据库的设置不变）？")
+                              .arg(e.text()),
                           Answer::No))
                 return false;
             DbSettings::SetOverride(DbSettings());
@@ -110,8 +111,7 @@ bool OpenDesktopStore(const QStringList& args)
     }
 }
 
-void ReopenDataStore()
-{
+void ReopenDataStore() {
     Database::Create();
     Database::Instance()->OpenDB();
     Seed();
@@ -123,11 +123,10 @@ namespace {
 class MissingWords : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
+    QString translate(const char* context, const char* source, const char*, int) const override {
         static const QHash<QByteArray, QString> words{
-            {"Folder", QStringLiteral("文件夹")}, {"Drive", QStringLiteral("驱动器")},
-            {"File", QStringLiteral("文件")},     {"%1 File", QStringLiteral("%1 文件")},
+            {"Folder", QStringLiteral("文件夹")},  {"Drive", QStringLiteral("驱动器")},
+            {"File", QStringLiteral("文件")},      {"%1 File", QStringLiteral("%1 文件")},
             {"Alias", QStringLiteral("快捷方式")}, {"Shortcut", QStringLiteral("快捷方式")},
             {"Unknown", QStringLiteral("未知")}};
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
@@ -138,27 +137,25 @@ public:
 
 } // namespace
 
-void PrepareChineseLocale()
-{
+void PrepareChineseLocale() {
     // Qt's dialogs take sizes and dates from the system locale, which follows LC_ALL.
     if (!qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("zh")))
         qputenv("LC_ALL", "zh_CN.UTF-8");
 }
 
-void InstallChineseUi()
-{
+void InstallChineseUi() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     static QTranslator qtbase;
-    if (qtbase.isEmpty() && qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtbase.isEmpty() &&
+        qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtbase);
     static MissingWords missing;
     static bool installed = QCoreApplication::installTranslator(&missing);
     Q_UNUSED(installed);
 }
 
-QString ConsoleText(const QString& message)
-{
+QString ConsoleText(const QString& message) {
     const QString text = WithoutControls(message).trimmed();
     // The program's own messages begin in Chinese.
     if (!text.isEmpty() && text.front().script() == QChar::Script_Han)
@@ -169,8 +166,7 @@ QString ConsoleText(const QString& message)
     return QStringLiteral("运行库提示（%1）").arg(text);
 }
 
-void InstallConsoleMessages()
-{
+void InstallConsoleMessages() {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtDebugMsg || type == QtInfoMsg)
             return;
@@ -178,8 +174,7 @@ void InstallConsoleMessages()
     });
 }
 
-void CloseDataStore()
-{
+void CloseDataStore() {
     if (Database::Instance() && Database::Instance()->IsOpen()) {
         try {
             CodeHolds::End(Database::Instance()->Connection());

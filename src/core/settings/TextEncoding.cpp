@@ -5,15 +5,13 @@
 
 namespace TextEncoding {
 
-bool IsValidUtf8(const QByteArray& bytes)
-{
+bool IsValidUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     return !decoder.hasError();
 }
 
-QString DecodeLegacy(const QByteArray& bytes)
-{
+QString DecodeLegacy(const QByteArray& bytes) {
     if (IsValidUtf8(bytes)) {
         QString text = QString::fromUtf8(bytes);
         if (text.startsWith(QChar(0xFEFF)))
@@ -23,16 +21,14 @@ QString DecodeLegacy(const QByteArray& bytes)
     return DecodeGb18030(bytes);
 }
 
-QByteArray EncodeGb18030(const QString& text)
-{
+QByteArray EncodeGb18030(const QString& text) {
     QStringEncoder gb("GB18030");
     if (!gb.isValid())
         return text.toUtf8();
     return gb(text);
 }
 
-QString DecodeGb18030(const QByteArray& bytes)
-{
+QString DecodeGb18030(const QByteArray& bytes) {
     QStringDecoder gb("GB18030");
     if (!gb.isValid())
         return QString::fromLatin1(bytes);

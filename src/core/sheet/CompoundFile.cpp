@@ -18,28 +18,24 @@ class Reader {
 public:
     Reader(const QByteArray& file, const QString& fileName) : m_file(file), m_name(fileName) {}
 
-    [[noreturn]] void Damaged() const
-    {
+    [[noreturn]] void Damaged() const {
         throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(m_name));
     }
 
-    quint32 U32(qsizetype at) const
-    {
+    quint32 U32(qsizetype at) const {
         if (at < 0 || at + 4 > m_file.size())
             Damaged();
         return qFromLittleEndian<quint32>(m_file.constData() + at);
     }
-    quint16 U16(qsizetype at) const
-    {
+    quint16 U16(qsizetype at) const {
         if (at < 0 || at + 2 > m_file.size())
             Damaged();
         return qFromLittleEndian<quint16>(m_file.constData() + at);
     }
 
-    void ReadHeader()
-    {
-        if (!m_file.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) || m_file.size() < 512 ||
-            U16(0x1C) != 0xFFFE)
+    void ReadHeader() {
+        if (!m_file.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) ||
+            m_file.size() < 512 || U16(0x1C) != 0xFFFE)
             Damaged();
         const int shift = U16(0x1E);
         if (shift != 9 && shift != 12)
@@ -75,14 +71,14 @@ public:
         m_directory = Chain(U32(0x30), m_fat, m_sectorSize, [this](quint32 s) { return Offset(s); });
         const quint32 miniFatStart = U32(0x3C);
         if (miniFatStart <= MaxSector) {
-            const QByteArray miniFat = Chain(miniFatStart, m_fat, m_sectorSize, [this](quint32 s) { return Offset(s); });
+            const QByteArray miniFat =
+                Chain(miniFatStart, m_fat, m_sectorSize, [this](quint32 s) { return Offset(s); });
             for (qsizetype i = 0; i + 4 <= miniFat.size(); i += 4)
                 m_miniFat << qFromLittleEndian<quint32>(miniFat.constData() + i);
         }
     }
 
-    QByteArray Find(const QStringList& names)
-    {
+    QByteArray Find(const QStringList& names) {
         const qsizetype entries = m_directory.size() / 128;
         QByteArray miniStream;
         bool rootSeen = false;
@@ -95,13 +91,17 @@ public:
             const quint16 nameBytes = qFromLittleEndian<quint16>(entry + 0x40);
             if (nameBytes > 64 || nameBytes % 2 != 0)
                 Damaged();
-            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(entry), std::max(0, nameBytes / 2 - 1));
+            const QString name =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(entry), std::max(0, nameBytes / 2 - 1));
             const quint32 start = qFromLittleEndian<quint32>(entry + 0x74);
-            const quint64 size = qFromLittleEndian<quint32>(entry + 0x78); // the high half is unused in version 3 files
+            const quint64 size =
+                qFromLittleEndian<quint32>(entry + 0x78); // the high half is unused in version 3 files
             if (type == 5 && !rootSeen) {
                 rootSeen = true;
                 if (start <= MaxSector)
-                    miniStream = Chain(start, m_fat, m_sectorSize, [this](quint32 s) { return Offset(s); }).left(qsizetype(size));
+                    miniStream = Chain(start, m_fat, m_sectorSize, [this](quint32 s) {
+                                     return Offset(s);
+                                 }).left(qsizetype(size));
                 continue;
             }
             if (type != 2 || !names.contains(name, Qt::CaseInsensitive))
@@ -110,12 +110,15 @@ public:
                 Damaged();
             QByteArray stream;
             if (size < m_miniCutoff)
-                stream = Chain(start, m_miniFat, 64, [&miniStream, this](quint32 s) {
-                    const qsizetype at = qsizetype(s) * 64;
-                    if (at + 64 > miniStream.size())
-                        Damaged();
-                    return at;
-                }, &miniStream);
+                stream = Chain(
+                    start, m_miniFat, 64,
+                    [&miniStream, this](quint32 s) {
+                        const qsizetype at = qsizetype(s) * 64;
+                        if (at + 64 > miniStream.size())
+                            Damaged();
+                        return at;
+                    },
+                    &miniStream);
             else
                 stream = Chain(start, m_fat, m_sectorSize, [this](quint32 s) { return Offset(s); });
             if (quint64(stream.size()) < size)
@@ -126,8 +129,7 @@ public:
     }
 
 private:
-    qsizetype Offset(quint32 sector) const
-    {
+    qsizetype Offset(quint32 sector) const {
         const qsizetype at = (qsizetype(sector) + 1) * m_sectorSize;
         if (sector > MaxSector || at + m_sectorSize > m_file.size())
             Damaged();
@@ -137,8 +139,7 @@ private:
     // The sectors of a chain, in order; a chain that loops or leaves the table is damage.
     template <typename OffsetOf>
     QByteArray Chain(quint32 start, const QList<quint32>& table, int size, OffsetOf offsetOf,
-                     const QByteArray* source = nullptr) const
-    {
+                     const QByteArray* source = nullptr) const {
         const QByteArray& bytes = source ? *source : m_file;
         QByteArray out;
         // A loop is seen at its first sector visited twice, before it costs a sector a hop.
@@ -164,8 +165,7 @@ private:
 
 } // namespace
 
-QByteArray Stream(const QByteArray& file, const QStringList& names, const QString& fileName)
-{
+QByteArray Stream(const QByteArray& file, const QStringList& names, const QString& fileName) {
     Reader reader(file, fileName);
     reader.ReadHeader();
     return reader.Find(names);

@@ -15,8 +15,7 @@ namespace {
 constexpr qint64 MaxBytes = 256LL * 1024 * 1024;
 
 // The separator the first line uses most, outside quotes: comma, semicolon or tab.
-QChar Separator(const QString& text)
-{
+QChar Separator(const QString& text) {
     int counts[3] = {0, 0, 0};
     const QChar candidates[3] = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
     bool quoted = false;
@@ -34,8 +33,7 @@ QChar Separator(const QString& text)
 }
 } // namespace
 
-SheetData Parse(const QString& text, const QString& name)
-{
+SheetData Parse(const QString& text, const QString& name) {
     const QChar sep = Separator(text);
     // A text file holds what a spreadsheet program would: Excel's rows and columns.
     SheetBuilder table(name, 1048576, 16384);
@@ -84,8 +82,7 @@ SheetData Parse(const QString& text, const QString& name)
     return table.Finish();
 }
 
-SheetData Read(const QString& path)
-{
+SheetData Read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法打开文件 %1").arg(path));

@@ -3,31 +3,28 @@
 #include "AppError.h"
 
 SheetBuilder::SheetBuilder(QString fileName, qint64 maxRows, qint64 maxColumns)
-    : m_fileName(std::move(fileName)), m_maxRows(maxRows), m_maxColumns(maxColumns)
-{
-}
+    : m_fileName(std::move(fileName)), m_maxRows(maxRows), m_maxColumns(maxColumns) {}
 
-bool SheetBuilder::Inside(qint64 row, qint64 column) const
-{
+bool SheetBuilder::Inside(qint64 row, qint64 column) const {
     return row >= 0 && row < m_maxRows && column >= 0 && column < m_maxColumns;
 }
 
-void SheetBuilder::OutOfRange(qint64 row, qint64 column) const
-{
-    throw AppError(QStringLiteral("无法读取表格文件 %1：单元格位置超出表格的范围（第 %2 行，第 %3 列），文件已损坏。")
-                       .arg(m_fileName)
-                       .arg(row + 1)
-                       .arg(column + 1));
+void SheetBuilder::OutOfRange(qint64 row, qint64 column) const {
+    throw AppError(
+        QStringLiteral("无法读取表格文件 %1：单元格位置超出表格的范围（第 %2 行，第 %3 列），文件已损坏。")
+            .arg(m_fileName)
+            .arg(row + 1)
+            .arg(column + 1));
 }
 
-void SheetBuilder::Reserve(qint64 values) const
-{
+void SheetBuilder::Reserve(qint64 values) const {
     if (values > MaxCells - m_cells)
-        throw AppError(QStringLiteral("表格文件 %1 的数据过多（超过 %2 个单元格），不能导入。").arg(m_fileName).arg(MaxCells));
+        throw AppError(QStringLiteral("表格文件 %1 的数据过多（超过 %2 个单元格），不能导入。")
+                           .arg(m_fileName)
+                           .arg(MaxCells));
 }
 
-void SheetBuilder::Put(qint64 row, qint64 column, const QString& text)
-{
+void SheetBuilder::Put(qint64 row, qint64 column, const QString& text) {
     if (!Inside(row, column))
         OutOfRange(row, column);
     if (text.isEmpty())
@@ -40,8 +37,7 @@ void SheetBuilder::Put(qint64 row, qint64 column, const QString& text)
     cells.set(column, CellText::Unwrap(text.left(MaxCellChars)));
 }
 
-SheetData SheetBuilder::Finish(const QString& sheetName)
-{
+SheetData SheetBuilder::Finish(const QString& sheetName) {
     // The columns that hold something, in order: a value far to the right makes one
     // column, not thousands.
     QMap<qsizetype, qsizetype> columnOf; // column in the file -> column kept

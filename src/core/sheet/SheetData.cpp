@@ -5,24 +5,23 @@
 #include <algorithm>
 #include <cmath>
 
-SheetRow::SheetRow(const QStringList& texts)
-{
+SheetRow::SheetRow(const QStringList& texts) {
     for (qsizetype c = 0; c < texts.size(); ++c)
         if (!texts[c].isEmpty())
             m_cells.append({c, texts[c]});
 }
 
-QString SheetRow::value(qsizetype column) const
-{
-    const auto it = std::lower_bound(m_cells.cbegin(), m_cells.cend(), column,
-                                     [](const std::pair<qsizetype, QString>& cell, qsizetype c) { return cell.first < c; });
+QString SheetRow::value(qsizetype column) const {
+    const auto it = std::lower_bound(
+        m_cells.cbegin(), m_cells.cend(), column,
+        [](const std::pair<qsizetype, QString>& cell, qsizetype c) { return cell.first < c; });
     return it != m_cells.cend() && it->first == column ? it->second : QString();
 }
 
-void SheetRow::set(qsizetype column, const QString& text)
-{
-    const auto it = std::lower_bound(m_cells.begin(), m_cells.end(), column,
-                                     [](const std::pair<qsizetype, QString>& cell, qsizetype c) { return cell.first < c; });
+void SheetRow::set(qsizetype column, const QString& text) {
+    const auto it = std::lower_bound(
+        m_cells.begin(), m_cells.end(), column,
+        [](const std::pair<qsizetype, QString>& cell, qsizetype c) { return cell.first < c; });
     const bool there = it != m_cells.end() && it->first == column;
     if (text.isEmpty()) {
         if (there)
@@ -34,16 +33,14 @@ void SheetRow::set(qsizetype column, const QString& text)
     }
 }
 
-QStringList SheetRow::toList() const
-{
+QStringList SheetRow::toList() const {
     QStringList texts(size());
     for (const auto& [column, text] : m_cells)
         texts[column] = text;
     return texts;
 }
 
-int SheetData::ColumnOf(const QString& header) const
-{
+int SheetData::ColumnOf(const QString& header) const {
     for (int i = 0; i < headers.size(); ++i)
         if (headers[i].compare(header.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
@@ -52,8 +49,7 @@ int SheetData::ColumnOf(const QString& header) const
 
 namespace CellText {
 
-QString FromNumber(double value)
-{
+QString FromNumber(double value) {
     if (!std::isfinite(value))
         return {};
     if (value == std::floor(value) && std::fabs(value) < 1e21) {
@@ -70,8 +66,7 @@ QString FromNumber(double value)
     return QString::number(value, 'g', 15);
 }
 
-QString FromDateSerial(double serial, bool date1904)
-{
+QString FromDateSerial(double serial, bool date1904) {
     if (!std::isfinite(serial) || serial < 0 || serial > 2958466) // up to 9999-12-31
         return FromNumber(serial);
     const qint64 seconds = qRound64(serial * 86400.0);
@@ -84,15 +79,13 @@ QString FromDateSerial(double serial, bool date1904)
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString Unwrap(const QString& text)
-{
+QString Unwrap(const QString& text) {
     if (text.size() >= 3 && text.startsWith(QLatin1String("=\"")) && text.endsWith(QLatin1Char('"')))
         return text.mid(2, text.size() - 3).replace(QLatin1String("\"\""), QLatin1String("\""));
     return text;
 }
 
-bool IsDateFormat(const QString& code)
-{
+bool IsDateFormat(const QString& code) {
     QString plain;
     bool quoted = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
@@ -111,12 +104,13 @@ bool IsDateFormat(const QString& code)
     // The first section only: "0;[Red]-0" is a number, whatever follows.
     plain = plain.section(QLatin1Char(';'), 0, 0);
     return plain.contains(QLatin1Char('y')) || plain.contains(QLatin1Char('d')) ||
-           (plain.contains(QLatin1Char('h')) && plain.contains(QLatin1Char('m'))) || plain.contains(QLatin1Char('s'));
+           (plain.contains(QLatin1Char('h')) && plain.contains(QLatin1Char('m'))) ||
+           plain.contains(QLatin1Char('s'));
 }
 
-bool IsBuiltInDateFormat(int id)
-{
-    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+bool IsBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
+           (id >= 50 && id <= 58);
 }
 
 } // namespace CellText

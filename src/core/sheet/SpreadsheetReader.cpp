@@ -11,8 +11,7 @@
 
 namespace SpreadsheetReader {
 
-SheetData Read(const QString& path)
-{
+SheetData Read(const QString& path) {
     LiveFiles::Refuse(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -30,7 +29,8 @@ SheetData Read(const QString& path)
         else if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
             data = CsvReader::Read(path);
         else
-            throw AppError(QStringLiteral("%1 不是可识别的表格文件（支持 .xls、.xlsx、.ods、.csv）").arg(QFileInfo(path).fileName()));
+            throw AppError(QStringLiteral("%1 不是可识别的表格文件（支持 .xls、.xlsx、.ods、.csv）")
+                               .arg(QFileInfo(path).fileName()));
     } catch (const std::bad_alloc&) {
         throw AppError(QStringLiteral("内存不足，无法读取表格文件 %1。").arg(QFileInfo(path).fileName()));
     }
@@ -39,8 +39,7 @@ SheetData Read(const QString& path)
     return data;
 }
 
-QString OpenFilter()
-{
+QString OpenFilter() {
     return QStringLiteral("表格文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|"
                           "Excel 97/2000/XP/2003文件(*.xls)|*.xls|Excel文件(*.xlsx)|*.xlsx|"
                           "OpenDocument表格(*.ods)|*.ods|CSV文件(*.csv)|*.csv");

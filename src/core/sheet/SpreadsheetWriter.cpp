@@ -7,8 +7,7 @@
 
 namespace SpreadsheetWriter {
 
-void Write(const QString& path, const SheetOut& sheet)
-{
+void Write(const QString& path, const SheetOut& sheet) {
     const bool xlsx = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
     AtomicFile::Write(path, [xlsx, &sheet](const QString& temp) {
         try {
@@ -23,8 +22,7 @@ void Write(const QString& path, const SheetOut& sheet)
     });
 }
 
-QString SaveFilter()
-{
+QString SaveFilter() {
     return QStringLiteral("Excel 97/2000/XP/2003文件(*.xls)|*.xls|Excel文件(*.xlsx)|*.xlsx");
 }
 

@@ -46,14 +46,14 @@ class Cursor {
 public:
     Cursor(QList<QByteArray> parts, const QString& fileName) : m_parts(std::move(parts)), m_name(fileName) {}
 
-    [[noreturn]] void Damaged() const
-    {
+    [[noreturn]] void Damaged() const {
         throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(m_name));
     }
-    bool AtEnd() const { return m_part >= m_parts.size() || (m_part == m_parts.size() - 1 && m_at >= m_parts[m_part].size()); }
+    bool AtEnd() const {
+        return m_part >= m_parts.size() || (m_part == m_parts.size() - 1 && m_at >= m_parts[m_part].size());
+    }
 
-    quint8 U8()
-    {
+    quint8 U8() {
         NextPartIfDone();
         if (m_part >= m_parts.size() || m_at >= m_parts[m_part].size())
             Damaged();
@@ -61,8 +61,7 @@ public:
     }
     quint16 U16() { return quint16(U8() | (U8() << 8)); }
     quint32 U32() { return quint32(U16()) | (quint32(U16()) << 16); }
-    double F64()
-    {
+    double F64() {
         quint64 bits = 0;
         for (int i = 0; i < 8; ++i)
             bits |= quint64(U8()) << (8 * i);
@@ -70,8 +69,7 @@ public:
         std::memcpy(&d, &bits, sizeof d);
         return d;
     }
-    void Skip(qint64 count)
-    {
+    void Skip(qint64 count) {
         for (qint64 left = count; left > 0;) {
             NextPartIfDone();
             if (m_part >= m_parts.size())
@@ -84,8 +82,7 @@ public:
 
     // BIFF8 characters: 16-bit or compressed (high bytes zero); a CONTINUE record in the
     // middle starts with a new option byte.
-    QString Chars(int count, bool wide)
-    {
+    QString Chars(int count, bool wide) {
         QString out;
         out.reserve(std::min(count, SheetBuilder::MaxCellChars));
         qsizetype part = m_part;
@@ -103,8 +100,7 @@ public:
     }
 
     // XLUnicodeRichExtendedString (the shared strings and cell strings of BIFF8).
-    QString UnicodeString(bool longCount)
-    {
+    QString UnicodeString(bool longCount) {
         const int count = longCount ? U16() : U8();
         const quint8 flags = U8();
         const int runs = (flags & 0x08) ? U16() : 0;
@@ -115,8 +111,7 @@ public:
     }
 
     // A byte string of BIFF5 in the workbook's code page.
-    QByteArray Bytes(int count)
-    {
+    QByteArray Bytes(int count) {
         QByteArray out;
         for (int i = 0; i < count; ++i)
             out += char(U8());
@@ -124,8 +119,7 @@ public:
     }
 
 private:
-    void NextPartIfDone()
-    {
+    void NextPartIfDone() {
         while (m_part < m_parts.size() && m_at >= m_parts[m_part].size() && m_part + 1 < m_parts.size()) {
             ++m_part;
             m_at = 0;
@@ -148,13 +142,11 @@ class Biff {
 public:
     Biff(QByteArray stream, QString fileName) : m_stream(std::move(stream)), m_name(std::move(fileName)) {}
 
-    [[noreturn]] void Damaged() const
-    {
+    [[noreturn]] void Damaged() const {
         throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(m_name));
     }
 
-    bool ReadRecord(qsizetype& at, RecordAt& r) const
-    {
+    bool ReadRecord(qsizetype& at, RecordAt& r) const {
         if (at + 4 > m_stream.size())
             return false;
         r.type = qFromLittleEndian<quint16>(m_stream.constData() + at);
@@ -168,8 +160,7 @@ public:
     }
 
     // The record at `at` with the CONTINUE records that follow it.
-    Cursor Continued(const RecordAt& first, qsizetype& at) const
-    {
+    Cursor Continued(const RecordAt& first, qsizetype& at) const {
         QList<QByteArray> parts{first.data};
         RecordAt next;
         qsizetype probe = at;
@@ -180,21 +171,24 @@ public:
         return Cursor(parts, m_name);
     }
 
-    void ReadGlobals()
-    {
+    void ReadGlobals() {
         qsizetype at = 0;
         RecordAt r;
         if (!ReadRecord(at, r) || r.type != Bof || r.data.size() < 2)
             Damaged();
         const quint16 version = qFromLittleEndian<quint16>(r.data.constData());
         if (version != 0x0600 && version != 0x0500)
-            throw AppError(QStringLiteral("Excel文件 %1 的格式太旧，请在Excel中另存为 Excel 97-2003 或 .xlsx 格式后再导入").arg(m_name));
+            throw AppError(
+                QStringLiteral(
+                    "Excel文件 %1 的格式太旧，请在Excel中另存为 Excel 97-2003 或 .xlsx 格式后再导入")
+                    .arg(m_name));
         m_biff8 = version == 0x0600;
         while (ReadRecord(at, r) && r.type != Eof) {
             Cursor c = Continued(r, at);
             switch (r.type) {
             case FilePass:
-                throw AppError(QStringLiteral("Excel文件 %1 设有密码，请先在Excel中取消密码后再导入").arg(m_name));
+                throw AppError(
+                    QStringLiteral("Excel文件 %1 设有密码，请先在Excel中取消密码后再导入").arg(m_name));
             case CodePage:
                 m_codePage = c.U16();
                 break;
@@ -216,7 +210,7 @@ public:
             case BoundSheet:
                 if (m_sheetOffset < 0) {
                     const quint32 offset = c.U32();
-                    c.U8(); // visibility
+                    c.U8();            // visibility
                     if (c.U8() == 0) { // a worksheet
                         m_sheetOffset = offset;
                         m_sheetName = m_biff8 ? c.UnicodeString(false) : Decode(c.Bytes(c.U8()));
@@ -233,8 +227,7 @@ public:
             Decoder(); // a BIFF5 workbook needs its code page for every string
     }
 
-    SheetData ReadSheet()
-    {
+    SheetData ReadSheet() {
         SheetBuilder table(QFileInfo(m_name).fileName(), 65536, 256);
         qsizetype at = m_sheetOffset;
         RecordAt r;
@@ -325,7 +318,8 @@ public:
             }
             case String:
                 if (formulaRow >= 0)
-                    table.Put(formulaRow, formulaCol, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
+                    table.Put(formulaRow, formulaCol,
+                              m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
                 formulaRow = -1;
                 break;
             default:
@@ -336,8 +330,7 @@ public:
     }
 
 private:
-    void ReadSst(Cursor& c)
-    {
+    void ReadSst(Cursor& c) {
         c.U32();
         const quint32 unique = c.U32();
         // Each string takes at least three bytes: a count larger than the record allows is damage.
@@ -349,8 +342,7 @@ private:
     }
 
     // The text of a formula whose tokens are one string constant (ptgStr), else null.
-    QString ConstantText(Cursor& c)
-    {
+    QString ConstantText(Cursor& c) {
         const quint16 size = c.U16();
         if (size < 3 || c.U8() != 0x17)
             return {};
@@ -364,8 +356,7 @@ private:
         return text.isNull() ? QStringLiteral("") : text;
     }
 
-    static double RkValue(quint32 rk)
-    {
+    static double RkValue(quint32 rk) {
         double value = 0;
         if (rk & 0x02) {
             value = double(qint32(rk) >> 2);
@@ -376,8 +367,7 @@ private:
         return (rk & 0x01) ? value / 100 : value;
     }
 
-    QString NumberText(double value, quint16 xf) const
-    {
+    QString NumberText(double value, quint16 xf) const {
         const int format = m_xfFormats.value(xf, 0);
         const bool date = CellText::IsBuiltInDateFormat(format) ||
                           (m_formats.contains(format) && CellText::IsDateFormat(m_formats.value(format)));
@@ -386,31 +376,33 @@ private:
 
     static QString BoolText(quint8 value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
-    static QString ErrorText(quint8 code)
-    {
-        static const QHash<int, QString> errors{{0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
-                                                {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"}};
+    static QString ErrorText(quint8 code) {
+        static const QHash<int, QString> errors{{0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"},
+                                                {0x17, "#REF!"},  {0x1D, "#NAME?"},  {0x24, "#NUM!"},
+                                                {0x2A, "#N/A"}};
         return errors.value(code);
     }
 
     // The text decoder of the workbook's code page (BIFF5 strings are bytes in it).
-    QStringDecoder& Decoder()
-    {
+    QStringDecoder& Decoder() {
         if (!m_decoder.isValid()) {
             static const QHash<int, const char*> names{
-                {367, "US-ASCII"},     {437, "IBM437"},       {874, "windows-874"},  {932, "Shift_JIS"},
-                {936, "GB18030"},      {949, "windows-949"},  {950, "Big5"},         {1200, "UTF-16LE"},
-                {1250, "windows-1250"}, {1251, "windows-1251"}, {1252, "windows-1252"}, {1253, "windows-1253"},
-                {1254, "windows-1254"}, {1255, "windows-1255"}, {1256, "windows-1256"}, {1257, "windows-1257"},
-                {1258, "windows-1258"}, {10000, "macintosh"},  {32768, "macintosh"},  {32769, "windows-1252"},
-                {65001, "UTF-8"}};
+                {367, "US-ASCII"},      {437, "IBM437"},         {874, "windows-874"},
+                {932, "Shift_JIS"},     {936, "GB18030"},        {949, "windows-949"},
+                {950, "Big5"},          {1200, "UTF-16LE"},      {1250, "windows-1250"},
+                {1251, "windows-1251"}, {1252, "windows-1252"},  {1253, "windows-1253"},
+                {1254, "windows-1254"}, {1255, "windows-1255"},  {1256, "windows-1256"},
+                {1257, "windows-1257"}, {1258, "windows-1258"},  {10000, "macintosh"},
+                {32768, "macintosh"},   {32769, "windows-1252"}, {65001, "UTF-8"}};
             const char* name = names.value(m_codePage, nullptr);
             if (name)
                 m_decoder = QStringDecoder(name);
             if (!m_decoder.isValid())
-                throw AppError(QStringLiteral("Excel文件 %1 使用了本程序不支持的代码页 %2，请在Excel中另存为 .xlsx 格式后再导入")
-                                   .arg(m_name)
-                                   .arg(m_codePage));
+                throw AppError(
+                    QStringLiteral(
+                        "Excel文件 %1 使用了本程序不支持的代码页 %2，请在Excel中另存为 .xlsx 格式后再导入")
+                        .arg(m_name)
+                        .arg(m_codePage));
         }
         return m_decoder;
     }
@@ -432,8 +424,7 @@ private:
 
 } // namespace
 
-SheetData Read(const QString& path)
-{
+SheetData Read(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -7,20 +7,21 @@
 
 namespace XlsxWriter {
 
-void Write(const QString& path, const SheetOut& sheet)
-{
+void Write(const QString& path, const SheetOut& sheet) {
     const QString failed = QStringLiteral("无法写入文件 %1").arg(path);
     const QByteArray name = QFile::encodeName(path);
     lxw_workbook* book = workbook_new(name.constData());
     if (!book)
         throw AppError(failed);
-    const QByteArray sheetName = (sheet.sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheet.sheetName.left(31)).toUtf8();
+    const QByteArray sheetName =
+        (sheet.sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheet.sheetName.left(31)).toUtf8();
     lxw_worksheet* ws = workbook_add_worksheet(book, sheetName.constData());
     auto cell = [ws](int row, int col, const QVariant& v) {
         if (v.isNull())
             return;
         const int id = v.typeId();
-        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double || id == QMetaType::UInt) {
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double ||
+            id == QMetaType::UInt) {
             worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), v.toDouble(), nullptr);
         } else {
             const QByteArray text = v.toString().toUtf8();

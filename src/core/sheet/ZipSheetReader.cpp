@@ -21,14 +21,13 @@ struct ZipCloser {
 };
 using Zip = std::unique_ptr<zip_t, ZipCloser>;
 
-[[noreturn]] void Damaged(const QString& path)
-{
-    throw AppError(QStringLiteral("无法读取表格文件 %1：文件已损坏或格式不对").arg(QFileInfo(path).fileName()));
+[[noreturn]] void Damaged(const QString& path) {
+    throw AppError(
+        QStringLiteral("无法读取表格文件 %1：文件已损坏或格式不对").arg(QFileInfo(path).fileName()));
 }
 
 // A member's bytes, or empty when it is missing (and `required` is false).
-QByteArray Member(zip_t* zip, const QString& path, const QString& name, bool required)
-{
+QByteArray Member(zip_t* zip, const QString& path, const QString& name, bool required) {
     const QByteArray utf8 = name.toUtf8();
     const zip_int64_t index = zip_name_locate(zip, utf8.constData(), ZIP_FL_NOCASE);
     if (index < 0) {
@@ -52,15 +51,13 @@ QByteArray Member(zip_t* zip, const QString& path, const QString& name, bool req
     return bytes;
 }
 
-
 constexpr qint64 MaxRows = 1048576;
 constexpr qint64 MaxColumns = 16384;
 constexpr qint64 MaxRepeatedRows = 65536;
 
 // Column index of a cell reference such as "AB12"; -1 when it has none, MaxColumns when
 // its letters lie beyond the last column.
-qint64 ColumnOfRef(QStringView ref)
-{
+qint64 ColumnOfRef(QStringView ref) {
     qint64 col = 0;
     int letters = 0;
     for (QChar c : ref) {
@@ -75,16 +72,14 @@ qint64 ColumnOfRef(QStringView ref)
 }
 
 // A row number attribute ("1" is the first row); -1 when it is not a row number.
-qint64 RowOf(QStringView text)
-{
+qint64 RowOf(QStringView text) {
     bool ok = false;
     const qint64 row = text.toLongLong(&ok);
     return ok && row >= 1 ? row - 1 : -1;
 }
 
 // Style indexes whose number format shows a date or time.
-QSet<int> DateStyles(const QByteArray& styles)
-{
+QSet<int> DateStyles(const QByteArray& styles) {
     QHash<int, QString> customFormats;
     QList<int> cellFormats;
     QXmlStreamReader xml(styles);
@@ -106,14 +101,14 @@ QSet<int> DateStyles(const QByteArray& styles)
     QSet<int> dates;
     for (int i = 0; i < cellFormats.size(); ++i) {
         const int id = cellFormats[i];
-        if (CellText::IsBuiltInDateFormat(id) || (customFormats.contains(id) && CellText::IsDateFormat(customFormats.value(id))))
+        if (CellText::IsBuiltInDateFormat(id) ||
+            (customFormats.contains(id) && CellText::IsDateFormat(customFormats.value(id))))
             dates.insert(i);
     }
     return dates;
 }
 
-QStringList SharedStrings(const QByteArray& bytes)
-{
+QStringList SharedStrings(const QByteArray& bytes) {
     QStringList strings;
     QXmlStreamReader xml(bytes);
     QString current;
@@ -139,8 +134,7 @@ QStringList SharedStrings(const QByteArray& bytes)
 
 // The path of the workbook's first sheet inside the package, and whether the workbook
 // counts dates from 1904.
-QString FirstSheetPath(zip_t* zip, const QString& path, bool* date1904)
-{
+QString FirstSheetPath(zip_t* zip, const QString& path, bool* date1904) {
     QXmlStreamReader book(Member(zip, path, QStringLiteral("xl/workbook.xml"), true));
     QString rid;
     while (!book.atEnd() && rid.isEmpty()) {
@@ -157,17 +151,17 @@ QString FirstSheetPath(zip_t* zip, const QString& path, bool* date1904)
     }
     QXmlStreamReader rels(Member(zip, path, QStringLiteral("xl/_rels/workbook.xml.rels"), true));
     while (!rels.atEnd())
-        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship") &&
-            rels.attributes().value("Id") == rid) {
+        if (rels.readNext() == QXmlStreamReader::StartElement &&
+            rels.name() == QLatin1String("Relationship") && rels.attributes().value("Id") == rid) {
             QString target = rels.attributes().value("Target").toString();
             return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
         }
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
-SheetData ReadXlsx(zip_t* zip, const QString& path)
-{
-    const QStringList shared = SharedStrings(Member(zip, path, QStringLiteral("xl/sharedStrings.xml"), false));
+SheetData ReadXlsx(zip_t* zip, const QString& path) {
+    const QStringList shared =
+        SharedStrings(Member(zip, path, QStringLiteral("xl/sharedStrings.xml"), false));
     const QSet<int> dateStyles = DateStyles(Member(zip, path, QStringLiteral("xl/styles.xml"), false));
     bool date1904 = false;
     const QString sheetPath = FirstSheetPath(zip, path, &date1904);
@@ -211,7 +205,8 @@ SheetData ReadXlsx(zip_t* zip, const QString& path)
                 bool ok = false;
                 const double number = value.toDouble(&ok);
                 if (ok)
-                    text = dateStyles.contains(style) ? CellText::FromDateSerial(number, date1904) : CellText::FromNumber(number);
+                    text = dateStyles.contains(style) ? CellText::FromDateSerial(number, date1904)
+                                                      : CellText::FromNumber(number);
             }
             table.Put(row, col, text);
         }
@@ -222,8 +217,7 @@ SheetData ReadXlsx(zip_t* zip, const QString& path)
 }
 
 // "PT13H30M00S" as "13:30:00".
-QString OdsTime(const QString& duration)
-{
+QString OdsTime(const QString& duration) {
     static const QRegularExpression pattern(QStringLiteral("^PT(\\d+)H(\\d+)M(\\d+)(?:[.,]\\d+)?S$"));
     const QRegularExpressionMatch m = pattern.match(duration);
     if (!m.hasMatch())
@@ -235,18 +229,17 @@ QString OdsTime(const QString& duration)
 }
 
 // A repeat count: at least 1, never beyond what is left of the sheet.
-qint64 Repeat(const QXmlStreamAttributes& a, const char* name, qint64 left)
-{
+qint64 Repeat(const QXmlStreamAttributes& a, const char* name, qint64 left) {
     bool ok = false;
     const qint64 n = a.value(QLatin1String(name)).toLongLong(&ok);
     return std::clamp<qint64>(ok ? n : 1, 1, std::max<qint64>(left, 1));
 }
 
-QString OdsCellText(QXmlStreamReader& xml)
-{
+QString OdsCellText(QXmlStreamReader& xml) {
     const auto a = xml.attributes();
     const QString type = a.value("office:value-type").toString();
-    if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency")) {
+    if (type == QLatin1String("float") || type == QLatin1String("percentage") ||
+        type == QLatin1String("currency")) {
         xml.skipCurrentElement();
         return CellText::FromNumber(a.value("office:value").toDouble());
     }
@@ -262,7 +255,8 @@ QString OdsCellText(QXmlStreamReader& xml)
     }
     if (type == QLatin1String("boolean")) {
         xml.skipCurrentElement();
-        return a.value("office:boolean-value") == QLatin1String("true") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return a.value("office:boolean-value") == QLatin1String("true") ? QStringLiteral("TRUE")
+                                                                        : QStringLiteral("FALSE");
     }
     QStringList paragraphs;
     auto current = [&paragraphs]() -> QString& {
@@ -303,8 +297,7 @@ QString OdsCellText(QXmlStreamReader& xml)
     return paragraphs.join(QLatin1Char('\n'));
 }
 
-SheetData ReadOds(zip_t* zip, const QString& path)
-{
+SheetData ReadOds(zip_t* zip, const QString& path) {
     QXmlStreamReader xml(Member(zip, path, QStringLiteral("content.xml"), true));
     SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
     qint64 row = -1;
@@ -349,8 +342,10 @@ SheetData ReadOds(zip_t* zip, const QString& path)
                 break; // only padding can lie beyond the last row
             rowRepeat = Repeat(xml.attributes(), "table:number-rows-repeated", table.MaxRows() - row);
             col = 0;
-        } else if (inTable && (name == QLatin1String("table:table-cell") || name == QLatin1String("table:covered-table-cell"))) {
-            const qint64 repeat = Repeat(xml.attributes(), "table:number-columns-repeated", table.MaxColumns() - col);
+        } else if (inTable && (name == QLatin1String("table:table-cell") ||
+                               name == QLatin1String("table:covered-table-cell"))) {
+            const qint64 repeat =
+                Repeat(xml.attributes(), "table:number-columns-repeated", table.MaxColumns() - col);
             const QString text = OdsCellText(xml);
             if (!text.isEmpty())
                 table.Reserve(qint64(cells.size()) + repeat);
@@ -366,9 +361,7 @@ SheetData ReadOds(zip_t* zip, const QString& path)
 
 } // namespace
 
-
-SheetData Read(const QString& path)
-{
+SheetData Read(const QString& path) {
     int error = 0;
     const QByteArray name = QFile::encodeName(path);
     Zip zip(zip_open(name.constData(), ZIP_RDONLY, &error));

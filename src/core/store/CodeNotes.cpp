@@ -1,17 +1,19 @@
 #include "CodeNotes.h"
 
-#include "Seam.h"
 #include "Database.h"
+#include "Seam.h"
 
 namespace CodeNotes {
 
-void Note(QSqlDatabase db, const QStringList& codes, const QString& note)
-{
+void Note(QSqlDatabase db, const QStringList& codes, const QString& note) {
     const QString now = Database::DateTimeText(Seam::Current().Now());
     for (const QString& code : codes)
-        Database::Repeat(db, QStringLiteral("insert into CodeNotes (CODE, Note, NotedAt) values (?, ?, ?) on conflict (CODE) do "
-                                       "update set Note=excluded.Note, NotedAt=excluded.NotedAt"),
-                    {code, note, now});
+        Database::Repeat(
+            db,
+            QStringLiteral(
+                "insert into CodeNotes (CODE, Note, NotedAt) values (?, ?, ?) on conflict (CODE) do "
+                "update set Note=excluded.Note, NotedAt=excluded.NotedAt"),
+            {code, note, now});
 }
 
 } // namespace CodeNotes

@@ -4,16 +4,16 @@
 #include "AppPaths.h"
 #include "AtomicFile.h"
 #include "CodeHolds.h"
+#include "Database.h"
+#include "DbCopy.h"
 #include "DbTransaction.h"
+#include "Messages.h"
 #include "Schema.h"
 #include "ScopedConnection.h"
 #include "Seam.h"
-#include "SqliteFile.h"
 #include "SqlDialect.h"
-#include "DbCopy.h"
-#include "Database.h"
+#include "SqliteFile.h"
 #include "UnrecordedPrints.h"
-#include "Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,46 +23,49 @@
 
 namespace DataMaintenance {
 
-std::pair<QDate, QDate> DefaultRange(const QDate& today)
-{
+std::pair<QDate, QDate> DefaultRange(const QDate& today) {
     const QDate monthStart(today.year(), today.month(), 1);
     return {monthStart.addMonths(-3), monthStart.addDays(-1)};
 }
 
-void ClearBills(const QDate& from, const QDate& to)
-{
+void ClearBills(const QDate& from, const QDate& to) {
     Database::Instance()->Exec(QStringLiteral("delete from Bills where PrintTime >= ? and PrintTime < ?"),
-             {from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
+                               {from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)});
 }
 
-void ClearAllBills() { Database::Instance()->Exec(QStringLiteral("delete from Bills")); }
+void ClearAllBills() {
+    Database::Instance()->Exec(QStringLiteral("delete from Bills"));
+}
 
-void ClearLinks(const QString& type) { Database::Instance()->Exec(QStringLiteral("delete from Links where Type=?"), {type}); }
+void ClearLinks(const QString& type) {
+    Database::Instance()->Exec(QStringLiteral("delete from Links where Type=?"), {type});
+}
 
-void Initialize()
-{
+void Initialize() {
     DbTransaction tx(Database::Instance()->Connection());
     Database::Instance()->Exec(QStringLiteral("delete from Bills"));
     Database::Instance()->Exec(QStringLiteral("delete from Links"));
     tx.Commit();
 }
 
-QString BackupFolder() { return AppPaths::FilePath(QStringLiteral("数据备份")); }
+QString BackupFolder() {
+    return AppPaths::FilePath(QStringLiteral("数据备份"));
+}
 
-void MakeBackupFolder()
-{
+void MakeBackupFolder() {
     if (!AppPaths::MakeDir(BackupFolder()))
         throw AppError(QStringLiteral("无法创建备份文件夹 %1").arg(BackupFolder()));
 }
 
-QString ProposedBackupName(const QDate& today) { return QStringLiteral("DB-%1.db").arg(today.toString(QStringLiteral("yyyyMMdd"))); }
+QString ProposedBackupName(const QDate& today) {
+    return QStringLiteral("DB-%1.db").arg(today.toString(QStringLiteral("yyyyMMdd")));
+}
 
 namespace {
 
 // A shared database is backed up into the same file format as a station's own: a new
 // SQLite file with the tables, filled from one snapshot of the shared data.
-void WriteSharedBackup(const QString& file)
-{
+void WriteSharedBackup(const QString& file) {
     ScopedConnection backup(QStringLiteral("backup"));
     QSqlDatabase target = backup.OpenSqlite(file);
     // One snapshot of the shared data, however long the copy takes.
@@ -78,8 +81,7 @@ void WriteSharedBackup(const QString& file)
 // The backup's rows replace the data in use, in one transaction of the live connection
 // (other programs on the same data wait, then go on with the restored data; a program
 // killed during it keeps the old data). What the replaced data has spent stays spent.
-void ReplaceData(const QString& file)
-{
+void ReplaceData(const QString& file) {
     ScopedConnection restore(QStringLiteral("restore"));
     const QSqlDatabase source = restore.OpenSqlite(file, true);
     QSqlDatabase live = Database::Instance()->Connection();
@@ -88,7 +90,8 @@ void ReplaceData(const QString& file)
     if (SqlDialect::IsPostgres(live))
         Database::Instance()->Exec(QStringLiteral("lock table CODES, Bills, CodeHolds in exclusive mode"));
     QHash<QString, QStringList> spent; // flag -> numbers used ('Y') or discarded ('E')
-    QSqlQuery q = Database::Instance()->Query(QStringLiteral("select CODE, FLAG from CODES where FLAG in ('Y', 'E') and trim(coalesce(CODE, ''))<>''"));
+    QSqlQuery q = Database::Instance()->Query(QStringLiteral(
+        "select CODE, FLAG from CODES where FLAG in ('Y', 'E') and trim(coalesce(CODE, ''))<>''"));
     while (q.next())
         spent[q.value(1).toString()] << q.value(0).toString();
     q.finish();
@@ -104,9 +107,12 @@ void ReplaceData(const QString& file)
             QVariantList binds{it.key(), now};
             for (const QString& code : slice)
                 binds << code;
-            Database::Repeat(live, QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where FLAG in ('N', 'A') and CODE in (%1)")
-                                  .arg(Database::Marks(slice.size())),
-                        binds);
+            Database::Repeat(
+                live,
+                QStringLiteral(
+                    "update CODES set FLAG=?, \"UPDATE\"=? where FLAG in ('N', 'A') and CODE in (%1)")
+                    .arg(Database::Marks(slice.size())),
+                binds);
         }
     CodeHolds::Keep(live, holds);
     tx.Commit();
@@ -114,8 +120,7 @@ void ReplaceData(const QString& file)
 
 } // namespace
 
-void Backup(const QString& path)
-{
+void Backup(const QString& path) {
     if (Database::Instance()->IsLiveFile(path))
         throw AppError(QStringLiteral("不能备份到正在使用的数据库文件 %1，请另选一个文件。").arg(path));
     if (QFileInfo(path).absolutePath() == QFileInfo(BackupFolder()).absoluteFilePath())
@@ -140,16 +145,18 @@ void Backup(const QString& path)
     }
 }
 
-void Validate(const QString& path)
-{
+void Validate(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     if (Database::Instance() && Database::Instance()->IsLiveFile(path))
-        throw AppError(QStringLiteral("%1 是正在使用的数据库文件，不能从它恢复。请选择“数据备份”文件夹中的备份文件。").arg(path));
+        throw AppError(
+            QStringLiteral("%1 是正在使用的数据库文件，不能从它恢复。请选择“数据备份”文件夹中的备份文件。")
+                .arg(path));
     const QString refused = QStringLiteral("%1 不是本程序的数据备份文件，未做恢复。").arg(name);
     const SqliteFile::Header header = SqliteFile::ReadHeader(path);
     if (!header.sqlite)
         throw AppError(refused);
-    if (header.writeVersion < 1 || header.writeVersion > 2 || header.readVersion < 1 || header.readVersion > 2)
+    if (header.writeVersion < 1 || header.writeVersion > 2 || header.readVersion < 1 ||
+        header.readVersion > 2)
         throw AppError(QStringLiteral("%1 的文件格式（版本 %2/%3）本程序无法写入，未做恢复。")
                            .arg(name)
                            .arg(header.writeVersion)
@@ -181,33 +188,40 @@ void Validate(const QString& path)
     if (!sound)
         throw AppError(refused);
     if (!missing.isEmpty())
-        throw AppError(QStringLiteral("%1 缺少本程序需要的数据，未做恢复：\n%2").arg(name, missing.join(QLatin1Char('\n'))));
+        throw AppError(QStringLiteral("%1 缺少本程序需要的数据，未做恢复：\n%2")
+                           .arg(name, missing.join(QLatin1Char('\n'))));
 }
 
-int PrintedSince(const QString& path)
-{
+int PrintedSince(const QString& path) {
     QVariant newest;
     {
         ScopedConnection backup(QStringLiteral("backup-age"));
-        QSqlQuery q = Database::Run(backup.OpenSqlite(path, true), QStringLiteral("select max(PrintTime) from Bills"));
+        QSqlQuery q =
+            Database::Run(backup.OpenSqlite(path, true), QStringLiteral("select max(PrintTime) from Bills"));
         newest = q.next() ? q.value(0) : QVariant();
     }
     // A backup without history: every printed row is newer ("0" sorts before any date).
     const QString after = newest.isNull() ? QStringLiteral("0") : newest.toString();
-    return Database::Instance()->Scalar(QStringLiteral("select count(*) from Bills where PrintTime > ?"), {after}).toInt();
+    return Database::Instance()
+        ->Scalar(QStringLiteral("select count(*) from Bills where PrintTime > ?"), {after})
+        .toInt();
 }
 
-bool Restore(const QString& path, bool dropNewerPrints)
-{
+bool Restore(const QString& path, bool dropNewerPrints) {
     Validate(path);
-    if (const int newer = PrintedSince(path); newer > 0 && !dropNewerPrints &&
-        !AskYesNo(QStringLiteral("备份之后又打印了 %1 张快递单，恢复后这些打印历史将不存在，单号仍标为已使用。是否继续？").arg(newer),
-                  Answer::No))
+    if (const int newer = PrintedSince(path);
+        newer > 0 && !dropNewerPrints &&
+        !AskYesNo(
+            QStringLiteral(
+                "备份之后又打印了 %1 张快递单，恢复后这些打印历史将不存在，单号仍标为已使用。是否继续？")
+                .arg(newer),
+            Answer::No))
         return false;
     const QString folder = BackupFolder();
     MakeBackupFolder();
     const QDateTime now = Seam::Current().Now();
-    Backup(QDir(folder).filePath(QStringLiteral("DB-恢复前-%1.db").arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss")))));
+    Backup(QDir(folder).filePath(
+        QStringLiteral("DB-恢复前-%1.db").arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss")))));
     try {
         ReplaceData(path);
     } catch (const AppError& e) {

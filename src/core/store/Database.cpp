@@ -3,8 +3,8 @@
 #include "AppError.h"
 #include "AppPaths.h"
 #include "CodeHolds.h"
-#include "DbSettings.h"
 #include "DbError.h"
+#include "DbSettings.h"
 #include "DbTransaction.h"
 #include "LiveFiles.h"
 #include "Schema.h"
@@ -20,8 +20,7 @@
 
 namespace {
 
-std::unique_ptr<Database>& TheInstance()
-{
+std::unique_ptr<Database>& TheInstance() {
     static std::unique_ptr<Database> instance;
     return instance;
 }
@@ -29,60 +28,69 @@ std::unique_ptr<Database>& TheInstance()
 // A start that finds no database but, as the newest file of the backup folder, the copy
 // a restore keeps of the data it replaces: the restore was interrupted, and an empty new
 // store would hide the user's data.
-void RefuseAfterInterruptedRestore()
-{
+void RefuseAfterInterruptedRestore() {
     const QDir backups(AppPaths::FilePath(QStringLiteral("数据备份")));
     const QFileInfoList files = backups.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Time);
     if (files.isEmpty() || !files.first().fileName().startsWith(QStringLiteral("DB-恢复前-")))
         return;
-    throw AppError(QStringLiteral("数据目录中没有数据库 DB.db，但有一次恢复之前自动保存的数据 %1"
-                                  "（%2）：上次恢复可能被中断。\n为免新建一个空数据库遮盖您的数据，程序没有启动。"
-                                  "请把该文件复制为 %3 后重新启动；若确要从空数据库开始，请先把该文件移出“数据备份”文件夹。")
-                       .arg(files.first().absoluteFilePath(),
-                            files.first().lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                            AppPaths::FilePath(Database::DbFileName)));
+    throw AppError(
+        QStringLiteral(
+            "数据目录中没有数据库 DB.db，但有一次恢复之前自动保存的数据 %1"
+            "（%2）：上次恢复可能被中断。\n为免新建一个空数据库遮盖您的数据，程序没有启动。"
+            "请把该文件复制为 %3 后重新启动；若确要从空数据库开始，请先把该文件移出“数据备份”文件夹。")
+            .arg(files.first().absoluteFilePath(),
+                 files.first().lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 AppPaths::FilePath(Database::DbFileName)));
 }
 
 // A store that cannot be opened on a full disk is not damaged: it needs room for its
 // journal files.
-void RefuseOnFullDisk(const QString& path)
-{
+void RefuseOnFullDisk(const QString& path) {
     const QStorageInfo disk(AppPaths::DataDir());
     if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024)
-        throw AppError(QStringLiteral("无法打开数据库 %1：数据目录所在的磁盘已满（剩余 %2 KB）。数据库没有损坏，也没有任何改动；"
-                                      "请腾出磁盘空间后重新启动。")
-                           .arg(path)
-                           .arg(disk.bytesAvailable() / 1024));
+        throw AppError(
+            QStringLiteral(
+                "无法打开数据库 %1：数据目录所在的磁盘已满（剩余 %2 KB）。数据库没有损坏，也没有任何改动；"
+                "请腾出磁盘空间后重新启动。")
+                .arg(path)
+                .arg(disk.bytesAvailable() / 1024));
 }
 
 } // namespace
 
-Database::~Database() { CloseDB(); }
+Database::~Database() {
+    CloseDB();
+}
 
-Database* Database::Instance() { return TheInstance().get(); }
+Database* Database::Instance() {
+    return TheInstance().get();
+}
 
-void Database::Create()
-{
+void Database::Create() {
     if (!TheInstance())
         TheInstance() = std::make_unique<Database>();
 }
 
 // Closed while still the instance: what closing calls may ask for it.
-void Database::Destroy()
-{
+void Database::Destroy() {
     if (TheInstance())
         TheInstance()->CloseDB();
     TheInstance().reset();
 }
 
-QString Database::DbPath() const { return AppPaths::FilePath(DbFileName); }
+QString Database::DbPath() const {
+    return AppPaths::FilePath(DbFileName);
+}
 
-QSqlDatabase Database::Connection() const { return QSqlDatabase::database(ConnectionName, false); }
+QSqlDatabase Database::Connection() const {
+    return QSqlDatabase::database(ConnectionName, false);
+}
 
-bool Database::IsOpen() const { return QSqlDatabase::contains(ConnectionName) && Connection().isOpen(); }
+bool Database::IsOpen() const {
+    return QSqlDatabase::contains(ConnectionName) && Connection().isOpen();
+}
 
-QString Database::ReadOnlyReason() const
-{
+QString Database::ReadOnlyReason() const {
     if (!m_readOnly)
         return {};
     const QFileInfo dir(AppPaths::DataDir());
@@ -91,14 +99,12 @@ QString Database::ReadOnlyReason() const
     return QStringLiteral("数据库文件 %1 不可写").arg(DbPath());
 }
 
-bool Database::IsLiveFile(const QString& path) const
-{
+bool Database::IsLiveFile(const QString& path) const {
     // Open or not, the station's own database file is never a backup's source or target.
     return LiveFiles::Names(DbPath(), path) || LiveFiles::Contains(path);
 }
 
-void Database::Connect(const QString& path, const QString& options)
-{
+void Database::Connect(const QString& path, const QString& options) {
     CloseDB();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
     db.setDatabaseName(path);
@@ -108,8 +114,7 @@ void Database::Connect(const QString& path, const QString& options)
     LiveFiles::SetDatabase(DbPath());
 }
 
-void Database::OpenDB()
-{
+void Database::OpenDB() {
     CloseDB();
     m_createdNew = false;
     m_readOnly = false;
@@ -123,9 +128,10 @@ void Database::OpenDB()
     if (info.exists() && !info.isFile())
         throw AppError(QStringLiteral("无法打开数据库：%1 不是文件。").arg(path));
     if (existed && !info.isReadable())
-        throw AppError(QStringLiteral("没有读取数据库文件 %1 的权限（它属于另一个用户）。请以它的主人运行本程序，"
-                                      "或用 --data-dir 指定自己的数据目录。")
-                           .arg(path));
+        throw AppError(
+            QStringLiteral("没有读取数据库文件 %1 的权限（它属于另一个用户）。请以它的主人运行本程序，"
+                           "或用 --data-dir 指定自己的数据目录。")
+                .arg(path));
     const bool dirWritable = QFileInfo(AppPaths::DataDir()).isWritable();
     if (!existed) {
         RefuseAfterInterruptedRestore();
@@ -150,8 +156,7 @@ void Database::OpenDB()
                 throw AppError(QStringLiteral("无法创建 %1").arg(path));
             created.close();
             Connect(path, {});
-        }
-        else if (m_readOnly && !QFileInfo::exists(path + QStringLiteral("-wal")))
+        } else if (m_readOnly && !QFileInfo::exists(path + QStringLiteral("-wal")))
             Connect(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
                     QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         else
@@ -192,14 +197,14 @@ void Database::OpenDB()
     Prepare();
 }
 
-QSqlDatabase Database::ConnectShared(const DbSettings& settings, const QString& name)
-{
+QSqlDatabase Database::ConnectShared(const DbSettings& settings, const QString& name) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     if (!db.isValid()) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw AppError(QStringLiteral("本程序缺少 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql），无法连接%1。")
-                           .arg(settings.Describe()));
+        throw AppError(
+            QStringLiteral("本程序缺少 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql），无法连接%1。")
+                .arg(settings.Describe()));
     }
     db.setHostName(settings.host);
     db.setPort(settings.port);
@@ -208,8 +213,9 @@ QSqlDatabase Database::ConnectShared(const DbSettings& settings, const QString& 
     if (const QString password = DbSettings::Password(); !password.isEmpty())
         db.setPassword(password);
     // The server's list of connections names the station (its holder of drawn numbers).
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=%1;options='-c client_min_messages=warning'")
-                             .arg(CodeHolds::SessionName()));
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=10;application_name=%1;options='-c client_min_messages=warning'")
+            .arg(CodeHolds::SessionName()));
     if (!db.open()) {
         const QString why = db.lastError().databaseText().trimmed();
         db = QSqlDatabase();
@@ -219,8 +225,7 @@ QSqlDatabase Database::ConnectShared(const DbSettings& settings, const QString& 
     return db;
 }
 
-void Database::OpenShared(const DbSettings& settings)
-{
+void Database::OpenShared(const DbSettings& settings) {
     ConnectShared(settings, ConnectionName);
     QStringList missing;
     {
@@ -238,13 +243,13 @@ void Database::OpenShared(const DbSettings& settings)
     }
     if (!missing.isEmpty()) {
         CloseDB();
-        throw AppError(QStringLiteral("%1 不是本程序的数据库，未作任何改动：\n%2").arg(settings.Describe(), missing.join(QLatin1Char('\n'))));
+        throw AppError(QStringLiteral("%1 不是本程序的数据库，未作任何改动：\n%2")
+                           .arg(settings.Describe(), missing.join(QLatin1Char('\n'))));
     }
     Prepare();
 }
 
-void Database::Prepare() const
-{
+void Database::Prepare() const {
     if (!SqlDialect::IsPostgres(Connection())) {
         Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -254,8 +259,7 @@ void Database::Prepare() const
     tx.Commit();
 }
 
-void Database::CloseDB()
-{
+void Database::CloseDB() {
     LiveFiles::SetDatabase({});
     if (!QSqlDatabase::contains(ConnectionName))
         return;
@@ -267,13 +271,14 @@ void Database::CloseDB()
     QSqlDatabase::removeDatabase(ConnectionName);
 }
 
-QSqlQuery Database::Query(const QString& sql, const QVariantList& binds) const { return Run(Connection(), sql, binds); }
+QSqlQuery Database::Query(const QString& sql, const QVariantList& binds) const {
+    return Run(Connection(), sql, binds);
+}
 
 namespace {
 
 // The statement run, or why not.
-bool Execute(const QSqlDatabase& db, QSqlQuery& q, const QString& sql, const QVariantList& binds)
-{
+bool Execute(const QSqlDatabase& db, QSqlQuery& q, const QString& sql, const QVariantList& binds) {
     // PostgreSQL's driver fetches a forward-only result row by row, and loses it when the
     // connection runs another statement before the last row was read; its results are
     // fetched whole instead.
@@ -291,13 +296,11 @@ bool Execute(const QSqlDatabase& db, QSqlQuery& q, const QString& sql, const QVa
 
 } // namespace
 
-bool Database::ConnectionLost(const QSqlDatabase& db, const QSqlError& error)
-{
+bool Database::ConnectionLost(const QSqlDatabase& db, const QSqlError& error) {
     return SqlDialect::IsPostgres(db) && (!db.isOpen() || error.nativeErrorCode().isEmpty());
 }
 
-QSqlQuery Database::Run(QSqlDatabase db, const QString& sql, const QVariantList& binds)
-{
+QSqlQuery Database::Run(QSqlDatabase db, const QString& sql, const QVariantList& binds) {
     QSqlQuery q(db);
     if (Execute(db, q, sql, binds))
         return q;
@@ -308,13 +311,14 @@ QSqlQuery Database::Run(QSqlDatabase db, const QString& sql, const QVariantList&
     // committed stays. Outside such work the connection is opened again.
     if (DbTransaction::Active(db))
         throw LostConnection(QStringLiteral("与数据库服务器的连接中断，这一步没有完成，也没有留下一半的数据；"
-                                      "之前保存的数据都在。请在服务器恢复后重做这一步。\n（%1）")
-                           .arg(error.text().trimmed()));
+                                            "之前保存的数据都在。请在服务器恢复后重做这一步。\n（%1）")
+                                 .arg(error.text().trimmed()));
     ForgetPrepared(db.connectionName());
     db.close();
     if (!db.open())
-        throw LostConnection(QStringLiteral("与数据库服务器的连接中断，重新连接也没有成功：%1\n请检查服务器和网络，稍后再试。")
-                           .arg(ConnectFailure(db.lastError().databaseText().trimmed())));
+        throw LostConnection(
+            QStringLiteral("与数据库服务器的连接中断，重新连接也没有成功：%1\n请检查服务器和网络，稍后再试。")
+                .arg(ConnectFailure(db.lastError().databaseText().trimmed())));
     QSqlQuery again(db);
     if (!Execute(db, again, sql, binds))
         throw DbError(again.lastError());
@@ -323,15 +327,13 @@ QSqlQuery Database::Run(QSqlDatabase db, const QString& sql, const QVariantList&
 
 namespace {
 // Prepared statements by connection name and text.
-QHash<QString, QHash<QString, QSqlQuery*>>& Prepared()
-{
+QHash<QString, QHash<QString, QSqlQuery*>>& Prepared() {
     static QHash<QString, QHash<QString, QSqlQuery*>> prepared;
     return prepared;
 }
 } // namespace
 
-QSqlQuery& Database::Repeat(QSqlDatabase db, const QString& sql, const QVariantList& binds)
-{
+QSqlQuery& Database::Repeat(QSqlDatabase db, const QString& sql, const QVariantList& binds) {
     // A lost connection: opened again, the statement prepared again, and tried once more.
     for (int attempt = 0;; ++attempt) {
         // Looked up each time: reopening the connection forgets its prepared statements.
@@ -358,19 +360,23 @@ QSqlQuery& Database::Repeat(QSqlDatabase db, const QString& sql, const QVariantL
     }
 }
 
-void Database::ForgetPrepared(const QString& connectionName)
-{
+void Database::ForgetPrepared(const QString& connectionName) {
     qDeleteAll(Prepared().take(connectionName));
 }
 
-QVariant Database::Scalar(const QString& sql, const QVariantList& binds) const
-{
+QVariant Database::Scalar(const QString& sql, const QVariantList& binds) const {
     QSqlQuery q = Query(sql, binds);
     return q.next() ? q.value(0) : QVariant();
 }
 
-void Database::ResetAutoNumber(const QString& table) const { SqlDialect::ResetAutoNumber(Connection(), table); }
+void Database::ResetAutoNumber(const QString& table) const {
+    SqlDialect::ResetAutoNumber(Connection(), table);
+}
 
-QString Database::DateTimeText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString Database::DateTimeText(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
-QString Database::Marks(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
+QString Database::Marks(qsizetype count) {
+    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
+}

@@ -78,4 +78,3 @@ private:
     bool m_createdNew = false;
     bool m_readOnly = false;
 };
-

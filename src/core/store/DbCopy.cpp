@@ -1,10 +1,10 @@
 #include "DbCopy.h"
 
 #include "AppError.h"
+#include "Database.h"
 #include "DbError.h"
 #include "Schema.h"
 #include "SqlDialect.h"
-#include "Database.h"
 #include "TextEncoding.h"
 
 #include <QRegularExpression>
@@ -13,10 +13,11 @@
 
 namespace DbCopy {
 
-QStringList Tables() { return Schema::TableNames() + Schema::ExtensionTableNames(); }
+QStringList Tables() {
+    return Schema::TableNames() + Schema::ExtensionTableNames();
+}
 
-bool HasRows(QSqlDatabase db)
-{
+bool HasRows(QSqlDatabase db) {
     const QStringList present = SqlDialect::Tables(db);
     for (const QString& table : Tables())
         if (present.contains(table, Qt::CaseInsensitive) &&
@@ -25,8 +26,7 @@ bool HasRows(QSqlDatabase db)
     return false;
 }
 
-void AddMissingColumns(QSqlDatabase from, QSqlDatabase to)
-{
+void AddMissingColumns(QSqlDatabase from, QSqlDatabase to) {
     const QStringList present = SqlDialect::Tables(from);
     const QStringList target = SqlDialect::Tables(to);
     for (const QString& table : Tables()) {
@@ -42,12 +42,12 @@ void AddMissingColumns(QSqlDatabase from, QSqlDatabase to)
         missing.sort();
         for (const QString& c : std::as_const(missing))
             Database::Run(to, QStringLiteral("alter table %1 add column %2 %3")
-                             .arg(table, SqlDialect::Column(to, c), SqlDialect::ColumnType(to, QStringLiteral("TEXT"))));
+                                  .arg(table, SqlDialect::Column(to, c),
+                                       SqlDialect::ColumnType(to, QStringLiteral("TEXT"))));
     }
 }
 
-int CopyRows(QSqlDatabase from, QSqlDatabase to, const QStringList& skipped)
-{
+int CopyRows(QSqlDatabase from, QSqlDatabase to, const QStringList& skipped) {
     int copied = 0;
     const QStringList present = SqlDialect::Tables(from);
     for (const QString& table : Tables()) {
@@ -66,14 +66,16 @@ int CopyRows(QSqlDatabase from, QSqlDatabase to, const QStringList& skipped)
         for (const QString& c : columns) {
             // The settings text is read as stored: rows of the Windows program may hold GBK.
             const bool legacy = table == QLatin1String("Model") && c == QLatin1String("mdset");
-            read << (legacy ? SqlDialect::TextBytes(from, SqlDialect::Column(from, c)) : SqlDialect::Column(from, c));
+            read << (legacy ? SqlDialect::TextBytes(from, SqlDialect::Column(from, c))
+                            : SqlDialect::Column(from, c));
             written << SqlDialect::Column(to, c);
         }
         const int legacyAt = int(columns.indexOf(QStringLiteral("mdset")));
         QSqlQuery rows = Database::Run(from, QStringLiteral("select %1 from %2").arg(read.join(','), table));
         QSqlQuery insert(to);
         if (!insert.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(table, written.join(','), QStringList(columns.size(), QStringLiteral("?")).join(','))))
+                                .arg(table, written.join(','),
+                                     QStringList(columns.size(), QStringLiteral("?")).join(','))))
             throw DbError(insert.lastError());
         while (rows.next()) {
             for (int i = 0; i < columns.size(); ++i) {
@@ -95,8 +97,7 @@ int CopyRows(QSqlDatabase from, QSqlDatabase to, const QStringList& skipped)
     return copied;
 }
 
-void DeleteRows(QSqlDatabase db)
-{
+void DeleteRows(QSqlDatabase db) {
     const QStringList present = SqlDialect::Tables(db);
     for (const QString& table : Tables())
         if (present.contains(table, Qt::CaseInsensitive))

@@ -4,12 +4,12 @@
 
 namespace {
 
-QString Explain(int code)
-{
+QString Explain(int code) {
     switch (code & 0xff) {
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED
-        return QStringLiteral("另一个程序正在写入数据库，等待 %1 秒后仍未完成，请稍后再试").arg(DbBusyTimeoutMs / 1000);
+        return QStringLiteral("另一个程序正在写入数据库，等待 %1 秒后仍未完成，请稍后再试")
+            .arg(DbBusyTimeoutMs / 1000);
     case 8: // SQLITE_READONLY
         return QStringLiteral("数据库不可写（数据目录或 DB.db 没有写入权限），未保存");
     case 10: // SQLITE_IOERR
@@ -30,14 +30,12 @@ QString Explain(int code)
 
 } // namespace
 
-AppError DbError(int code, const QString& engineText)
-{
+AppError DbError(int code, const QString& engineText) {
     const QString text = QStringLiteral("数据库错误：") + Explain(code);
     return AppError(engineText.isEmpty() ? text : text + QStringLiteral("（%1）").arg(engineText));
 }
 
-QString ConnectFailure(const QString& engineText)
-{
+QString ConnectFailure(const QString& engineText) {
     const QString text = engineText.simplified();
     QString reason = QStringLiteral("服务器拒绝了连接");
     if (text.isEmpty())
@@ -48,16 +46,17 @@ QString ConnectFailure(const QString& engineText)
         reason = QStringLiteral("服务器上没有这个数据库");
     else if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
         reason = QStringLiteral("服务器上没有这个用户");
-    else if (text.contains(QLatin1String("refused"), Qt::CaseInsensitive) || text.contains(QLatin1String("timeout"), Qt::CaseInsensitive) ||
-             text.contains(QLatin1String("could not translate host name")) || text.contains(QLatin1String("No such file")))
+    else if (text.contains(QLatin1String("refused"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("timeout"), Qt::CaseInsensitive) ||
+             text.contains(QLatin1String("could not translate host name")) ||
+             text.contains(QLatin1String("No such file")))
         reason = QStringLiteral("服务器没有应答（地址或端口不对，或服务器没有运行）");
     else if (text.contains(QLatin1String("no pg_hba.conf entry")))
         reason = QStringLiteral("服务器不允许这台电脑连接");
     return QStringLiteral("%1（%2）").arg(reason, text);
 }
 
-AppError DbError(const QSqlError& error)
-{
+AppError DbError(const QSqlError& error) {
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     QString engine = error.databaseText();

@@ -10,58 +10,59 @@ namespace {
 const QString Ini = QStringLiteral("config.ini");
 const QString Section = QStringLiteral("database");
 
-std::optional<DbSettings>& Override()
-{
+std::optional<DbSettings>& Override() {
     static std::optional<DbSettings> settings;
     return settings;
 }
 
-QString& SessionPassword()
-{
+QString& SessionPassword() {
     static QString password;
     return password;
 }
 
 } // namespace
 
-QString DbSettings::Url() const
-{
-    const QString host = this->host.startsWith(QLatin1Char('/'))  ? QString::fromLatin1(QUrl::toPercentEncoding(this->host))
-                         : this->host.contains(QLatin1Char(':')) ? QLatin1Char('[') + this->host + QLatin1Char(']')
-                                                                 : this->host;
+QString DbSettings::Url() const {
+    const QString host =
+        this->host.startsWith(QLatin1Char('/')) ? QString::fromLatin1(QUrl::toPercentEncoding(this->host))
+        : this->host.contains(QLatin1Char(':')) ? QLatin1Char('[') + this->host + QLatin1Char(']')
+                                                : this->host;
     // Joined, not formatted: a socket directory's "%2F" would be taken for a placeholder.
-    return QStringLiteral("postgresql://") + QString::fromLatin1(QUrl::toPercentEncoding(user)) + QLatin1Char('@') + host +
-           QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return QStringLiteral("postgresql://") + QString::fromLatin1(QUrl::toPercentEncoding(user)) +
+           QLatin1Char('@') + host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') +
+           QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
-QString DbSettings::Describe() const
-{
+QString DbSettings::Describe() const {
     if (!IsPostgres())
         return QStringLiteral("本机数据库文件（SQLite）");
     return QStringLiteral("PostgreSQL 数据库 %1（%2:%3，用户 %4）").arg(name, host).arg(port).arg(user);
 }
 
-DbSettings DbSettings::Current() { return Override() ? *Override() : FromConfig(); }
+DbSettings DbSettings::Current() {
+    return Override() ? *Override() : FromConfig();
+}
 
-DbSettings DbSettings::FromConfig()
-{
+DbSettings DbSettings::FromConfig() {
     DbSettings s;
-    const QString driver = ReadIniStr(Ini, Section, QStringLiteral("Driver"), QStringLiteral("SQLITE")).trimmed().toUpper();
+    const QString driver =
+        ReadIniStr(Ini, Section, QStringLiteral("Driver"), QStringLiteral("SQLITE")).trimmed().toUpper();
     if (driver != QLatin1String("PSQL"))
         return s;
     s.driver = Driver::Postgres;
     s.host = ReadIniStr(Ini, Section, QStringLiteral("Host"), QStringLiteral("localhost")).trimmed();
     bool ok = false;
-    const int port = ReadIniStr(Ini, Section, QStringLiteral("Port"), QStringLiteral("5432")).trimmed().toInt(&ok);
+    const int port =
+        ReadIniStr(Ini, Section, QStringLiteral("Port"), QStringLiteral("5432")).trimmed().toInt(&ok);
     s.port = ok && port > 0 && port < 65536 ? port : 5432;
     s.name = ReadIniStr(Ini, Section, QStringLiteral("Name"), QStringLiteral("corvane")).trimmed();
     s.user = ReadIniStr(Ini, Section, QStringLiteral("User"), QString()).trimmed();
     return s;
 }
 
-void DbSettings::SaveToConfig() const
-{
-    WriteIniStr(Ini, Section, QStringLiteral("Driver"), IsPostgres() ? QStringLiteral("PSQL") : QStringLiteral("SQLITE"));
+void DbSettings::SaveToConfig() const {
+    WriteIniStr(Ini, Section, QStringLiteral("Driver"),
+                IsPostgres() ? QStringLiteral("PSQL") : QStringLiteral("SQLITE"));
     if (!IsPostgres())
         return;
     WriteIniStr(Ini, Section, QStringLiteral("Host"), host);
@@ -70,12 +71,12 @@ void DbSettings::SaveToConfig() const
     WriteIniStr(Ini, Section, QStringLiteral("User"), user);
 }
 
-std::optional<DbSettings> DbSettings::FromUrl(const QString& text)
-{
+std::optional<DbSettings> DbSettings::FromUrl(const QString& text) {
     // postgresql://[user@]host[:port]/name, the host a name, an [address] or a
     // percent-encoded socket directory. A password in it would end up in shell histories
     // and process lists, so a URL with one is refused.
-    static const QRegularExpression form(QStringLiteral("^postgres(?:ql)?://(?:([^@:/]*)@)?(\\[[^\\]]+\\]|[^:/@]+)(?::(\\d{1,5}))?/([^/?#]+)$"));
+    static const QRegularExpression form(QStringLiteral(
+        "^postgres(?:ql)?://(?:([^@:/]*)@)?(\\[[^\\]]+\\]|[^:/@]+)(?::(\\d{1,5}))?/([^/?#]+)$"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
@@ -92,12 +93,15 @@ std::optional<DbSettings> DbSettings::FromUrl(const QString& text)
     return s;
 }
 
-void DbSettings::SetOverride(const std::optional<DbSettings>& settings) { Override() = settings; }
+void DbSettings::SetOverride(const std::optional<DbSettings>& settings) {
+    Override() = settings;
+}
 
-QString DbSettings::Password()
-{
+QString DbSettings::Password() {
     const QString env = qEnvironmentVariable("CORVANE_DB_PASSWORD");
     return env.isEmpty() ? SessionPassword() : env;
 }
 
-void DbSettings::SetSessionPassword(const QString& password) { SessionPassword() = password; }
+void DbSettings::SetSessionPassword(const QString& password) {
+    SessionPassword() = password;
+}

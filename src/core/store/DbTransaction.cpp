@@ -1,8 +1,8 @@
 #include "DbTransaction.h"
 
+#include "Database.h"
 #include "DbError.h"
 #include "SqlDialect.h"
-#include "Database.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -11,16 +11,14 @@
 namespace {
 
 // Open transactions per connection name (all on the GUI thread).
-QHash<QString, int>& Depth()
-{
+QHash<QString, int>& Depth() {
     static QHash<QString, int> depth;
     return depth;
 }
 
 } // namespace
 
-DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))
-{
+DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db)) {
     int& depth = Depth()[m_db.connectionName()];
     if (depth == 0) {
         // Through the data module: a shared database's lost connection is opened again here.
@@ -31,8 +29,7 @@ DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db))
     m_open = true;
 }
 
-DbTransaction::~DbTransaction()
-{
+DbTransaction::~DbTransaction() {
     if (!m_open)
         return;
     if (--Depth()[m_db.connectionName()] == 0 && m_outer) {
@@ -41,8 +38,7 @@ DbTransaction::~DbTransaction()
     }
 }
 
-void DbTransaction::Commit()
-{
+void DbTransaction::Commit() {
     if (!m_open)
         return;
     int& depth = Depth()[m_db.connectionName()];
@@ -50,9 +46,10 @@ void DbTransaction::Commit()
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT"))) {
             if (Database::ConnectionLost(m_db, q.lastError()))
-                throw LostConnection(QStringLiteral("与数据库服务器的连接在保存时中断，无法确认这一步是否已经保存。"
-                                                    "请在服务器恢复后查看。\n（%1）")
-                                         .arg(q.lastError().text().trimmed()));
+                throw LostConnection(
+                    QStringLiteral("与数据库服务器的连接在保存时中断，无法确认这一步是否已经保存。"
+                                   "请在服务器恢复后查看。\n（%1）")
+                        .arg(q.lastError().text().trimmed()));
             throw DbError(q.lastError());
         }
     }
@@ -60,4 +57,6 @@ void DbTransaction::Commit()
     m_open = false;
 }
 
-bool DbTransaction::Active(const QSqlDatabase& db) { return Depth().value(db.connectionName()) > 0; }
+bool DbTransaction::Active(const QSqlDatabase& db) {
+    return Depth().value(db.connectionName()) > 0;
+}

@@ -1,10 +1,9 @@
 #include "ListQuery.h"
 
-#include "SqlDialect.h"
 #include "Database.h"
+#include "SqlDialect.h"
 
-void ListQuery::SetSearch(const QStringList& columns, const QString& text)
-{
+void ListQuery::SetSearch(const QStringList& columns, const QString& text) {
     Where.clear();
     WhereBinds.clear();
     if (text.isEmpty())
@@ -15,14 +14,14 @@ void ListQuery::SetSearch(const QStringList& columns, const QString& text)
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
     QStringList parts;
     for (const QString& c : columns) {
-        parts << QStringLiteral("(%1 %2 ? escape '\\')").arg(c, SqlDialect::Like(Database::Instance()->Connection()));
+        parts << QStringLiteral("(%1 %2 ? escape '\\')")
+                     .arg(c, SqlDialect::Like(Database::Instance()->Connection()));
         WhereBinds << QVariant(QLatin1Char('%') + escaped + QLatin1Char('%'));
     }
     Where = QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
-ListQuery ListQuery::OfTable(const QString& table)
-{
+ListQuery ListQuery::OfTable(const QString& table) {
     ListQuery def;
     def.TableName = table;
     def.SelectSql = QStringLiteral("select * from %1 where 1=1").arg(table);
@@ -30,8 +29,7 @@ ListQuery ListQuery::OfTable(const QString& table)
     return def;
 }
 
-ListQuery ListQuery::OfContacts(const QString& type, const QString& orderBy)
-{
+ListQuery ListQuery::OfContacts(const QString& type, const QString& orderBy) {
     ListQuery def;
     def.TableName = QStringLiteral("Links");
     def.SelectSql = QStringLiteral("select * from Links where Type=?");
@@ -40,14 +38,12 @@ ListQuery ListQuery::OfContacts(const QString& type, const QString& orderBy)
     return def;
 }
 
-void ListQuery::RequireEqual(const QString& column, const QVariant& value)
-{
+void ListQuery::RequireEqual(const QString& column, const QVariant& value) {
     Where.prepend(QStringLiteral(" and (%1=?)").arg(column));
     WhereBinds.prepend(value);
 }
 
-void ListQuery::RequireRange(const QString& column, const QVariant& from, const QVariant& to)
-{
+void ListQuery::RequireRange(const QString& column, const QVariant& from, const QVariant& to) {
     Where.prepend(QStringLiteral(" and (%1 >= ? and %1 < ?)").arg(column));
     WhereBinds.prepend(to);
     WhereBinds.prepend(from);

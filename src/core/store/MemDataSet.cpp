@@ -1,24 +1,22 @@
 #include "MemDataSet.h"
 
 #include "AppError.h"
-#include "Schema.h"
 #include "Database.h"
+#include "Schema.h"
 
 #include <QSqlError>
-#include <algorithm>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <algorithm>
 
 MemDataSet::MemDataSet(QObject* parent) : QObject(parent) {}
 
-void MemDataSet::Require(bool condition, const char* what) const
-{
+void MemDataSet::Require(bool condition, const char* what) const {
     if (!condition)
         throw AppError(QStringLiteral("数据集错误：%1").arg(QLatin1String(what)));
 }
 
-void MemDataSet::AddField(const QString& name, QMetaType::Type type, bool readOnly)
-{
+void MemDataSet::AddField(const QString& name, QMetaType::Type type, bool readOnly) {
     Require(m_state == State::Inactive, "cannot change the structure of an open dataset");
     m_index.insert(name.toLower(), int(m_fields.size()));
     m_exact.insert(name, int(m_fields.size()));
@@ -26,21 +24,20 @@ void MemDataSet::AddField(const QString& name, QMetaType::Type type, bool readOn
     m_empty.append(QVariant(QMetaType(type)));
 }
 
-bool MemDataSet::IsEmptyValue(const QVariant& value, int field) const
-{
+bool MemDataSet::IsEmptyValue(const QVariant& value, int field) const {
     // Only a null without a value: a value set to 0 or to a null text is written as set.
     return value.isNull() && (!value.isValid() || value.metaType() == m_empty.at(field).metaType());
 }
 
-QVariant MemDataSet::CellOf(const Row& row, int field) const
-{
-    const auto at = std::lower_bound(row.cbegin(), row.cend(), field, [](const Cell& c, int f) { return c.field < f; });
+QVariant MemDataSet::CellOf(const Row& row, int field) const {
+    const auto at =
+        std::lower_bound(row.cbegin(), row.cend(), field, [](const Cell& c, int f) { return c.field < f; });
     return at != row.cend() && at->field == field ? at->value : m_empty.at(field);
 }
 
-void MemDataSet::Put(Row& row, int field, QVariant value) const
-{
-    const auto at = std::lower_bound(row.begin(), row.end(), field, [](const Cell& c, int f) { return c.field < f; });
+void MemDataSet::Put(Row& row, int field, QVariant value) const {
+    const auto at =
+        std::lower_bound(row.begin(), row.end(), field, [](const Cell& c, int f) { return c.field < f; });
     const bool present = at != row.end() && at->field == field;
     if (IsEmptyValue(value, field)) {
         if (present)
@@ -52,25 +49,23 @@ void MemDataSet::Put(Row& row, int field, QVariant value) const
     }
 }
 
-void MemDataSet::CopyStructure(const QSqlRecord& record)
-{
+void MemDataSet::CopyStructure(const QSqlRecord& record) {
     ClearFields();
     for (int i = 0; i < record.count(); ++i) {
         const QMetaType::Type t = QMetaType::Type(record.field(i).metaType().id());
-        AddField(Schema::CanonicalName(record.fieldName(i)), t == QMetaType::UnknownType ? QMetaType::QString : t);
+        AddField(Schema::CanonicalName(record.fieldName(i)),
+                 t == QMetaType::UnknownType ? QMetaType::QString : t);
     }
 }
 
-void MemDataSet::CreateFromQuery(QSqlDatabase db, const QString& sql)
-{
+void MemDataSet::CreateFromQuery(QSqlDatabase db, const QString& sql) {
     QSqlQuery q = Database::Run(db, sql);
     Close();
     CopyStructure(q.record());
     Open();
 }
 
-void MemDataSet::LoadFromQuery(QSqlDatabase db, const QString& sql, const QVariantList& binds)
-{
+void MemDataSet::LoadFromQuery(QSqlDatabase db, const QString& sql, const QVariantList& binds) {
     QSqlQuery q = Database::Run(db, sql, binds);
     Close();
     CopyStructure(q.record());
@@ -87,8 +82,7 @@ void MemDataSet::LoadFromQuery(QSqlDatabase db, const QString& sql, const QVaria
     Q_EMIT CurrentChanged(m_current);
 }
 
-void MemDataSet::Assign(const MemDataSet& other)
-{
+void MemDataSet::Assign(const MemDataSet& other) {
     ClearFields();
     for (const Field& f : other.m_fields)
         AddField(f.name, f.type, f.readOnly);
@@ -100,8 +94,7 @@ void MemDataSet::Assign(const MemDataSet& other)
     Q_EMIT CurrentChanged(m_current);
 }
 
-void MemDataSet::AppendRows(const QList<QList<QVariant>>& rows)
-{
+void MemDataSet::AppendRows(const QList<QList<QVariant>>& rows) {
     CheckBrowse();
     for (const QList<QVariant>& values : rows) {
         Row row;
@@ -119,8 +112,7 @@ void MemDataSet::AppendRows(const QList<QList<QVariant>>& rows)
     Q_EMIT CurrentChanged(m_current);
 }
 
-void MemDataSet::ClearFields()
-{
+void MemDataSet::ClearFields() {
     Close();
     m_fields.clear();
     m_empty.clear();
@@ -129,8 +121,7 @@ void MemDataSet::ClearFields()
     m_fieldHooks.clear();
 }
 
-void MemDataSet::Open()
-{
+void MemDataSet::Open() {
     if (Active())
         return;
     m_rows.clear();
@@ -140,8 +131,7 @@ void MemDataSet::Open()
     Q_EMIT RowsChanged();
 }
 
-void MemDataSet::Close()
-{
+void MemDataSet::Close() {
     if (!Active())
         return;
     m_rows.clear();
@@ -150,40 +140,39 @@ void MemDataSet::Close()
     Q_EMIT RowsChanged();
 }
 
-int MemDataSet::FieldIndex(const QString& name) const
-{
+int MemDataSet::FieldIndex(const QString& name) const {
     // Most callers spell a field as it was added; only the others pay for folding case.
     if (const auto exact = m_exact.constFind(name); exact != m_exact.constEnd())
         return *exact;
     return m_index.value(name.toLower(), -1);
 }
 
-int MemDataSet::RequireField(const QString& name) const
-{
+int MemDataSet::RequireField(const QString& name) const {
     const int i = FieldIndex(name);
     if (i < 0)
         throw AppError(QStringLiteral("数据集中没有字段 %1").arg(name));
     return i;
 }
 
-void MemDataSet::SetReadOnly(const QString& name, bool readOnly) { m_fields[RequireField(name)].readOnly = readOnly; }
+void MemDataSet::SetReadOnly(const QString& name, bool readOnly) {
+    m_fields[RequireField(name)].readOnly = readOnly;
+}
 
-QVariant MemDataSet::Value(const QString& name) const
-{
+QVariant MemDataSet::Value(const QString& name) const {
     const int f = RequireField(name);
     return m_current < 0 ? QVariant() : CellOf(m_rows.at(m_current), f);
 }
 
-QVariant MemDataSet::ValueAt(int row, int field) const
-{
+QVariant MemDataSet::ValueAt(int row, int field) const {
     Require(field >= 0 && field < FieldCount(), "no such field");
     return CellOf(m_rows.at(row), field);
 }
 
-void MemDataSet::SetValue(const QString& name, const QVariant& value) { SetFieldValue(RequireField(name), value); }
+void MemDataSet::SetValue(const QString& name, const QVariant& value) {
+    SetFieldValue(RequireField(name), value);
+}
 
-void MemDataSet::SetFieldValue(int f, const QVariant& value)
-{
+void MemDataSet::SetFieldValue(int f, const QVariant& value) {
     Require(f >= 0 && f < m_fields.size(), "no such field");
     Require(m_state == State::Edit || m_state == State::Insert, "dataset not in edit or insert mode");
     if (m_fields[f].readOnly)
@@ -197,8 +186,7 @@ void MemDataSet::SetFieldValue(int f, const QVariant& value)
         (*hook)(*this, m_fields[f].name);
 }
 
-void MemDataSet::SetFieldChangeHook(const QString& name, FieldHook hook)
-{
+void MemDataSet::SetFieldChangeHook(const QString& name, FieldHook hook) {
     const int f = RequireField(name);
     if (hook)
         m_fieldHooks.insert(f, std::move(hook));
@@ -206,30 +194,26 @@ void MemDataSet::SetFieldChangeHook(const QString& name, FieldHook hook)
         m_fieldHooks.remove(f);
 }
 
-void MemDataSet::SetState(State s)
-{
+void MemDataSet::SetState(State s) {
     if (m_state == s)
         return;
     m_state = s;
     Q_EMIT StateChanged();
 }
 
-void MemDataSet::CheckBrowse()
-{
+void MemDataSet::CheckBrowse() {
     Require(Active(), "dataset is closed");
     if (m_state == State::Edit || m_state == State::Insert)
         Post();
 }
 
-void MemDataSet::Scrolled()
-{
+void MemDataSet::Scrolled() {
     Q_EMIT CurrentChanged(m_current);
     if (AfterScroll)
         AfterScroll(*this);
 }
 
-void MemDataSet::SetCurrentRow(int row)
-{
+void MemDataSet::SetCurrentRow(int row) {
     CheckBrowse();
     Require(row >= 0 && row < RecordCount(), "record out of range");
     m_current = row;
@@ -237,16 +221,14 @@ void MemDataSet::SetCurrentRow(int row)
     Scrolled();
 }
 
-void MemDataSet::First()
-{
+void MemDataSet::First() {
     CheckBrowse();
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_eof = m_rows.isEmpty();
     Scrolled();
 }
 
-void MemDataSet::Next()
-{
+void MemDataSet::Next() {
     CheckBrowse();
     if (m_current + 1 < RecordCount()) {
         ++m_current;
@@ -256,8 +238,7 @@ void MemDataSet::Next()
     }
 }
 
-void MemDataSet::AddRow(int at)
-{
+void MemDataSet::AddRow(int at) {
     CheckBrowse();
     m_rows.insert(at, Row());
     m_current = at;
@@ -269,10 +250,11 @@ void MemDataSet::AddRow(int at)
         OnNewRecord(*this);
 }
 
-void MemDataSet::Append() { AddRow(RecordCount()); }
+void MemDataSet::Append() {
+    AddRow(RecordCount());
+}
 
-void MemDataSet::Edit()
-{
+void MemDataSet::Edit() {
     Require(Active(), "dataset is closed");
     if (m_state == State::Edit || m_state == State::Insert)
         return;
@@ -284,8 +266,7 @@ void MemDataSet::Edit()
     SetState(State::Edit);
 }
 
-void MemDataSet::Post()
-{
+void MemDataSet::Post() {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     if (BeforePost)
@@ -294,8 +275,7 @@ void MemDataSet::Post()
     SetState(State::Browse);
 }
 
-void MemDataSet::Cancel()
-{
+void MemDataSet::Cancel() {
     if (m_state == State::Insert) {
         m_rows.removeAt(m_current);
         m_current = std::min(m_current, int(m_rows.size()) - 1);
@@ -311,8 +291,7 @@ void MemDataSet::Cancel()
     }
 }
 
-void MemDataSet::Delete()
-{
+void MemDataSet::Delete() {
     Require(Active() && m_current >= 0, "no record to delete");
     if (m_state == State::Insert) {
         Cancel();
@@ -326,8 +305,7 @@ void MemDataSet::Delete()
     Scrolled();
 }
 
-void MemDataSet::EmptyDataSet()
-{
+void MemDataSet::EmptyDataSet() {
     Require(Active(), "dataset is closed");
     m_rows.clear();
     m_backup.clear();
@@ -338,8 +316,7 @@ void MemDataSet::EmptyDataSet()
     Scrolled();
 }
 
-void MemDataSet::Refresh()
-{
+void MemDataSet::Refresh() {
     Q_EMIT RowsChanged();
     Q_EMIT CurrentChanged(m_current);
 }

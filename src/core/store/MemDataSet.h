@@ -112,7 +112,7 @@ private:
     bool IsEmptyValue(const QVariant& value, int field) const;
 
     QList<Field> m_fields;
-    QList<QVariant> m_empty; // each column's empty value
+    QList<QVariant> m_empty;     // each column's empty value
     QHash<QString, int> m_index; // lower-case name -> column
     QHash<QString, int> m_exact; // name as added -> column
     QHash<int, FieldHook> m_fieldHooks;

@@ -2,8 +2,8 @@
 
 #include "MemDataSet.h"
 
-MemDataSetModel::MemDataSetModel(MemDataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), m_ds(dataSet)
-{
+MemDataSetModel::MemDataSetModel(MemDataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent), m_ds(dataSet) {
     connect(m_ds, &MemDataSet::RowsChanged, this, &MemDataSetModel::Reload);
     connect(m_ds, &MemDataSet::FieldChanged, this, [this](int row, int field) {
         const int col = int(m_fields.indexOf(field));
@@ -13,8 +13,7 @@ MemDataSetModel::MemDataSetModel(MemDataSet* dataSet, QObject* parent) : QAbstra
     Reload();
 }
 
-void MemDataSetModel::Reload()
-{
+void MemDataSetModel::Reload() {
     beginResetModel();
     if (m_titles.isEmpty()) {
         m_fields.clear();
@@ -24,8 +23,7 @@ void MemDataSetModel::Reload()
     endResetModel();
 }
 
-void MemDataSetModel::SetColumns(const QStringList& fields, const QStringList& titles)
-{
+void MemDataSetModel::SetColumns(const QStringList& fields, const QStringList& titles) {
     beginResetModel();
     m_fields.clear();
     m_titles.clear();
@@ -36,17 +34,19 @@ void MemDataSetModel::SetColumns(const QStringList& fields, const QStringList& t
     endResetModel();
 }
 
-int MemDataSetModel::ColumnOf(const QString& field) const { return int(m_fields.indexOf(m_ds->FieldIndex(field))); }
+int MemDataSetModel::ColumnOf(const QString& field) const {
+    return int(m_fields.indexOf(m_ds->FieldIndex(field)));
+}
 
-int MemDataSetModel::rowCount(const QModelIndex& parent) const
-{
+int MemDataSetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !m_ds ? 0 : m_ds->RecordCount();
 }
 
-int MemDataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
+int MemDataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
 
-QVariant MemDataSetModel::data(const QModelIndex& index, int role) const
-{
+QVariant MemDataSetModel::data(const QModelIndex& index, int role) const {
     const int f = index.isValid() ? m_fields.value(index.column(), -1) : -1;
     if (f < 0)
         return {};
@@ -61,8 +61,7 @@ QVariant MemDataSetModel::data(const QModelIndex& index, int role) const
     return m_ds->ValueAt(index.row(), f);
 }
 
-bool MemDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool MemDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const int f = m_fields.value(index.column(), -1);
     if (role != Qt::EditRole || f < 0 || m_ds->FieldAt(f).readOnly)
         return false;
@@ -74,8 +73,7 @@ bool MemDataSetModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
 }
 
-Qt::ItemFlags MemDataSetModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags MemDataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
     const int f = m_fields.value(index.column(), -1);
     if (f >= 0 && !m_ds->FieldAt(f).readOnly)
@@ -83,8 +81,7 @@ Qt::ItemFlags MemDataSetModel::flags(const QModelIndex& index) const
     return fl;
 }
 
-QVariant MemDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant MemDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

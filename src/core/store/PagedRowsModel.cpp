@@ -1,48 +1,48 @@
 #include "PagedRowsModel.h"
 
 #include "AppError.h"
-#include "Schema.h"
 #include "Database.h"
+#include "Schema.h"
 
 namespace {
 constexpr int KeptPages = 24;
 }
 
-PagedRowsModel::PagedRowsModel(QSqlDatabase db, const QString& table, const QString& keyField, QObject* parent)
-    : QAbstractTableModel(parent), m_db(std::move(db)), m_table(table), m_keyField(keyField)
-{
+PagedRowsModel::PagedRowsModel(QSqlDatabase db, const QString& table, const QString& keyField,
+                               QObject* parent)
+    : QAbstractTableModel(parent), m_db(std::move(db)), m_table(table), m_keyField(keyField) {
     if (!Schema::TableNames().contains(table, Qt::CaseInsensitive) ||
         !Schema::ColumnNames(table).contains(keyField, Qt::CaseInsensitive))
         throw AppError(QStringLiteral("未知的数据表 %1").arg(table));
 }
 
-void PagedRowsModel::SetColumns(const QStringList& fields, const QStringList& titles)
-{
+void PagedRowsModel::SetColumns(const QStringList& fields, const QStringList& titles) {
     beginResetModel();
     m_fields = fields;
     m_titles = titles;
     endResetModel();
 }
 
-int PagedRowsModel::ColumnOf(const QString& field) const { return int(m_fields.indexOf(field)); }
+int PagedRowsModel::ColumnOf(const QString& field) const {
+    return int(m_fields.indexOf(field));
+}
 
-void PagedRowsModel::LoadKeys(const QString& sql, const QVariantList& binds)
-{
+void PagedRowsModel::LoadKeys(const QString& sql, const QVariantList& binds) {
     QVector<qint64> keys;
     // Only the keys are read: a list of all columns would be sorted whole first (PostgreSQL
     // sorts the rows of a derived table with every column in them).
     static const QString everything = QStringLiteral("select * from ");
-    const QString keysSql = sql.startsWith(everything, Qt::CaseInsensitive)
-                             ? QStringLiteral("select %1 from ").arg(m_keyField) + sql.mid(everything.size())
-                             : QStringLiteral("select %1 from (%2) listed").arg(m_keyField, sql);
+    const QString keysSql =
+        sql.startsWith(everything, Qt::CaseInsensitive)
+            ? QStringLiteral("select %1 from ").arg(m_keyField) + sql.mid(everything.size())
+            : QStringLiteral("select %1 from (%2) listed").arg(m_keyField, sql);
     QSqlQuery q = Database::Run(m_db, keysSql, binds);
     while (q.next())
         keys.append(q.value(0).toLongLong());
     SetKeys(std::move(keys));
 }
 
-void PagedRowsModel::SetKeys(QVector<qint64> keys)
-{
+void PagedRowsModel::SetKeys(QVector<qint64> keys) {
     beginResetModel();
     m_keys = std::move(keys);
     m_ticks.clear();
@@ -51,8 +51,7 @@ void PagedRowsModel::SetKeys(QVector<qint64> keys)
     endResetModel();
 }
 
-const QList<QSqlRecord>& PagedRowsModel::Page(int page) const
-{
+const QList<QSqlRecord>& PagedRowsModel::Page(int page) const {
     if (auto it = m_pages.constFind(page); it != m_pages.constEnd()) {
         m_recent.removeOne(page);
         m_recent.append(page);
@@ -65,10 +64,11 @@ const QList<QSqlRecord>& PagedRowsModel::Page(int page) const
         binds << m_keys[first + i];
     QHash<qint64, QSqlRecord> byKey;
     if (count > 0) {
-        QSqlQuery q = Database::Run(m_db,
-                               QStringLiteral("select * from %1 where %2 in (%3)")
-                                   .arg(m_table, m_keyField, QStringList(count, QStringLiteral("?")).join(',')),
-                               binds);
+        QSqlQuery q =
+            Database::Run(m_db,
+                          QStringLiteral("select * from %1 where %2 in (%3)")
+                              .arg(m_table, m_keyField, QStringList(count, QStringLiteral("?")).join(',')),
+                          binds);
         while (q.next())
             byKey.insert(q.value(m_keyField).toLongLong(), q.record());
     }
@@ -82,17 +82,17 @@ const QList<QSqlRecord>& PagedRowsModel::Page(int page) const
     return *m_pages.insert(page, rows);
 }
 
-QSqlRecord PagedRowsModel::Record(int row) const
-{
+QSqlRecord PagedRowsModel::Record(int row) const {
     if (row < 0 || row >= Count())
         return {};
     return Page(row / PageSize).value(row % PageSize);
 }
 
-QVariant PagedRowsModel::Value(int row, const QString& field) const { return Record(row).value(field); }
+QVariant PagedRowsModel::Value(int row, const QString& field) const {
+    return Record(row).value(field);
+}
 
-void PagedRowsModel::SetTicked(int row, bool ticked)
-{
+void PagedRowsModel::SetTicked(int row, bool ticked) {
     const qint64 key = KeyAt(row);
     if (ticked)
         m_ticks.insert(key);
@@ -103,8 +103,7 @@ void PagedRowsModel::SetTicked(int row, bool ticked)
         Q_EMIT dataChanged(index(row, col), index(row, col));
 }
 
-void PagedRowsModel::SetAllTicked(bool ticked)
-{
+void PagedRowsModel::SetAllTicked(bool ticked) {
     m_ticks.clear();
     if (ticked)
         for (qint64 k : std::as_const(m_keys))
@@ -114,8 +113,7 @@ void PagedRowsModel::SetAllTicked(bool ticked)
         Q_EMIT dataChanged(index(0, col), index(Count() - 1, col));
 }
 
-void PagedRowsModel::SetRangeTicked(int first, int last, bool ticked)
-{
+void PagedRowsModel::SetRangeTicked(int first, int last, bool ticked) {
     const int from = std::clamp(std::min(first, last), 0, std::max(Count() - 1, 0));
     const int to = std::clamp(std::max(first, last), 0, std::max(Count() - 1, 0));
     for (int row = from; row <= to && row < Count(); ++row) {
@@ -129,8 +127,7 @@ void PagedRowsModel::SetRangeTicked(int first, int last, bool ticked)
         Q_EMIT dataChanged(index(from, col), index(to, col));
 }
 
-QVector<qint64> PagedRowsModel::TickedKeys() const
-{
+QVector<qint64> PagedRowsModel::TickedKeys() const {
     QVector<qint64> keys;
     for (qint64 k : m_keys)
         if (m_ticks.contains(k))
@@ -138,17 +135,21 @@ QVector<qint64> PagedRowsModel::TickedKeys() const
     return keys;
 }
 
-int PagedRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int PagedRowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
+}
 
-int PagedRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_fields.size()); }
+int PagedRowsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
 
-QVariant PagedRowsModel::data(const QModelIndex& index, int role) const
-{
+QVariant PagedRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const QString& field = m_fields.at(index.column());
     if (field == TickColumn)
-        return role == Qt::CheckStateRole ? QVariant(Ticked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
+        return role == Qt::CheckStateRole ? QVariant(Ticked(index.row()) ? Qt::Checked : Qt::Unchecked)
+                                          : QVariant();
     if (m_boolFields.contains(field)) {
         if (role != Qt::CheckStateRole)
             return {};
@@ -161,8 +162,7 @@ QVariant PagedRowsModel::data(const QModelIndex& index, int role) const
     return Value(index.row(), field);
 }
 
-QVariant PagedRowsModel::Shown(int row, const QString& field) const
-{
+QVariant PagedRowsModel::Shown(int row, const QString& field) const {
     if (m_boolFields.contains(field))
         return Value(row, field).toInt() != 0 ? QStringLiteral("√") : QString();
     if (auto show = m_display.constFind(field); show != m_display.constEnd())
@@ -170,33 +170,30 @@ QVariant PagedRowsModel::Shown(int row, const QString& field) const
     return Value(row, field);
 }
 
-bool PagedRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool PagedRowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::CheckStateRole || m_fields.at(index.column()) != TickColumn)
         return false;
     SetTicked(index.row(), value.toInt() == Qt::Checked);
     return true;
 }
 
-Qt::ItemFlags PagedRowsModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags PagedRowsModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && m_fields.at(index.column()) == TickColumn)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }
 
-void PagedRowsModel::RowChanged(int row)
-{
+void PagedRowsModel::RowChanged(int row) {
     const int page = row / PageSize;
     m_pages.remove(page);
     m_recent.removeOne(page);
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-QVariant PagedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role == Qt::BackgroundRole && orientation == Qt::Horizontal && m_titleColors.contains(m_fields.value(section)))
+QVariant PagedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::BackgroundRole && orientation == Qt::Horizontal &&
+        m_titleColors.contains(m_fields.value(section)))
         return m_titleColors.value(m_fields.value(section));
     if (role != Qt::DisplayRole)
         return {};

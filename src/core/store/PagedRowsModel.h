@@ -2,13 +2,13 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
-#include <functional>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 // A list of table rows known by their keys, loaded from the table a page at a time as
 // the view needs them: the count is exact at once, memory does not grow with the list.
@@ -26,7 +26,9 @@ public:
     // Yes/no columns shown as a read-only tick.
     void SetBooleanColumns(const QStringList& fields) { m_boolFields = fields; }
     // A column shown through a mapping of its stored value.
-    void SetDisplay(const QString& field, std::function<QString(const QVariant&)> show) { m_display.insert(field, show); }
+    void SetDisplay(const QString& field, std::function<QString(const QVariant&)> show) {
+        m_display.insert(field, show);
+    }
     // A value as the list shows it: the display text where one is set, "√" or nothing for
     // a ticked or unticked yes/no column, else the stored value.
     QVariant Shown(int row, const QString& field) const;

@@ -3,18 +3,20 @@
 namespace Period {
 
 namespace {
-std::pair<QDate, QDate> Week(const QDate& day)
-{
+std::pair<QDate, QDate> Week(const QDate& day) {
     const QDate monday = day.addDays(1 - day.dayOfWeek());
     return {monday, monday.addDays(6)};
 }
 
-QDate MonthStart(const QDate& day) { return QDate(day.year(), day.month(), 1); }
-QDate MonthEnd(const QDate& day) { return MonthStart(day).addMonths(1).addDays(-1); }
+QDate MonthStart(const QDate& day) {
+    return QDate(day.year(), day.month(), 1);
+}
+QDate MonthEnd(const QDate& day) {
+    return MonthStart(day).addMonths(1).addDays(-1);
+}
 } // namespace
 
-std::pair<QDate, QDate> Range(Kind kind, const QDate& today)
-{
+std::pair<QDate, QDate> Range(Kind kind, const QDate& today) {
     switch (kind) {
     case Kind::Today:
         return {today, today};

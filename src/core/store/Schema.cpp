@@ -4,8 +4,8 @@
 #include "DbError.h"
 #include "SqlDialect.h"
 
-#include <QSqlError>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -17,24 +17,21 @@ struct Column {
     const char* type;
 };
 
-QStringList Numbered(const QString& prefix, int count)
-{
+QStringList Numbered(const QString& prefix, int count) {
     QStringList keys;
     for (int i = 1; i <= count; ++i)
         keys << prefix + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
     return keys;
 }
 
-QStringList ContactKeys(const QString& p)
-{
+QStringList ContactKeys(const QString& p) {
     QStringList keys;
     for (const char* suffix : {"Man", "Comp", "Tel", "Mobile", "City", "S", "X", "Z", "A", "PostCode"})
         keys << p + QLatin1String(suffix);
     return keys + Numbered(p + QStringLiteral("Oth"), 5);
 }
 
-QList<Column> Columns(const QString& table)
-{
+QList<Column> Columns(const QString& table) {
     QList<Column> cols{{QStringLiteral("ID"), "ID"}};
     auto text = [&cols](const QStringList& names) {
         for (const QString& n : names)
@@ -68,8 +65,7 @@ QList<Column> Columns(const QString& table)
     return cols;
 }
 
-void Run(QSqlDatabase db, const QString& sql)
-{
+void Run(QSqlDatabase db, const QString& sql) {
     QSqlQuery q(db);
     if (!q.exec(sql))
         throw AppError(QStringLiteral("创建数据表失败：%1").arg(DbError(q.lastError()).text()));
@@ -79,47 +75,64 @@ void Run(QSqlDatabase db, const QString& sql)
 
 namespace Schema {
 
-const QStringList& BillsFieldKeys()
-{
+const QStringList& BillsFieldKeys() {
     static const QStringList keys = [] {
         QStringList k = ContactKeys(QStringLiteral("S_")) + ContactKeys(QStringLiteral("R_"));
-        k << "IT_Name" << "IT_Num" << "IT_Pack" << "IT_Weight" << "IT_Volume" << "IT_JFWeight";
-        k << "PR_BZ" << "PR_BX" << "PR_ZX" << "PR_SH" << "PR_SL" << "PR_DJ" << "Amount" << "BX_Amount";
-        k << "SendMan" << "BillMan" << "BillNo" << "BillBarCode";
+        k << "IT_Name"
+          << "IT_Num"
+          << "IT_Pack"
+          << "IT_Weight"
+          << "IT_Volume"
+          << "IT_JFWeight";
+        k << "PR_BZ"
+          << "PR_BX"
+          << "PR_ZX"
+          << "PR_SH"
+          << "PR_SL"
+          << "PR_DJ"
+          << "Amount"
+          << "BX_Amount";
+        k << "SendMan"
+          << "BillMan"
+          << "BillNo"
+          << "BillBarCode";
         k += Numbered(QStringLiteral("OT"), 20);
         k += Numbered(QStringLiteral("CK"), 20);
         k += Numbered(QStringLiteral("CD"), 6);
-        k << "PrintMan" << "T_Y" << "T_M" << "T_D" << "T_HH" << "T_MM" << "T_SS";
+        k << "PrintMan"
+          << "T_Y"
+          << "T_M"
+          << "T_D"
+          << "T_HH"
+          << "T_MM"
+          << "T_SS";
         return k;
     }();
     return keys;
 }
 
-const QStringList& TableNames()
-{
+const QStringList& TableNames() {
     static const QStringList names{"Links", "Bills", "Model", "CODES"};
     return names;
 }
 
-QStringList ExtensionTableNames()
-{
+QStringList ExtensionTableNames() {
     return {QStringLiteral("CodeHolds"), QStringLiteral("PrinterCalibrations"), QStringLiteral("CodeNotes")};
 }
 
-QStringList ColumnNames(const QString& table)
-{
+QStringList ColumnNames(const QString& table) {
     QStringList names;
     for (const Column& c : Columns(table))
         names << c.name;
     return names;
 }
 
-void Create(QSqlDatabase db)
-{
+void Create(QSqlDatabase db) {
     for (const QString& table : TableNames()) {
         QStringList defs;
         for (const Column& c : Columns(table))
-            defs << SqlDialect::Column(db, c.name) + QLatin1Char(' ') + SqlDialect::ColumnType(db, QLatin1String(c.type));
+            defs << SqlDialect::Column(db, c.name) + QLatin1Char(' ') +
+                        SqlDialect::ColumnType(db, QLatin1String(c.type));
         Run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
     }
     Run(db, QStringLiteral("CREATE INDEX IX_Bills_PrintTime ON Bills(PrintTime)"));
@@ -130,8 +143,7 @@ void Create(QSqlDatabase db)
     CreateExtensions(db);
 }
 
-void CreateExtensions(QSqlDatabase db)
-{
+void CreateExtensions(QSqlDatabase db) {
     auto type = [&db](const char* t) { return SqlDialect::ColumnType(db, QLatin1String(t)); };
     // Which running program holds each drawn number ('A'), so that numbers of a program
     // that ended without giving them back can be returned.
@@ -139,15 +151,18 @@ void CreateExtensions(QSqlDatabase db)
                 .arg(type("TEXT"), type("TEXT NOT NULL"), type("TEXT")));
     Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CodeHolds_Holder ON CodeHolds(Holder)"));
     // How each printer puts each template on paper.
-    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS PrinterCalibrations (ID %1, Printer %2, ModelID INTEGER NOT NULL, "
-                           "DX %3, DY %3, SX %4, SY %4, UNIQUE (Printer, ModelID))")
-                .arg(type("ID"), type("TEXT NOT NULL"), type("REAL NOT NULL DEFAULT 0"), type("REAL NOT NULL DEFAULT 100")));
+    Run(db,
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS PrinterCalibrations (ID %1, Printer %2, ModelID INTEGER NOT NULL, "
+            "DX %3, DY %3, SX %4, SY %4, UNIQUE (Printer, ModelID))")
+            .arg(type("ID"), type("TEXT NOT NULL"), type("REAL NOT NULL DEFAULT 0"),
+                 type("REAL NOT NULL DEFAULT 100")));
     // Why a used number has no history row.
-    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS CodeNotes (CODE %1 PRIMARY KEY, Note %1, NotedAt %1)").arg(type("TEXT")));
+    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS CodeNotes (CODE %1 PRIMARY KEY, Note %1, NotedAt %1)")
+                .arg(type("TEXT")));
 }
 
-QStringList PresentTables(QSqlDatabase db)
-{
+QStringList PresentTables(QSqlDatabase db) {
     QStringList present;
     for (const QString& name : SqlDialect::Tables(db))
         for (const QString& t : TableNames())
@@ -156,8 +171,7 @@ QStringList PresentTables(QSqlDatabase db)
     return present;
 }
 
-QStringList MissingColumns(QSqlDatabase db)
-{
+QStringList MissingColumns(QSqlDatabase db) {
     QStringList problems;
     const QStringList present = PresentTables(db);
     for (const QString& table : TableNames()) {
@@ -179,8 +193,7 @@ QStringList MissingColumns(QSqlDatabase db)
     return problems;
 }
 
-QString CanonicalName(const QString& column)
-{
+QString CanonicalName(const QString& column) {
     static const QHash<QString, QString> names = [] {
         QHash<QString, QString> all;
         for (const QString& table : TableNames())

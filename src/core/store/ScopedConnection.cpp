@@ -1,18 +1,15 @@
 #include "ScopedConnection.h"
 
-#include "DbError.h"
 #include "Database.h"
+#include "DbError.h"
 
 #include <QSqlError>
 #include <QUuid>
 
 ScopedConnection::ScopedConnection(const QString& purpose)
-    : m_name(purpose + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128))
-{
-}
+    : m_name(purpose + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128)) {}
 
-ScopedConnection::~ScopedConnection()
-{
+ScopedConnection::~ScopedConnection() {
     if (!QSqlDatabase::contains(m_name))
         return;
     Database::ForgetPrepared(m_name);
@@ -20,8 +17,7 @@ ScopedConnection::~ScopedConnection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase ScopedConnection::OpenSqlite(const QString& file, bool readOnly)
-{
+QSqlDatabase ScopedConnection::OpenSqlite(const QString& file, bool readOnly) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(file);
     if (readOnly)

@@ -6,10 +6,11 @@
 
 namespace SqlDialect {
 
-bool IsPostgres(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
+bool IsPostgres(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QPSQL");
+}
 
-QString ColumnType(const QSqlDatabase& db, const QString& type)
-{
+QString ColumnType(const QSqlDatabase& db, const QString& type) {
     const QString base = type.section(QLatin1Char(' '), 0, 0);
     const QString rest = type.section(QLatin1Char(' '), 1);
     QString mapped;
@@ -29,63 +30,71 @@ QString ColumnType(const QSqlDatabase& db, const QString& type)
     return rest.isEmpty() ? mapped : mapped + QLatin1Char(' ') + rest;
 }
 
-QString Column(const QSqlDatabase& db, const QString& name)
-{
+QString Column(const QSqlDatabase& db, const QString& name) {
     if (IsPostgres(db) && name.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) != 0)
         return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
     return QLatin1Char('"') + (IsPostgres(db) ? name.toUpper() : name) + QLatin1Char('"');
 }
 
-QString Like(const QSqlDatabase& db) { return IsPostgres(db) ? QStringLiteral("ilike") : QStringLiteral("like"); }
-
-QString SkipLocked(const QSqlDatabase& db) { return IsPostgres(db) ? QStringLiteral(" for update skip locked") : QString(); }
-
-QString TextBytes(const QSqlDatabase& db, const QString& column)
-{
-    return IsPostgres(db) ? QStringLiteral("convert_to(%1, 'UTF8')").arg(column) : QStringLiteral("CAST(%1 AS BLOB)").arg(column);
+QString Like(const QSqlDatabase& db) {
+    return IsPostgres(db) ? QStringLiteral("ilike") : QStringLiteral("like");
 }
 
-QString BeginWrite(const QSqlDatabase& db) { return IsPostgres(db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"); }
+QString SkipLocked(const QSqlDatabase& db) {
+    return IsPostgres(db) ? QStringLiteral(" for update skip locked") : QString();
+}
 
-QStringList Tables(const QSqlDatabase& db)
-{
-    QSqlQuery q = Database::Run(db, IsPostgres(db) ? QStringLiteral("select table_name from information_schema.tables where "
-                                                           "table_schema=current_schema() and table_type='BASE TABLE'")
-                                          : QStringLiteral("select name from sqlite_master where type='table'"));
+QString TextBytes(const QSqlDatabase& db, const QString& column) {
+    return IsPostgres(db) ? QStringLiteral("convert_to(%1, 'UTF8')").arg(column)
+                          : QStringLiteral("CAST(%1 AS BLOB)").arg(column);
+}
+
+QString BeginWrite(const QSqlDatabase& db) {
+    return IsPostgres(db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QStringList Tables(const QSqlDatabase& db) {
+    QSqlQuery q = Database::Run(
+        db, IsPostgres(db) ? QStringLiteral("select table_name from information_schema.tables where "
+                                            "table_schema=current_schema() and table_type='BASE TABLE'")
+                           : QStringLiteral("select name from sqlite_master where type='table'"));
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
     return names;
 }
 
-QSet<QString> Columns(const QSqlDatabase& db, const QString& table)
-{
-    QSqlQuery q = IsPostgres(db) ? Database::Run(db, QStringLiteral("select column_name from information_schema.columns where "
-                                                           "table_schema=current_schema() and table_name=?"),
-                                        {table.toLower()})
-                                 : Database::Run(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
+QSet<QString> Columns(const QSqlDatabase& db, const QString& table) {
+    QSqlQuery q =
+        IsPostgres(db)
+            ? Database::Run(db,
+                            QStringLiteral("select column_name from information_schema.columns where "
+                                           "table_schema=current_schema() and table_name=?"),
+                            {table.toLower()})
+            : Database::Run(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
     QSet<QString> names;
     while (q.next())
         names.insert(q.value(0).toString().toLower());
     return names;
 }
 
-void ResetAutoNumber(const QSqlDatabase& db, const QString& table)
-{
+void ResetAutoNumber(const QSqlDatabase& db, const QString& table) {
     if (IsPostgres(db))
-        Database::Run(db, QStringLiteral("select setval(pg_get_serial_sequence(?, 'id'), 1, false)"), {table.toLower()});
+        Database::Run(db, QStringLiteral("select setval(pg_get_serial_sequence(?, 'id'), 1, false)"),
+                      {table.toLower()});
     else
         Database::Run(db, QStringLiteral("delete from sqlite_sequence where name=?"), {table});
 }
 
-void AutoNumberPastRows(const QSqlDatabase& db, const QString& table)
-{
+void AutoNumberPastRows(const QSqlDatabase& db, const QString& table) {
     // SQLite's autonumber follows the largest ID by itself.
     if (!IsPostgres(db))
         return;
-    Database::Run(db, QStringLiteral("select setval(pg_get_serial_sequence(?, 'id'), coalesce((select max(id) from %1), 0) + 1, false)")
-                 .arg(table.toLower()),
-         {table.toLower()});
+    Database::Run(db,
+                  QStringLiteral("select setval(pg_get_serial_sequence(?, 'id'), coalesce((select max(id) "
+                                 "from %1), 0) + 1, false)")
+                      .arg(table.toLower()),
+                  {table.toLower()});
 }
 
 } // namespace SqlDialect

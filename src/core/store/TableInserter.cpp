@@ -9,8 +9,7 @@
 #include <QSqlError>
 
 TableInserter::TableInserter(QSqlDatabase db, const QString& table, const QStringList& columns)
-    : m_db(db), m_query(db)
-{
+    : m_db(db), m_query(db) {
     QString tableName;
     for (const QString& t : Schema::TableNames())
         if (t.compare(table, Qt::CaseInsensitive) == 0)
@@ -32,13 +31,13 @@ TableInserter::TableInserter(QSqlDatabase db, const QString& table, const QStrin
     const QString marks = QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
     const QString sql = m_columns.isEmpty()
                             ? QStringLiteral("insert into %1 default values returning ID").arg(tableName)
-                            : QStringLiteral("insert into %1 (%2) values (%3) returning ID").arg(tableName, quoted.join(','), marks);
+                            : QStringLiteral("insert into %1 (%2) values (%3) returning ID")
+                                  .arg(tableName, quoted.join(','), marks);
     if (!m_query.prepare(sql))
         throw DbError(m_query.lastError());
 }
 
-qint64 TableInserter::Insert(const QVariantList& values)
-{
+qint64 TableInserter::Insert(const QVariantList& values) {
     for (int i = 0; i < m_columns.size(); ++i)
         m_query.bindValue(i, i < values.size() ? values[i] : QVariant());
     if (!m_query.exec())
@@ -48,8 +47,7 @@ qint64 TableInserter::Insert(const QVariantList& values)
     return id;
 }
 
-qint64 TableInserter::InsertCurrent(const MemDataSet& ds)
-{
+qint64 TableInserter::InsertCurrent(const MemDataSet& ds) {
     QVariantList values;
     values.reserve(m_columns.size());
     for (const QString& c : m_columns)
@@ -57,8 +55,7 @@ qint64 TableInserter::InsertCurrent(const MemDataSet& ds)
     return Insert(values);
 }
 
-void TableInserter::Update(const QVariantList& values, qint64 id)
-{
+void TableInserter::Update(const QVariantList& values, qint64 id) {
     QStringList sets;
     for (const QString& c : m_columns)
         sets << SqlDialect::Column(m_db, c) + QStringLiteral("=?");

@@ -4,8 +4,7 @@
 
 namespace TemplateList {
 
-QList<Entry> All()
-{
+QList<Entry> All() {
     QList<Entry> list;
     QSqlQuery q = Database::Instance()->Query(QStringLiteral("select ID, MDName from Model order by MDName"));
     while (q.next())
@@ -13,9 +12,10 @@ QList<Entry> All()
     return list;
 }
 
-int IdOf(const QString& name)
-{
-    return Database::Instance()->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {name}).toInt();
+int IdOf(const QString& name) {
+    return Database::Instance()
+        ->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {name})
+        .toInt();
 }
 
 } // namespace TemplateList

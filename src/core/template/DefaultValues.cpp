@@ -2,9 +2,9 @@
 
 #include "FieldCatalog.h"
 #include "MemDataSet.h"
+#include "Settings.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
-#include "Settings.h"
 
 #include <QRegularExpression>
 
@@ -19,15 +19,13 @@ namespace {
 const QString Tick = QStringLiteral("√");
 
 // The fields a template's entry fields and tick boxes fill in that record, by item.
-bool Filled(const TemplateItem* item, const MemDataSet& record)
-{
+bool Filled(const TemplateItem* item, const MemDataSet& record) {
     return (item->Type == QLatin1String("E") || item->Type == QLatin1String("C")) && item->DataType == 0 &&
            !item->FieldName.isEmpty() && record.HasField(item->FieldName);
 }
 } // namespace
 
-void SaveDefaultValues(const WaybillTemplate& model, const MemDataSet& record)
-{
+void SaveDefaultValues(const WaybillTemplate& model, const MemDataSet& record) {
     IniDoc doc = ReadIniFile(FileName);
     for (const TemplateItem* item : model.Items) {
         if (!Filled(item, record))
@@ -36,14 +34,15 @@ void SaveDefaultValues(const WaybillTemplate& model, const MemDataSet& record)
         if (item->Type == QLatin1String("C"))
             doc.SetValue(Section, item->FieldName, value == Tick ? QStringLiteral("Y") : QStringLiteral("N"));
         else
-            doc.SetValue(Section, item->FieldName, QString(value).replace(QLatin1String("\r\n"), QLatin1String("[#13#10]")));
+            doc.SetValue(Section, item->FieldName,
+                         QString(value).replace(QLatin1String("\r\n"), QLatin1String("[#13#10]")));
     }
     WriteIniFile(FileName, doc);
 }
 
-void LoadDefaultValues(const WaybillTemplate& model, MemDataSet& record)
-{
-    static const QRegularExpression marker(QStringLiteral("\\[#13#10\\]"), QRegularExpression::CaseInsensitiveOption);
+void LoadDefaultValues(const WaybillTemplate& model, MemDataSet& record) {
+    static const QRegularExpression marker(QStringLiteral("\\[#13#10\\]"),
+                                           QRegularExpression::CaseInsensitiveOption);
     const IniDoc doc = ReadIniFile(FileName);
     for (const TemplateItem* item : model.Items) {
         if (!Filled(item, record) || IsSystemField(item->FieldName))

@@ -6,11 +6,10 @@ namespace FieldCatalog {
 
 namespace {
 
-QList<Entry> Build()
-{
+QList<Entry> Build() {
     QList<Entry> list;
     auto add = [&list](const QString& key, const QString& caption, const char* group, const char* pick = "",
-                        bool system = false) {
+                       bool system = false) {
         list.append(Entry{key, caption, QLatin1String(group), QLatin1String(pick), system});
     };
     auto contact = [&add](const QString& p, const QString& side, const QString& man, const QString& city,
@@ -31,12 +30,12 @@ QList<Entry> Build()
     };
     contact("S_", "寄件", "寄件人", "始发地", "SEND", "S");
     contact("R_", "收件", "收件人", "目的地", "RCV", "R");
-    const char* doc[][2] = {{"IT_Name", "物品名称"}, {"IT_Num", "物品数量"},   {"IT_Pack", "包装"},
-                            {"IT_Weight", "重量"},   {"IT_Volume", "体积"},    {"IT_JFWeight", "计费重量"},
-                            {"PR_BZ", "包装费"},     {"PR_BX", "保险费"},      {"PR_ZX", "装卸费"},
-                            {"PR_SH", "送货费"},     {"PR_SL", "上楼费"},      {"PR_DJ", "总计"},
-                            {"Amount", "金额"},      {"BX_Amount", "保险"},    {"SendMan", "发货人签名"},
-                            {"BillMan", "开票人"},   {"BillNo", "运单号"},     {"BillBarCode", "运单条码"}};
+    const char* doc[][2] = {{"IT_Name", "物品名称"}, {"IT_Num", "物品数量"}, {"IT_Pack", "包装"},
+                            {"IT_Weight", "重量"},   {"IT_Volume", "体积"},  {"IT_JFWeight", "计费重量"},
+                            {"PR_BZ", "包装费"},     {"PR_BX", "保险费"},    {"PR_ZX", "装卸费"},
+                            {"PR_SH", "送货费"},     {"PR_SL", "上楼费"},    {"PR_DJ", "总计"},
+                            {"Amount", "金额"},      {"BX_Amount", "保险"},  {"SendMan", "发货人签名"},
+                            {"BillMan", "开票人"},   {"BillNo", "运单号"},   {"BillBarCode", "运单条码"}};
     for (const auto& d : doc)
         add(QString::fromUtf8(d[0]), QString::fromUtf8(d[1]), "DOC");
     const auto two = [](int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); };
@@ -57,19 +56,17 @@ QList<Entry> Build()
 
 } // namespace
 
-QString Entry::ItemType() const
-{
-    return key.startsWith(QLatin1String("CK"), Qt::CaseInsensitive) ? QStringLiteral("C") : QStringLiteral("E");
+QString Entry::ItemType() const {
+    return key.startsWith(QLatin1String("CK"), Qt::CaseInsensitive) ? QStringLiteral("C")
+                                                                    : QStringLiteral("E");
 }
 
-const QList<Entry>& Entries()
-{
+const QList<Entry>& Entries() {
     static const QList<Entry> entries = Build();
     return entries;
 }
 
-const Entry* Find(const QString& key)
-{
+const Entry* Find(const QString& key) {
     static const QHash<QString, int> index = [] {
         QHash<QString, int> h;
         for (int i = 0; i < Entries().size(); ++i)
@@ -82,32 +79,27 @@ const Entry* Find(const QString& key)
 
 } // namespace FieldCatalog
 
-QString CaptionOf(const QString& key)
-{
+QString CaptionOf(const QString& key) {
     const auto* e = FieldCatalog::Find(key);
     return e ? e->caption : QString();
 }
 
-QString GroupOf(const QString& key)
-{
+QString GroupOf(const QString& key) {
     const auto* e = FieldCatalog::Find(key);
     return e ? e->group : QString();
 }
 
-QString PickKindOf(const QString& key)
-{
+QString PickKindOf(const QString& key) {
     const auto* e = FieldCatalog::Find(key);
     return e ? e->pickKind : QString();
 }
 
-bool IsSystemField(const QString& key)
-{
+bool IsSystemField(const QString& key) {
     const auto* e = FieldCatalog::Find(key);
     return e && e->system;
 }
 
-QString KeyOfCaption(const QString& caption)
-{
+QString KeyOfCaption(const QString& caption) {
     for (const auto& e : FieldCatalog::Entries())
         if (e.caption.compare(caption, Qt::CaseInsensitive) == 0)
             return e.key;

@@ -7,7 +7,7 @@
 // values empty where the stored value is to be ignored (the control keeps its default);
 // writing expects every value filled in from the live control.
 struct ItemSettings {
-    QString section; // "S01_R_Man", "S01_Label", ...
+    QString section;                    // "S01_R_Man", "S01_Label", ...
     QString type = QStringLiteral("E"); // "E" entry field, "C" tick box, "L" fixed text, "I" picture
     int width = 0;
     int height = 0;
@@ -42,8 +42,7 @@ struct ItemSettings {
     int rotate = 0; // 0, 90, 180 or 270 degrees
 
     // Whether the section is an item at all: a section of another type is skipped.
-    bool IsItem() const
-    {
+    bool IsItem() const {
         return type == QLatin1String("E") || type == QLatin1String("C") || type == QLatin1String("L") ||
                type == QLatin1String("I");
     }

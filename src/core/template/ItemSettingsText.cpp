@@ -9,8 +9,7 @@ namespace ItemSettingsText {
 
 namespace {
 
-int ToInt(const QString& s, int def)
-{
+int ToInt(const QString& s, int def) {
     bool ok = false;
     int v = s.toInt(&ok, 10);
     if (ok)
@@ -22,8 +21,7 @@ int ToInt(const QString& s, int def)
     return ok ? v : def;
 }
 
-std::optional<int> Positive(const IniDoc::Section& s, const QString& key)
-{
+std::optional<int> Positive(const IniDoc::Section& s, const QString& key) {
     const int v = ToInt(s.Value(key), 0);
     return v > 0 ? std::optional<int>(v) : std::nullopt;
 }
@@ -40,13 +38,11 @@ constexpr GeometryKey Geometry[] = {{"Left", -MaxCoordinate, MaxCoordinate},
                                     {"Width", 0, MaxCoordinate},
                                     {"Height", 0, MaxCoordinate}};
 
-int GeometryValue(const IniDoc::Section& s, const GeometryKey& g)
-{
+int GeometryValue(const IniDoc::Section& s, const GeometryKey& g) {
     return std::clamp(ToInt(s.Value(QLatin1String(g.key)), 0), g.min, g.max);
 }
 
-ItemSettings Read(const IniDoc::Section& s)
-{
+ItemSettings Read(const IniDoc::Section& s) {
     ItemSettings it;
     it.section = s.name;
     it.type = s.Find(QStringLiteral("Type")) ? s.Value(QStringLiteral("Type")) : QStringLiteral("E");
@@ -82,7 +78,8 @@ ItemSettings Read(const IniDoc::Section& s)
     bool ok = false;
     const double zoom = s.Value(QStringLiteral("BarZoom")).toDouble(&ok);
     it.barZoom = ok ? zoom : 1.0;
-    it.autoShrink = s.Value(QStringLiteral("AutoShrink")).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+    it.autoShrink =
+        s.Value(QStringLiteral("AutoShrink")).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
     if (const auto kind = Barcode::KindOf(s.Value(QStringLiteral("BarKind"))))
         it.barKind = Barcode::StoredName(*kind);
     const int rotate = ToInt(s.Value(QStringLiteral("Rotate")), 0);
@@ -93,8 +90,7 @@ ItemSettings Read(const IniDoc::Section& s)
 class SectionWriter {
 public:
     explicit SectionWriter(QString& out) : m_out(out) {}
-    void Key(const char* key, const QString& value)
-    {
+    void Key(const char* key, const QString& value) {
         m_out += QLatin1String(key) + QLatin1Char('=') + value + QLatin1String("\r\n");
     }
     void Key(const char* key, int value) { Key(key, QString::number(value)); }
@@ -106,8 +102,7 @@ private:
 
 } // namespace
 
-int StoredDataType(const QString& type, int dataType)
-{
+int StoredDataType(const QString& type, int dataType) {
     if (type == QLatin1String("I"))
         return 4;
     if (type == QLatin1String("L") && dataType == 0)
@@ -115,8 +110,7 @@ int StoredDataType(const QString& type, int dataType)
     return dataType;
 }
 
-Qt::Alignment AlignmentOf(const QString& letter)
-{
+Qt::Alignment AlignmentOf(const QString& letter) {
     if (letter == QLatin1String("C"))
         return Qt::AlignHCenter;
     if (letter == QLatin1String("R"))
@@ -124,9 +118,7 @@ Qt::Alignment AlignmentOf(const QString& letter)
     return Qt::AlignLeft;
 }
 
-
-QList<ItemSettings> Parse(const QString& text)
-{
+QList<ItemSettings> Parse(const QString& text) {
     QList<ItemSettings> items;
     for (const IniDoc::Section& s : IniDoc::FromText(text).Sections()) {
         ItemSettings it = Read(s);
@@ -137,8 +129,7 @@ QList<ItemSettings> Parse(const QString& text)
     return items;
 }
 
-QString Write(const QList<ItemSettings>& items)
-{
+QString Write(const QList<ItemSettings>& items) {
     QString out;
     SectionWriter w(out);
     for (const ItemSettings& it : items) {
@@ -193,15 +184,18 @@ QString Write(const QList<ItemSettings>& items)
     return out;
 }
 
-QString GeometryProblem(const QString& text)
-{
+QString GeometryProblem(const QString& text) {
     const IniDoc doc = IniDoc::FromText(text);
     for (const IniDoc::Section& s : doc.Sections())
         for (const GeometryKey& g : Geometry) {
             const QString stored = s.Value(QLatin1String(g.key));
             const int value = ToInt(stored, 0);
-            if ((!stored.isEmpty() && value == 0 && stored.trimmed() != QLatin1String("0")) || value < g.min || value > g.max)
-                return QStringLiteral("项目 %1 的 %2=%3 超出范围（%4 到 %5）").arg(s.name, QLatin1String(g.key), stored).arg(g.min).arg(g.max);
+            if ((!stored.isEmpty() && value == 0 && stored.trimmed() != QLatin1String("0")) ||
+                value < g.min || value > g.max)
+                return QStringLiteral("项目 %1 的 %2=%3 超出范围（%4 到 %5）")
+                    .arg(s.name, QLatin1String(g.key), stored)
+                    .arg(g.min)
+                    .arg(g.max);
         }
     return {};
 }

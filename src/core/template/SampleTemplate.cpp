@@ -1,7 +1,7 @@
 #include "SampleTemplate.h"
 
-#include "Options.h"
 #include "ItemSettings.h"
+#include "Options.h"
 #include "WaybillTemplate.h"
 
 #include <QBuffer>
@@ -20,15 +20,14 @@ struct Box {
 
 // Caption boxes of the form, in surface pixels (38 per cm).
 const Box Boxes[] = {
-    {{14, 60, 418, 46}, "寄件人姓名"},   {{14, 106, 418, 46}, "单位名称"},  {{14, 152, 418, 84}, "寄件地址"},
-    {{14, 236, 418, 40}, "联系电话"},     {{442, 60, 418, 46}, "收件人姓名"}, {{442, 106, 418, 46}, "单位名称"},
-    {{442, 152, 418, 84}, "收件地址"},   {{442, 236, 418, 40}, "联系电话"},  {{14, 286, 280, 46}, "物品名称"},
-    {{294, 286, 138, 46}, "件数"},        {{442, 286, 200, 46}, "重量(公斤)"}, {{642, 286, 218, 46}, "运费(元)"},
-    {{14, 332, 418, 46}, "寄件日期"},    {{442, 332, 418, 46}, "保价"},      {{14, 388, 846, 80}, "运单号"},
+    {{14, 60, 418, 46}, "寄件人姓名"}, {{14, 106, 418, 46}, "单位名称"},    {{14, 152, 418, 84}, "寄件地址"},
+    {{14, 236, 418, 40}, "联系电话"},  {{442, 60, 418, 46}, "收件人姓名"},  {{442, 106, 418, 46}, "单位名称"},
+    {{442, 152, 418, 84}, "收件地址"}, {{442, 236, 418, 40}, "联系电话"},   {{14, 286, 280, 46}, "物品名称"},
+    {{294, 286, 138, 46}, "件数"},     {{442, 286, 200, 46}, "重量(公斤)"}, {{642, 286, 218, 46}, "运费(元)"},
+    {{14, 332, 418, 46}, "寄件日期"},  {{442, 332, 418, 46}, "保价"},       {{14, 388, 846, 80}, "运单号"},
 };
 
-QByteArray DrawForm()
-{
+QByteArray DrawForm() {
     const int w = WaybillTemplate::CmToPixels(WidthCm);
     const int h = WaybillTemplate::CmToPixels(HeightCm);
     QImage image(w, h, QImage::Format_RGB32);
@@ -64,8 +63,7 @@ QByteArray DrawForm()
     return jpeg;
 }
 
-ItemSettings Field(const QString& key, int left, int top, int width, int height, int tab)
-{
+ItemSettings Field(const QString& key, int left, int top, int width, int height, int tab) {
     ItemSettings it;
     it.type = QStringLiteral("E");
     it.fieldName = key;
@@ -82,8 +80,7 @@ ItemSettings Field(const QString& key, int left, int top, int width, int height,
     return it;
 }
 
-QList<ItemSettings> Items()
-{
+QList<ItemSettings> Items() {
     struct Place {
         const char* key;
         int left, top, width, height;
@@ -92,14 +89,14 @@ QList<ItemSettings> Items()
     // (the picker, the imports and the paste parser fill them), the street below; the phone
     // box the mobile and, beside it, a landline where the contact has one.
     const Place places[] = {
-        {"S_Man", 110, 74, 300, 26},     {"S_Comp", 110, 120, 310, 26},   {"S_S", 110, 156, 100, 24},
-        {"S_X", 212, 156, 100, 24},      {"S_Z", 314, 156, 106, 24},      {"S_A", 110, 182, 310, 50},
-        {"S_Mobile", 110, 244, 150, 26}, {"S_Tel", 264, 244, 156, 26},    {"R_Man", 538, 74, 300, 26},
-        {"R_Comp", 538, 120, 310, 26},   {"R_S", 538, 156, 100, 24},      {"R_X", 640, 156, 100, 24},
-        {"R_Z", 742, 156, 106, 24},      {"R_A", 538, 182, 310, 50},      {"R_Mobile", 538, 244, 150, 26},
-        {"R_Tel", 692, 244, 156, 26},    {"IT_Name", 86, 300, 200, 26},   {"IT_Num", 340, 300, 86, 26},
-        {"IT_Weight", 530, 300, 104, 26}, {"Amount", 720, 300, 132, 26},  {"T_Y", 110, 346, 60, 26},
-        {"T_M", 190, 346, 40, 26},       {"T_D", 250, 346, 40, 26},       {"BillNo", 110, 412, 400, 30},
+        {"S_Man", 110, 74, 300, 26},      {"S_Comp", 110, 120, 310, 26}, {"S_S", 110, 156, 100, 24},
+        {"S_X", 212, 156, 100, 24},       {"S_Z", 314, 156, 106, 24},    {"S_A", 110, 182, 310, 50},
+        {"S_Mobile", 110, 244, 150, 26},  {"S_Tel", 264, 244, 156, 26},  {"R_Man", 538, 74, 300, 26},
+        {"R_Comp", 538, 120, 310, 26},    {"R_S", 538, 156, 100, 24},    {"R_X", 640, 156, 100, 24},
+        {"R_Z", 742, 156, 106, 24},       {"R_A", 538, 182, 310, 50},    {"R_Mobile", 538, 244, 150, 26},
+        {"R_Tel", 692, 244, 156, 26},     {"IT_Name", 86, 300, 200, 26}, {"IT_Num", 340, 300, 86, 26},
+        {"IT_Weight", 530, 300, 104, 26}, {"Amount", 720, 300, 132, 26}, {"T_Y", 110, 346, 60, 26},
+        {"T_M", 190, 346, 40, 26},        {"T_D", 250, 346, 40, 26},     {"BillNo", 110, 412, 400, 30},
     };
     QList<ItemSettings> items;
     int tab = 0;
@@ -119,8 +116,7 @@ QList<ItemSettings> Items()
 
 namespace SampleTemplate {
 
-int Install(QSqlDatabase db)
-{
+int Install(QSqlDatabase db) {
     WaybillTemplate model(-1, db);
     model.TemplateName = Name;
     model.TemplateDesc = QStringLiteral("程序自带的示例模板，可在模板设计中修改或删除。");

@@ -10,15 +10,17 @@ namespace StockLabels {
 
 namespace {
 
-int Px(double mm) { return int(std::lround(mm * 3.8)); }
+int Px(double mm) {
+    return int(std::lround(mm * 3.8));
+}
 
 // Places items in millimetres on a label of a given width.
 class Builder {
 public:
     explicit Builder(double widthMm) : m_width(widthMm) {}
 
-    ItemSettings& Field(const char* key, double x, double y, double w, double h, int size, bool bold = false)
-    {
+    ItemSettings& Field(const char* key, double x, double y, double w, double h, int size,
+                        bool bold = false) {
         ItemSettings it;
         it.type = QStringLiteral("E");
         it.fieldName = QString::fromLatin1(key);
@@ -26,16 +28,14 @@ public:
         it.tabOrder = m_tab++;
         return Add(it);
     }
-    ItemSettings& Number(const char* kind, double x, double y, double w, double h, bool showText)
-    {
+    ItemSettings& Number(const char* kind, double x, double y, double w, double h, bool showText) {
         ItemSettings& it = Field("BillNo", x, y, w, h, 10);
         it.dataType = 2;
         it.barKind = QString::fromLatin1(kind);
         it.barShowText = showText ? QStringLiteral("Y") : QStringLiteral("N");
         return it;
     }
-    void Text(const QString& text, double x, double y, double w, double h, int size)
-    {
+    void Text(const QString& text, double x, double y, double w, double h, int size) {
         ItemSettings it;
         it.type = QStringLiteral("L");
         it.fieldName = QStringLiteral("Label");
@@ -49,8 +49,7 @@ public:
     QList<ItemSettings> Items() const { return m_items; }
 
 private:
-    static void Place(ItemSettings& it, double x, double y, double w, double h, int size, bool bold)
-    {
+    static void Place(ItemSettings& it, double x, double y, double w, double h, int size, bool bold) {
         it.left = Px(x);
         it.top = Px(y);
         it.width = Px(w);
@@ -59,11 +58,10 @@ private:
         it.fontName = QStringLiteral("黑体");
         it.fontSize = size;
         it.fontColor = 0x010101; // black (a stored 0 would read as "no colour")
-        it.color = -16777211; // the window colour
+        it.color = -16777211;    // the window colour
         it.bold = bold;
     }
-    ItemSettings& Add(ItemSettings it)
-    {
+    ItemSettings& Add(ItemSettings it) {
         it.section = m_names.NewName(it.fieldName);
         m_items.append(it);
         return m_items.last();
@@ -75,8 +73,7 @@ private:
     QList<ItemSettings> m_items;
 };
 
-Layout Label(double widthMm, double heightMm)
-{
+Layout Label(double widthMm, double heightMm) {
     Builder b(widthMm);
     const double full = widthMm - 4;
     const double half = full / 2;
@@ -121,7 +118,8 @@ Layout Label(double widthMm, double heightMm)
     b.Number("QR", widthMm - 2 - qr, top, qr, qr, false);
     // The stub the receiver keeps: the number again, receiver and goods.
     const double row = (stubHeight - 18) / 3;
-    b.Text(QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -"), 2, stub - 4, full, 4, 8);
+    b.Text(QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -"), 2, stub - 4,
+           full, 4, 8);
     b.Number("CODE128", 4, stub, full - 4, 14, true);
     b.Field("R_Man", 2, stub + 16, half, row, 10, true);
     b.Field("R_Mobile", 2 + half, stub + 16, half, row, 10, true);
@@ -132,14 +130,13 @@ Layout Label(double widthMm, double heightMm)
 
 } // namespace
 
-const QStringList& Names()
-{
-    static const QStringList names{QStringLiteral("标签100x150"), QStringLiteral("标签100x180"), QStringLiteral("标签76x130")};
+const QStringList& Names() {
+    static const QStringList names{QStringLiteral("标签100x150"), QStringLiteral("标签100x180"),
+                                   QStringLiteral("标签76x130")};
     return names;
 }
 
-Layout LayoutOf(const QString& name)
-{
+Layout LayoutOf(const QString& name) {
     if (name == Names()[0])
         return Label(100, 150);
     if (name == Names()[1])
@@ -149,8 +146,7 @@ Layout LayoutOf(const QString& name)
     return {};
 }
 
-void InstallAll(QSqlDatabase db)
-{
+void InstallAll(QSqlDatabase db) {
     for (const QString& name : Names()) {
         const Layout layout = LayoutOf(name);
         WaybillTemplate model(-1, db);

@@ -1,9 +1,10 @@
 #include "TemplateItem.h"
 
-TemplateItem::~TemplateItem() { delete Control.data(); }
+TemplateItem::~TemplateItem() {
+    delete Control.data();
+}
 
-TemplateItem* TemplateItem::FromSettings(const ItemSettings& s)
-{
+TemplateItem* TemplateItem::FromSettings(const ItemSettings& s) {
     auto* item = new TemplateItem;
     item->Type = s.type;
     item->FieldName = s.type == QLatin1String("E") || s.type == QLatin1String("C") ? s.fieldName : QString();

@@ -22,7 +22,8 @@ public:
     QString Text;
     QPointer<QObject> Control;
     int DataType = 0;
-    QString Type = QStringLiteral("E"); // as stored: "E" entry field, "C" tick box, "L" fixed text, "I" picture
+    QString Type =
+        QStringLiteral("E"); // as stored: "E" entry field, "C" tick box, "L" fixed text, "I" picture
     QString BarShowText = QStringLiteral("N");
     double BarZoom = 1.0;
     bool AutoShrink = true;

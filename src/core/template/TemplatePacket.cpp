@@ -2,9 +2,9 @@
 
 #include "AppError.h"
 #include "AtomicFile.h"
+#include "Database.h"
 #include "LiveFiles.h"
 #include "Schema.h"
-#include "Database.h"
 #include "TextEncoding.h"
 
 #include <QFile>
@@ -17,13 +17,13 @@ namespace {
 
 // Text as the Windows program writes attribute values: plain ASCII, everything else as a
 // numeric character reference, line breaks included.
-QString Escape(const QString& text)
-{
+QString Escape(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        const char32_t code = c.isHighSurrogate() && i + 1 < text.size() ? QChar::surrogateToUcs4(c, text[++i]) : c.unicode();
+        const char32_t code =
+            c.isHighSurrogate() && i + 1 < text.size() ? QChar::surrogateToUcs4(c, text[++i]) : c.unicode();
         if (code == '&')
             out += QLatin1String("&amp;");
         else if (code == '<')
@@ -46,13 +46,13 @@ struct FieldDef {
     int width;
 };
 
-FieldDef DefOf(const QString& column)
-{
+FieldDef DefOf(const QString& column) {
     if (column == QLatin1String("ID"))
         return {"i4", "Autoinc", 0};
     if (column == QLatin1String("MDWidth") || column == QLatin1String("MDHeight"))
         return {"r8", "", 0};
-    if (column == QLatin1String("MDLeftNum") || column == QLatin1String("MDTopNum") || column == QLatin1String("FontSize"))
+    if (column == QLatin1String("MDLeftNum") || column == QLatin1String("MDTopNum") ||
+        column == QLatin1String("FontSize"))
         return {"i4", "", 0};
     if (column == QLatin1String("MDIMG"))
         return {"bin.hex", "Binary", 0};
@@ -61,15 +61,17 @@ FieldDef DefOf(const QString& column)
     return {"string", "", 255};
 }
 
-QVariant Parse(const TemplatePacket::Column& c, const QString& text)
-{
+QVariant Parse(const TemplatePacket::Column& c, const QString& text) {
     const QString type = c.fieldType.toLower();
     bool ok = true;
     QVariant v;
     if (type == QLatin1String("bin.hex")) {
         // Writers may wrap the Base64 text in lines.
         QByteArray base64 = text.toLatin1();
-        base64.replace('\r', QByteArray()).replace('\n', QByteArray()).replace(' ', QByteArray()).replace('\t', QByteArray());
+        base64.replace('\r', QByteArray())
+            .replace('\n', QByteArray())
+            .replace(' ', QByteArray())
+            .replace('\t', QByteArray());
         const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw AppError(QStringLiteral("模板文件已损坏：列 %1 的数据无法解码").arg(c.name));
@@ -77,7 +79,8 @@ QVariant Parse(const TemplatePacket::Column& c, const QString& text)
         if (c.subType.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0)
             return TextEncoding::DecodeGb18030(*decoded);
         if (c.subType.compare(QLatin1String("WideText"), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf16(reinterpret_cast<const char16_t*>((*decoded).constData()), (*decoded).size() / 2);
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>((*decoded).constData()),
+                                      (*decoded).size() / 2);
         return *decoded;
     }
     if (type.startsWith(QLatin1String("i")) || type.startsWith(QLatin1String("ui")))
@@ -89,7 +92,8 @@ QVariant Parse(const TemplatePacket::Column& c, const QString& text)
     else if (type == QLatin1String("date"))
         v = QDate::fromString(text.left(8), QStringLiteral("yyyyMMdd")).toString(Qt::ISODate);
     else if (type == QLatin1String("datetime"))
-        v = Database::DateTimeText(QDateTime::fromString(text.left(17), QStringLiteral("yyyyMMdd'T'HH:mm:ss")));
+        v = Database::DateTimeText(
+            QDateTime::fromString(text.left(17), QStringLiteral("yyyyMMdd'T'HH:mm:ss")));
     else
         v = text;
     if (!ok)
@@ -98,8 +102,7 @@ QVariant Parse(const TemplatePacket::Column& c, const QString& text)
 }
 
 // The encoding an XML declaration names ("<?xml version=... encoding="GBK"?>"), or empty.
-QByteArray DeclaredEncoding(const QByteArray& bytes)
-{
+QByteArray DeclaredEncoding(const QByteArray& bytes) {
     if (!bytes.startsWith("<?xml"))
         return {};
     const QByteArray declaration = bytes.left(bytes.indexOf("?>"));
@@ -113,8 +116,7 @@ QByteArray DeclaredEncoding(const QByteArray& bytes)
 
 } // namespace
 
-TemplatePacket TemplatePacket::FromTemplateRow(int id)
-{
+TemplatePacket TemplatePacket::FromTemplateRow(int id) {
     TemplatePacket p;
     for (const QString& c : Schema::ColumnNames(QStringLiteral("Model"))) {
         const FieldDef d = DefOf(c);
@@ -128,14 +130,16 @@ TemplatePacket TemplatePacket::FromTemplateRow(int id)
         const QVariant v = q.value(c.name);
         // The settings text travels as the Windows program stores it, in its code page:
         // GB18030 is GBK for every GBK character and keeps every other one.
-        p.row.append(c.name == QLatin1String("MDSET") && !v.isNull() ? QVariant(TextEncoding::EncodeGb18030(v.toString())) : v);
+        p.row.append(c.name == QLatin1String("MDSET") && !v.isNull()
+                         ? QVariant(TextEncoding::EncodeGb18030(v.toString()))
+                         : v);
     }
     return p;
 }
 
-QByteArray TemplatePacket::ToXml() const
-{
-    QString xml = QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+QByteArray TemplatePacket::ToXml() const {
+    QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
     for (const Column& c : columns) {
         const FieldDef d = DefOf(c.name);
         xml += QStringLiteral("<FIELD attrname=\"%1\" fieldtype=\"%2\"").arg(c.name, c.fieldType);
@@ -147,7 +151,8 @@ QByteArray TemplatePacket::ToXml() const
             xml += QStringLiteral(" WIDTH=\"%1\"").arg(d.width);
         xml += QStringLiteral("/>");
     }
-    xml += QStringLiteral("</FIELDS><PARAMS DEFAULT_ORDER=\"1\" PRIMARY_KEY=\"1\" LCID=\"2052\"/></METADATA><ROWDATA>");
+    xml += QStringLiteral(
+        "</FIELDS><PARAMS DEFAULT_ORDER=\"1\" PRIMARY_KEY=\"1\" LCID=\"2052\"/></METADATA><ROWDATA>");
     if (hasRow) {
         xml += QStringLiteral("<ROW");
         for (int i = 0; i < columns.size(); ++i) {
@@ -169,8 +174,7 @@ QByteArray TemplatePacket::ToXml() const
     return xml.toLatin1();
 }
 
-TemplatePacket TemplatePacket::FromXml(const QByteArray& bytes)
-{
+TemplatePacket TemplatePacket::FromXml(const QByteArray& bytes) {
     const QString broken = QStringLiteral("模板文件已损坏或不是模板文件");
     // The whole packet is decoded one way: by its declared encoding, else as UTF-8 when the
     // whole file is valid UTF-8, else as GB18030 (files of the Windows program hold GBK bytes
@@ -180,7 +184,8 @@ TemplatePacket TemplatePacket::FromXml(const QByteArray& bytes)
     if (QStringDecoder decoder(declared.constData()); !declared.isEmpty() && decoder.isValid())
         text = decoder(bytes);
     else
-        text = TextEncoding::IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : TextEncoding::DecodeGb18030(bytes);
+        text =
+            TextEncoding::IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : TextEncoding::DecodeGb18030(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     if (text.startsWith(QLatin1String("<?xml"))) {
@@ -228,8 +233,7 @@ TemplatePacket TemplatePacket::FromXml(const QByteArray& bytes)
     return p;
 }
 
-TemplatePacket TemplatePacket::Load(const QString& path)
-{
+TemplatePacket TemplatePacket::Load(const QString& path) {
     LiveFiles::Refuse(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -239,8 +243,7 @@ TemplatePacket TemplatePacket::Load(const QString& path)
     return FromXml(file.readAll());
 }
 
-void TemplatePacket::Save(const QString& path) const
-{
+void TemplatePacket::Save(const QString& path) const {
     LiveFiles::Refuse(path);
     const QByteArray xml = ToXml();
     try {
@@ -250,8 +253,7 @@ void TemplatePacket::Save(const QString& path) const
     }
 }
 
-QVariant TemplatePacket::Value(const QString& column) const
-{
+QVariant TemplatePacket::Value(const QString& column) const {
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
             return row.value(i);

@@ -2,14 +2,14 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
+#include "Database.h"
 #include "DbTransaction.h"
 #include "ItemSettingsText.h"
-#include "TemplatePacket.h"
 #include "Schema.h"
-#include "TableInserter.h"
 #include "SqlDialect.h"
-#include "Database.h"
+#include "TableInserter.h"
 #include "TemplateItem.h"
+#include "TemplatePacket.h"
 #include "TextEncoding.h"
 
 #include <QBuffer>
@@ -20,16 +20,16 @@
 #include <QSqlRecord>
 #include <cmath>
 
-
-WaybillTemplate::WaybillTemplate(int templateId, QSqlDatabase connection) : TemplateId(templateId), Connection(std::move(connection))
-{
+WaybillTemplate::WaybillTemplate(int templateId, QSqlDatabase connection)
+    : TemplateId(templateId), Connection(std::move(connection)) {
     // The settings text is read as bytes: rows brought over from the Windows program may
     // hold it in GBK.
-    QSqlQuery q = Database::Run(Connection,
-                      QStringLiteral("select ID, MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
-                                     "MDIMG, %1 from Model where ID=?")
-                          .arg(SqlDialect::TextBytes(Connection, QStringLiteral("MDSET"))),
-                      {templateId});
+    QSqlQuery q = Database::Run(
+        Connection,
+        QStringLiteral("select ID, MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
+                       "MDIMG, %1 from Model where ID=?")
+            .arg(SqlDialect::TextBytes(Connection, QStringLiteral("MDSET"))),
+        {templateId});
     if (!q.next())
         return;
     m_rowId = q.value(0).toInt();
@@ -46,15 +46,13 @@ WaybillTemplate::WaybillTemplate(int templateId, QSqlDatabase connection) : Temp
         m_settings = TextEncoding::DecodeLegacy(q.value(9).toByteArray());
 }
 
-WaybillTemplate::~WaybillTemplate()
-{
+WaybillTemplate::~WaybillTemplate() {
     qDeleteAll(Items);
     for (const QPointer<QObject>& button : PickButtons)
         delete button.data();
 }
 
-QString WaybillTemplate::SettingsText() const
-{
+QString WaybillTemplate::SettingsText() const {
     if (!m_settings.isNull() || TemplateId >= 0)
         return m_settings;
     QFile starter(AppPaths::FilePath(QStringLiteral("DefaultSet.ini")));
@@ -63,10 +61,11 @@ QString WaybillTemplate::SettingsText() const
     return TextEncoding::DecodeLegacy(starter.readAll());
 }
 
-QList<ItemSettings> WaybillTemplate::ReadItemSettings() const { return ItemSettingsText::Parse(SettingsText()); }
+QList<ItemSettings> WaybillTemplate::ReadItemSettings() const {
+    return ItemSettingsText::Parse(SettingsText());
+}
 
-bool WaybillTemplate::SetPictureData(const QByteArray& bytes)
-{
+bool WaybillTemplate::SetPictureData(const QByteArray& bytes) {
     // JPEG as the Windows program stores it, or any other picture Qt reads (templates
     // imported from elsewhere); the bytes are kept as they came.
     QBuffer buffer;
@@ -80,14 +79,12 @@ bool WaybillTemplate::SetPictureData(const QByteArray& bytes)
     return true;
 }
 
-void WaybillTemplate::ClearPicture()
-{
+void WaybillTemplate::ClearPicture() {
     Picture = QImage();
     PictureData.clear();
 }
 
-void WaybillTemplate::SaveToTemplate(const QList<ItemSettings>& items)
-{
+void WaybillTemplate::SaveToTemplate(const QList<ItemSettings>& items) {
     CheckPaperSize(PageWidthCm, PageHeightCm);
     m_settings = ItemSettingsText::Write(items);
     DbTransaction tx(Connection);
@@ -96,62 +93,68 @@ void WaybillTemplate::SaveToTemplate(const QList<ItemSettings>& items)
     tx.Commit();
 }
 
-void WaybillTemplate::WriteRow()
-{
-    const QVariantList values{m_settings, PageWidthCm, PageHeightCm, TemplateName, int(FontSize), TemplateDesc,
-                              OffsetLeftMm, OffsetTopMm};
+void WaybillTemplate::WriteRow() {
+    const QVariantList values{m_settings,    PageWidthCm,  PageHeightCm, TemplateName,
+                              int(FontSize), TemplateDesc, OffsetLeftMm, OffsetTopMm};
     if (HasRow()) {
-        Database::Run(Connection,
+        Database::Run(
+            Connection,
             QStringLiteral("update Model set MDSET=?, MDWidth=?, MDHeight=?, MDName=?, FontSize=?, MDDesc=?, "
                            "MDLeftNum=?, MDTopNum=? where ID=?"),
             values + QVariantList{m_rowId});
     } else {
-        QSqlQuery q = Database::Run(Connection,
-                          QStringLiteral("insert into Model (MDSET, MDWidth, MDHeight, MDName, FontSize, MDDesc, "
-                                         "MDLeftNum, MDTopNum) values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"),
-                          values);
+        QSqlQuery q = Database::Run(
+            Connection,
+            QStringLiteral("insert into Model (MDSET, MDWidth, MDHeight, MDName, FontSize, MDDesc, "
+                           "MDLeftNum, MDTopNum) values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"),
+            values);
         m_rowId = q.next() ? q.value(0).toInt() : 0;
     }
 }
 
-void WaybillTemplate::SavePicture()
-{
+void WaybillTemplate::SavePicture() {
     if (!HasRow())
         return;
-    const QVariant img = PictureData.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(PictureData);
+    const QVariant img =
+        PictureData.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(PictureData);
     Database::Run(Connection, QStringLiteral("update Model set MDIMG=? where ID=?"), {img, m_rowId});
 }
 
-void WaybillTemplate::DeleteTemplate()
-{
+void WaybillTemplate::DeleteTemplate() {
     if (TemplateId > 0)
         Database::Run(Connection, QStringLiteral("delete from Model where ID=?"), {TemplateId});
 }
 
-void WaybillTemplate::ExportTemplate(const QString& fileName) const { TemplatePacket::FromTemplateRow(m_rowId).Save(fileName); }
+void WaybillTemplate::ExportTemplate(const QString& fileName) const {
+    TemplatePacket::FromTemplateRow(m_rowId).Save(fileName);
+}
 
-bool WaybillTemplate::ImportTemplate(const QString& fileName, const std::function<bool(QString& name)>& rename)
-{
+bool WaybillTemplate::ImportTemplate(const QString& fileName,
+                                     const std::function<bool(QString& name)>& rename) {
     const TemplatePacket packet = TemplatePacket::Load(fileName);
     if (!packet.hasRow)
         throw AppError(QStringLiteral("模板文件中没有模板，未导入"));
     const QVariant picture = packet.Value(QStringLiteral("MDIMG"));
-    if (!picture.isNull() && !picture.toByteArray().isEmpty() && QImage::fromData(picture.toByteArray()).isNull())
+    if (!picture.isNull() && !picture.toByteArray().isEmpty() &&
+        QImage::fromData(picture.toByteArray()).isNull())
         throw AppError(QStringLiteral("模板文件中的图片已损坏，未导入"));
     bool widthOk = false;
     bool heightOk = false;
     const double width = packet.Value(QStringLiteral("MDWidth")).toDouble(&widthOk);
     const double height = packet.Value(QStringLiteral("MDHeight")).toDouble(&heightOk);
-    if (const QString problem = PaperSizeProblem(widthOk ? width : qQNaN(), heightOk ? height : qQNaN()); !problem.isEmpty())
+    if (const QString problem = PaperSizeProblem(widthOk ? width : qQNaN(), heightOk ? height : qQNaN());
+        !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1未导入。").arg(problem));
     QString name = packet.Value(QStringLiteral("MDName")).toString();
     if (name.trimmed().isEmpty())
         throw AppError(QStringLiteral("模板文件中没有模板名称（MDName），未导入"));
-    if (const QString problem = ItemSettingsText::GeometryProblem(packet.Value(QStringLiteral("MDSET")).toString());
+    if (const QString problem =
+            ItemSettingsText::GeometryProblem(packet.Value(QStringLiteral("MDSET")).toString());
         !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1，未导入").arg(problem));
     auto taken = [this](const QString& n) {
-        QSqlQuery q = Database::Run(Connection, QStringLiteral("select count(*) from Model where lower(MDName)=lower(?)"), {n});
+        QSqlQuery q = Database::Run(
+            Connection, QStringLiteral("select count(*) from Model where lower(MDName)=lower(?)"), {n});
         return q.next() && q.value(0).toInt() > 0;
     };
     while (taken(name))
@@ -162,10 +165,12 @@ bool WaybillTemplate::ImportTemplate(const QString& fileName, const std::functio
     const QStringList known = Schema::ColumnNames(QStringLiteral("Model"));
     for (int i = 0; i < packet.columns.size(); ++i) {
         const QString& c = packet.columns[i].name;
-        if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 || !known.contains(c, Qt::CaseInsensitive))
+        if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
+            !known.contains(c, Qt::CaseInsensitive))
             continue;
         columns << c;
-        values << (c.compare(QLatin1String("MDName"), Qt::CaseInsensitive) == 0 ? QVariant(name) : packet.row.value(i));
+        values << (c.compare(QLatin1String("MDName"), Qt::CaseInsensitive) == 0 ? QVariant(name)
+                                                                                : packet.row.value(i));
     }
     if (!columns.contains(QStringLiteral("MDName"), Qt::CaseInsensitive)) {
         columns << QStringLiteral("MDName");
@@ -177,8 +182,7 @@ bool WaybillTemplate::ImportTemplate(const QString& fileName, const std::functio
     return true;
 }
 
-void WaybillTemplate::LoadItems()
-{
+void WaybillTemplate::LoadItems() {
     qDeleteAll(Items);
     Items.clear();
     for (const ItemSettings& s : ReadItemSettings())
@@ -186,16 +190,14 @@ void WaybillTemplate::LoadItems()
             Items.append(TemplateItem::FromSettings(s));
 }
 
-TemplateItem* WaybillTemplate::FindItem(const QObject* control) const
-{
+TemplateItem* WaybillTemplate::FindItem(const QObject* control) const {
     for (TemplateItem* item : Items)
         if (control && item->Control == control)
             return item;
     return nullptr;
 }
 
-void WaybillTemplate::RefreshUsedKeys()
-{
+void WaybillTemplate::RefreshUsedKeys() {
     UsedKeys.clear();
     for (const TemplateItem* item : Items) {
         if (!item->Control)
@@ -206,8 +208,7 @@ void WaybillTemplate::RefreshUsedKeys()
     }
 }
 
-QString WaybillTemplate::PaperSizeProblem(double widthCm, double heightCm)
-{
+QString WaybillTemplate::PaperSizeProblem(double widthCm, double heightCm) {
     auto usable = [](double cm) { return std::isfinite(cm) && cm >= 1.0 && cm <= 100.0; };
     if (usable(widthCm) && usable(heightCm))
         return {};
@@ -216,18 +217,18 @@ QString WaybillTemplate::PaperSizeProblem(double widthCm, double heightCm)
         .arg(heightCm);
 }
 
-void WaybillTemplate::CheckPaperSize(double widthCm, double heightCm)
-{
+void WaybillTemplate::CheckPaperSize(double widthCm, double heightCm) {
     if (const QString problem = PaperSizeProblem(widthCm, heightCm); !problem.isEmpty())
         throw AppError(problem);
 }
 
-int WaybillTemplate::CmToPixels(double cm)
-{
+int WaybillTemplate::CmToPixels(double cm) {
     // A stored size out of range still gives a surface (the print refuses it with a message).
     if (!std::isfinite(cm) || cm <= 0)
         return 0;
     return int(std::floor(std::min(cm, 1000.0) * 38.0));
 }
 
-int WaybillTemplate::PixelsToMm(int px) { return int(std::floor(px * 10 / 38.0)); }
+int WaybillTemplate::PixelsToMm(int px) {
+    return int(std::floor(px * 10 / 38.0));
+}

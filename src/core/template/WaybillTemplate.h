@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ItemSettings.h"
 #include "ItemNames.h"
+#include "ItemSettings.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -28,7 +28,7 @@ public:
     // The waybill picture, decoded, and its JPEG bytes exactly as loaded.
     QImage Picture;
     QByteArray PictureData;
-    QList<TemplateItem*> Items; // owned
+    QList<TemplateItem*> Items;           // owned
     QList<QPointer<QObject>> PickButtons; // owned: the ">>" buttons of the entry surface
     double PageHeightCm = 15.0;
     double PageWidthCm = 20.0;

@@ -1,36 +1,35 @@
 #include "BatchData.h"
 
 #include "AppError.h"
-#include "ContactFill.h"
 #include "ColumnMapping.h"
+#include "ContactFill.h"
+#include "Database.h"
 #include "MemDataSet.h"
 #include "OrderRecords.h"
 #include "SheetData.h"
-#include "Database.h"
 #include "TextTrim.h"
 
 namespace BatchData {
 
 namespace {
 
-void Structure(MemDataSet& ds)
-{
-    ds.LoadFromQuery(Database::Instance()->Connection(),
-                     QStringLiteral("select man,comp,city, s, x, z, a, tel, mobile, postcode,Oth01,Oth02,Oth03,Oth04,Oth05 "
-                                    "from links where 1=2"),
-                     {});
+void Structure(MemDataSet& ds) {
+    ds.LoadFromQuery(
+        Database::Instance()->Connection(),
+        QStringLiteral(
+            "select man,comp,city, s, x, z, a, tel, mobile, postcode,Oth01,Oth02,Oth03,Oth04,Oth05 "
+            "from links where 1=2"),
+        {});
 }
 
-void AppendFromWaybill(const MemDataSet& waybill, MemDataSet& target, const QString& prefix)
-{
+void AppendFromWaybill(const MemDataSet& waybill, MemDataSet& target, const QString& prefix) {
     target.Append();
     for (const QString& c : ContactFill::Columns())
         target.SetValue(c, waybill.Text(prefix + c));
     target.Post();
 }
 
-bool IsContactColumn(const QString& name)
-{
+bool IsContactColumn(const QString& name) {
     for (const QString& c : ContactFill::Columns())
         if (c.compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -38,15 +37,13 @@ bool IsContactColumn(const QString& name)
 }
 
 // The list's column for a field: "R_Mobile" is the contact column "Mobile".
-QString ColumnOf(const QString& key)
-{
+QString ColumnOf(const QString& key) {
     if (key.startsWith(QLatin1String("R_")) && IsContactColumn(key.mid(2)))
         return key.mid(2);
     return key;
 }
 
-void AddColumns(MemDataSet& ds, const QStringList& names)
-{
+void AddColumns(MemDataSet& ds, const QStringList& names) {
     QStringList missing;
     for (const QString& n : names)
         if (!ds.HasField(n) && !missing.contains(n))
@@ -74,17 +71,16 @@ void AddColumns(MemDataSet& ds, const QStringList& names)
 
 } // namespace
 
-const QList<std::pair<QString, QString>>& ExcelHeaders()
-{
+const QList<std::pair<QString, QString>>& ExcelHeaders() {
     static const QList<std::pair<QString, QString>> headers{
-        {"联系人", "man"},   {"公司名称", "comp"},  {"手机", "mobile"},   {"城市", "city"},    {"地址", "A"},
-        {"电话", "Tel"},     {"地址(省)", "S"},     {"地址(市)", "X"},    {"地址(镇)", "Z"},   {"邮编", "PostCode"},
-        {"备注01", "Oth01"}, {"备注02", "Oth02"},  {"备注03", "Oth03"},  {"备注04", "Oth04"}, {"备注05", "Oth05"}};
+        {"联系人", "man"},   {"公司名称", "comp"}, {"手机", "mobile"},  {"城市", "city"},
+        {"地址", "A"},       {"电话", "Tel"},      {"地址(省)", "S"},   {"地址(市)", "X"},
+        {"地址(镇)", "Z"},   {"邮编", "PostCode"}, {"备注01", "Oth01"}, {"备注02", "Oth02"},
+        {"备注03", "Oth03"}, {"备注04", "Oth04"},  {"备注05", "Oth05"}};
     return headers;
 }
 
-void PrepareBatch(const MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
-{
+void PrepareBatch(const MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR) {
     Structure(cdsS);
     Structure(cdsR);
     AppendFromWaybill(cdsMain, cdsS, QStringLiteral("S_"));
@@ -92,16 +88,14 @@ void PrepareBatch(const MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
         AppendFromWaybill(cdsMain, cdsR, QStringLiteral("R_"));
 }
 
-void AppendContact(const MemDataSet& contact, MemDataSet& target)
-{
+void AppendContact(const MemDataSet& contact, MemDataSet& target) {
     target.Append();
     for (const QString& c : ContactFill::Columns())
         target.SetValue(c, contact.Text(c));
     target.Post();
 }
 
-void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR)
-{
+void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR) {
     QList<std::pair<int, QString>> columns; // workbook column -> cdsR column
     for (int c = 0; c < sheet.headers.size(); ++c)
         for (const auto& [title, column] : ExcelHeaders())
@@ -111,8 +105,10 @@ void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR)
         QStringList titles;
         for (const auto& [title, column] : ExcelHeaders())
             titles << title;
-        throw AppError(QStringLiteral("表格的第一行没有可识别的列标题，未导入任何收件人。\n应有这些标题中的一个或几个：%1")
-                           .arg(titles.join(QStringLiteral("、"))));
+        throw AppError(
+            QStringLiteral(
+                "表格的第一行没有可识别的列标题，未导入任何收件人。\n应有这些标题中的一个或几个：%1")
+                .arg(titles.join(QStringLiteral("、"))));
     }
     for (const SheetRow& row : sheet.rows) {
         cdsR.Append();
@@ -123,19 +119,18 @@ void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR)
     DropNameless(cdsR);
 }
 
-void DropNameless(MemDataSet& cdsR)
-{
+void DropNameless(MemDataSet& cdsR) {
     for (int row = cdsR.RecordCount() - 1; row >= 0; --row) {
         cdsR.SetCurrentRow(row);
-        if (TrimBlanks(cdsR.Text(QStringLiteral("Man"))).isEmpty() && TrimBlanks(cdsR.Text(QStringLiteral("Comp"))).isEmpty())
+        if (TrimBlanks(cdsR.Text(QStringLiteral("Man"))).isEmpty() &&
+            TrimBlanks(cdsR.Text(QStringLiteral("Comp"))).isEmpty())
             cdsR.Delete();
     }
     if (cdsR.RecordCount() > 0)
         cdsR.First();
 }
 
-int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR)
-{
+int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR) {
     QStringList columns;
     for (const QString& key : orders.keys)
         columns << ColumnOf(key);
@@ -151,21 +146,20 @@ int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR)
     return before - cdsR.RecordCount();
 }
 
-QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR)
-{
+QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR) {
     QList<std::pair<QString, QString>> columns;
     for (const auto& [title, field] : ExcelHeaders())
         columns.append({field, title});
     for (int f = 0; f < cdsR.FieldCount(); ++f) {
         const QString name = cdsR.FieldAt(f).name;
         if (!IsContactColumn(name))
-            columns.append({name, ColumnMapping::CaptionOf(name).isEmpty() ? name : ColumnMapping::CaptionOf(name)});
+            columns.append(
+                {name, ColumnMapping::CaptionOf(name).isEmpty() ? name : ColumnMapping::CaptionOf(name)});
     }
     return columns;
 }
 
-QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR)
-{
+QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR) {
     cdsS.Post();
     cdsR.Post();
     if (cdsS.RecordCount() == 0)

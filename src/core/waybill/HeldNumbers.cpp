@@ -10,8 +10,7 @@
 #include <QDebug>
 #include <QSet>
 
-HeldNumbers::~HeldNumbers()
-{
+HeldNumbers::~HeldNumbers() {
     try {
         setFlags(held(nullptr), QStringLiteral("N"));
     } catch (const AppError& e) {
@@ -19,8 +18,7 @@ HeldNumbers::~HeldNumbers()
     }
 }
 
-QStringList HeldNumbers::held(const QSet<QString>* among) const
-{
+QStringList HeldNumbers::held(const QSet<QString>* among) const {
     QStringList codes;
     for (const QString& code : m_codes)
         if (!code.isEmpty() && (!among || among->contains(code)))
@@ -28,21 +26,20 @@ QStringList HeldNumbers::held(const QSet<QString>* among) const
     return codes;
 }
 
-void HeldNumbers::setFlags(const QStringList& codes, const QString& flag) const
-{
+void HeldNumbers::setFlags(const QStringList& codes, const QString& flag) const {
     if (!codes.isEmpty())
         NumberPool::SetFlags(Database::Instance()->Connection(), codes, flag);
 }
 
-void HeldNumbers::markUsed(const QSet<QString>& codes) { setFlags(held(&codes), QStringLiteral("Y")); }
+void HeldNumbers::markUsed(const QSet<QString>& codes) {
+    setFlags(held(&codes), QStringLiteral("Y"));
+}
 
-void HeldNumbers::forget(const QSet<QString>& codes)
-{
+void HeldNumbers::forget(const QSet<QString>& codes) {
     m_codes.removeIf([&codes](const QString& code) { return code.isEmpty() || codes.contains(code); });
 }
 
-void HeldNumbers::giveBack()
-{
+void HeldNumbers::giveBack() {
     const QStringList numbers = held(nullptr);
     setFlags(numbers, QStringLiteral("N"));
     m_codes.clear();
@@ -53,8 +50,7 @@ void HeldNumbers::giveBack()
     }
 }
 
-void HeldNumbers::findNumberItem(const WaybillTemplate* model)
-{
+void HeldNumbers::findNumberItem(const WaybillTemplate* model) {
     m_hasNumberItem = false;
     m_numberField.clear();
     if (!model)
@@ -67,8 +63,7 @@ void HeldNumbers::findNumberItem(const WaybillTemplate* model)
     }
 }
 
-void HeldNumbers::fillFixedTexts(const WaybillTemplate* model)
-{
+void HeldNumbers::fillFixedTexts(const WaybillTemplate* model) {
     if (!model || !m_record)
         return;
     for (const TemplateItem* item : model->Items) {

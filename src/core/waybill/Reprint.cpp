@@ -1,9 +1,9 @@
 #include "Reprint.h"
 
 #include "AppError.h"
+#include "Database.h"
 #include "DbTransaction.h"
 #include "ReportComposer.h"
-#include "Database.h"
 #include "WaybillTemplate.h"
 
 #include <QMap>
@@ -12,8 +12,7 @@ namespace Reprint {
 
 namespace {
 
-QString Placeholders(qsizetype n)
-{
+QString Placeholders(qsizetype n) {
     QStringList marks;
     for (qsizetype i = 0; i < n; ++i)
         marks << QStringLiteral("?");
@@ -21,11 +20,13 @@ QString Placeholders(qsizetype n)
 }
 
 // The template a history row was printed on: its ID, else a template of its name.
-int TemplateOf(int templateId, const QString& templateName)
-{
-    if (!Database::Instance()->Scalar(QStringLiteral("select ID from Model where ID=?"), {templateId}).isNull())
+int TemplateOf(int templateId, const QString& templateName) {
+    if (!Database::Instance()
+             ->Scalar(QStringLiteral("select ID from Model where ID=?"), {templateId})
+             .isNull())
         return templateId;
-    const QVariant byName = Database::Instance()->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {templateName});
+    const QVariant byName = Database::Instance()->Scalar(
+        QStringLiteral("select ID from Model where MDName=? order by ID"), {templateName});
     if (byName.isNull())
         throw AppError(QStringLiteral("模板“%1”已不存在，不能重新打印用它打印的快递单。").arg(templateName));
     return byName.toInt();
@@ -33,16 +34,16 @@ int TemplateOf(int templateId, const QString& templateName)
 
 } // namespace
 
-std::vector<Job> Prepare(const QList<qint64>& billIds)
-{
+std::vector<Job> Prepare(const QList<qint64>& billIds) {
     if (billIds.isEmpty())
         throw AppError(QStringLiteral("请先选择要重新打印的快递单"));
     QVariantList binds;
     for (qint64 id : billIds)
         binds << id;
     MemDataSet rows;
-    rows.LoadFromQuery(Database::Instance()->Connection(),
-                       QStringLiteral("select * from Bills where ID in (%1)").arg(Placeholders(billIds.size())), binds);
+    rows.LoadFromQuery(
+        Database::Instance()->Connection(),
+        QStringLiteral("select * from Bills where ID in (%1)").arg(Placeholders(billIds.size())), binds);
     QHash<qint64, int> rowOf;
     for (int r = 0; r < rows.RecordCount(); ++r)
         rowOf.insert(rows.ValueAt(r, rows.FieldIndex(QStringLiteral("ID"))).toLongLong(), r);
@@ -53,13 +54,15 @@ std::vector<Job> Prepare(const QList<qint64>& billIds)
         const int r = rowOf.value(id, -1);
         if (r < 0)
             continue;
-        const int model = TemplateOf(rows.ValueAt(r, rows.FieldIndex(QStringLiteral("ModelID"))).toInt(),
-                                     rows.ValueAt(r, rows.FieldIndex(QStringLiteral("ModelName"))).toString());
+        const int model =
+            TemplateOf(rows.ValueAt(r, rows.FieldIndex(QStringLiteral("ModelID"))).toInt(),
+                       rows.ValueAt(r, rows.FieldIndex(QStringLiteral("ModelName"))).toString());
         if (!jobOf.contains(model)) {
             Job job;
             job.model = std::make_unique<WaybillTemplate>(model, Database::Instance()->Connection());
             job.records = std::make_unique<MemDataSet>();
-            job.records->CreateFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from Bills where 1=2"));
+            job.records->CreateFromQuery(Database::Instance()->Connection(),
+                                         QStringLiteral("select * from Bills where 1=2"));
             jobOf.insert(model, jobs.size());
             jobs.push_back(std::move(job));
         }
@@ -78,11 +81,12 @@ std::vector<Job> Prepare(const QList<qint64>& billIds)
     return jobs;
 }
 
-QList<qint64> RowsOfNumbers(const QStringList& numbers)
-{
+QList<qint64> RowsOfNumbers(const QStringList& numbers) {
     QList<qint64> ids;
     for (const QString& number : numbers) {
-        QSqlQuery q = Database::Instance()->Query(QStringLiteral("select ID from Bills where BillNo=? or BillBarCode=? order by ID"), {number, number});
+        QSqlQuery q = Database::Instance()->Query(
+            QStringLiteral("select ID from Bills where BillNo=? or BillBarCode=? order by ID"),
+            {number, number});
         bool found = false;
         while (q.next()) {
             ids << q.value(0).toLongLong();
@@ -94,16 +98,15 @@ QList<qint64> RowsOfNumbers(const QStringList& numbers)
     return ids;
 }
 
-void Count(const QList<qint64>& billIds)
-{
+void Count(const QList<qint64>& billIds) {
     DbTransaction tx(Database::Instance()->Connection());
     for (qint64 id : billIds)
-        Database::Instance()->Exec(QStringLiteral("update Bills set PrintCount=coalesce(PrintCount, 0)+1 where ID=?"), {id});
+        Database::Instance()->Exec(
+            QStringLiteral("update Bills set PrintCount=coalesce(PrintCount, 0)+1 where ID=?"), {id});
     tx.Commit();
 }
 
-bool Counter::Handed(int first, int count)
-{
+bool Counter::Handed(int first, int count) {
     try {
         Count(m_billIds.mid(first, count));
         return true;

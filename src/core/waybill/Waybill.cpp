@@ -1,27 +1,26 @@
 #include "Waybill.h"
 
-#include "Options.h"
 #include "CodeNotes.h"
 #include "ContactFill.h"
+#include "Database.h"
 #include "DbError.h"
 #include "DbTransaction.h"
 #include "DefaultValues.h"
 #include "NumberPool.h"
+#include "Options.h"
 #include "ReportComposer.h"
 #include "Reprint.h"
 #include "Seam.h"
-#include "Database.h"
+#include "TableInserter.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
-#include "TableInserter.h"
 
 #include <QCryptographicHash>
 #include <QScopeGuard>
-#include <QSignalBlocker>
 #include <QSet>
+#include <QSignalBlocker>
 
-Waybill::Waybill()
-{
+Waybill::Waybill() {
     m_record.OnNewRecord = [this](MemDataSet& ds) {
         const QString stamp = Seam::Current().Now().toString(QStringLiteral("yyyyMMddHHmmss"));
         ds.SetValue(QStringLiteral("T_Y"), stamp.mid(0, 4));
@@ -47,21 +46,19 @@ Waybill::Waybill()
 
 Waybill::~Waybill() = default;
 
-void Waybill::PrepareDataSet()
-{
-    m_record.CreateFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from Bills where 1=2"));
+void Waybill::PrepareDataSet() {
+    m_record.CreateFromQuery(Database::Instance()->Connection(),
+                             QStringLiteral("select * from Bills where 1=2"));
     m_held.setRecord(&m_record);
 }
 
-void Waybill::LoadOptions()
-{
+void Waybill::LoadOptions() {
     m_printedBy = Options::PrintedBy.read();
     m_newWaybillKind = Options::NewWaybill.read();
     m_afterPrint = Options::AfterPrint.read();
 }
 
-void Waybill::DropTemplate() noexcept
-{
+void Waybill::DropTemplate() noexcept {
     m_template.reset();
     m_templateId = 0;
     m_templateName.clear();
@@ -69,8 +66,8 @@ void Waybill::DropTemplate() noexcept
     BindCopyFields();
 }
 
-void Waybill::SetTemplate(std::unique_ptr<WaybillTemplate> model, int templateId, const QString& templateName)
-{
+void Waybill::SetTemplate(std::unique_ptr<WaybillTemplate> model, int templateId,
+                          const QString& templateName) {
     DropTemplate();
     m_held.setRecord(&m_record);
     ReturnNumbers();
@@ -86,8 +83,7 @@ void Waybill::SetTemplate(std::unique_ptr<WaybillTemplate> model, int templateId
     ShowLabels();
 }
 
-void Waybill::StartNew()
-{
+void Waybill::StartNew() {
     // The tick boxes stay as they are shown from one waybill to the next (保价 ticked once
     // for a day's parcels).
     QList<std::pair<QString, QVariant>> ticks;
@@ -103,28 +99,24 @@ void Waybill::StartNew()
         m_record.SetValue(field, value);
 }
 
-ReportPage Waybill::Compose() const
-{
+ReportPage Waybill::Compose() const {
     if (!m_template)
         return {};
     return ReportComposer::ComposeRecords(*m_template, &m_record, m_numbers);
 }
 
-void Waybill::ReturnNumbers()
-{
+void Waybill::ReturnNumbers() {
     m_held.giveBack();
     m_numbers.clear();
     ShowLabels();
 }
 
-void Waybill::ShowLabels()
-{
+void Waybill::ShowLabels() {
     if (m_template)
         Q_EMIT LabelsChanged();
 }
 
-QList<std::pair<int, QString>> Waybill::LabelTexts() const
-{
+QList<std::pair<int, QString>> Waybill::LabelTexts() const {
     QList<std::pair<int, QString>> texts;
     if (!m_template)
         return texts;
@@ -138,10 +130,11 @@ QList<std::pair<int, QString>> Waybill::LabelTexts() const
     return texts;
 }
 
-QString Waybill::NumberField() const { return m_held.hasNumberItem() ? m_held.numberField() : QString(); }
+QString Waybill::NumberField() const {
+    return m_held.hasNumberItem() ? m_held.numberField() : QString();
+}
 
-void Waybill::SpreadTicks()
-{
+void Waybill::SpreadTicks() {
     m_record.Post();
     if (!m_template || m_record.RecordCount() < 2)
         return;
@@ -149,7 +142,8 @@ void Waybill::SpreadTicks()
     QList<std::pair<int, QVariant>> ticks; // field, the shown waybill's value
     for (const TemplateItem* item : m_template->Items)
         if (item->Type == QLatin1String("C") && m_record.HasField(item->FieldName))
-            ticks.append({m_record.FieldIndex(item->FieldName), m_record.ValueAt(current, m_record.FieldIndex(item->FieldName))});
+            ticks.append({m_record.FieldIndex(item->FieldName),
+                          m_record.ValueAt(current, m_record.FieldIndex(item->FieldName))});
     if (ticks.isEmpty())
         return;
     {
@@ -169,8 +163,7 @@ void Waybill::SpreadTicks()
     m_record.Refresh();
 }
 
-void Waybill::NewDoc()
-{
+void Waybill::NewDoc() {
     const QString rule = m_newWaybillKind.toUpper();
     if (rule == QLatin1String("OP2"))
         NewSender();
@@ -182,29 +175,25 @@ void Waybill::NewDoc()
         NewEmpty();
 }
 
-void Waybill::NewEmpty()
-{
+void Waybill::NewEmpty() {
     StartNew();
     StartDoc();
 }
 
-void Waybill::NewSender()
-{
+void Waybill::NewSender() {
     StartNew();
     FillDefaultSender();
     StartDoc();
 }
 
-void Waybill::NewDfltValue()
-{
+void Waybill::NewDfltValue() {
     StartNew();
     if (m_template)
         DefaultValues::LoadDefaultValues(*m_template, m_record);
     StartDoc();
 }
 
-void Waybill::NewDftAdd()
-{
+void Waybill::NewDftAdd() {
     StartNew();
     if (m_template)
         DefaultValues::LoadDefaultValues(*m_template, m_record);
@@ -212,11 +201,12 @@ void Waybill::NewDftAdd()
     StartDoc();
 }
 
-void Waybill::FillDefaultSender()
-{
+void Waybill::FillDefaultSender() {
     MemDataSet sender;
-    sender.CreateFromQuery(Database::Instance()->Connection(), QStringLiteral("select * from Links where 1=2"));
-    QSqlQuery q = Database::Instance()->Query(QStringLiteral("select * from Links where Type=? and IsDefault<>0 order by ID"), {"S"});
+    sender.CreateFromQuery(Database::Instance()->Connection(),
+                           QStringLiteral("select * from Links where 1=2"));
+    QSqlQuery q = Database::Instance()->Query(
+        QStringLiteral("select * from Links where Type=? and IsDefault<>0 order by ID"), {"S"});
     if (!q.next())
         return;
     sender.Append();
@@ -226,14 +216,12 @@ void Waybill::FillDefaultSender()
     FillContact(sender, QStringLiteral("S_"));
 }
 
-void Waybill::FillContact(MemDataSet& contact, const QString& prefix)
-{
+void Waybill::FillContact(MemDataSet& contact, const QString& prefix) {
     contact.First();
     ContactFill::FillFromContact(contact, m_record, prefix);
 }
 
-void Waybill::StartDoc()
-{
+void Waybill::StartDoc() {
     if (m_template && m_held.hasNumberItem()) {
         ReturnNumbers();
         Assign(NumberPool::Draw(Database::Instance()->Connection(), false));
@@ -241,16 +229,14 @@ void Waybill::StartDoc()
     m_held.fillFixedTexts(m_template.get());
 }
 
-void Waybill::StartBatchDoc(const QString& code)
-{
+void Waybill::StartBatchDoc(const QString& code) {
     if (m_template && m_held.hasNumberItem()) {
         Assign(code);
     }
     m_held.fillFixedTexts(m_template.get());
 }
 
-void Waybill::Assign(const QString& code)
-{
+void Waybill::Assign(const QString& code) {
     m_held.add(code);
     const int row = std::max(0, m_record.CurrentRow());
     if (m_numbers.size() <= row)
@@ -264,8 +250,7 @@ void Waybill::Assign(const QString& code)
         ShowLabels();
 }
 
-bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)>& progress)
-{
+bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)>& progress) {
     m_withoutNumber = 0;
     // Fields a record gives are typed in (entry items) or copied from; those of number,
     // fixed-text and the other typed items are made for each record, and so are pure copies.
@@ -275,7 +260,8 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
         for (const TemplateItem* item : m_template->Items) {
             if (item->DataType == 0)
                 entered.insert(item->FieldName.toLower());
-            else if (item->DataType == 1 && m_record.HasField(item->FieldCopy) && !sources.contains(item->FieldCopy, Qt::CaseInsensitive))
+            else if (item->DataType == 1 && m_record.HasField(item->FieldCopy) &&
+                     !sources.contains(item->FieldCopy, Qt::CaseInsensitive))
                 sources << item->FieldCopy;
         }
     QSet<QString> excluded;
@@ -345,19 +331,18 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
     return true;
 }
 
-void Waybill::BindCopyFields()
-{
+void Waybill::BindCopyFields() {
     for (int f = 0; f < m_record.FieldCount(); ++f)
         m_record.SetFieldChangeHook(m_record.FieldAt(f).name, nullptr);
     if (!m_template)
         return;
     for (const TemplateItem* item : m_template->Items)
         if (item->DataType == 1 && m_record.HasField(item->FieldCopy))
-            m_record.SetFieldChangeHook(item->FieldCopy, [this](MemDataSet&, const QString& f) { CopyFieldChange(f); });
+            m_record.SetFieldChangeHook(item->FieldCopy,
+                                        [this](MemDataSet&, const QString& f) { CopyFieldChange(f); });
 }
 
-void Waybill::CopyFieldChange(const QString& field)
-{
+void Waybill::CopyFieldChange(const QString& field) {
     // A copy chain stops at a field it has already visited: an item copying its own field,
     // or two copying each other, would otherwise never end.
     if (!m_template || m_copying.contains(field.toLower()))
@@ -378,16 +363,22 @@ void Waybill::CopyFieldChange(const QString& field)
         ShowLabels();
 }
 
-bool Waybill::WasPrinted(int row) const { return m_printed.value(row).has_value(); }
+bool Waybill::WasPrinted(int row) const {
+    return m_printed.value(row).has_value();
+}
 
-bool Waybill::PrintedAsIs(int row) const { return WasPrinted(row) && m_printed.value(row)->content == Content(row); }
+bool Waybill::PrintedAsIs(int row) const {
+    return WasPrinted(row) && m_printed.value(row)->content == Content(row);
+}
 
-bool Waybill::IsReprint(int row) const { return m_held.hasNumberItem() && !NumberOf(row).isEmpty() && PrintedAsIs(row); }
+bool Waybill::IsReprint(int row) const {
+    return m_held.hasNumberItem() && !NumberOf(row).isEmpty() && PrintedAsIs(row);
+}
 
-QByteArray Waybill::Content(int row) const
-{
+QByteArray Waybill::Content(int row) const {
     // When and by whom it is printed, and its number, are not what the waybill says.
-    static const QSet<QString> aside{"createtime", "printtime", "printman", "t_y", "t_m", "t_d", "t_hh", "t_mm", "t_ss"};
+    static const QSet<QString> aside{"createtime", "printtime", "printman", "t_y", "t_m",
+                                     "t_d",        "t_hh",      "t_mm",     "t_ss"};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (int f = 0; f < m_record.FieldCount(); ++f) {
         const QString name = m_record.FieldAt(f).name.toLower();
@@ -401,8 +392,7 @@ QByteArray Waybill::Content(int row) const
     return hash.result();
 }
 
-void Waybill::RenewChanged()
-{
+void Waybill::RenewChanged() {
     m_record.Post();
     const int current = m_record.CurrentRow();
     for (int row = 0; row < m_record.RecordCount(); ++row) {
@@ -420,16 +410,14 @@ void Waybill::RenewChanged()
         m_record.SetCurrentRow(current);
 }
 
-int Waybill::PrintedCount() const
-{
+int Waybill::PrintedCount() const {
     int printed = 0;
     while (printed < m_record.RecordCount() && WasPrinted(printed))
         ++printed;
     return printed;
 }
 
-void Waybill::DropPrinted()
-{
+void Waybill::DropPrinted() {
     const int rows = PrintedCount();
     if (rows == 0 || rows == m_record.RecordCount())
         return;
@@ -447,8 +435,7 @@ void Waybill::DropPrinted()
     m_record.Refresh();
 }
 
-QStringList Waybill::NewNumbers(int first, int count) const
-{
+QStringList Waybill::NewNumbers(int first, int count) const {
     QStringList codes;
     for (int row = first; row < first + count; ++row)
         if (!IsReprint(row) && !NumberOf(row).isEmpty())
@@ -456,8 +443,7 @@ QStringList Waybill::NewNumbers(int first, int count) const
     return codes;
 }
 
-QList<QVariantMap> Waybill::NewHistoryRows(int first, int count, const QString& printTime) const
-{
+QList<QVariantMap> Waybill::NewHistoryRows(int first, int count, const QString& printTime) const {
     QList<QVariantMap> bills;
     for (int row = first; row < first + count; ++row) {
         if (IsReprint(row))
@@ -473,8 +459,7 @@ QList<QVariantMap> Waybill::NewHistoryRows(int first, int count, const QString& 
     return bills;
 }
 
-void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime)
-{
+void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime) {
     m_record.Post();
     QList<int> fresh;
     QList<qint64> again;
@@ -503,11 +488,11 @@ void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, con
     if (m_printed.size() < m_record.RecordCount())
         m_printed.resize(m_record.RecordCount());
     for (int i = 0; i < fresh.size(); ++i)
-        m_printed[fresh[i]] = Printed{Content(fresh[i]), ids.isEmpty() ? QList<qint64>() : QList<qint64>{ids[i]}};
+        m_printed[fresh[i]] =
+            Printed{Content(fresh[i]), ids.isEmpty() ? QList<qint64>() : QList<qint64>{ids[i]}};
 }
 
-void Waybill::MarkKeptAside(int first, int count)
-{
+void Waybill::MarkKeptAside(int first, int count) {
     const QStringList codes = NewNumbers(first, count);
     m_held.forget(QSet<QString>(codes.cbegin(), codes.cend()));
     if (m_printed.size() < m_record.RecordCount())
@@ -517,8 +502,7 @@ void Waybill::MarkKeptAside(int first, int count)
             m_printed[row] = Printed{Content(row), {}};
 }
 
-QVariant Waybill::HistoryValue(int row, int field, const QString& printTime) const
-{
+QVariant Waybill::HistoryValue(int row, int field, const QString& printTime) const {
     const QString& column = m_record.FieldAt(field).name;
     if (column.compare(QLatin1String("PrintTime"), Qt::CaseInsensitive) == 0)
         return printTime;
@@ -529,8 +513,7 @@ QVariant Waybill::HistoryValue(int row, int field, const QString& printTime) con
     return m_record.ValueAt(row, field);
 }
 
-QList<qint64> Waybill::WriteHistory(const QList<int>& rows, const QString& printTime)
-{
+QList<qint64> Waybill::WriteHistory(const QList<int>& rows, const QString& printTime) {
     QStringList columns;
     for (int f = 0; f < m_record.FieldCount(); ++f)
         columns << m_record.FieldAt(f).name;
@@ -549,10 +532,10 @@ QList<qint64> Waybill::WriteHistory(const QList<int>& rows, const QString& print
     return ids;
 }
 
-QString Waybill::WithoutNumberMessage() const
-{
+QString Waybill::WithoutNumberMessage() const {
     if (m_withoutNumber == 0)
         return {};
-    return QStringLiteral("自动获取编码失败，请确认有可用的编码\n共有 %1 张快递单没有取得编码，将不带编码打印。")
+    return QStringLiteral(
+               "自动获取编码失败，请确认有可用的编码\n共有 %1 张快递单没有取得编码，将不带编码打印。")
         .arg(m_withoutNumber);
 }

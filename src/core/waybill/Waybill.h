@@ -1,8 +1,8 @@
 #pragma once
 
+#include "HeldNumbers.h"
 #include "MemDataSet.h"
 #include "ReportPage.h"
-#include "HeldNumbers.h"
 
 #include <QSet>
 #include <QVariantMap>
@@ -167,6 +167,6 @@ private:
         QList<qint64> bills;
     };
     QList<std::optional<Printed>> m_printed;
-    QString m_postedAt; // the time the last record was posted
+    QString m_postedAt;  // the time the last record was posted
     ReportPage m_layout; // the template's items, for what its labels show
 };

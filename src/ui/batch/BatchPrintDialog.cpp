@@ -6,13 +6,13 @@
 #include "Guarded.h"
 #include "ImportWorkbooks.h"
 #include "MemDataSetModel.h"
+#include "Messages.h"
+#include "OrderImportDialog.h"
 #include "OrderRecords.h"
+#include "PasteOrdersDialog.h"
 #include "PickService.h"
 #include "Seam.h"
 #include "SpreadsheetReader.h"
-#include "OrderImportDialog.h"
-#include "PasteOrdersDialog.h"
-#include "Messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,8 +25,7 @@
 #include <QVBoxLayout>
 
 BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QWidget* parent)
-    : QDialog(parent), m_pickers(pickers), m_taobao(std::move(taobao))
-{
+    : QDialog(parent), m_pickers(pickers), m_taobao(std::move(taobao)) {
     setWindowTitle(QStringLiteral("批量打印"));
     resize(900, 620);
     auto* layout = new QVBoxLayout(this);
@@ -44,8 +43,11 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
         const char* caption;
         const char* field;
         int row, col, span;
-    } boxes[] = {{"联系人", "Man", 0, 1, 1},   {"手机号码", "Mobile", 0, 3, 1}, {"固定电话", "Tel", 0, 5, 1},
-                 {"公司名称", "Comp", 1, 1, 1}, {"寄件地址", "A", 1, 3, 3}};
+    } boxes[] = {{"联系人", "Man", 0, 1, 1},
+                 {"手机号码", "Mobile", 0, 3, 1},
+                 {"固定电话", "Tel", 0, 5, 1},
+                 {"公司名称", "Comp", 1, 1, 1},
+                 {"寄件地址", "A", 1, 3, 3}};
     for (const auto& b : boxes) {
         auto* edit = new QLineEdit(senderBox);
         edit->setReadOnly(true);
@@ -87,20 +89,19 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     connect(&cdsR, &MemDataSet::CurrentChanged, this, &BatchPrintDialog::UpdateStatus);
 }
 
-void BatchPrintDialog::PrepareBatch()
-{
+void BatchPrintDialog::PrepareBatch() {
     BatchData::PrepareBatch(cdsMain, cdsS, cdsR);
     GridMain->setModel(new MemDataSetModel(&cdsR, this));
     ShowColumns();
-    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        if (i.isValid() && i.row() != cdsR.CurrentRow())
-            cdsR.SetCurrentRow(i.row());
-    });
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) {
+                if (i.isValid() && i.row() != cdsR.CurrentRow())
+                    cdsR.SetCurrentRow(i.row());
+            });
     UpdateStatus();
 }
 
-void BatchPrintDialog::ShowColumns()
-{
+void BatchPrintDialog::ShowColumns() {
     QStringList fields;
     QStringList titles;
     for (const auto& [field, title] : BatchData::GridColumns(cdsR)) {
@@ -110,8 +111,7 @@ void BatchPrintDialog::ShowColumns()
     static_cast<MemDataSetModel*>(GridMain->model())->SetColumns(fields, titles);
 }
 
-void BatchPrintDialog::pickSender()
-{
+void BatchPrintDialog::pickSender() {
     MemDataSet picked;
     if (!m_pickers || !m_pickers->PickSendMan(picked) || picked.RecordCount() == 0)
         return;
@@ -120,8 +120,7 @@ void BatchPrintDialog::pickSender()
     BatchData::AppendContact(picked, cdsS);
 }
 
-void BatchPrintDialog::pickReceivers()
-{
+void BatchPrintDialog::pickReceivers() {
     MemDataSet picked;
     if (!m_pickers || !m_pickers->PickRcvMans(picked))
         return;
@@ -130,8 +129,7 @@ void BatchPrintDialog::pickReceivers()
     m_added = true;
 }
 
-void BatchPrintDialog::pasteAddresses()
-{
+void BatchPrintDialog::pasteAddresses() {
     MemDataSet parsed;
     if (!m_taobao || !m_taobao(parsed) || parsed.RecordCount() == 0)
         return;
@@ -139,22 +137,20 @@ void BatchPrintDialog::pasteAddresses()
     m_added = true;
 }
 
-void BatchPrintDialog::removeReceiver()
-{
+void BatchPrintDialog::removeReceiver() {
     if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要删除当前收件人吗?"), Answer::No))
         cdsR.Delete();
 }
 
-void BatchPrintDialog::clearReceivers()
-{
+void BatchPrintDialog::clearReceivers() {
     if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要清空全部收件人吗?"), Answer::No))
         cdsR.EmptyDataSet();
 }
 
-void BatchPrintDialog::importOrders(const QString& path)
-{
-    const QString file =
-        path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter()) : path;
+void BatchPrintDialog::importOrders(const QString& path) {
+    const QString file = path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"),
+                                                                       SpreadsheetReader::OpenFilter())
+                                        : path;
     if (file.isEmpty())
         return;
     const SheetData sheet = SpreadsheetReader::Read(file);
@@ -163,9 +159,11 @@ void BatchPrintDialog::importOrders(const QString& path)
         return;
     const OrderRecords::Table orders = OrderRecords::Build(sheet, mapping.Keys());
     // The imported orders are the batch; receivers the user added go only when asked to.
-    if (!m_added || cdsR.RecordCount() == 0 || AskYesNo(QStringLiteral("列表中已有 %1 个收件人。导入的订单是否替换它们？\n（选“否”：订单加在它们后面）")
-                               .arg(cdsR.RecordCount()),
-                           Answer::No))
+    if (!m_added || cdsR.RecordCount() == 0 ||
+        AskYesNo(
+            QStringLiteral("列表中已有 %1 个收件人。导入的订单是否替换它们？\n（选“否”：订单加在它们后面）")
+                .arg(cdsR.RecordCount()),
+            Answer::No))
         cdsR.EmptyDataSet();
     m_added = true;
     const int dropped = BatchData::AppendRecords(orders, cdsR);
@@ -173,7 +171,9 @@ void BatchPrintDialog::importOrders(const QString& path)
     // Said only when the list differs from the rows of the sheet.
     QStringList notes;
     if (orders.rows.size() + orders.skipped < orders.linesRead)
-        notes << QStringLiteral("表格的 %1 行商品合并为 %2 张快递单。").arg(orders.linesRead - orders.skipped).arg(orders.rows.size());
+        notes << QStringLiteral("表格的 %1 行商品合并为 %2 张快递单。")
+                     .arg(orders.linesRead - orders.skipped)
+                     .arg(orders.rows.size());
     if (orders.skipped > 0)
         notes << QStringLiteral("%1 行既没有收件人也没有商品，已跳过。").arg(orders.skipped);
     if (dropped > 0)
@@ -182,8 +182,7 @@ void BatchPrintDialog::importOrders(const QString& path)
         ShowInfo(notes.join(QLatin1Char('\n')));
 }
 
-void BatchPrintDialog::PasteOrders()
-{
+void BatchPrintDialog::PasteOrders() {
     PasteOrdersDialog paste(this);
     if (paste.exec() != QDialog::Accepted)
         return;
@@ -196,8 +195,7 @@ void BatchPrintDialog::PasteOrders()
     m_added = !paste.Orders().isEmpty() || m_added;
 }
 
-void BatchPrintDialog::printBatch()
-{
+void BatchPrintDialog::printBatch() {
     const QString message = BatchData::Confirm(cdsMain, cdsS, cdsR);
     if (!message.isEmpty()) {
         ShowInfo(message);
@@ -207,9 +205,12 @@ void BatchPrintDialog::printBatch()
     accept();
 }
 
-QString BatchPrintDialog::StatusText() const
-{
-    return QStringLiteral("第%1条 共%2条").arg(cdsR.RecordCount() ? cdsR.CurrentRow() + 1 : 0).arg(cdsR.RecordCount());
+QString BatchPrintDialog::StatusText() const {
+    return QStringLiteral("第%1条 共%2条")
+        .arg(cdsR.RecordCount() ? cdsR.CurrentRow() + 1 : 0)
+        .arg(cdsR.RecordCount());
 }
 
-void BatchPrintDialog::UpdateStatus() { m_status->setText(StatusText()); }
+void BatchPrintDialog::UpdateStatus() {
+    m_status->setText(StatusText());
+}

@@ -17,8 +17,8 @@ public:
     BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QWidget* parent = nullptr);
 
     void PrepareBatch();
-    void pickSender(); // 选取寄件人
-    void pickReceivers(); // 选取收件人
+    void pickSender();     // 选取寄件人
+    void pickReceivers();  // 选取收件人
     void pasteAddresses(); // 淘宝地址
     void removeReceiver(); // 删除收件人
     void clearReceivers(); // 清空收件人
@@ -26,7 +26,7 @@ public:
     // confirms the mapping), one row per order. Empty path: asks for the file.
     void importOrders(const QString& path = {});
     void PasteOrders(); // 粘贴地址
-    void printBatch(); // 批量打印
+    void printBatch();  // 批量打印
     QString StatusText() const;
 
     MemDataSet cdsMain; // in: the open waybill; out: one record per receiver

@@ -11,30 +11,33 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OrderImportDialog::OrderImportDialog(const SheetData& sheet, const QString& fileName, QWidget* parent) : QDialog(parent)
-{
+OrderImportDialog::OrderImportDialog(const SheetData& sheet, const QString& fileName, QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(QStringLiteral("导入订单"));
     resize(720, 560);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("%1：共 %2 行。请为每一列选择要填入的字段；同一订单号的多行商品合并为一张快递单。")
-                                     .arg(QFileInfo(fileName).fileName())
-                                     .arg(sheet.rows.size()),
-                                 this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("%1：共 %2 行。请为每一列选择要填入的字段；同一订单号的多行商品合并为一张快递单。")
+            .arg(QFileInfo(fileName).fileName())
+            .arg(sheet.rows.size()),
+        this));
     m_map = new ColumnMapView(ColumnMapping::Targets(), this);
     m_map->SetColumns(sheet.headers, sheet.rows.mid(0, 50), ColumnMapping::Propose(sheet.headers));
     layout->addWidget(m_map, 1);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnImport"));
+    buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("btnImport"));
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &OrderImportDialog::Confirm);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QStringList OrderImportDialog::Keys() const { return m_map->Keys(); }
+QStringList OrderImportDialog::Keys() const {
+    return m_map->Keys();
+}
 
-void OrderImportDialog::Confirm()
-{
+void OrderImportDialog::Confirm() {
     if (Guarded::Run([this] {
             ColumnMapping::RequireReceiver(Keys());
             ColumnMapping::Remember(m_map->Titles(), Keys());

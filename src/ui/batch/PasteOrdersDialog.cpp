@@ -8,12 +8,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent)
-{
+PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("粘贴地址"));
     resize(900, 600);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("将一个或多个订单的收货信息粘贴于此（每单之间空一行，或每单以姓名和电话开头）"), this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("将一个或多个订单的收货信息粘贴于此（每单之间空一行，或每单以姓名和电话开头）"),
+        this));
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     QPalette pale = Memo->palette();
@@ -23,9 +24,10 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent)
     Grid = new QTableWidget(this);
     Grid->setObjectName(QStringLiteral("Orders"));
     Grid->setColumnCount(9);
-    Grid->setHorizontalHeaderLabels({QStringLiteral("联系人"), QStringLiteral("手机号码"), QStringLiteral("固定电话"),
-                                     QStringLiteral("省"), QStringLiteral("市/县"), QStringLiteral("镇/区"),
-                                     QStringLiteral("地址"), QStringLiteral("邮编"), QStringLiteral("未能识别")});
+    Grid->setHorizontalHeaderLabels({QStringLiteral("联系人"), QStringLiteral("手机号码"),
+                                     QStringLiteral("固定电话"), QStringLiteral("省"),
+                                     QStringLiteral("市/县"), QStringLiteral("镇/区"), QStringLiteral("地址"),
+                                     QStringLiteral("邮编"), QStringLiteral("未能识别")});
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Grid->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Stretch);
@@ -33,7 +35,8 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent)
     m_status = new QLabel(this);
     layout->addWidget(m_status);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("添加"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnAdd"));
+    buttons->addButton(QStringLiteral("添加"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("btnAdd"));
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -43,8 +46,7 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent)
     Memo->setFocus();
 }
 
-void PasteOrdersDialog::Reparse()
-{
+void PasteOrdersDialog::Reparse() {
     m_orders.clear();
     int unread = 0;
     for (const QString& text : SplitOrders(Memo->toPlainText())) {
@@ -57,8 +59,9 @@ void PasteOrdersDialog::Reparse()
     Grid->setRowCount(int(m_orders.size()));
     for (int r = 0; r < m_orders.size(); ++r) {
         const PastedAddress& a = m_orders[r];
-        const QStringList cells{a.man, a.mobile, a.tel, a.province, a.city, a.town, a.address, a.postCode,
-                                a.Missing().join(QStringLiteral("、"))};
+        const QStringList cells{a.man,      a.mobile,   a.tel,
+                                a.province, a.city,     a.town,
+                                a.address,  a.postCode, a.Missing().join(QStringLiteral("、"))};
         for (int c = 0; c < cells.size(); ++c)
             Grid->setItem(r, c, new QTableWidgetItem(cells[c]));
         if (!cells.last().isEmpty())
@@ -70,4 +73,6 @@ void PasteOrdersDialog::Reparse()
     m_status->setText(status + QStringLiteral("。添加后可在收件人列表中修改。"));
 }
 
-QList<PastedAddress> PasteOrdersDialog::Orders() const { return m_orders; }
+QList<PastedAddress> PasteOrdersDialog::Orders() const {
+    return m_orders;
+}

@@ -11,9 +11,7 @@ namespace DbControls {
 namespace {
 // Reloads the control whenever the field, the current record or the rows change. The
 // field is looked up when it changes, not when bound: a dataset may get its columns later.
-template <typename Load>
-void Follow(QObject* control, MemDataSet* ds, const QString& field, Load load)
-{
+template <typename Load> void Follow(QObject* control, MemDataSet* ds, const QString& field, Load load) {
     QObject::connect(ds, &MemDataSet::FieldChanged, control, [ds, field, load](int, int f) {
         if (f == ds->FieldIndex(field))
             load();
@@ -24,8 +22,7 @@ void Follow(QObject* control, MemDataSet* ds, const QString& field, Load load)
 }
 } // namespace
 
-void BindLineEdit(QLineEdit* edit, MemDataSet* ds, const QString& field)
-{
+void BindLineEdit(QLineEdit* edit, MemDataSet* ds, const QString& field) {
     Follow(edit, ds, field, [edit, ds, field] {
         const QString text = ds->RecordCount() > 0 && ds->HasField(field) ? ds->Text(field) : QString();
         if (edit->text() != text)
@@ -39,8 +36,7 @@ void BindLineEdit(QLineEdit* edit, MemDataSet* ds, const QString& field)
     });
 }
 
-void BindCheckBox(QCheckBox* box, MemDataSet* ds, const QString& field)
-{
+void BindCheckBox(QCheckBox* box, MemDataSet* ds, const QString& field) {
     Follow(box, ds, field, [box, ds, field] {
         const bool on = ds->RecordCount() > 0 && ds->HasField(field) && ds->Value(field).toInt() != 0;
         if (box->isChecked() != on)
@@ -54,8 +50,7 @@ void BindCheckBox(QCheckBox* box, MemDataSet* ds, const QString& field)
     });
 }
 
-void BindTick(QCheckBox* box, MemDataSet* ds, const QString& field)
-{
+void BindTick(QCheckBox* box, MemDataSet* ds, const QString& field) {
     static const QString tick = QStringLiteral("√");
     Follow(box, ds, field, [box, ds, field] {
         const bool on = ds->RecordCount() > 0 && ds->HasField(field) && ds->Text(field) == tick;

@@ -18,8 +18,8 @@ void Report(const std::exception& error);
 
 // The signal runs the command through Run (the signal's arguments are not passed on).
 template <typename Sender, typename Signal>
-QMetaObject::Connection Connect(const Sender* sender, Signal signal, const QObject* context, std::function<void()> command)
-{
+QMetaObject::Connection Connect(const Sender* sender, Signal signal, const QObject* context,
+                                std::function<void()> command) {
     return QObject::connect(sender, signal, context, [command = std::move(command)] { Run(command); });
 }
 

@@ -7,15 +7,13 @@
 
 namespace {
 // Globs only: never the file's content.
-QMimeType TypeByName(const QFileInfo& info)
-{
+QMimeType TypeByName(const QFileInfo& info) {
     const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(info.fileName());
     return types.isEmpty() ? QMimeType() : types.first();
 }
 } // namespace
 
-QIcon NameOnlyIcons::icon(IconType type) const
-{
+QIcon NameOnlyIcons::icon(IconType type) const {
     QStyle* style = QApplication::style();
     switch (type) {
     case Computer:
@@ -36,8 +34,7 @@ QIcon NameOnlyIcons::icon(IconType type) const
     return style->standardIcon(QStyle::SP_FileIcon);
 }
 
-QIcon NameOnlyIcons::icon(const QFileInfo& info) const
-{
+QIcon NameOnlyIcons::icon(const QFileInfo& info) const {
     if (info.isRoot())
         return icon(Drive);
     if (info.isDir())
@@ -47,8 +44,7 @@ QIcon NameOnlyIcons::icon(const QFileInfo& info) const
     return themed.isNull() ? icon(File) : themed;
 }
 
-QString NameOnlyIcons::type(const QFileInfo& info) const
-{
+QString NameOnlyIcons::type(const QFileInfo& info) const {
     if (info.isRoot())
         return QApplication::translate("QAbstractFileIconProvider", "Drive");
     if (info.isDir())
@@ -56,6 +52,7 @@ QString NameOnlyIcons::type(const QFileInfo& info) const
     const QMimeType mime = TypeByName(info);
     if (mime.isValid())
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
-    return info.suffix().isEmpty() ? QApplication::translate("QAbstractFileIconProvider", "File")
-                                   : QApplication::translate("QAbstractFileIconProvider", "%1 File").arg(info.suffix());
+    return info.suffix().isEmpty()
+               ? QApplication::translate("QAbstractFileIconProvider", "File")
+               : QApplication::translate("QAbstractFileIconProvider", "%1 File").arg(info.suffix());
 }

@@ -4,15 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
-void WidgetSeam::Message(MsgKind kind, const QString& caption, const QString& text)
-{
+void WidgetSeam::Message(MsgKind kind, const QString& caption, const QString& text) {
     QMessageBox box(kind == MsgKind::Info ? QMessageBox::Information : QMessageBox::Warning, caption, text,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
@@ -20,8 +19,7 @@ void WidgetSeam::Message(MsgKind kind, const QString& caption, const QString& te
     box.exec();
 }
 
-bool WidgetSeam::Ask(const QString& caption, const QString& text, Answer defaultAnswer)
-{
+bool WidgetSeam::Ask(const QString& caption, const QString& text, Answer defaultAnswer) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
@@ -37,8 +35,7 @@ namespace {
 class FileDialog : public QFileDialog {
 public:
     FileDialog(const QString& caption, const QString& filter)
-        : QFileDialog(QApplication::activeWindow(), caption, QString(), filter)
-    {
+        : QFileDialog(QApplication::activeWindow(), caption, QString(), filter) {
         setOption(QFileDialog::DontUseNativeDialog);
         setIconProvider(&m_icons);
     }
@@ -48,8 +45,7 @@ private:
 };
 } // namespace
 
-QString WidgetSeam::OpenFileName(const QString& caption, const QString& filter)
-{
+QString WidgetSeam::OpenFileName(const QString& caption, const QString& filter) {
     FileDialog dialog(caption, QtFilter(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -58,8 +54,7 @@ QString WidgetSeam::OpenFileName(const QString& caption, const QString& filter)
 }
 
 QString WidgetSeam::SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
-                                 const QString& defaultSuffix)
-{
+                                 const QString& defaultSuffix) {
     FileDialog dialog(caption, QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -69,20 +64,22 @@ QString WidgetSeam::SaveFileName(const QString& caption, const QString& filter, 
     return dialog.selectedFiles().constFirst();
 }
 
-QString WidgetSeam::QtFilter(const QString& pipeFilter)
-{
+QString WidgetSeam::QtFilter(const QString& pipeFilter) {
     const QStringList parts = pipeFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        filters << QStringLiteral("%1 (%2)").arg(
+            parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
     return filters.join(QStringLiteral(";;"));
 }
 
-bool WidgetSeam::OpenDocument(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool WidgetSeam::OpenDocument(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
-std::optional<QString> WidgetSeam::Secret(const QString& caption, const QString& text)
-{
+std::optional<QString> WidgetSeam::Secret(const QString& caption, const QString& text) {
     bool ok = false;
-    const QString typed = QInputDialog::getText(QApplication::activeWindow(), caption, text, QLineEdit::Password, QString(), &ok);
+    const QString typed = QInputDialog::getText(QApplication::activeWindow(), caption, text,
+                                                QLineEdit::Password, QString(), &ok);
     return ok ? std::optional<QString>(typed) : std::nullopt;
 }

@@ -1,13 +1,12 @@
 #include "DesignCanvas.h"
 
-#include "EntrySurface.h"
 #include "Database.h"
+#include "EntrySurface.h"
 #include "WaybillTemplate.h"
 
 #include <QLabel>
 
-DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent)
-{
+DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent) {
     pnlPrint = new QWidget(this);
     EntrySurface::ShowAsPaper(pnlPrint);
     pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
@@ -17,10 +16,11 @@ DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent)
     formPicture->setProperty("tag", 99);
 }
 
-DesignCanvas::~DesignCanvas() { m_template.reset(); }
+DesignCanvas::~DesignCanvas() {
+    m_template.reset();
+}
 
-void DesignCanvas::LoadTemplate(int templateId)
-{
+void DesignCanvas::LoadTemplate(int templateId) {
     m_template = std::make_unique<WaybillTemplate>(templateId, Database::Instance()->Connection());
     formPicture->setPixmap(QPixmap::fromImage(m_template->Picture));
     EntrySurface::BuildEntrySurface(*m_template, pnlPrint, this, EntrySurface::Design);

@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QRubberBand>
 
@@ -15,27 +15,26 @@ const char* const DesignTarget = "designTarget";
 
 // Labels and pictures are drawn on their parent, the rest are windows of their own: only
 // those can start a band or be picked with Ctrl.
-bool IsWindowed(const QWidget* w) { return !qobject_cast<const QLabel*>(w); }
+bool IsWindowed(const QWidget* w) {
+    return !qobject_cast<const QLabel*>(w);
+}
 } // namespace
 
 DesignController::DesignController(QWidget* form, SelectCallback onSelect)
-    : QObject(form), m_form(form), m_onSelect(std::move(onSelect))
-{
+    : QObject(form), m_form(form), m_onSelect(std::move(onSelect)) {
     Design(form);
     for (QWidget* w : form->findChildren<QWidget*>())
         Design(w);
 }
 
-DesignController::~DesignController()
-{
+DesignController::~DesignController() {
     // Qt drops a destroyed event filter by itself; the handles are ours to free.
     for (const auto& h : std::as_const(m_handles))
         delete h.data();
     delete m_band;
 }
 
-void DesignController::Design(QWidget* control)
-{
+void DesignController::Design(QWidget* control) {
     if (qobject_cast<GrabHandle*>(control) || qobject_cast<QRubberBand*>(control))
         return;
     control->installEventFilter(this);
@@ -46,23 +45,20 @@ void DesignController::Design(QWidget* control)
     }
 }
 
-QWidget* DesignController::SenderOf(QObject* watched) const
-{
+QWidget* DesignController::SenderOf(QObject* watched) const {
     if (QObject* target = watched->property(DesignTarget).value<QObject*>())
         return qobject_cast<QWidget*>(target);
     return qobject_cast<QWidget*>(watched);
 }
 
-bool DesignController::IsSelected(const QWidget* control) const
-{
+bool DesignController::IsSelected(const QWidget* control) const {
     for (const auto& c : m_selection)
         if (c == control)
             return true;
     return false;
 }
 
-QList<GrabHandle*> DesignController::Handles() const
-{
+QList<GrabHandle*> DesignController::Handles() const {
     QList<GrabHandle*> handles;
     for (const auto& h : m_handles)
         if (h)
@@ -70,8 +66,7 @@ QList<GrabHandle*> DesignController::Handles() const
     return handles;
 }
 
-void DesignController::AddToSelection(QWidget* control)
-{
+void DesignController::AddToSelection(QWidget* control) {
     m_selection.append(control);
     for (int position = 0; position < 8; ++position) {
         auto* handle = new GrabHandle(this, control, position);
@@ -83,15 +78,13 @@ void DesignController::AddToSelection(QWidget* control)
         m_onSelect(control);
 }
 
-void DesignController::ControlDestroyed(QObject* gone)
-{
+void DesignController::ControlDestroyed(QObject* gone) {
     for (qsizetype i = m_selection.size() - 1; i >= 0; --i)
         if (m_selection[i] == nullptr || m_selection[i] == gone)
             RemoveFromSelection(int(i));
 }
 
-void DesignController::RemoveFromSelection(int index)
-{
+void DesignController::RemoveFromSelection(int index) {
     QWidget* control = m_selection.value(index);
     m_selection.removeAt(index);
     for (GrabHandle* h : Handles())
@@ -100,14 +93,12 @@ void DesignController::RemoveFromSelection(int index)
     m_handles.removeAll(nullptr);
 }
 
-void DesignController::ClearSelection()
-{
+void DesignController::ClearSelection() {
     for (int i = int(m_selection.size()) - 1; i >= 0; --i)
         RemoveFromSelection(i);
 }
 
-void DesignController::UpdateHandles(bool show)
-{
+void DesignController::UpdateHandles(bool show) {
     const int count = SelectionCount();
     for (GrabHandle* h : Handles()) {
         h->Place();
@@ -118,25 +109,23 @@ void DesignController::UpdateHandles(bool show)
     }
 }
 
-void DesignController::SetDragging(bool value)
-{
+void DesignController::SetDragging(bool value) {
     m_dragging = value;
     if (!value)
         m_changed = false;
     UpdateHandles(!value);
 }
 
-QPoint DesignController::Confined(const QWidget* sender, const QPoint& pos) const
-{
+QPoint DesignController::Confined(const QWidget* sender, const QPoint& pos) const {
     const QWidget* parent = sender->parentWidget();
     if (!parent || sender == m_form)
         return pos;
     const QRect area(parent->mapTo(m_form, QPoint(0, 0)), parent->size());
-    return QPoint(std::clamp(pos.x(), area.left(), area.right()), std::clamp(pos.y(), area.top(), area.bottom()));
+    return QPoint(std::clamp(pos.x(), area.left(), area.right()),
+                  std::clamp(pos.y(), area.top(), area.bottom()));
 }
 
-void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos)
-{
+void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos) {
     if (m_dragging)
         return;
     // The form picture is the ground the items stand on: it always fills the canvas, so the
@@ -168,7 +157,8 @@ void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
         if (!IsWindowed(sender))
             return;
         const bool hasChildren = !sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() &&
-                                 !qobject_cast<QAbstractScrollArea*>(sender) && !qobject_cast<QAbstractButton*>(sender);
+                                 !qobject_cast<QAbstractScrollArea*>(sender) &&
+                                 !qobject_cast<QAbstractButton*>(sender);
         if (hasChildren) {
             m_bandStart = pos;
             m_banding = true;
@@ -190,10 +180,11 @@ void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
     m_rawLead = sender->pos();
 }
 
-int DesignController::SnapMm(int px) { return qRound(qRound(px / 3.8) * 3.8); }
+int DesignController::SnapMm(int px) {
+    return qRound(qRound(px / 3.8) * 3.8);
+}
 
-void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos)
-{
+void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos) {
     if (m_dragging) {
         const QPoint cursor = Confined(sender, pos);
         const QPoint delta = cursor - m_lastPos;
@@ -206,7 +197,8 @@ void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos)
         // With the grid, the pressed control lands on whole millimetres and the others keep
         // their places relative to it.
         m_rawLead += delta;
-        const QPoint step = SnapToMm ? QPoint(SnapMm(m_rawLead.x()), SnapMm(m_rawLead.y())) - sender->pos() : delta;
+        const QPoint step =
+            SnapToMm ? QPoint(SnapMm(m_rawLead.x()), SnapMm(m_rawLead.y())) - sender->pos() : delta;
         for (int i = SelectionCount() - 1; i >= 0; --i) {
             QWidget* c = m_selection[i];
             if (c && c->parentWidget() == sender->parentWidget())
@@ -224,8 +216,7 @@ void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos)
     }
 }
 
-void DesignController::DesignMouseUp([[maybe_unused]] QWidget* sender, const QPoint& pos)
-{
+void DesignController::DesignMouseUp([[maybe_unused]] QWidget* sender, const QPoint& pos) {
     if (m_dragging)
         SetDragging(false);
     if (m_banding) {
@@ -238,8 +229,7 @@ void DesignController::DesignMouseUp([[maybe_unused]] QWidget* sender, const QPo
     }
 }
 
-void DesignController::EndBand(QWidget* sender)
-{
+void DesignController::EndBand(QWidget* sender) {
     if (m_band)
         m_band->hide();
     m_banding = false;
@@ -247,7 +237,8 @@ void DesignController::EndBand(QWidget* sender)
     // that only touches a control's edge does not take it.
     const QPoint a = sender == m_form ? m_bandStart : sender->mapFrom(m_form, m_bandStart);
     const QPoint b = sender == m_form ? m_bandEnd : sender->mapFrom(m_form, m_bandEnd);
-    const QRect band(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QSize(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
+    const QRect band(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                     QSize(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
     ClearSelection();
     for (QWidget* child : sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         // The form picture (tag 99) and the handles are not items.
@@ -259,10 +250,9 @@ void DesignController::EndBand(QWidget* sender)
     UpdateHandles(true);
 }
 
-void DesignController::DesignKeyDown(int key, Qt::KeyboardModifiers shift)
-{
-    if (m_selection.isEmpty() || !(shift & (Qt::ShiftModifier | Qt::ControlModifier)) || key == Qt::Key_Shift ||
-        key == Qt::Key_Control || (SelectionCount() == 1 && Selection(0) == m_form))
+void DesignController::DesignKeyDown(int key, Qt::KeyboardModifiers shift) {
+    if (m_selection.isEmpty() || !(shift & (Qt::ShiftModifier | Qt::ControlModifier)) ||
+        key == Qt::Key_Shift || key == Qt::Key_Control || (SelectionCount() == 1 && Selection(0) == m_form))
         return;
     if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
         return;
@@ -273,8 +263,10 @@ void DesignController::DesignKeyDown(int key, Qt::KeyboardModifiers shift)
         if (!c)
             continue;
         if (shift & Qt::ControlModifier) {
-            const QPoint step = key == Qt::Key_Left ? QPoint(-1, 0) : key == Qt::Key_Right ? QPoint(1, 0)
-                              : key == Qt::Key_Up   ? QPoint(0, -1) : QPoint(0, 1);
+            const QPoint step = key == Qt::Key_Left    ? QPoint(-1, 0)
+                                : key == Qt::Key_Right ? QPoint(1, 0)
+                                : key == Qt::Key_Up    ? QPoint(0, -1)
+                                                       : QPoint(0, 1);
             c->move(c->pos() + step);
         } else if (key == Qt::Key_Left && c->width() - 1 >= 2) {
             c->resize(c->width() - 1, c->height());
@@ -289,16 +281,14 @@ void DesignController::DesignKeyDown(int key, Qt::KeyboardModifiers shift)
     UpdateHandles(true);
 }
 
-void DesignController::HandlePress(GrabHandle*, const QPoint& pos)
-{
+void DesignController::HandlePress(GrabHandle*, const QPoint& pos) {
     if (SelectionCount() > 1)
         return;
     SetDragging(true);
     m_lastPos = pos;
 }
 
-void DesignController::HandleMove(GrabHandle* handle, const QPoint& p)
-{
+void DesignController::HandleMove(GrabHandle* handle, const QPoint& p) {
     QWidget* c = handle->Control();
     if (!m_dragging || !c)
         return;
@@ -344,14 +334,17 @@ void DesignController::HandleMove(GrabHandle* handle, const QPoint& p)
     c->setGeometry(r);
 }
 
-void DesignController::HandleRelease(GrabHandle*) { SetDragging(false); }
+void DesignController::HandleRelease(GrabHandle*) {
+    SetDragging(false);
+}
 
-bool DesignController::eventFilter(QObject* watched, QEvent* event)
-{
+bool DesignController::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-                       type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick || type == QEvent::Wheel;
-    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+                       type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick ||
+                       type == QEvent::Wheel;
+    const bool key =
+        type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
     if (!mouse && !key)
         return false;
     QWidget* sender = SenderOf(watched);

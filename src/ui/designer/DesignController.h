@@ -75,7 +75,7 @@ private:
     QPoint m_bandStart;
     QPoint m_bandEnd;
     QRubberBand* m_band = nullptr;
-    QPointer<QWidget> m_bandParent; // whose items the band takes
+    QPointer<QWidget> m_bandParent;        // whose items the band takes
     QList<QPointer<GrabHandle>> m_handles; // the grab handle manager: all handles
     SelectCallback m_onSelect;
     bool m_changed = false; // OnBeforeChange already told for the current drag

@@ -2,16 +2,14 @@
 
 #include <QPainter>
 
-MmGrid::MmGrid(QWidget* surface) : QWidget(surface)
-{
+MmGrid::MmGrid(QWidget* surface) : QWidget(surface) {
     setObjectName(QStringLiteral("MmGrid"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setProperty("tag", 99); // not an item: a band never takes it
     setGeometry(surface->rect());
 }
 
-void MmGrid::paintEvent(QPaintEvent*)
-{
+void MmGrid::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor light(0, 0, 0, 60);
     const QColor strong(0, 0, 160, 140);

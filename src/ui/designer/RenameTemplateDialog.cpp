@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent) : QDialog(parent), m_newName(name)
-{
+RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent)
+    : QDialog(parent), m_newName(name) {
     setWindowTitle(QStringLiteral("模板重命名"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("模板名称已存在，请重新指定一个名称"), this));
@@ -26,15 +26,13 @@ RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-void RenameTemplateDialog::acceptName()
-{
+void RenameTemplateDialog::acceptName() {
     m_confirmed = true;
     m_newName = nameEdit->text();
     accept();
 }
 
-bool RenameTemplate(QString& name, QWidget* parent)
-{
+bool RenameTemplate(QString& name, QWidget* parent) {
     RenameTemplateDialog dialog(name, parent);
     dialog.exec();
     if (dialog.m_confirmed)

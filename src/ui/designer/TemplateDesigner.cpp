@@ -1,8 +1,9 @@
 #include "TemplateDesigner.h"
 
-#include "Options.h"
 #include "AppError.h"
 #include "AppPaths.h"
+#include "DesignCanvas.h"
+#include "DesignController.h"
 #include "EntrySurface.h"
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
@@ -10,11 +11,10 @@
 #include "ItemImage.h"
 #include "ItemLabel.h"
 #include "MemDataSetModel.h"
+#include "Options.h"
 #include "Seam.h"
 #include "StockLabels.h"
 #include "StoredColor.h"
-#include "DesignController.h"
-#include "DesignCanvas.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
 
@@ -26,6 +26,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,8 +36,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QSplitter>
@@ -46,9 +46,7 @@
 
 namespace {
 
-
-QToolButton* ToolButton(QWidget* parent, const QString& text, bool checkable = true)
-{
+QToolButton* ToolButton(QWidget* parent, const QString& text, bool checkable = true) {
     auto* b = new QToolButton(parent);
     b->setText(text);
     b->setCheckable(checkable);
@@ -60,8 +58,7 @@ QToolButton* ToolButton(QWidget* parent, const QString& text, bool checkable = t
 // says why.
 class WholeMmBox : public QSpinBox {
 public:
-    explicit WholeMmBox(QWidget* parent) : QSpinBox(parent)
-    {
+    explicit WholeMmBox(QWidget* parent) : QSpinBox(parent) {
         setRange(-300, 300);
         setKeyboardTracking(false); // taken when finished, so a refused value leaves the last one
         connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
@@ -77,17 +74,16 @@ public:
     }
 
 protected:
-    QValidator::State validate(QString& text, int& pos) const override
-    {
+    QValidator::State validate(QString& text, int& pos) const override {
         const QValidator::State state = QSpinBox::validate(text, pos);
         bool number = false;
         text.toDouble(&number);
-        if (state == QValidator::Invalid && (number || text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(','))))
+        if (state == QValidator::Invalid &&
+            (number || text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(','))))
             return QValidator::Intermediate; // shown as typed, never taken
         return state;
     }
-    void fixup(QString& input) const override
-    {
+    void fixup(QString& input) const override {
         m_refused = true;
         input = QString::number(value());
     }
@@ -96,8 +92,7 @@ private:
     mutable bool m_refused = false;
 };
 
-QSpinBox* SpinBox(QWidget* parent, int min, int max)
-{
+QSpinBox* SpinBox(QWidget* parent, int min, int max) {
     auto* box = new QSpinBox(parent);
     box->setRange(min, max);
     box->setKeyboardTracking(true);
@@ -108,8 +103,7 @@ QSpinBox* SpinBox(QWidget* parent, int min, int max)
 class ColorLabel : public QLabel {
 public:
     ColorLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
-        : QLabel(text, parent), m_onClick(std::move(onClick))
-    {
+        : QLabel(text, parent), m_onClick(std::move(onClick)) {
         setFrameStyle(QFrame::Box);
         setMinimumWidth(32);
         setAlignment(Qt::AlignCenter);
@@ -125,8 +119,7 @@ private:
 
 } // namespace
 
-TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent)
-{
+TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("模板设计"));
     resize(1200, 800);
     BuildLayout();
@@ -137,8 +130,7 @@ TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent)
     pnlBottom->setVisible(alignToolBox->isChecked());
 }
 
-TemplateDesigner::~TemplateDesigner()
-{
+TemplateDesigner::~TemplateDesigner() {
     try {
         IniDoc doc = Options::ShowFontTool.readFile();
         Options::ShowFontTool.put(doc, fontToolBox->isChecked());
@@ -152,8 +144,7 @@ TemplateDesigner::~TemplateDesigner()
     m_scene->clear();
 }
 
-void TemplateDesigner::BuildLayout()
-{
+void TemplateDesigner::BuildLayout() {
     auto* layout = new QVBoxLayout(this);
     auto* toolbar = new QHBoxLayout;
     auto command = [this, toolbar](const QString& caption, std::function<void()> run) {
@@ -169,7 +160,8 @@ void TemplateDesigner::BuildLayout()
     QPushButton* add = command(QStringLiteral("新增模板"), [] {}); // the menu does the work
     add->setObjectName(QStringLiteral("btnNew"));
     auto* addMenu = new QMenu(add);
-    addMenu->addAction(QStringLiteral("空白模板"), this, [this] { Guarded::Run([this] { newBlankTemplate(); }); });
+    addMenu->addAction(QStringLiteral("空白模板"), this,
+                       [this] { Guarded::Run([this] { newBlankTemplate(); }); });
     QMenu* stock = addMenu->addMenu(QStringLiteral("从标准标签"));
     for (const QString& name : StockLabels::Names())
         stock->addAction(name, this, [this, name] { Guarded::Run([this, name] { OpenStock(name); }); });
@@ -184,7 +176,8 @@ void TemplateDesigner::BuildLayout()
     for (int percent : {50, 75, 100, 125, 150, 200, 300})
         zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoom->setCurrentIndex(2);
-    connect(zoom, &QComboBox::currentIndexChanged, this, [this, zoom] { SetZoom(zoom->currentData().toDouble()); });
+    connect(zoom, &QComboBox::currentIndexChanged, this,
+            [this, zoom] { SetZoom(zoom->currentData().toDouble()); });
     toolbar->addWidget(new QLabel(QStringLiteral("缩放"), this));
     toolbar->addWidget(zoom);
     chkGrid = new QCheckBox(QStringLiteral("1毫米网格"), this);
@@ -222,13 +215,12 @@ void TemplateDesigner::BuildLayout()
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    for (QWidget* box : std::initializer_list<QWidget*>{edtW, edtH, edtL, edtT, edtOrder, edtFontSizeE, cbbFontName, edtText,
-                                                        edtImage})
+    for (QWidget* box : std::initializer_list<QWidget*>{edtW, edtH, edtL, edtT, edtOrder, edtFontSizeE,
+                                                        cbbFontName, edtText, edtImage})
         WatchEdit(box);
 }
 
-QWidget* TemplateDesigner::BuildHeader()
-{
+QWidget* TemplateDesigner::BuildHeader() {
     auto* pageBox = new QWidget(this);
     auto* grid = new QGridLayout(pageBox);
     edtMDName = new QLineEdit(pageBox);
@@ -253,10 +245,9 @@ QWidget* TemplateDesigner::BuildHeader()
     edtHeight->setObjectName(QStringLiteral("edtHeight"));
     connect(edtWidth, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
     connect(edtHeight, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
-    const std::pair<const char*, QWidget*> boxes[] = {{"模板名称", edtMDName}, {"模板描述", edtDesc},
-                                                      {"宽", edtWidth},        {"高", edtHeight},
-                                                      {"默认字号", edtFontSize}, {"右位移", edtLeft},
-                                                      {"下位移", edtTop}};
+    const std::pair<const char*, QWidget*> boxes[] = {
+        {"模板名称", edtMDName},   {"模板描述", edtDesc}, {"宽", edtWidth},  {"高", edtHeight},
+        {"默认字号", edtFontSize}, {"右位移", edtLeft},   {"下位移", edtTop}};
     int col = 0;
     for (const auto& [caption, box] : boxes) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), pageBox), col < 4 ? 0 : 1, (col % 4) * 2);
@@ -290,8 +281,7 @@ QWidget* TemplateDesigner::BuildHeader()
     return pageBox;
 }
 
-QWidget* TemplateDesigner::BuildFontTool()
-{
+QWidget* TemplateDesigner::BuildFontTool() {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->addWidget(new QLabel(QStringLiteral("字体设置"), bar));
@@ -336,8 +326,10 @@ QWidget* TemplateDesigner::BuildFontTool()
             w->setFont(f);
         });
     });
-    const std::pair<QToolButton*, void (QFont::*)(bool)> styles[] = {
-        {btnB, &QFont::setBold}, {btnI, &QFont::setItalic}, {btnU, &QFont::setUnderline}, {btnA, &QFont::setStrikeOut}};
+    const std::pair<QToolButton*, void (QFont::*)(bool)> styles[] = {{btnB, &QFont::setBold},
+                                                                     {btnI, &QFont::setItalic},
+                                                                     {btnU, &QFont::setUnderline},
+                                                                     {btnA, &QFont::setStrikeOut}};
     for (const auto& [button, setter] : styles)
         connect(button, &QToolButton::clicked, this, [this, setter = setter](bool on) {
             ApplyToSelection([setter, on](QWidget* w) {
@@ -360,8 +352,7 @@ QWidget* TemplateDesigner::BuildFontTool()
     return bar;
 }
 
-QWidget* TemplateDesigner::BuildPositionTool()
-{
+QWidget* TemplateDesigner::BuildPositionTool() {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->addWidget(new QLabel(QStringLiteral("位置大小调整"), bar));
@@ -373,7 +364,8 @@ QWidget* TemplateDesigner::BuildPositionTool()
     edtH = SpinBox(bar, 1, 1600);
     edtL = SpinBox(bar, 1, 1600);
     edtT = SpinBox(bar, 1, 1600);
-    const std::pair<const char*, QSpinBox*> boxes[] = {{"  宽度", edtW}, {"  高度", edtH}, {"  左边", edtL}, {"  上边", edtT}};
+    const std::pair<const char*, QSpinBox*> boxes[] = {
+        {"  宽度", edtW}, {"  高度", edtH}, {"  左边", edtL}, {"  上边", edtT}};
     for (const auto& [caption, box] : boxes) {
         row->addWidget(new QLabel(QString::fromUtf8(caption), bar));
         row->addWidget(box);
@@ -382,14 +374,14 @@ QWidget* TemplateDesigner::BuildPositionTool()
     lblMm = new QLabel(bar);
     lblMm->setObjectName(QStringLiteral("lblMm"));
     row->addWidget(lblMm);
-    connect(edtW, &QSpinBox::valueChanged, this, [this](int v) {
-        ApplyToSelection([v](QWidget* w) { w->resize(v, w->height()); }, true);
-    });
-    connect(edtH, &QSpinBox::valueChanged, this, [this](int v) {
-        ApplyToSelection([v](QWidget* w) { w->resize(w->width(), v); }, true);
-    });
-    connect(edtL, &QSpinBox::valueChanged, this, [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(v, w->y()); }, true); });
-    connect(edtT, &QSpinBox::valueChanged, this, [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(w->x(), v); }, true); });
+    connect(edtW, &QSpinBox::valueChanged, this,
+            [this](int v) { ApplyToSelection([v](QWidget* w) { w->resize(v, w->height()); }, true); });
+    connect(edtH, &QSpinBox::valueChanged, this,
+            [this](int v) { ApplyToSelection([v](QWidget* w) { w->resize(w->width(), v); }, true); });
+    connect(edtL, &QSpinBox::valueChanged, this,
+            [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(v, w->y()); }, true); });
+    connect(edtT, &QSpinBox::valueChanged, this,
+            [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(w->x(), v); }, true); });
     row->addWidget(new QLabel(QStringLiteral("对齐"), bar));
     const std::pair<const char*, const char*> sides[] = {
         {"left", "左对齐"}, {"right", "右对齐"}, {"down", "下对齐"}, {"top", "上对齐"}};
@@ -407,14 +399,13 @@ QWidget* TemplateDesigner::BuildPositionTool()
     return bar;
 }
 
-QWidget* TemplateDesigner::BuildTypePanel()
-{
+QWidget* TemplateDesigner::BuildTypePanel() {
     auto* pnlDataType = new QWidget(this);
     auto* row = new QHBoxLayout(pnlDataType);
     row->addWidget(new QLabel(QStringLiteral("类型"), pnlDataType));
     cmbDateType = new QComboBox(pnlDataType);
-    cmbDateType->addItems({QStringLiteral("录入"), QStringLiteral("克隆"), QStringLiteral("文本"), QStringLiteral("图片"),
-                           QStringLiteral("编码")});
+    cmbDateType->addItems({QStringLiteral("录入"), QStringLiteral("克隆"), QStringLiteral("文本"),
+                           QStringLiteral("图片"), QStringLiteral("编码")});
     row->addWidget(cmbDateType);
     auto panel = [pnlDataType, row](const QString& caption, QWidget* box) {
         auto* p = new QWidget(pnlDataType);
@@ -447,9 +438,10 @@ QWidget* TemplateDesigner::BuildTypePanel()
     cmbBarKind->setObjectName(QStringLiteral("cmbBarKind"));
     cmbBarKind->addItem(QStringLiteral("文字"), QString());
     for (const char* kind : {"CODE128", "QR", "PDF417"})
-        cmbBarKind->addItem(QString::fromLatin1(kind) == QLatin1String("CODE128") ? QStringLiteral("Code 128 条码")
+        cmbBarKind->addItem(QString::fromLatin1(kind) == QLatin1String("CODE128")
+                                ? QStringLiteral("Code 128 条码")
                             : QString::fromLatin1(kind) == QLatin1String("QR") ? QStringLiteral("二维码")
-                                                                              : QStringLiteral("PDF417"),
+                                                                               : QStringLiteral("PDF417"),
                             QString::fromLatin1(kind));
     ckBarShowText = new QCheckBox(QStringLiteral("条码下显示号码"), barRow);
     barLayout->setContentsMargins(0, 0, 0, 0);
@@ -482,31 +474,35 @@ QWidget* TemplateDesigner::BuildTypePanel()
     connect(cmbRotate, &QComboBox::currentIndexChanged, this, &TemplateDesigner::ApplyPanel);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         AppPaths::MakeDir(AppPaths::FilePath(QStringLiteral("Img")));
-        const QString file = Seam::Current().OpenFileName(QStringLiteral("图片"), QStringLiteral("图片文件(*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp"));
+        const QString file = Seam::Current().OpenFileName(
+            QStringLiteral("图片"),
+            QStringLiteral("图片文件(*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp"));
         if (!file.isEmpty())
             edtImage->setText(file);
     });
     return pnlDataType;
 }
 
-QWidget* TemplateDesigner::BuildFieldColumn()
-{
+QWidget* TemplateDesigner::BuildFieldColumn() {
     auto* pnlRight = new QWidget(this);
     auto* col = new QVBoxLayout(pnlRight);
     col->addWidget(new QLabel(QStringLiteral("录入项目选取"), pnlRight));
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(new QLabel(QStringLiteral("类别筛选"), pnlRight));
     cmbKind = new QComboBox(pnlRight);
-    const std::pair<const char*, const char*> kinds[] = {{"全部", ""},     {"寄件人", "SEND"}, {"收件人", "RCV"},
-                                                         {"运单", "DOC"},  {"勾选框", "CK"},   {"自定义", "USER"},
-                                                         {"邮编", "POST"}, {"系统", "SYS"}};
+    const std::pair<const char*, const char*> kinds[] = {
+        {"全部", ""},     {"寄件人", "SEND"}, {"收件人", "RCV"}, {"运单", "DOC"},
+        {"勾选框", "CK"}, {"自定义", "USER"}, {"邮编", "POST"},  {"系统", "SYS"}};
     for (const auto& [caption, code] : kinds)
         cmbKind->addItem(QString::fromUtf8(caption), QString::fromLatin1(code));
     filterRow->addWidget(cmbKind, 1);
     col->addLayout(filterRow);
-    for (const auto& [name, type] : {std::pair{"Kind", QMetaType::QString}, {"type", QMetaType::QString},
-                                     {"FieldName", QMetaType::QString}, {"FieldDesc", QMetaType::QString},
-                                     {"show", QMetaType::Bool}, {"ID", QMetaType::Int}})
+    for (const auto& [name, type] : {std::pair{"Kind", QMetaType::QString},
+                                     {"type", QMetaType::QString},
+                                     {"FieldName", QMetaType::QString},
+                                     {"FieldDesc", QMetaType::QString},
+                                     {"show", QMetaType::Bool},
+                                     {"ID", QMetaType::Int}})
         CDS.AddField(QLatin1String(name), type, true);
     CDS.Open();
     auto* model = new MemDataSetModel(&CDS, this);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "DesignCanvas.h"
+#include "DesignController.h"
 #include "DesignHistory.h"
 #include "MemDataSet.h"
-#include "DesignController.h"
-#include "DesignCanvas.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -37,22 +37,22 @@ public:
     void ApplyPanel();
 
     // The commands.
-    void saveTemplate();  // 保存模板
-    void reloadTemplate();  // 刷新
-    void newBlankTemplate();  // 新增模板 → 空白模板
+    void saveTemplate();     // 保存模板
+    void reloadTemplate();   // 刷新
+    void newBlankTemplate(); // 新增模板 → 空白模板
     // 新增模板 → 从标准标签: a new template laid out as that stock label.
     void OpenStock(const QString& name);
-    void deleteTemplate(); // 删除当前模板
-    void exportTemplate(); // 导出模板
-    void importTemplate(); // 导入模板
-    void addSelectedFields();  // 添加选定项目
-    void addText(); // 添加文本
-    void addPicture(); // 添加图片
+    void deleteTemplate();    // 删除当前模板
+    void exportTemplate();    // 导出模板
+    void importTemplate();    // 导入模板
+    void addSelectedFields(); // 添加选定项目
+    void addText();           // 添加文本
+    void addPicture();        // 添加图片
     void actItemDelExecute();
     // Empty path: asks for the file.
     void chooseBackground(const QString& path = {}); // 背景图
-    void clearBackground();                           // 清空背景
-    void applyBigMarker();                          // 大头笔效果
+    void clearBackground();                          // 清空背景
+    void applyBigMarker();                           // 大头笔效果
     void Undo();
     void Redo();
     // The canvas shown larger or smaller; bounds stay in surface pixels.
@@ -95,8 +95,8 @@ public:
     QCheckBox* ckBarShowText = nullptr;
     QComboBox* cmbBarKind = nullptr; // 文字, or the barcode the item is drawn as
     QComboBox* cmbRotate = nullptr;
-    QLabel* lblBarFit = nullptr;     // says when the code cannot fit the item's width
-    QLabel* lblMm = nullptr;         // the item's place and size in millimetres
+    QLabel* lblBarFit = nullptr; // says when the code cannot fit the item's width
+    QLabel* lblMm = nullptr;     // the item's place and size in millimetres
     QComboBox* cmbKind = nullptr;
     QTableView* fieldList = nullptr;
     QCheckBox* fontToolBox = nullptr;

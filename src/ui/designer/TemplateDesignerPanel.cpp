@@ -4,23 +4,23 @@
 
 #include "AppError.h"
 #include "Barcode.h"
+#include "DesignCanvas.h"
+#include "DesignController.h"
 #include "EntrySurface.h"
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
 #include "ItemImage.h"
 #include "ItemLabel.h"
+#include "ItemNames.h"
 #include "LiveFiles.h"
+#include "Messages.h"
 #include "MmGrid.h"
+#include "RenameTemplateDialog.h"
 #include "Seam.h"
 #include "StockLabels.h"
 #include "StoredColor.h"
-#include "DesignController.h"
-#include "ItemNames.h"
-#include "DesignCanvas.h"
-#include "RenameTemplateDialog.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
-#include "Messages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,12 +30,12 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QLabel>
-#include <QLineEdit>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
@@ -44,18 +44,18 @@
 namespace {
 const int TypeOfIndex[] = {0, 1, 3, 4, 2};
 
-int IndexOfType(int dataType)
-{
+int IndexOfType(int dataType) {
     for (int i = 0; i < 5; ++i)
         if (TypeOfIndex[i] == dataType)
             return i;
     return -1;
 }
 
-bool IsPicture(const QWidget* w) { return qobject_cast<const ItemImage*>(w) != nullptr; }
+bool IsPicture(const QWidget* w) {
+    return qobject_cast<const ItemImage*>(w) != nullptr;
+}
 
-void SetLabelColor(QLabel* label, int tcolor)
-{
+void SetLabelColor(QLabel* label, int tcolor) {
     label->setProperty("tcolor", tcolor);
     label->setAutoFillBackground(true);
     QPalette p = label->palette();
@@ -64,8 +64,7 @@ void SetLabelColor(QLabel* label, int tcolor)
 }
 } // namespace
 
-void TemplateDesigner::OpenTemplate(int templateId)
-{
+void TemplateDesigner::OpenTemplate(int templateId) {
     m_templateId = templateId;
     m_currentItem = nullptr;
     m_scene->clear(); // the previous canvas with its designer
@@ -82,8 +81,7 @@ void TemplateDesigner::OpenTemplate(int templateId)
     m_applyEnabled = true;
 }
 
-void TemplateDesigner::ApplyGrid()
-{
+void TemplateDesigner::ApplyGrid() {
     if (!m_canvas || !m_designer)
         return;
     auto* grid = m_canvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly);
@@ -98,8 +96,7 @@ void TemplateDesigner::ApplyGrid()
     m_designer->SnapToMm = chkGrid->isChecked();
 }
 
-void TemplateDesigner::LoadHeader()
-{
+void TemplateDesigner::LoadHeader() {
     const WaybillTemplate* m = m_canvas->Model();
     edtMDName->setText(m->TemplateName);
     edtDesc->setText(m->TemplateDesc);
@@ -110,8 +107,7 @@ void TemplateDesigner::LoadHeader()
     edtTop->setValue(m->OffsetTopMm);
 }
 
-void TemplateDesigner::StoreHeader()
-{
+void TemplateDesigner::StoreHeader() {
     WaybillTemplate* m = m_canvas->Model();
     m->TemplateName = edtMDName->text();
     m->TemplateDesc = edtDesc->text();
@@ -122,8 +118,7 @@ void TemplateDesigner::StoreHeader()
     m->OffsetTopMm = edtTop->value();
 }
 
-bool TemplateDesigner::ValidateName()
-{
+bool TemplateDesigner::ValidateName() {
     QString refusal;
     if (edtMDName->text().trimmed().isEmpty())
         refusal = QStringLiteral("模板名称不能为空");
@@ -136,8 +131,7 @@ bool TemplateDesigner::ValidateName()
     return false;
 }
 
-void TemplateDesigner::LoadItemGrid()
-{
+void TemplateDesigner::LoadItemGrid() {
     QList<QList<QVariant>> rows;
     int id = 0;
     for (const auto& e : FieldCatalog::Entries())
@@ -147,8 +141,7 @@ void TemplateDesigner::LoadItemGrid()
     CDS.AppendRows(rows);
 }
 
-void TemplateDesigner::RefreshShowFlags()
-{
+void TemplateDesigner::RefreshShowFlags() {
     const int current = CDS.CurrentRow();
     const int viewRow = fieldList->currentIndex().row();
     QList<QList<QVariant>> rows;
@@ -156,8 +149,8 @@ void TemplateDesigner::RefreshShowFlags()
         QList<QVariant> row;
         for (int f = 0; f < CDS.FieldCount(); ++f)
             row.append(CDS.ValueAt(r, f));
-        row[CDS.FieldIndex(QStringLiteral("show"))] =
-            m_canvas->Model()->UsedKeys.contains(row[CDS.FieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
+        row[CDS.FieldIndex(QStringLiteral("show"))] = m_canvas->Model()->UsedKeys.contains(
+            row[CDS.FieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
         rows.append(row);
     }
     CDS.EmptyDataSet();
@@ -168,8 +161,7 @@ void TemplateDesigner::RefreshShowFlags()
         fieldList->selectRow(viewRow);
 }
 
-void TemplateDesigner::ItemSelected(QWidget* control)
-{
+void TemplateDesigner::ItemSelected(QWidget* control) {
     m_currentItem = control;
     if (qobject_cast<ItemLabel*>(control) || IsPicture(control) || control->property("tag").toInt() == 99) {
         pnlFld->clear();
@@ -189,8 +181,7 @@ void TemplateDesigner::ItemSelected(QWidget* control)
     LoadPanel(control);
 }
 
-void TemplateDesigner::LoadPanel(QWidget* control)
-{
+void TemplateDesigner::LoadPanel(QWidget* control) {
     m_applyEnabled = false;
     const auto enable = qScopeGuard([this] { m_applyEnabled = true; });
     const bool picture = IsPicture(control) || control->property("tag").toInt() == 99;
@@ -236,15 +227,15 @@ void TemplateDesigner::LoadPanel(QWidget* control)
     SwitchTypePanels();
     edtText->setText(item->DataType == 3 ? item->Text : QString());
     edtImage->setText(item->DataType == 4 ? item->Text : QString());
-    cmbDataFrom->setCurrentIndex(item->DataType == 1 ? cmbDataFrom->findText(CaptionOf(item->FieldCopy)) : -1);
+    cmbDataFrom->setCurrentIndex(item->DataType == 1 ? cmbDataFrom->findText(CaptionOf(item->FieldCopy))
+                                                     : -1);
     ckBarShowText->setChecked(item->BarShowText == QLatin1String("Y"));
     cmbBarKind->setCurrentIndex(std::max(0, cmbBarKind->findData(item->BarKind)));
     cmbRotate->setCurrentIndex(std::max(0, cmbRotate->findData(item->Rotate)));
     ShowBarFit(control);
 }
 
-void TemplateDesigner::SwitchTypePanels()
-{
+void TemplateDesigner::SwitchTypePanels() {
     const int type = cmbDateType->currentIndex() < 0 ? -1 : TypeOfIndex[cmbDateType->currentIndex()];
     pnlSource->setVisible(type == 1);
     pnlText->setVisible(type == 3 || type == 4);
@@ -252,11 +243,11 @@ void TemplateDesigner::SwitchTypePanels()
     edtText->setEnabled(type == 3);
     edtImage->setEnabled(type == 4);
     // Entry, copy and number items may be drawn as a barcode.
-    pnlType5->setVisible(qobject_cast<FieldEdit*>(m_currentItem.data()) && (type == 0 || type == 1 || type == 2));
+    pnlType5->setVisible(qobject_cast<FieldEdit*>(m_currentItem.data()) &&
+                         (type == 0 || type == 1 || type == 2));
 }
 
-void TemplateDesigner::ShowBarFit(QWidget* control)
-{
+void TemplateDesigner::ShowBarFit(QWidget* control) {
     lblBarFit->clear();
     const TemplateItem* item = m_canvas ? m_canvas->Model()->FindItem(control) : nullptr;
     const auto kind = item ? Barcode::KindOf(item->BarKind) : std::nullopt;
@@ -277,21 +268,22 @@ void TemplateDesigner::ShowBarFit(QWidget* control)
                            .arg(symbol.linear ? QStringLiteral("宽") : QStringLiteral("见方")));
 }
 
-void TemplateDesigner::ShowMillimetres()
-{
+void TemplateDesigner::ShowMillimetres() {
     auto mm = [](int px) { return QString::number(px * 10.0 / 38.0, 'f', 1); };
-    lblMm->setText(QStringLiteral("= %1 × %2 毫米，左 %3 上 %4 毫米").arg(mm(edtW->value()), mm(edtH->value()), mm(edtL->value()), mm(edtT->value())));
+    lblMm->setText(QStringLiteral("= %1 × %2 毫米，左 %3 上 %4 毫米")
+                       .arg(mm(edtW->value()), mm(edtH->value()), mm(edtL->value()), mm(edtT->value())));
 }
 
-void TemplateDesigner::ApplyPanel()
-{
+void TemplateDesigner::ApplyPanel() {
     QWidget* control = m_currentItem;
     if (!m_applyEnabled || !control)
         return;
     BeforeChange();
     const int fontColor = lblFontColor->property("tcolor").toInt();
     const int color = lblColor->property("tcolor").toInt();
-    const Qt::Alignment align = btnRight->isChecked() ? Qt::AlignRight : btnCenter->isChecked() ? Qt::AlignHCenter : Qt::AlignLeft;
+    const Qt::Alignment align = btnRight->isChecked()    ? Qt::AlignRight
+                                : btnCenter->isChecked() ? Qt::AlignHCenter
+                                                         : Qt::AlignLeft;
     if (auto* e = qobject_cast<FieldEdit*>(control)) {
         e->SetAlignment(align);
         EntrySurface::SetFontColor(e, fontColor);
@@ -314,9 +306,12 @@ void TemplateDesigner::ApplyPanel()
         if (index >= 0)
             item->DataType = TypeOfIndex[index];
         item->AutoTypeID = 0;
-        item->Text = item->DataType == 3 ? edtText->text() : item->DataType == 4 ? edtImage->text() : QString();
+        item->Text = item->DataType == 3   ? edtText->text()
+                     : item->DataType == 4 ? edtImage->text()
+                                           : QString();
         const QString copyFrom = item->DataType == 1 ? KeyOfCaption(cmbDataFrom->currentText()) : QString();
-        const bool ownField = !copyFrom.isEmpty() && copyFrom.compare(item->FieldName, Qt::CaseInsensitive) == 0;
+        const bool ownField =
+            !copyFrom.isEmpty() && copyFrom.compare(item->FieldName, Qt::CaseInsensitive) == 0;
         const bool sourceChanged = copyFrom.compare(item->FieldCopy, Qt::CaseInsensitive) != 0;
         item->FieldCopy = copyFrom;
         if (ownField && sourceChanged)
@@ -326,7 +321,8 @@ void TemplateDesigner::ApplyPanel()
             if (auto* image = qobject_cast<ItemImage*>(control))
                 image->setPixmap(QPixmap(item->Text));
         // A new number item is a Code 128 barcode unless told otherwise.
-        if (item->DataType == 2 && wasType != 2 && item->BarKind.isEmpty() && cmbBarKind->currentIndex() == 0) {
+        if (item->DataType == 2 && wasType != 2 && item->BarKind.isEmpty() &&
+            cmbBarKind->currentIndex() == 0) {
             const QSignalBlocker block(cmbBarKind);
             cmbBarKind->setCurrentIndex(cmbBarKind->findData(QStringLiteral("CODE128")));
             ckBarShowText->setChecked(true);
@@ -352,8 +348,7 @@ void TemplateDesigner::ApplyPanel()
     }
 }
 
-void TemplateDesigner::ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures)
-{
+void TemplateDesigner::ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures) {
     if (!m_applyEnabled || !m_designer)
         return;
     BeforeChange();
@@ -365,8 +360,7 @@ void TemplateDesigner::ApplyToSelection(const std::function<void(QWidget*)>& app
     m_designer->UpdateHandles(true);
 }
 
-void TemplateDesigner::AlignSelection(const QString& side)
-{
+void TemplateDesigner::AlignSelection(const QString& side) {
     if (!m_designer || m_designer->SelectionCount() < 2)
         return;
     QList<QWidget*> all;
@@ -397,15 +391,15 @@ void TemplateDesigner::AlignSelection(const QString& side)
     m_designer->UpdateHandles(true);
 }
 
-void TemplateDesigner::ChooseColor(bool font)
-{
+void TemplateDesigner::ChooseColor(bool font) {
     QWidget* current = m_currentItem;
     if (!current)
         return;
     const bool field = qobject_cast<FieldEdit*>(current) || qobject_cast<QCheckBox*>(current);
     QColor start = Qt::white;
     if (field)
-        start = StoredColor::ToQColor(font ? EntrySurface::FontColorOf(current) : EntrySurface::BackgroundOf(current));
+        start = StoredColor::ToQColor(font ? EntrySurface::FontColorOf(current)
+                                           : EntrySurface::BackgroundOf(current));
     const QColor chosen = QColorDialog::getColor(start, this);
     if (!chosen.isValid())
         return;
@@ -419,15 +413,13 @@ void TemplateDesigner::ChooseColor(bool font)
     });
 }
 
-void TemplateDesigner::applyBigMarker()
-{
+void TemplateDesigner::applyBigMarker() {
     edtFontSizeE->setValue(24);
     edtH->setValue(40);
     ApplyPanel();
 }
 
-void TemplateDesigner::saveTemplate()
-{
+void TemplateDesigner::saveTemplate() {
     if (!ValidateName())
         return;
     StoreHeader();
@@ -436,22 +428,21 @@ void TemplateDesigner::saveTemplate()
     accept();
 }
 
-void TemplateDesigner::SetZoom(double factor)
-{
+void TemplateDesigner::SetZoom(double factor) {
     m_zoom = factor;
     pnlForm->setTransform(QTransform::fromScale(factor, factor));
 }
 
-void TemplateDesigner::reloadTemplate()
-{
+void TemplateDesigner::reloadTemplate() {
     pnlForm->ensureVisible(QRectF(0, 0, 1, 1));
     OpenTemplate(m_templateId);
 }
 
-void TemplateDesigner::newBlankTemplate() { OpenTemplate(-1); }
+void TemplateDesigner::newBlankTemplate() {
+    OpenTemplate(-1);
+}
 
-void TemplateDesigner::OpenStock(const QString& name)
-{
+void TemplateDesigner::OpenStock(const QString& name) {
     const StockLabels::Layout layout = StockLabels::LayoutOf(name);
     OpenTemplate(-1);
     QString free = name;
@@ -467,8 +458,7 @@ void TemplateDesigner::OpenStock(const QString& name)
     m_history.Clear();
 }
 
-void TemplateDesigner::deleteTemplate()
-{
+void TemplateDesigner::deleteTemplate() {
     if (!AskYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）"), Answer::No))
         return;
     m_canvas->Model()->DeleteTemplate();
@@ -476,37 +466,37 @@ void TemplateDesigner::deleteTemplate()
     accept();
 }
 
-void TemplateDesigner::exportTemplate()
-{
+void TemplateDesigner::exportTemplate() {
     if (m_templateId <= 0) {
         ShowWarning(QStringLiteral("当前模板请先保存！"));
         return;
     }
-    const QString file = Seam::Current().SaveFileName(QStringLiteral("导出模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
-                                                      QString(), QStringLiteral("dat"));
+    const QString file =
+        Seam::Current().SaveFileName(QStringLiteral("导出模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
+                                     QString(), QStringLiteral("dat"));
     if (file.isEmpty())
         return;
     m_canvas->Model()->ExportTemplate(file);
     ShowInfo(QStringLiteral("导出成功"));
 }
 
-void TemplateDesigner::importTemplate()
-{
-    const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
+void TemplateDesigner::importTemplate() {
+    const QString file =
+        Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
     if (file.isEmpty())
         return;
     if (m_canvas->Model()->ImportTemplate(file, [this](QString& name) { return RenameTemplate(name, this); }))
         ShowInfo(QStringLiteral("导入成功"));
 }
 
-void TemplateDesigner::addSelectedFields()
-{
+void TemplateDesigner::addSelectedFields() {
     const QModelIndex row = m_filter->mapToSource(fieldList->currentIndex());
     if (CDS.RecordCount() == 0 || !row.isValid())
         return;
     BeforeChange();
-    TemplateItem* item = EntrySurface::AddFieldItem(*m_canvas->Model(), CDS.ValueAt(row.row(), CDS.FieldIndex("type")).toString(),
-                                                CDS.ValueAt(row.row(), CDS.FieldIndex("FieldName")).toString());
+    TemplateItem* item = EntrySurface::AddFieldItem(
+        *m_canvas->Model(), CDS.ValueAt(row.row(), CDS.FieldIndex("type")).toString(),
+        CDS.ValueAt(row.row(), CDS.FieldIndex("FieldName")).toString());
     if (!item)
         return;
     QWidget* control = qobject_cast<QWidget*>(item->Control.data());
@@ -518,24 +508,21 @@ void TemplateDesigner::addSelectedFields()
     RefreshShowFlags();
 }
 
-void TemplateDesigner::addText()
-{
+void TemplateDesigner::addText() {
     BeforeChange();
     TemplateItem* item = EntrySurface::AddLabelItem(*m_canvas->Model());
     PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
     m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
-void TemplateDesigner::addPicture()
-{
+void TemplateDesigner::addPicture() {
     BeforeChange();
     TemplateItem* item = EntrySurface::AddImageItem(*m_canvas->Model());
     PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
     m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
-void TemplateDesigner::actItemDelExecute()
-{
+void TemplateDesigner::actItemDelExecute() {
     if (!m_currentItem)
         return;
     BeforeChange();
@@ -546,12 +533,14 @@ void TemplateDesigner::actItemDelExecute()
     RefreshShowFlags();
 }
 
-void TemplateDesigner::chooseBackground(const QString& path)
-{
+void TemplateDesigner::chooseBackground(const QString& path) {
     if (!ValidateName())
         return;
     const QString file =
-        path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("背景图"), QStringLiteral("JPEG 图像文件(*.jpg;*.jpeg)|*.jpg;*.jpeg")) : path;
+        path.isEmpty()
+            ? Seam::Current().OpenFileName(QStringLiteral("背景图"),
+                                           QStringLiteral("JPEG 图像文件(*.jpg;*.jpeg)|*.jpg;*.jpeg"))
+            : path;
     if (file.isEmpty())
         return;
     LiveFiles::Refuse(file);
@@ -566,8 +555,7 @@ void TemplateDesigner::chooseBackground(const QString& path)
     ShowInfo(QStringLiteral("已载入"));
 }
 
-void TemplateDesigner::clearBackground()
-{
+void TemplateDesigner::clearBackground() {
     if (!ValidateName())
         return;
     m_canvas->Model()->ClearPicture();
@@ -575,8 +563,7 @@ void TemplateDesigner::clearBackground()
     ShowInfo(QStringLiteral("已清空"));
 }
 
-DesignHistory::Snapshot TemplateDesigner::Snapshot() const
-{
+DesignHistory::Snapshot TemplateDesigner::Snapshot() const {
     DesignHistory::Snapshot items;
     for (const TemplateItem* item : m_canvas->Model()->Items)
         if (auto* w = qobject_cast<QWidget*>(item->Control.data()))
@@ -584,8 +571,7 @@ DesignHistory::Snapshot TemplateDesigner::Snapshot() const
     return items;
 }
 
-void TemplateDesigner::BeforeChange()
-{
+void TemplateDesigner::BeforeChange() {
     // Every keystroke or arrow step in a panel box changes the items; the whole edit of one
     // box (until it is left or Enter) is one undo step.
     QWidget* box = nullptr;
@@ -598,8 +584,7 @@ void TemplateDesigner::BeforeChange()
     m_editing = box;
 }
 
-void TemplateDesigner::WatchEdit(QWidget* box)
-{
+void TemplateDesigner::WatchEdit(QWidget* box) {
     m_panelBoxes.append(box);
     auto finished = [this, box] {
         if (m_editing == box)
@@ -613,11 +598,11 @@ void TemplateDesigner::WatchEdit(QWidget* box)
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, finished);
 }
 
-void TemplateDesigner::ResizeCanvas()
-{
+void TemplateDesigner::ResizeCanvas() {
     if (!m_canvas || !m_applyEnabled)
         return;
-    const QSize size(WaybillTemplate::CmToPixels(edtWidth->value()), WaybillTemplate::CmToPixels(edtHeight->value()));
+    const QSize size(WaybillTemplate::CmToPixels(edtWidth->value()),
+                     WaybillTemplate::CmToPixels(edtHeight->value()));
     m_canvas->pnlPrint->resize(size);
     m_canvas->formPicture->setGeometry(m_canvas->pnlPrint->rect());
     if (auto* grid = m_canvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
@@ -626,10 +611,10 @@ void TemplateDesigner::ResizeCanvas()
     m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
 }
 
-void TemplateDesigner::PlaceNewItem(QWidget* control)
-{
+void TemplateDesigner::PlaceNewItem(QWidget* control) {
     // The part of the canvas the view shows, in canvas pixels.
-    const QRectF shown = pnlForm->mapToScene(pnlForm->viewport()->rect()).boundingRect().intersected(m_scene->sceneRect());
+    const QRectF shown =
+        pnlForm->mapToScene(pnlForm->viewport()->rect()).boundingRect().intersected(m_scene->sceneRect());
     const QPoint centre = shown.center().toPoint() - QPoint(control->width() / 2, control->height() / 2);
     m_newInRow = centre == m_lastNewCentre ? m_newInRow + 1 : 0;
     m_lastNewCentre = centre;
@@ -640,8 +625,7 @@ void TemplateDesigner::PlaceNewItem(QWidget* control)
     control->move(at);
 }
 
-void TemplateDesigner::Restore(const DesignHistory::Snapshot& items)
-{
+void TemplateDesigner::Restore(const DesignHistory::Snapshot& items) {
     m_designer->ClearSelection();
     m_currentItem = nullptr;
     WaybillTemplate* model = m_canvas->Model();
@@ -654,14 +638,12 @@ void TemplateDesigner::Restore(const DesignHistory::Snapshot& items)
     RefreshShowFlags();
 }
 
-void TemplateDesigner::Undo()
-{
+void TemplateDesigner::Undo() {
     if (m_history.CanUndo())
         Restore(m_history.Undo(Snapshot()));
 }
 
-void TemplateDesigner::Redo()
-{
+void TemplateDesigner::Redo() {
     if (m_history.CanRedo())
         Restore(m_history.Redo(Snapshot()));
 }

@@ -10,11 +10,11 @@
 #include "ItemLabel.h"
 #include "ItemSettingsText.h"
 #include "LiveFiles.h"
+#include "Messages.h"
 #include "PickFields.h"
 #include "StoredColor.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
-#include "Messages.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -36,13 +36,11 @@ const char* const FontNameProperty = "fontName"; // as the template stores it
 // moves it there and shifts the others.
 class TabSequence {
 public:
-    void Place(QWidget* w, int position)
-    {
+    void Place(QWidget* w, int position) {
         m_list.removeAll(w);
         m_list.insert(position < 0 || position > m_list.size() ? m_list.size() : position, w);
     }
-    void Apply() const
-    {
+    void Apply() const {
         QWidget* previous = nullptr;
         for (int i = 0; i < m_list.size(); ++i) {
             m_list[i]->setProperty(TabProperty, i);
@@ -56,8 +54,7 @@ private:
     QList<QWidget*> m_list;
 };
 
-QString LetterOf(Qt::Alignment a)
-{
+QString LetterOf(Qt::Alignment a) {
     if (a & Qt::AlignHCenter)
         return QStringLiteral("C");
     if (a & Qt::AlignRight)
@@ -65,18 +62,17 @@ QString LetterOf(Qt::Alignment a)
     return QStringLiteral("L");
 }
 
-void SetTextColor(QWidget* w, int tcolor)
-{
+void SetTextColor(QWidget* w, int tcolor) {
     // An edit's frame is drawn in the window-text colour, so only its text takes the colour.
     QPalette p = w->palette();
-    p.setColor(qobject_cast<FieldEdit*>(w) ? QPalette::Text : QPalette::WindowText, StoredColor::ToQColor(tcolor));
+    p.setColor(qobject_cast<FieldEdit*>(w) ? QPalette::Text : QPalette::WindowText,
+               StoredColor::ToQColor(tcolor));
     w->setPalette(p);
 }
 
 // Font and colours of an entry field or a label (the template's size and "Arial" first,
 // then what the section stores).
-void ApplyFont(QWidget* w, const WaybillTemplate& model, const ItemSettings& s)
-{
+void ApplyFont(QWidget* w, const WaybillTemplate& model, const ItemSettings& s) {
     QFont font;
     font.setPointSize(model.FontSize > 0 ? model.FontSize : 12);
     if (s.color)
@@ -92,8 +88,8 @@ void ApplyFont(QWidget* w, const WaybillTemplate& model, const ItemSettings& s)
     SetFontName(w, s.fontName.value_or(QStringLiteral("Arial")));
 }
 
-TemplateItem* NewItem(WaybillTemplate& model, QWidget* control, const ItemSettings& s, const QString& fieldName)
-{
+TemplateItem* NewItem(WaybillTemplate& model, QWidget* control, const ItemSettings& s,
+                      const QString& fieldName) {
     TemplateItem* item = TemplateItem::FromSettings(s);
     item->Control = control;
     item->FieldName = fieldName;
@@ -101,21 +97,21 @@ TemplateItem* NewItem(WaybillTemplate& model, QWidget* control, const ItemSettin
     return item;
 }
 
-void Place(QWidget* w, const ItemSettings& s)
-{
+void Place(QWidget* w, const ItemSettings& s) {
     w->setGeometry(s.left, s.top, s.width, s.height);
     w->show();
     w->raise();
 }
 
-ClickPanel* AddPickButton(WaybillTemplate& model, FieldEdit* field, bool receiver)
-{
+ClickPanel* AddPickButton(WaybillTemplate& model, FieldEdit* field, bool receiver) {
     auto* button = new ClickPanel(QStringLiteral(">>"), model.Surface);
     button->setObjectName(QStringLiteral("btn_") + field->objectName());
     button->setProperty("tag", 99);
     SetBackground(button, StoredColor::FromHtml("#00FF00"));
     button->setGeometry(field->x() + field->width(), field->y(), 20, field->height());
-    SetHint(button, receiver ? QStringLiteral("选择收件人 --- 或者双击输入框") : QStringLiteral("选择寄件人 --- 或者双击输入框"),
+    SetHint(button,
+            receiver ? QStringLiteral("选择收件人 --- 或者双击输入框")
+                     : QStringLiteral("选择寄件人 --- 或者双击输入框"),
             true);
     WaybillTemplate* m = &model;
     Guarded::Connect(button, &ClickPanel::clicked, button, [m, receiver] {
@@ -127,8 +123,7 @@ ClickPanel* AddPickButton(WaybillTemplate& model, FieldEdit* field, bool receive
     return button;
 }
 
-void BuildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, TabSequence& tabs)
-{
+void BuildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, TabSequence& tabs) {
     auto* edit = new FieldEdit(model.Surface);
     edit->setObjectName(s.section);
     Place(edit, s);
@@ -144,7 +139,8 @@ void BuildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, Ta
     const bool entry = mode == Entry;
     if (entry && (s.fieldName.compare(QLatin1String("R_Man"), Qt::CaseInsensitive) == 0 ||
                   s.fieldName.compare(QLatin1String("S_Man"), Qt::CaseInsensitive) == 0))
-        tabs.Place(AddPickButton(model, edit, s.fieldName.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)), -1);
+        tabs.Place(AddPickButton(model, edit, s.fieldName.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)),
+                   -1);
     if (entry) {
         edit->Bind(model.DataSet, s.fieldName);
     } else {
@@ -166,7 +162,8 @@ void BuildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, Ta
     } else if (kind == QLatin1String("S") || kind == QLatin1String("R")) {
         SetBackground(edit, StoredColor::FromHtml(kind == QLatin1String("S") ? "#FFFFA4" : "#FFD6C1"));
         if (entry) {
-            hint = kind == QLatin1String("S") ? QStringLiteral("双击，选取寄件人") : QStringLiteral("双击，选取收件人");
+            hint = kind == QLatin1String("S") ? QStringLiteral("双击，选取寄件人")
+                                              : QStringLiteral("双击，选取收件人");
             hintShown = true;
         }
     }
@@ -178,8 +175,7 @@ void BuildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, Ta
     SetHint(edit, hint, hintShown);
 }
 
-void BuildTickBox(WaybillTemplate& model, const ItemSettings& s, TabSequence& tabs, bool entry)
-{
+void BuildTickBox(WaybillTemplate& model, const ItemSettings& s, TabSequence& tabs, bool entry) {
     auto* box = new QCheckBox(model.Surface);
     box->setObjectName(s.section);
     Place(box, s);
@@ -191,8 +187,7 @@ void BuildTickBox(WaybillTemplate& model, const ItemSettings& s, TabSequence& ta
         DbControls::BindTick(box, model.DataSet, s.fieldName);
 }
 
-void BuildLabel(WaybillTemplate& model, const ItemSettings& s)
-{
+void BuildLabel(WaybillTemplate& model, const ItemSettings& s) {
     auto* label = new ItemLabel(model.Surface);
     label->setObjectName(model.NameMan.NewName(QStringLiteral("Label")));
     Place(label, s);
@@ -204,8 +199,7 @@ void BuildLabel(WaybillTemplate& model, const ItemSettings& s)
     NewItem(model, label, s, QString());
 }
 
-void LoadPicture(ItemImage* image, const QString& file)
-{
+void LoadPicture(ItemImage* image, const QString& file) {
     if (file.isEmpty() || !QFileInfo::exists(file) || LiveFiles::Contains(file))
         return;
     QImageReader reader(file);
@@ -216,8 +210,7 @@ void LoadPicture(ItemImage* image, const QString& file)
         image->setPixmap(QPixmap::fromImage(picture));
 }
 
-void BuildImage(WaybillTemplate& model, const ItemSettings& s)
-{
+void BuildImage(WaybillTemplate& model, const ItemSettings& s) {
     auto* image = new ItemImage(model.Surface);
     image->setObjectName(model.NameMan.NewName(QStringLiteral("Image")));
     Place(image, s);
@@ -226,8 +219,7 @@ void BuildImage(WaybillTemplate& model, const ItemSettings& s)
     LoadPicture(image, s.text);
 }
 
-void Finish(WaybillTemplate& model, QWidget* control)
-{
+void Finish(WaybillTemplate& model, QWidget* control) {
     model.RefreshUsedKeys();
     control->show();
     control->raise();
@@ -235,51 +227,49 @@ void Finish(WaybillTemplate& model, QWidget* control)
 
 } // namespace
 
-QString HintOf(const QWidget* control) { return control->property(HintProperty).toString(); }
+QString HintOf(const QWidget* control) {
+    return control->property(HintProperty).toString();
+}
 
-void ShowAsPaper(QWidget* surface)
-{
+void ShowAsPaper(QWidget* surface) {
     QPalette paper = surface->palette();
     paper.setColor(QPalette::Window, Qt::white);
     surface->setPalette(paper);
     surface->setAutoFillBackground(true);
 }
 
-QString FontNameOf(const QWidget* control)
-{
+QString FontNameOf(const QWidget* control) {
     const QVariant stored = control->property(FontNameProperty);
     return stored.isValid() ? stored.toString() : control->font().family();
 }
 
-void SetFontName(QWidget* control, const QString& name)
-{
+void SetFontName(QWidget* control, const QString& name) {
     control->setProperty(FontNameProperty, name);
     QFont font = control->font();
     font.setFamily(FontMap::Family(name));
     control->setFont(font);
 }
 
-int FontColorOf(const QWidget* control)
-{
-    return StoredColor::FromQColor(control->palette().color(qobject_cast<const FieldEdit*>(control) ? QPalette::Text : QPalette::WindowText));
+int FontColorOf(const QWidget* control) {
+    return StoredColor::FromQColor(control->palette().color(
+        qobject_cast<const FieldEdit*>(control) ? QPalette::Text : QPalette::WindowText));
 }
 
-void SetFontColor(QWidget* control, int tcolor) { SetTextColor(control, tcolor); }
+void SetFontColor(QWidget* control, int tcolor) {
+    SetTextColor(control, tcolor);
+}
 
-void SetHint(QWidget* control, const QString& hint, bool shown)
-{
+void SetHint(QWidget* control, const QString& hint, bool shown) {
     control->setProperty(HintProperty, hint);
     control->setToolTip(shown ? hint : QString());
 }
 
-int BackgroundOf(const QWidget* control)
-{
+int BackgroundOf(const QWidget* control) {
     const QVariant v = control->property(ColorProperty);
     return v.isValid() ? v.toInt() : StoredColor::clWindow;
 }
 
-void SetBackground(QWidget* control, int tcolor)
-{
+void SetBackground(QWidget* control, int tcolor) {
     control->setProperty(ColorProperty, tcolor);
     QPalette p = control->palette();
     p.setColor(QPalette::Base, StoredColor::ToQColor(tcolor));
@@ -287,8 +277,7 @@ void SetBackground(QWidget* control, int tcolor)
     control->setPalette(p);
 }
 
-void BuildEntrySurface(WaybillTemplate& model, QWidget* surface, QWidget* owner, int mode)
-{
+void BuildEntrySurface(WaybillTemplate& model, QWidget* surface, QWidget* owner, int mode) {
     model.NameMan.Clear();
     model.Surface = surface;
     model.SurfaceOwner = owner;
@@ -304,8 +293,7 @@ void BuildEntrySurface(WaybillTemplate& model, QWidget* surface, QWidget* owner,
     BuildItems(model, model.ReadItemSettings(), mode);
 }
 
-void BuildItems(WaybillTemplate& model, const QList<ItemSettings>& sections, int mode)
-{
+void BuildItems(WaybillTemplate& model, const QList<ItemSettings>& sections, int mode) {
     QWidget* surface = model.Surface;
     TabSequence tabs;
     for (const ItemSettings& s : sections) {
@@ -332,16 +320,18 @@ void BuildItems(WaybillTemplate& model, const QList<ItemSettings>& sections, int
         for (const TemplateItem* item : model.Items)
             if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && !edit->IsBound())
                 unknown << item->FieldName;
-            else if (qobject_cast<QCheckBox*>(item->Control.data()) && !model.DataSet->HasField(item->FieldName))
+            else if (qobject_cast<QCheckBox*>(item->Control.data()) &&
+                     !model.DataSet->HasField(item->FieldName))
                 unknown << item->FieldName;
         if (!unknown.isEmpty())
-            ShowWarning(QStringLiteral("模板中的字段 %1 不是快递单的字段，这些项目不能填写。请在模板设计中删除或更正它们。")
-                            .arg(unknown.join(QStringLiteral("、"))));
+            ShowWarning(
+                QStringLiteral(
+                    "模板中的字段 %1 不是快递单的字段，这些项目不能填写。请在模板设计中删除或更正它们。")
+                    .arg(unknown.join(QStringLiteral("、"))));
     }
 }
 
-TemplateItem* AddFieldItem(WaybillTemplate& model, const QString& type, const QString& key)
-{
+TemplateItem* AddFieldItem(WaybillTemplate& model, const QString& type, const QString& key) {
     const int nextTab = int(model.Items.size());
     ItemSettings s;
     s.type = type;
@@ -379,8 +369,8 @@ TemplateItem* AddFieldItem(WaybillTemplate& model, const QString& type, const QS
     control->setProperty(TabProperty, nextTab);
     item = NewItem(model, control, s, key);
     Finish(model, control);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), control->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), control->mapToGlobal(QPointF(1, 1)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), control->mapToGlobal(QPointF(1, 1)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(control, &press);
@@ -388,8 +378,7 @@ TemplateItem* AddFieldItem(WaybillTemplate& model, const QString& type, const QS
     return item;
 }
 
-TemplateItem* AddLabelItem(WaybillTemplate& model)
-{
+TemplateItem* AddLabelItem(WaybillTemplate& model) {
     ItemSettings s;
     s.type = QStringLiteral("L");
     s.dataType = 3;
@@ -409,8 +398,7 @@ TemplateItem* AddLabelItem(WaybillTemplate& model)
     return item;
 }
 
-TemplateItem* AddImageItem(WaybillTemplate& model)
-{
+TemplateItem* AddImageItem(WaybillTemplate& model) {
     ItemSettings s;
     s.type = QStringLiteral("I");
     s.dataType = 4;
@@ -424,8 +412,7 @@ TemplateItem* AddImageItem(WaybillTemplate& model)
     return item;
 }
 
-void DeleteItem(WaybillTemplate& model, const QString& name)
-{
+void DeleteItem(WaybillTemplate& model, const QString& name) {
     for (qsizetype i = 0; i < model.Items.size(); ++i) {
         TemplateItem* item = model.Items[i];
         if (item->Control && item->Control->objectName().compare(name, Qt::CaseInsensitive) == 0) {
@@ -437,8 +424,7 @@ void DeleteItem(WaybillTemplate& model, const QString& name)
     model.RefreshUsedKeys();
 }
 
-ItemSettings SettingsOf(const TemplateItem& item, const QString& section)
-{
+ItemSettings SettingsOf(const TemplateItem& item, const QString& section) {
     ItemSettings s;
     auto* w = qobject_cast<QWidget*>(item.Control.data());
     s.section = section;
@@ -485,18 +471,18 @@ ItemSettings SettingsOf(const TemplateItem& item, const QString& section)
     return s;
 }
 
-void ShowLabelTexts(WaybillTemplate& model, const QList<std::pair<int, QString>>& texts)
-{
+void ShowLabelTexts(WaybillTemplate& model, const QList<std::pair<int, QString>>& texts) {
     for (const auto& [item, text] : texts)
-        if (auto* label = qobject_cast<ItemLabel*>(model.Items.value(item) ? model.Items[item]->Control.data() : nullptr))
+        if (auto* label = qobject_cast<ItemLabel*>(model.Items.value(item) ? model.Items[item]->Control.data()
+                                                                           : nullptr))
             label->setText(text);
 }
 
-void MarkNumberFields(WaybillTemplate& model, const QString& numberField)
-{
+void MarkNumberFields(WaybillTemplate& model, const QString& numberField) {
     for (const TemplateItem* item : model.Items) {
-        const bool number = item->DataType == 2 ||
-                            (!numberField.isEmpty() && item->FieldName.compare(numberField, Qt::CaseInsensitive) == 0);
+        const bool number =
+            item->DataType == 2 ||
+            (!numberField.isEmpty() && item->FieldName.compare(numberField, Qt::CaseInsensitive) == 0);
         if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); number && edit && edit->IsBound()) {
             edit->setReadOnly(true);
             SetBackground(edit, StoredColor::clBtnFace);
@@ -504,8 +490,7 @@ void MarkNumberFields(WaybillTemplate& model, const QString& numberField)
     }
 }
 
-void SaveToTemplate(WaybillTemplate& model)
-{
+void SaveToTemplate(WaybillTemplate& model) {
     model.NameMan.Clear();
     QList<ItemSettings> sections;
     for (TemplateItem* item : model.Items) {

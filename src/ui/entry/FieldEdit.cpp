@@ -10,8 +10,7 @@
 #include <QPainter>
 #include <QTextDocument>
 
-FieldEdit::FieldEdit(QWidget* parent) : QTextEdit(parent)
-{
+FieldEdit::FieldEdit(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(false);
     setTabChangesFocus(true);
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -23,15 +22,13 @@ FieldEdit::FieldEdit(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::textChanged, this, &FieldEdit::Refit);
 }
 
-void FieldEdit::SetAutoShrink(bool on)
-{
+void FieldEdit::SetAutoShrink(bool on) {
     m_autoShrink = on;
     m_itemPointSize = font().pointSizeF();
     Refit();
 }
 
-bool FieldEdit::HoldsOneLine() const
-{
+bool FieldEdit::HoldsOneLine() const {
     QFont item = font();
     if (m_itemPointSize > 0)
         item.setPointSizeF(m_itemPointSize);
@@ -39,8 +36,7 @@ bool FieldEdit::HoldsOneLine() const
     return room < 2 * QFontMetricsF(item).lineSpacing();
 }
 
-void FieldEdit::Refit()
-{
+void FieldEdit::Refit() {
     if (!m_autoShrink || m_itemPointSize <= 0)
         return;
     QFont item = font();
@@ -54,23 +50,22 @@ void FieldEdit::Refit()
     }
 }
 
-void FieldEdit::SetBarcode(const QString& kind, bool showText, int rotate)
-{
+void FieldEdit::SetBarcode(const QString& kind, bool showText, int rotate) {
     m_barKind = kind;
     m_barText = showText;
     m_rotate = rotate;
     viewport()->update();
 }
 
-void FieldEdit::paintEvent(QPaintEvent* event)
-{
+void FieldEdit::paintEvent(QPaintEvent* event) {
     const auto kind = Barcode::KindOf(m_barKind);
     if (!kind || hasFocus()) {
         QTextEdit::paintEvent(event);
         return;
     }
     // Bound: the value; in design mode a sample, as the code will look.
-    const QString value = IsBound() ? Value() : (*kind == Barcode::Kind::QR ? toPlainText() : QStringLiteral("1234567890"));
+    const QString value =
+        IsBound() ? Value() : (*kind == Barcode::Kind::QR ? toPlainText() : QStringLiteral("1234567890"));
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), viewport()->palette().color(QPalette::Base));
     QRectF room = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
@@ -86,29 +81,28 @@ void FieldEdit::paintEvent(QPaintEvent* event)
     bars.setBottom(room.bottom() - textHeight);
     if (!symbol.IsValid() || !Barcode::Paint(p, bars, symbol, {1, 1})) {
         p.setPen(Qt::red);
-        p.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, value.isEmpty() ? QString() : QStringLiteral("条码放不下"));
+        p.drawText(room, Qt::AlignCenter | Qt::TextWordWrap,
+                   value.isEmpty() ? QString() : QStringLiteral("条码放不下"));
         return;
     }
     if (textHeight > 0) {
         p.setPen(palette().color(QPalette::Text));
-        p.drawText(QRectF(room.left(), bars.bottom(), room.width(), textHeight), Qt::AlignHCenter | Qt::AlignTop, value);
+        p.drawText(QRectF(room.left(), bars.bottom(), room.width(), textHeight),
+                   Qt::AlignHCenter | Qt::AlignTop, value);
     }
 }
 
-void FieldEdit::focusInEvent(QFocusEvent* event)
-{
+void FieldEdit::focusInEvent(QFocusEvent* event) {
     QTextEdit::focusInEvent(event);
     viewport()->update();
 }
 
-void FieldEdit::focusOutEvent(QFocusEvent* event)
-{
+void FieldEdit::focusOutEvent(QFocusEvent* event) {
     QTextEdit::focusOutEvent(event);
     viewport()->update();
 }
 
-void FieldEdit::keyPressEvent(QKeyEvent* event)
-{
+void FieldEdit::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && IsBound() && !isReadOnly()) {
         if (HoldsOneLine())
@@ -121,14 +115,12 @@ void FieldEdit::keyPressEvent(QKeyEvent* event)
     QTextEdit::keyPressEvent(event);
 }
 
-void FieldEdit::resizeEvent(QResizeEvent* event)
-{
+void FieldEdit::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
     Refit();
 }
 
-void FieldEdit::Bind(MemDataSet* dataSet, const QString& field)
-{
+void FieldEdit::Bind(MemDataSet* dataSet, const QString& field) {
     m_field = field;
     if (!dataSet || !dataSet->HasField(field))
         return;
@@ -143,21 +135,18 @@ void FieldEdit::Bind(MemDataSet* dataSet, const QString& field)
     LoadFromField();
 }
 
-void FieldEdit::SetAlignment(Qt::Alignment alignment)
-{
+void FieldEdit::SetAlignment(Qt::Alignment alignment) {
     m_alignment = alignment;
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(alignment);
     document()->setDefaultTextOption(option);
 }
 
-QString FieldEdit::Value() const
-{
+QString FieldEdit::Value() const {
     return toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
-void FieldEdit::LoadFromField()
-{
+void FieldEdit::LoadFromField() {
     if (!m_dataSet || !m_dataSet->HasField(m_field))
         return;
     QString text = m_dataSet->Text(m_field);
@@ -169,8 +158,7 @@ void FieldEdit::LoadFromField()
     m_loading = false;
 }
 
-void FieldEdit::StoreToField()
-{
+void FieldEdit::StoreToField() {
     if (m_loading || !m_dataSet || !m_dataSet->Active() || !m_dataSet->HasField(m_field) || isReadOnly())
         return;
     const QString value = Value();
@@ -180,8 +168,7 @@ void FieldEdit::StoreToField()
     m_dataSet->SetValue(m_field, value);
 }
 
-void FieldEdit::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void FieldEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     QTextEdit::mouseDoubleClickEvent(event);
     Q_EMIT DoubleClicked(this);
 }

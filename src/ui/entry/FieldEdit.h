@@ -28,7 +28,9 @@ public:
     void SetAutoShrink(bool on);
     double ShownPointSize() const { return font().pointSizeF(); }
     // The item's own size, whatever the box shows now.
-    int ItemPointSize() const { return m_autoShrink && m_itemPointSize > 0 ? qRound(m_itemPointSize) : font().pointSize(); }
+    int ItemPointSize() const {
+        return m_autoShrink && m_itemPointSize > 0 ? qRound(m_itemPointSize) : font().pointSize();
+    }
     // Whether the box holds one line of its item's font: there Enter moves on to the next
     // field instead of starting a line the box could not show.
     bool HoldsOneLine() const;

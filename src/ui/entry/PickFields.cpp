@@ -11,8 +11,7 @@ namespace PickFields {
 
 namespace {
 
-void PickContact(MemDataSet* target, bool receiver)
-{
+void PickContact(MemDataSet* target, bool receiver) {
     PickService* service = PickService::Current();
     if (!service || !target)
         return;
@@ -25,8 +24,7 @@ void PickContact(MemDataSet* target, bool receiver)
 
 } // namespace
 
-void ItemDblClick(WaybillTemplate&, FieldEdit* edit)
-{
+void ItemDblClick(WaybillTemplate&, FieldEdit* edit) {
     MemDataSet* ds = edit->DataSet();
     const QString key = edit->DataField();
     const QString kind = PickKindOf(key);
@@ -44,8 +42,12 @@ void ItemDblClick(WaybillTemplate&, FieldEdit* edit)
     }
 }
 
-void RcvButtonClick(WaybillTemplate& model) { PickContact(model.DataSet, true); }
+void RcvButtonClick(WaybillTemplate& model) {
+    PickContact(model.DataSet, true);
+}
 
-void SendButtonClick(WaybillTemplate& model) { PickContact(model.DataSet, false); }
+void SendButtonClick(WaybillTemplate& model) {
+    PickContact(model.DataSet, false);
+}
 
 } // namespace PickFields

@@ -4,6 +4,10 @@ namespace {
 PickService* g_service = nullptr;
 }
 
-PickService* PickService::Current() { return g_service; }
+PickService* PickService::Current() {
+    return g_service;
+}
 
-void PickService::Install(PickService* service) { g_service = service; }
+void PickService::Install(PickService* service) {
+    g_service = service;
+}

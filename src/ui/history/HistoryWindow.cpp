@@ -1,19 +1,19 @@
 #include "HistoryWindow.h"
 
 #include "AppError.h"
+#include "Database.h"
 #include "Guarded.h"
 #include "PagedRowsModel.h"
 #include "Period.h"
-#include "Seam.h"
-#include "Database.h"
-#include "TableRows.h"
-#include "StatusMarkTool.h"
 #include "ScanNumberTool.h"
+#include "Seam.h"
+#include "StatusMarkTool.h"
+#include "TableRows.h"
 
 #include <QAction>
 #include <QDateEdit>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,31 +30,52 @@ struct Column {
 
 const Column Columns[] = {
     {"ID", "ID", true},
-    {"S_Man", "寄件人|联系人", true},   {"S_City", "寄件人|始发地", false}, {"S_S", "寄件人|省", false},
-    {"S_X", "寄件人|市", false},        {"S_Z", "寄件人|镇", false},        {"S_A", "寄件人|地址", false},
-    {"S_Comp", "寄件人|公司名称", true}, {"S_Tel", "寄件人|电话", false},   {"S_Mobile", "寄件人|手机", false},
+    {"S_Man", "寄件人|联系人", true},
+    {"S_City", "寄件人|始发地", false},
+    {"S_S", "寄件人|省", false},
+    {"S_X", "寄件人|市", false},
+    {"S_Z", "寄件人|镇", false},
+    {"S_A", "寄件人|地址", false},
+    {"S_Comp", "寄件人|公司名称", true},
+    {"S_Tel", "寄件人|电话", false},
+    {"S_Mobile", "寄件人|手机", false},
     {"S_PostCode", "寄件人|邮编", false},
-    {"CreateTime", "管理|开单时间", false}, {"BillBarCode", "管理|条码", true}, {"PrintTime", "管理|打印时间", true},
-    {"PrintCount", "管理|次数", false},   {"Status", "管理|状态", true},
-    {"R_Man", "收件人|联系人", true},   {"R_Comp", "收件人|公司名称", true}, {"R_Mobile", "收件人|手机", true},
-    {"R_City", "收件人|目的地", true},  {"R_S", "收件人|省", false},       {"R_X", "收件人|市", false},
-    {"R_Z", "收件人|镇", false},        {"R_A", "收件人|地址", true},      {"R_Tel", "收件人|电话", true},
+    {"CreateTime", "管理|开单时间", false},
+    {"BillBarCode", "管理|条码", true},
+    {"PrintTime", "管理|打印时间", true},
+    {"PrintCount", "管理|次数", false},
+    {"Status", "管理|状态", true},
+    {"R_Man", "收件人|联系人", true},
+    {"R_Comp", "收件人|公司名称", true},
+    {"R_Mobile", "收件人|手机", true},
+    {"R_City", "收件人|目的地", true},
+    {"R_S", "收件人|省", false},
+    {"R_X", "收件人|市", false},
+    {"R_Z", "收件人|镇", false},
+    {"R_A", "收件人|地址", true},
+    {"R_Tel", "收件人|电话", true},
     {"R_PostCode", "收件人|邮编", false},
-    {"IT_Name", "物品|名称", true},     {"IT_Num", "物品|数量", true},     {"IT_Pack", "物品|包装", true},
-    {"IT_Weight", "物品|重量", true},   {"IT_Volume", "物品|体积", true},  {"IT_JFWeight", "物品|计费体积", true},
+    {"IT_Name", "物品|名称", true},
+    {"IT_Num", "物品|数量", true},
+    {"IT_Pack", "物品|包装", true},
+    {"IT_Weight", "物品|重量", true},
+    {"IT_Volume", "物品|体积", true},
+    {"IT_JFWeight", "物品|计费体积", true},
 };
 
 const std::pair<const char*, Period::Kind> Periods[] = {
-    {"今天", Period::Kind::Today},          {"昨天", Period::Kind::Yesterday},  {"前天", Period::Kind::DayBefore},
-    {"近三天", Period::Kind::Last3Days},    {"近七天", Period::Kind::Last7Days}, {nullptr, Period::Kind::Today},
-    {"本周", Period::Kind::ThisWeek},       {"上周", Period::Kind::LastWeek},   {"前周", Period::Kind::WeekBefore},
-    {nullptr, Period::Kind::Today},         {"本月", Period::Kind::ThisMonth},  {"上月", Period::Kind::LastMonth},
+    {"今天", Period::Kind::Today},        {"昨天", Period::Kind::Yesterday},
+    {"前天", Period::Kind::DayBefore},    {"近三天", Period::Kind::Last3Days},
+    {"近七天", Period::Kind::Last7Days},  {nullptr, Period::Kind::Today},
+    {"本周", Period::Kind::ThisWeek},     {"上周", Period::Kind::LastWeek},
+    {"前周", Period::Kind::WeekBefore},   {nullptr, Period::Kind::Today},
+    {"本月", Period::Kind::ThisMonth},    {"上月", Period::Kind::LastMonth},
     {"近三月", Period::Kind::Last3Months}};
 
 } // namespace
 
-HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfTable(QStringLiteral("Bills")), parent)
-{
+HistoryWindow::HistoryWindow(QWidget* parent)
+    : RecordListWindow(ListQuery::OfTable(QStringLiteral("Bills")), parent) {
     setWindowTitle(QStringLiteral("快递单打印历史查询"));
     MakeReportList();
     auto dateBox = [this] {
@@ -93,8 +114,8 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfTa
         fields << QLatin1String(c.field);
         titles << QString::fromUtf8(c.title).replace(QLatin1Char('|'), QLatin1Char('\n'));
     }
-    for (const char* f : {"PR_BZ", "PR_BX", "PR_ZX", "PR_SH", "PR_SL", "PR_DJ", "Amount", "BX_Amount", "SendMan",
-                          "BillMan", "BillNo"})
+    for (const char* f : {"PR_BZ", "PR_BX", "PR_ZX", "PR_SH", "PR_SL", "PR_DJ", "Amount", "BX_Amount",
+                          "SendMan", "BillMan", "BillNo"})
         fields << QLatin1String(f);
     for (const char* prefix : {"OT", "CK"})
         for (int i = 1; i <= 20; ++i)
@@ -132,14 +153,14 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfTa
         BillStatus->show();
         BillStatus->move(mapToGlobal(QPoint(width() - BillStatus->width() - 20, 100 + Scan->height())));
     });
-    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { m_atEnd = false; });
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { m_atEnd = false; });
     connect(QMain, &QAbstractItemModel::modelReset, this, [this] { m_atEnd = false; });
 }
 
 HistoryWindow::~HistoryWindow() = default;
 
-void HistoryWindow::AfterShow()
-{
+void HistoryWindow::AfterShow() {
     const QDate today = Seam::Current().Now().date();
     BDT->setDate(QDate(today.year(), today.month(), 1));
     EDT->setDate(today);
@@ -147,27 +168,28 @@ void HistoryWindow::AfterShow()
     actQueryExecute();
 }
 
-void HistoryWindow::SetPeriod(int kind)
-{
+void HistoryWindow::SetPeriod(int kind) {
     const auto [from, to] = Period::Range(Period::Kind(kind), Seam::Current().Now().date());
     BDT->setDate(from);
     EDT->setDate(to);
 }
 
-void HistoryWindow::BuildWhere()
-{
+void HistoryWindow::BuildWhere() {
     // Whole days, as a range on the stored text so the index on PrintTime is used.
     QueryDef.SetSearch({"R_man", "R_comp", "R_A", "BillBarCode"}, edtWhere->text());
     QueryDef.RequireRange(QStringLiteral("PrintTime"), BDT->date().toString(Qt::ISODate),
                           EDT->date().addDays(1).toString(Qt::ISODate));
 }
 
-bool HistoryWindow::IsEmpty() const { return QMain->Count() == 0; }
+bool HistoryWindow::IsEmpty() const {
+    return QMain->Count() == 0;
+}
 
-QVariant HistoryWindow::CurrentValue(const QString& field) const { return QMain->Value(CurrentRow(), field); }
+QVariant HistoryWindow::CurrentValue(const QString& field) const {
+    return QMain->Value(CurrentRow(), field);
+}
 
-void HistoryWindow::WriteCurrent(const QString& field, const QString& value)
-{
+void HistoryWindow::WriteCurrent(const QString& field, const QString& value) {
     if (field != QLatin1String("BillBarCode") && field != QLatin1String("Status"))
         throw AppError(QStringLiteral("不能修改字段 %1").arg(field));
     const int row = CurrentRow();
@@ -175,8 +197,7 @@ void HistoryWindow::WriteCurrent(const QString& field, const QString& value)
     QMain->RowChanged(row);
 }
 
-void HistoryWindow::Advance()
-{
+void HistoryWindow::Advance() {
     const int row = CurrentRow();
     if (row + 1 >= QMain->Count()) {
         m_atEnd = true;
@@ -186,8 +207,7 @@ void HistoryWindow::Advance()
     m_atEnd = false;
 }
 
-QList<qint64> HistoryWindow::SelectedIds() const
-{
+QList<qint64> HistoryWindow::SelectedIds() const {
     QList<int> rows;
     for (const QModelIndex& index : GridMain->selectionModel()->selectedRows())
         rows << index.row();

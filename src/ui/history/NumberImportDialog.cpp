@@ -1,16 +1,15 @@
 #include "NumberImportDialog.h"
 
-#include "NumberPool.h"
 #include "Guarded.h"
 #include "ImportWorkbooks.h"
+#include "NumberPool.h"
 #include "SheetPreview.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
-NumberImportDialog::NumberImportDialog(QWidget* parent) : ModalWindow(parent)
-{
+NumberImportDialog::NumberImportDialog(QWidget* parent) : ModalWindow(parent) {
     setWindowTitle(QStringLiteral("编码导入"));
     resize(720, 520);
     auto* grid = new QGridLayout(this);
@@ -37,16 +36,14 @@ NumberImportDialog::NumberImportDialog(QWidget* parent) : ModalWindow(parent)
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool NumberImportDialog::LoadWorkbook(const QString& path)
-{
+bool NumberImportDialog::LoadWorkbook(const QString& path) {
     if (path.isEmpty())
         return Preview->ChooseAndLoad();
     Preview->Load(path);
     return true;
 }
 
-bool NumberImportDialog::ConfirmImport()
-{
+bool NumberImportDialog::ConfirmImport() {
     if (!Preview->ConfirmAndImport([this](const SheetPreview::Progress& progress) {
             const NumberPool::Imported result = NumberPool::Import(Preview->CDS, progress);
             return SheetPreview::Outcome{result.added, NumberPool::SkippedNote(result.skipped)};

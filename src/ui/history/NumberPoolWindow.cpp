@@ -1,13 +1,12 @@
 #include "NumberPoolWindow.h"
 
 #include "AppError.h"
-#include "NumberPool.h"
-#include "Guarded.h"
-#include "PagedRowsModel.h"
-#include "NumberPool.h"
 #include "Database.h"
-#include "NumberImportDialog.h"
+#include "Guarded.h"
 #include "Messages.h"
+#include "NumberImportDialog.h"
+#include "NumberPool.h"
+#include "PagedRowsModel.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -16,8 +15,8 @@
 #include <QRadioButton>
 #include <QTableView>
 
-NumberPoolWindow::NumberPoolWindow(QWidget* parent) : RecordListWindow(ListQuery::OfTable(QStringLiteral("CODES")), parent)
-{
+NumberPoolWindow::NumberPoolWindow(QWidget* parent)
+    : RecordListWindow(ListQuery::OfTable(QStringLiteral("CODES")), parent) {
     setWindowTitle(QStringLiteral("编码导入"));
     actDelete->setVisible(false);
     InsertCommand(actExcelInput, QStringLiteral("回收"), [this] { Recycle(); });
@@ -37,11 +36,11 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent) : RecordListWindow(ListQuery
     WhereLayout->addWidget(edtWhere, 1);
     SetColumns({"ID", "CODE", "FLAG", "UPDATE"}, {"序号", "编码", "状态", "更新时间"});
     GridMain->setColumnWidth(QMain->ColumnOf(QStringLiteral("UPDATE")), 150);
-    QMain->SetDisplay(QStringLiteral("FLAG"), [](const QVariant& v) { return NumberPool::FlagText(v.toString()); });
+    QMain->SetDisplay(QStringLiteral("FLAG"),
+                      [](const QVariant& v) { return NumberPool::FlagText(v.toString()); });
 }
 
-void NumberPoolWindow::BuildWhere()
-{
+void NumberPoolWindow::BuildWhere() {
     QueryDef.SetSearch({QStringLiteral("CODE")}, edtWhere->text());
     if (rbFree->isChecked())
         QueryDef.RequireEqual(QStringLiteral("Flag"), QStringLiteral("N"));
@@ -49,8 +48,7 @@ void NumberPoolWindow::BuildWhere()
         QueryDef.RequireEqual(QStringLiteral("Flag"), QStringLiteral("Y"));
 }
 
-void NumberPoolWindow::SetFlag(const QString& question, const QString& flag)
-{
+void NumberPoolWindow::SetFlag(const QString& question, const QString& flag) {
     if (QMain->Count() == 0)
         return;
     const QString code = QMain->Value(CurrentRow(), QStringLiteral("CODE")).toString();
@@ -74,12 +72,15 @@ void NumberPoolWindow::SetFlag(const QString& question, const QString& flag)
     actQueryExecute();
 }
 
-void NumberPoolWindow::Recycle() { SetFlag(QStringLiteral("确定回收当前编码吗?"), QStringLiteral("N")); }
+void NumberPoolWindow::Recycle() {
+    SetFlag(QStringLiteral("确定回收当前编码吗?"), QStringLiteral("N"));
+}
 
-void NumberPoolWindow::Discard() { SetFlag(QStringLiteral("确定丢弃当前编码吗?"), QStringLiteral("E")); }
+void NumberPoolWindow::Discard() {
+    SetFlag(QStringLiteral("确定丢弃当前编码吗?"), QStringLiteral("E"));
+}
 
-void NumberPoolWindow::ClearAll()
-{
+void NumberPoolWindow::ClearAll() {
     if (!AskYesNo(QStringLiteral("确定清空所有的编码吗?"), Answer::No))
         return;
     try {
@@ -91,8 +92,7 @@ void NumberPoolWindow::ClearAll()
     actQueryExecute();
 }
 
-void NumberPoolWindow::actExcelInputExecute()
-{
+void NumberPoolWindow::actExcelInputExecute() {
     NumberImportDialog window(this);
     window.exec();
     actQueryExecute();

@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ScanNumberTool::ScanNumberTool(HistoryWindow* bills) : QDialog(bills), m_bills(bills)
-{
+ScanNumberTool::ScanNumberTool(HistoryWindow* bills) : QDialog(bills), m_bills(bills) {
     setWindowTitle(QStringLiteral("扫描/录入运单号"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
@@ -33,23 +32,20 @@ ScanNumberTool::ScanNumberTool(HistoryWindow* bills) : QDialog(bills), m_bills(b
     Guarded::Connect(edtBarCode, &QLineEdit::returnPressed, this, [this] { ScanStep(); });
 }
 
-void ScanNumberTool::showEvent(QShowEvent* event)
-{
+void ScanNumberTool::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     raise();
     activateWindow();
     edtBarCode->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-bool ScanNumberTool::event(QEvent* event)
-{
+bool ScanNumberTool::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         edtBarCode->setFocus(Qt::ActiveWindowFocusReason);
     return QDialog::event(event);
 }
 
-void ScanNumberTool::ScanStep()
-{
+void ScanNumberTool::ScanStep() {
     if (m_bills->IsEmpty()) {
         ShowInfo(QStringLiteral("数据为空，请刷新数据"));
         return;

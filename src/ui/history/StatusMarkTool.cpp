@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-StatusMarkTool::StatusMarkTool(HistoryWindow* bills) : QDialog(bills), m_bills(bills)
-{
+StatusMarkTool::StatusMarkTool(HistoryWindow* bills) : QDialog(bills), m_bills(bills) {
     setWindowTitle(QStringLiteral("状态标识"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
@@ -33,13 +32,12 @@ StatusMarkTool::StatusMarkTool(HistoryWindow* bills) : QDialog(bills), m_bills(b
     Guarded::Connect(update, &QPushButton::clicked, this, [this] { UpdateStep(); });
 }
 
-void StatusMarkTool::UpdateStep()
-{
+void StatusMarkTool::UpdateStep() {
     if (m_bills->IsEmpty()) {
         ShowInfo(QStringLiteral("数据为空，请刷新数据"));
         return;
     }
-    const QString value = rbSent->isChecked() ? QStringLiteral("已送出")
+    const QString value = rbSent->isChecked()     ? QStringLiteral("已送出")
                           : rbSigned->isChecked() ? QStringLiteral("已签收")
                                                   : statusEdit->text();
     m_bills->WriteCurrent(QStringLiteral("Status"), value);

@@ -7,14 +7,12 @@
 
 namespace AppIcon {
 
-const QList<int>& Sizes()
-{
+const QList<int>& Sizes() {
     static const QList<int> sizes{16, 22, 24, 32, 48, 64, 128, 256, 512};
     return sizes;
 }
 
-QImage Draw(int size)
-{
+QImage Draw(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -43,7 +41,8 @@ QImage Draw(int size)
     p.setBrush(QColor(0xfd, 0xfd, 0xf8));
     p.drawPath(paper);
     p.setBrush(QColor(0xd0, 0xd4, 0xdc));
-    p.drawPolygon(QPolygonF{QPointF(sheet.right() - 8, sheet.top()), QPointF(sheet.right() - 8, sheet.top() + 8),
+    p.drawPolygon(QPolygonF{QPointF(sheet.right() - 8, sheet.top()),
+                            QPointF(sheet.right() - 8, sheet.top() + 8),
                             QPointF(sheet.right(), sheet.top() + 8)});
     // The carrier's band.
     p.setBrush(QColor(0xff, 0x8f, 0x00));
@@ -64,8 +63,7 @@ QImage Draw(int size)
     return image;
 }
 
-QIcon Icon()
-{
+QIcon Icon() {
     QIcon icon;
     for (int size : Sizes())
         icon.addPixmap(QPixmap::fromImage(Draw(size)));

@@ -3,14 +3,14 @@
 #include "AppError.h"
 #include "Calibration.h"
 #include "CalibrationSheet.h"
+#include "Database.h"
 #include "Guarded.h"
+#include "Messages.h"
+#include "PrintCommands.h"
 #include "PrinterMemory.h"
 #include "ReportRenderer.h"
-#include "Database.h"
 #include "TemplateList.h"
-#include "PrintCommands.h"
 #include "WaybillTemplate.h"
-#include "Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,8 +25,7 @@
 
 namespace {
 
-QDoubleSpinBox* Box(QWidget* parent, double min, double max, double value, const QString& suffix)
-{
+QDoubleSpinBox* Box(QWidget* parent, double min, double max, double value, const QString& suffix) {
     auto* box = new QDoubleSpinBox(parent);
     box->setRange(min, max);
     box->setDecimals(1);
@@ -38,8 +37,7 @@ QDoubleSpinBox* Box(QWidget* parent, double min, double max, double value, const
 
 } // namespace
 
-CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(parent)
-{
+CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("打印机校准"));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -63,7 +61,8 @@ CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(
     choose->addWidget(cmbTemplate, 1, 1);
     left->addLayout(choose);
 
-    auto* measured = new QGroupBox(QStringLiteral("第一步：打印校准页，用尺子量出十字 A、B 的中心离纸张左上角的距离"), this);
+    auto* measured = new QGroupBox(
+        QStringLiteral("第一步：打印校准页，用尺子量出十字 A、B 的中心离纸张左上角的距离"), this);
     auto* mgrid = new QGridLayout(measured);
     edtAX = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
     edtAY = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
@@ -89,7 +88,8 @@ CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(
     edtDY = Box(values, -50, 50, 0, QStringLiteral(" 毫米"));
     edtSX = Box(values, 90, 110, 100, QStringLiteral(" %"));
     edtSY = Box(values, 90, 110, 100, QStringLiteral(" %"));
-    const std::pair<const char*, QDoubleSpinBox*> boxes[] = {{"向右偏移", edtDX}, {"向下偏移", edtDY}, {"横向缩放", edtSX}, {"纵向缩放", edtSY}};
+    const std::pair<const char*, QDoubleSpinBox*> boxes[] = {
+        {"向右偏移", edtDX}, {"向下偏移", edtDY}, {"横向缩放", edtSX}, {"纵向缩放", edtSY}};
     int row = 0;
     for (const auto& [caption, box] : boxes) {
         vgrid->addWidget(new QLabel(QString::fromUtf8(caption), values), row / 2, (row % 2) * 2);
@@ -127,12 +127,15 @@ CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(
     LoadStored();
 }
 
-int CalibrationDialog::TemplateId() const { return cmbTemplate->currentData().toInt(); }
+int CalibrationDialog::TemplateId() const {
+    return cmbTemplate->currentData().toInt();
+}
 
-void CalibrationDialog::LoadStored()
-{
-    const Calibration c = Calibration::Load(Database::Instance()->Connection(), cmbPrinter->currentText().trimmed(), TemplateId());
-    for (auto [box, value] : {std::pair{edtDX, c.dxMm}, {edtDY, c.dyMm}, {edtSX, c.sxPercent}, {edtSY, c.syPercent}}) {
+void CalibrationDialog::LoadStored() {
+    const Calibration c = Calibration::Load(Database::Instance()->Connection(),
+                                            cmbPrinter->currentText().trimmed(), TemplateId());
+    for (auto [box, value] :
+         {std::pair{edtDX, c.dxMm}, {edtDY, c.dyMm}, {edtSX, c.sxPercent}, {edtSY, c.syPercent}}) {
         const QSignalBlocker block(box);
         box->setValue(value);
     }
@@ -143,15 +146,16 @@ void CalibrationDialog::LoadStored()
     edtAY->setValue(a.y());
     edtBX->setValue(b.x());
     edtBY->setValue(b.y());
-    ckDirect->setChecked(PrinterMemory::Direct(TemplateId()) && PrinterMemory::PrinterFor(TemplateId()) == cmbPrinter->currentText());
+    ckDirect->setChecked(PrinterMemory::Direct(TemplateId()) &&
+                         PrinterMemory::PrinterFor(TemplateId()) == cmbPrinter->currentText());
     UpdatePreview();
 }
 
-void CalibrationDialog::ApplyMeasured()
-{
+void CalibrationDialog::ApplyMeasured() {
     const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
-    const Calibration c = Calibration::FromMeasured(CalibrationSheet::CrossA(), CalibrationSheet::CrossB(model),
-                                                    {edtAX->value(), edtAY->value()}, {edtBX->value(), edtBY->value()});
+    const Calibration c =
+        Calibration::FromMeasured(CalibrationSheet::CrossA(), CalibrationSheet::CrossB(model),
+                                  {edtAX->value(), edtAY->value()}, {edtBX->value(), edtBY->value()});
     if (const QString problem = c.Problem(); !problem.isEmpty())
         throw AppError(QStringLiteral("量出的位置算出的校准值不合理（%1），请重新量一遍。").arg(problem));
     // The sheet went out uncalibrated: what was measured is how the printer is off, and the
@@ -162,32 +166,30 @@ void CalibrationDialog::ApplyMeasured()
     edtDY->setValue(-c.dyMm * 100.0 / c.syPercent);
 }
 
-void CalibrationDialog::UpdatePreview()
-{
+void CalibrationDialog::UpdatePreview() {
     try {
         const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
         ReportPage sheet = CalibrationSheet::Compose(model);
         sheet.calibration = {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()};
         const QImage image = ReportRenderer::RenderImage(sheet, 0, 60, false);
-        lblPreview->setPixmap(QPixmap::fromImage(image).scaled(lblPreview->size() - QSize(8, 8), Qt::KeepAspectRatio,
-                                                               Qt::SmoothTransformation));
+        lblPreview->setPixmap(QPixmap::fromImage(image).scaled(
+            lblPreview->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } catch (const AppError& e) {
         lblPreview->setText(e.text());
     }
 }
 
-void CalibrationDialog::PrintSheet()
-{
+void CalibrationDialog::PrintSheet() {
     const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
     PrintCommands::Print(CalibrationSheet::Compose(model), this, cmbPrinter->currentText().trimmed());
 }
 
-void CalibrationDialog::Save()
-{
+void CalibrationDialog::Save() {
     const QString printer = cmbPrinter->currentText().trimmed();
     if (printer.isEmpty())
         throw AppError(QStringLiteral("请选择或填写打印机名称"));
-    Calibration::Save(Database::Instance()->Connection(), printer, TemplateId(), {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()});
+    Calibration::Save(Database::Instance()->Connection(), printer, TemplateId(),
+                      {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()});
     PrinterMemory::SetDirect(TemplateId(), ckDirect->isChecked());
     if (ckDirect->isChecked())
         PrinterMemory::Remember(TemplateId(), printer);

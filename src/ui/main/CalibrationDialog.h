@@ -15,7 +15,7 @@ class CalibrationDialog : public QDialog {
 public:
     explicit CalibrationDialog(int templateId, QWidget* parent = nullptr);
 
-    QComboBox* cmbPrinter = nullptr;  // installed printers; any name may be typed
+    QComboBox* cmbPrinter = nullptr; // installed printers; any name may be typed
     QComboBox* cmbTemplate = nullptr;
     QDoubleSpinBox* edtDX = nullptr;
     QDoubleSpinBox* edtDY = nullptr;

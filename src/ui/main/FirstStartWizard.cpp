@@ -1,16 +1,16 @@
 #include "FirstStartWizard.h"
 
 #include "AppError.h"
+#include "CalibrationDialog.h"
 #include "CalibrationSheet.h"
+#include "ContactImportDialog.h"
+#include "Database.h"
 #include "Guarded.h"
+#include "Messages.h"
+#include "PrintCommands.h"
 #include "SampleTemplate.h"
 #include "Seam.h"
-#include "Database.h"
-#include "CalibrationDialog.h"
-#include "ContactImportDialog.h"
-#include "PrintCommands.h"
 #include "WaybillTemplate.h"
-#include "Messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -24,15 +24,13 @@
 
 namespace {
 
-QLabel* Note(const QString& text, QWidget* parent)
-{
+QLabel* Note(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     return label;
 }
 
-QLineEdit* Line(const QString& name, QWidget* parent)
-{
+QLineEdit* Line(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
@@ -40,8 +38,7 @@ QLineEdit* Line(const QString& name, QWidget* parent)
 
 } // namespace
 
-FirstStartWizard::FirstStartWizard(QWidget* parent) : QWizard(parent)
-{
+FirstStartWizard::FirstStartWizard(QWidget* parent) : QWizard(parent) {
     setObjectName(QStringLiteral("FrmWelcome"));
     setWindowTitle(QStringLiteral("首次使用向导"));
     setWizardStyle(QWizard::ClassicStyle);
@@ -57,15 +54,15 @@ FirstStartWizard::FirstStartWizard(QWidget* parent) : QWizard(parent)
     resize(560, 420);
 }
 
-QWizardPage* FirstStartWizard::SenderPage()
-{
+QWizardPage* FirstStartWizard::SenderPage() {
     auto* page = new QWizardPage(this);
     page->setTitle(QStringLiteral("默认寄件人"));
     page->setSubTitle(QStringLiteral("新快递单会自动填上默认寄件人。以后可以在“寄件人管理”中修改。"));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Note(QStringLiteral("欢迎使用快递单打印！这个向导帮您做好开始打印前的几项设置，每一步都可以留空，"
-                                          "也可以按“跳过”直接开始。"),
-                           page));
+    layout->addWidget(
+        Note(QStringLiteral("欢迎使用快递单打印！这个向导帮您做好开始打印前的几项设置，每一步都可以留空，"
+                            "也可以按“跳过”直接开始。"),
+             page));
     auto* form = new QFormLayout;
     edtMan = Line(QStringLiteral("edtMan"), page);
     edtMobile = Line(QStringLiteral("edtMobile"), page);
@@ -89,8 +86,7 @@ QWizardPage* FirstStartWizard::SenderPage()
     return page;
 }
 
-QComboBox* FirstStartWizard::PrinterBox(FirstStart::Kind kind)
-{
+QComboBox* FirstStartWizard::PrinterBox(FirstStart::Kind kind) {
     auto* box = new QComboBox(this);
     box->setEditable(true); // a printer of another station, or one that is offline
     box->addItems(QPrinterInfo::availablePrinterNames());
@@ -101,13 +97,13 @@ QComboBox* FirstStartWizard::PrinterBox(FirstStart::Kind kind)
     return box;
 }
 
-QWizardPage* FirstStartWizard::PrinterPage()
-{
+QWizardPage* FirstStartWizard::PrinterPage() {
     using FirstStart::Kind;
     auto* page = new QWizardPage(this);
     page->setTitle(QStringLiteral("打印机"));
-    page->setSubTitle(QStringLiteral("选择打印快递单和热敏标签的打印机，打印一张校准页，用尺子量出十字线的位置，"
-                                     "在“校准…”中填入，打印的内容就会正好落在格子里。"));
+    page->setSubTitle(
+        QStringLiteral("选择打印快递单和热敏标签的打印机，打印一张校准页，用尺子量出十字线的位置，"
+                       "在“校准…”中填入，打印的内容就会正好落在格子里。"));
     auto* grid = new QGridLayout(page);
     cmbWaybillPrinter = PrinterBox(Kind::Waybill);
     cmbWaybillPrinter->setObjectName(QStringLiteral("cmbWaybillPrinter"));
@@ -123,7 +119,9 @@ QWizardPage* FirstStartWizard::PrinterPage()
     btnLabelCalibrate->setObjectName(QStringLiteral("btnLabelCalibrate"));
     const QList<FirstStart::Target> waybills = FirstStart::Targets(Kind::Waybill);
     const bool labels = !FirstStart::Targets(Kind::Label).isEmpty();
-    grid->addWidget(new QLabel(QStringLiteral("快递单（%1）").arg(waybills.isEmpty() ? SampleTemplate::Name : waybills.first().name), page),
+    grid->addWidget(new QLabel(QStringLiteral("快递单（%1）")
+                                   .arg(waybills.isEmpty() ? SampleTemplate::Name : waybills.first().name),
+                               page),
                     0, 0);
     grid->addWidget(cmbWaybillPrinter, 0, 1);
     grid->addWidget(btnWaybillSheet, 0, 2);
@@ -145,11 +143,11 @@ QWizardPage* FirstStartWizard::PrinterPage()
     return page;
 }
 
-QWizardPage* FirstStartWizard::ReceiverPage()
-{
+QWizardPage* FirstStartWizard::ReceiverPage() {
     auto* page = new QWizardPage(this);
     page->setTitle(QStringLiteral("收件人"));
-    page->setSubTitle(QStringLiteral("已有客户名单的 Excel 表格，可以现在导入地址簿；也可以以后在“收件人管理”中导入。"));
+    page->setSubTitle(
+        QStringLiteral("已有客户名单的 Excel 表格，可以现在导入地址簿；也可以以后在“收件人管理”中导入。"));
     auto* layout = new QVBoxLayout(page);
     btnImport = new QPushButton(QStringLiteral("从 Excel 导入收件人…"), page);
     btnImport->setObjectName(QStringLiteral("btnImport"));
@@ -163,25 +161,23 @@ QWizardPage* FirstStartWizard::ReceiverPage()
     return page;
 }
 
-QWizardPage* FirstStartWizard::FinishPage()
-{
+QWizardPage* FirstStartWizard::FinishPage() {
     auto* page = new QWizardPage(this);
     page->setTitle(QStringLiteral("设置完成"));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Note(QStringLiteral("按“完成”开始使用。主窗口中选择模板、填写收件人后按 F11 预览、F12 打印；"
-                                          "按 F1 打开用户指南。以上设置以后都可以在“系统”菜单和地址簿中修改。"),
-                           page));
+    layout->addWidget(
+        Note(QStringLiteral("按“完成”开始使用。主窗口中选择模板、填写收件人后按 F11 预览、F12 打印；"
+                            "按 F1 打开用户指南。以上设置以后都可以在“系统”菜单和地址簿中修改。"),
+             page));
     layout->addStretch();
     return page;
 }
 
-QString FirstStartWizard::ChosenPrinter(FirstStart::Kind kind) const
-{
+QString FirstStartWizard::ChosenPrinter(FirstStart::Kind kind) const {
     return (kind == FirstStart::Kind::Waybill ? cmbWaybillPrinter : cmbLabelPrinter)->currentText().trimmed();
 }
 
-void FirstStartWizard::PrintSheet(FirstStart::Kind kind)
-{
+void FirstStartWizard::PrintSheet(FirstStart::Kind kind) {
     const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
     if (targets.isEmpty())
         return;
@@ -191,8 +187,7 @@ void FirstStartWizard::PrintSheet(FirstStart::Kind kind)
     });
 }
 
-void FirstStartWizard::Calibrate(FirstStart::Kind kind)
-{
+void FirstStartWizard::Calibrate(FirstStart::Kind kind) {
     const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
     if (targets.isEmpty())
         return;
@@ -201,25 +196,23 @@ void FirstStartWizard::Calibrate(FirstStart::Kind kind)
     window.exec();
 }
 
-void FirstStartWizard::ImportReceivers()
-{
+void FirstStartWizard::ImportReceivers() {
     ContactImportDialog window(this);
     window.rbReceiver->setChecked(true);
     window.exec();
     ShowReceiverCount();
 }
 
-void FirstStartWizard::ShowReceiverCount()
-{
+void FirstStartWizard::ShowReceiverCount() {
     lblReceivers->setText(QStringLiteral("地址簿中现有收件人 %1 个。").arg(FirstStart::ReceiverCount()));
 }
 
-bool FirstStartWizard::validateCurrentPage()
-{
+bool FirstStartWizard::validateCurrentPage() {
     QString refused;
     const bool saved = Guarded::Run([&] {
         if (currentId() == SenderStep) {
-            refused = FirstStart::SaveSender({edtMan->text(), edtMobile->text(), edtTel->text(), edtComp->text(), edtA->text()});
+            refused = FirstStart::SaveSender(
+                {edtMan->text(), edtMobile->text(), edtTel->text(), edtComp->text(), edtA->text()});
         } else if (currentId() == PrinterStep) {
             FirstStart::RememberPrinter(FirstStart::Kind::Waybill, ChosenPrinter(FirstStart::Kind::Waybill));
             FirstStart::RememberPrinter(FirstStart::Kind::Label, ChosenPrinter(FirstStart::Kind::Label));
@@ -230,8 +223,7 @@ bool FirstStartWizard::validateCurrentPage()
     return saved && refused.isEmpty() && QWizard::validateCurrentPage();
 }
 
-void FirstStartWizard::done(int result)
-{
+void FirstStartWizard::done(int result) {
     // Finished or skipped: either way the assistant has had its turn.
     FirstStart::MarkDone();
     QWizard::done(result);

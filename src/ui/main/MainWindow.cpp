@@ -1,31 +1,30 @@
 #include "MainWindow.h"
 
-#include "Options.h"
 #include "AppError.h"
+#include "BatchPrintDialog.h"
+#include "CalibrationDialog.h"
+#include "ContactEditDialog.h"
 #include "ContactFill.h"
+#include "Database.h"
+#include "DatabaseDialog.h"
 #include "DbSettings.h"
 #include "DbSetup.h"
 #include "DefaultValues.h"
 #include "EntrySurface.h"
 #include "FirstStart.h"
+#include "FirstStartWizard.h"
 #include "Guarded.h"
+#include "Messages.h"
+#include "Options.h"
+#include "PrintCommands.h"
 #include "Seam.h"
 #include "Startup.h"
-#include "Database.h"
-#include "TemplateList.h"
-#include "BatchPrintDialog.h"
-#include "CalibrationDialog.h"
-#include "DatabaseDialog.h"
 #include "TemplateDesigner.h"
-#include "PrintCommands.h"
-#include "ContactEditDialog.h"
-#include "ContactEditDialog.h"
-#include "FirstStartWizard.h"
-#include "WaybillTemplate.h"
+#include "TemplateList.h"
 #include "UnrecordedPrints.h"
 #include "WaybillChecks.h"
 #include "WaybillPrint.h"
-#include "Messages.h"
+#include "WaybillTemplate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,21 +39,19 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScopeGuard>
 #include <QScrollBar>
-#include <QToolTip>
-#include <QUrl>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-} // namespace
+namespace {} // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this)
-{
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
     PickService::Install(&m_call);
     setWindowTitle(QStringLiteral("Corvane快递单打印软件"));
     resize(989, 678);
@@ -110,16 +107,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this)
     });
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     // The controls go with the template object, before the window's own children.
     m_doc.DropTemplate();
     PickService::Install(nullptr);
 }
 
 QAction* MainWindow::AddAction(const char* name, const QString& caption, const QKeySequence& shortcut,
-                                const QString& hint)
-{
+                               const QString& hint) {
     auto* a = new QAction(caption, this);
     a->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty())
@@ -132,10 +127,11 @@ QAction* MainWindow::AddAction(const char* name, const QString& caption, const Q
     return a;
 }
 
-QAction* MainWindow::Action(const QString& name) const { return findChild<QAction*>(name, Qt::FindDirectChildrenOnly); }
+QAction* MainWindow::Action(const QString& name) const {
+    return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+}
 
-void MainWindow::SaveContact(const QString& side)
-{
+void MainWindow::SaveContact(const QString& side) {
     if (const QString warning = WaybillChecks::CheckContact(m_doc.record(), side); !warning.isEmpty()) {
         ShowWarning(warning);
         return;
@@ -150,8 +146,7 @@ void MainWindow::SaveContact(const QString& side)
     editor->exec();
 }
 
-void MainWindow::BuildCommands()
-{
+void MainWindow::BuildCommands() {
     auto run = [this](QAction* a, std::function<void()> f) {
         Guarded::Connect(a, &QAction::triggered, this, f);
     };
@@ -165,35 +160,41 @@ void MainWindow::BuildCommands()
                 (m_doc.*rule)();
         };
     };
-    run(AddAction("actNewDoc", QStringLiteral("【开单】"), Qt::Key_F2, QStringLiteral("可在系统设置里，设置默认的开单规则")),
+    run(AddAction("actNewDoc", QStringLiteral("【开单】"), Qt::Key_F2,
+                  QStringLiteral("可在系统设置里，设置默认的开单规则")),
         start(&Waybill::NewDoc));
     run(AddAction("actNewEmpty", QStringLiteral("【开单】空白单")), start(&Waybill::NewEmpty));
     run(AddAction("actNewSender", QStringLiteral("【开单】默认寄件人")), start(&Waybill::NewSender));
     run(AddAction("actNewDfltValue", QStringLiteral("【开单】载入内容")), start(&Waybill::NewDfltValue));
-    run(AddAction("actNewDftAdd", QStringLiteral("【开单】载入内容与默认寄件人")), start(&Waybill::NewDftAdd));
+    run(AddAction("actNewDftAdd", QStringLiteral("【开单】载入内容与默认寄件人")),
+        start(&Waybill::NewDftAdd));
     run(AddAction("actTaobaoAddr", QStringLiteral("淘宝地址解析"), Qt::Key_F6), [this] {
         MemDataSet parsed;
         if (m_call.GetTaobaoAddr(parsed))
             m_doc.FillContact(parsed, QStringLiteral("R_"));
     });
     run(AddAction("actImportTemplate", QStringLiteral("导入模板")), [this] { actImportTemplateExecute(); });
-    run(AddAction("actExportTemplate", QStringLiteral("导出当前模板")), [this] { actExportTemplateExecute(); });
-    run(AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人")), [this] {
-        MemDataSet picked;
-        if (m_call.PickSendMan(picked))
-            m_doc.FillContact(picked, QStringLiteral("S_"));
-    });
-    run(AddAction("actSltR", QStringLiteral("收件人选择"), {}, QStringLiteral("双击编辑框，可选择收件人")), [this] {
-        MemDataSet picked;
-        if (m_call.PickRcvMan(picked))
-            m_doc.FillContact(picked, QStringLiteral("R_"));
-    });
+    run(AddAction("actExportTemplate", QStringLiteral("导出当前模板")),
+        [this] { actExportTemplateExecute(); });
+    run(AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人")),
+        [this] {
+            MemDataSet picked;
+            if (m_call.PickSendMan(picked))
+                m_doc.FillContact(picked, QStringLiteral("S_"));
+        });
+    run(AddAction("actSltR", QStringLiteral("收件人选择"), {}, QStringLiteral("双击编辑框，可选择收件人")),
+        [this] {
+            MemDataSet picked;
+            if (m_call.PickRcvMan(picked))
+                m_doc.FillContact(picked, QStringLiteral("R_"));
+        });
     run(AddAction("actSaveS", QStringLiteral("保存寄件人")), [this] { SaveContact(QStringLiteral("S")); });
     run(AddAction("actSaveR", QStringLiteral("保存收件人")), [this] { SaveContact(QStringLiteral("R")); });
     run(AddAction("actSaveValue", QStringLiteral("保存内容"), {},
                   QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
         [this] { actSaveValueExecute(); });
-    run(AddAction("actDesignTemplate", QStringLiteral("模板设计与管理"), Qt::Key_F4), [this] { actDesignTemplateExecute(); });
+    run(AddAction("actDesignTemplate", QStringLiteral("模板设计与管理"), Qt::Key_F4),
+        [this] { actDesignTemplateExecute(); });
     run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.ShowRcvMan(); });
     run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.ShowSendMan(); });
     run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.ShowCodes(); });
@@ -205,18 +206,20 @@ void MainWindow::BuildCommands()
         CalibrationDialog window(TemplateIdOf(templateBox->currentText()), this);
         window.exec();
     });
-    run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11), [this] { RunReport(PrintCommands::PreviewBill); });
+    run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11),
+        [this] { RunReport(PrintCommands::PreviewBill); });
     QAction* print = AddAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
     run(print, [this] { RunReport(PrintCommands::PrintBill); });
-    connect(AddAction("Action1", QStringLiteral("Action1"), QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered,
-            print, &QAction::trigger);
+    connect(AddAction("Action1", QStringLiteral("Action1"), QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, print, &QAction::trigger);
     QAction* design = AddAction("actPrintDesign", QStringLiteral("打印设计"));
     design->setVisible(false);
     run(design, [this] { RunReport(PrintCommands::DesignBill); });
-    run(AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7), [this] { actBatchPrintExecute(); });
+    run(AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7),
+        [this] { actBatchPrintExecute(); });
     run(AddAction("actOperate", QStringLiteral("【操作】"), Qt::Key_F3), [this] { actOperateExecute(); });
-    connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this,
-            &QWidget::close);
+    connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
+            &QAction::triggered, this, &QWidget::close);
     run(AddAction("actHelp", QStringLiteral("【操作说明】"), Qt::Key_F1), [this] { actHelpExecute(); });
     run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
 
@@ -227,8 +230,7 @@ void MainWindow::BuildCommands()
     ckPrintSave->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
 }
 
-void MainWindow::BuildToolStrip()
-{
+void MainWindow::BuildToolStrip() {
     // A tool bar keeps every button reachable in a narrow window: what does not fit goes
     // behind its extension button instead of being cut off.
     auto* templateBar = addToolBar(QStringLiteral("模板选择"));
@@ -301,8 +303,7 @@ void MainWindow::BuildToolStrip()
     }
 }
 
-void MainWindow::BuildMenus()
-{
+void MainWindow::BuildMenus() {
     auto fill = [this](QMenu* menu, const QStringList& names) {
         for (const QString& n : names) {
             if (n == QLatin1String("-"))
@@ -313,22 +314,48 @@ void MainWindow::BuildMenus()
                 menu->addAction(Action(n));
         }
     };
-    fill(menuBar()->addMenu(QStringLiteral("系统(&S)")), {"actOption", "actCalibrate", "-", "actSysData", "actDbSetup", "-", "actExit"});
+    fill(menuBar()->addMenu(QStringLiteral("系统(&S)")),
+         {"actOption", "actCalibrate", "-", "actSysData", "actDbSetup", "-", "actExit"});
     fill(menuBar()->addMenu(QStringLiteral("功能(&F)")),
-         {"actDesignTemplate", "-", "actImportTemplate", "actExportTemplate", "-", "actRcvMan", "actSendMan", "-", "actCodes",
-          "-", "actBatchPrint", "-", "actDocHistory", "-", "actPriview", "actPrint"});
+         {"actDesignTemplate", "-", "actImportTemplate", "actExportTemplate", "-", "actRcvMan", "actSendMan",
+          "-", "actCodes", "-", "actBatchPrint", "-", "actDocHistory", "-", "actPriview", "actPrint"});
     fill(menuBar()->addMenu(QStringLiteral("帮助(&H)")), {"actHelp", "-", "actAbout"});
     entryMenu = new QMenu(this);
     entryMenu->setObjectName(QStringLiteral("entryMenu"));
     entryMenu->setToolTipsVisible(true);
-    fill(entryMenu, {"actNewDoc", "-", "actNewEmpty", "actNewSender", "actNewDfltValue", "actNewDftAdd", "-",
-                      "actTaobaoAddr", "-", "actSltS", "actSltR", "-", "actSaveS", "actSaveR", "-", "actSaveValue",
-                      "-", "actDesignTemplate", "-", "actImportTemplate", "actExportTemplate", "-", "ckPrintSave", "-",
-                      "actDocHistory", "-", "actBatchPrint", "-", "actPriview", "actPrint"});
+    fill(entryMenu, {"actNewDoc",
+                     "-",
+                     "actNewEmpty",
+                     "actNewSender",
+                     "actNewDfltValue",
+                     "actNewDftAdd",
+                     "-",
+                     "actTaobaoAddr",
+                     "-",
+                     "actSltS",
+                     "actSltR",
+                     "-",
+                     "actSaveS",
+                     "actSaveR",
+                     "-",
+                     "actSaveValue",
+                     "-",
+                     "actDesignTemplate",
+                     "-",
+                     "actImportTemplate",
+                     "actExportTemplate",
+                     "-",
+                     "ckPrintSave",
+                     "-",
+                     "actDocHistory",
+                     "-",
+                     "actBatchPrint",
+                     "-",
+                     "actPriview",
+                     "actPrint"});
 }
 
-void MainWindow::LoadTemplateList()
-{
+void MainWindow::LoadTemplateList() {
     const QSignalBlocker block(templateBox);
     templateBox->clear();
     for (const TemplateList::Entry& t : TemplateList::All())
@@ -337,13 +364,11 @@ void MainWindow::LoadTemplateList()
     templateBox->setEditText(QString());
 }
 
-int MainWindow::TemplateIdOf(const QString& name) const
-{
+int MainWindow::TemplateIdOf(const QString& name) const {
     return TemplateList::IdOf(name);
 }
 
-void MainWindow::SelectTemplate()
-{
+void MainWindow::SelectTemplate() {
     QString name = m_doc.templateName();
     if (name.isEmpty())
         name = Options::LastTemplate.read();
@@ -358,8 +383,7 @@ void MainWindow::SelectTemplate()
     ckPrintSave->setChecked(Options::SaveHistory.read());
 }
 
-void MainWindow::loadChosenTemplate()
-{
+void MainWindow::loadChosenTemplate() {
     // The template before goes first: a new one that cannot be loaded leaves none.
     formPicture->clear();
     m_doc.SetTemplate(nullptr, 0, {});
@@ -378,23 +402,21 @@ void MainWindow::loadChosenTemplate()
     EntrySurface::MarkNumberFields(*m_doc.Template(), m_doc.NumberField());
 }
 
-void MainWindow::pnlMainResize()
-{
+void MainWindow::pnlMainResize() {
     const QSize view = pnlMain->viewport()->size();
     const QSize print = pnlPrint->size();
     m_canvas->resize(std::max(view.width(), print.width()), std::max(view.height(), print.height()));
-    pnlPrint->move(std::max(0, (view.width() - print.width()) / 2), std::max(0, (view.height() - print.height()) / 2));
+    pnlPrint->move(std::max(0, (view.width() - print.width()) / 2),
+                   std::max(0, (view.height() - print.height()) / 2));
 }
 
-void MainWindow::SaveSettings()
-{
+void MainWindow::SaveSettings() {
     if (!templateBox->currentText().isEmpty())
         Options::LastTemplate.write(templateBox->currentText());
     Options::SaveHistory.write(ckPrintSave->isChecked());
 }
 
-void MainWindow::showEvent(QShowEvent* event)
-{
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_sized)
         return;
@@ -410,8 +432,7 @@ void MainWindow::showEvent(QShowEvent* event)
     pnlMainResize();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_closed) {
         m_closed = true;
         Guarded::Run([this] {
@@ -422,8 +443,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && watched == pnlMain->viewport())
         pnlMainResize();
     if (event->type() == QEvent::MouseButtonPress) {
@@ -439,8 +459,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::RunReport(const ReportRoutine& routine)
-{
+void MainWindow::RunReport(const ReportRoutine& routine) {
     if (!m_doc.Template())
         return;
     m_doc.SpreadTicks();
@@ -453,8 +472,7 @@ void MainWindow::RunReport(const ReportRoutine& routine)
         AfterPrinted();
 }
 
-void MainWindow::actBatchPrintExecute()
-{
+void MainWindow::actBatchPrintExecute() {
     if (!m_doc.Template())
         return;
     // A batch starts from a new waybill, never from one printed as it stands (its receiver,
@@ -462,13 +480,15 @@ void MainWindow::actBatchPrintExecute()
     m_doc.record().Post();
     if (m_doc.PrintedAsIs(0))
         m_doc.NewDoc();
-    BatchPrintDialog batch(&m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
+    BatchPrintDialog batch(
+        &m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
     batch.cdsMain.Assign(m_doc.record());
     batch.PrepareBatch();
     batch.exec();
     if (!batch.m_batchOk)
         return;
-    QProgressDialog progress(QStringLiteral("正在生成快递单…"), QStringLiteral("取消"), 0, batch.cdsMain.RecordCount(), this);
+    QProgressDialog progress(QStringLiteral("正在生成快递单…"), QStringLiteral("取消"), 0,
+                             batch.cdsMain.RecordCount(), this);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
     const bool built = m_doc.FillBatch(batch.cdsMain, [&progress](int done) {
@@ -486,8 +506,7 @@ void MainWindow::actBatchPrintExecute()
     RunReport(PrintCommands::PreviewBill);
 }
 
-void MainWindow::actDesignTemplateExecute()
-{
+void MainWindow::actDesignTemplateExecute() {
     {
         TemplateDesigner designer(this);
         for (int i = 0; i < templateBox->count(); ++i)
@@ -500,21 +519,21 @@ void MainWindow::actDesignTemplateExecute()
     SelectTemplate();
 }
 
-void MainWindow::actExportTemplateExecute()
-{
+void MainWindow::actExportTemplateExecute() {
     if (!m_doc.Template())
         return;
-    const QString file = Seam::Current().SaveFileName(QStringLiteral("导出当前模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
-                                                      m_doc.Template()->TemplateName + QStringLiteral(".dat"), QStringLiteral("dat"));
+    const QString file = Seam::Current().SaveFileName(
+        QStringLiteral("导出当前模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
+        m_doc.Template()->TemplateName + QStringLiteral(".dat"), QStringLiteral("dat"));
     if (file.isEmpty())
         return;
     m_doc.Template()->ExportTemplate(file);
     ShowInfo(QStringLiteral("导出成功"));
 }
 
-void MainWindow::actImportTemplateExecute()
-{
-    const QString file = Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
+void MainWindow::actImportTemplateExecute() {
+    const QString file =
+        Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
     if (file.isEmpty() || !m_doc.Template())
         return;
     // The list is loaded again once a file was chosen, whatever the import answers.
@@ -526,8 +545,7 @@ void MainWindow::actImportTemplateExecute()
         ShowInfo(QStringLiteral("导入成功"));
 }
 
-void MainWindow::actOptionExecute()
-{
+void MainWindow::actOptionExecute() {
     if (!m_call.ShowSysOption())
         return;
     m_doc.LoadOptions();
@@ -535,10 +553,11 @@ void MainWindow::actOptionExecute()
     ckPrintSave->setChecked(Options::SaveHistory.read());
 }
 
-void MainWindow::ReleaseDatabase() { m_doc.SetTemplate(nullptr, 0, {}); }
+void MainWindow::ReleaseDatabase() {
+    m_doc.SetTemplate(nullptr, 0, {});
+}
 
-void MainWindow::actDbSetupExecute()
-{
+void MainWindow::actDbSetupExecute() {
     DatabaseDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -560,8 +579,7 @@ void MainWindow::actDbSetupExecute()
         ShowWarning(refused);
 }
 
-void MainWindow::actSysDataExecute()
-{
+void MainWindow::actSysDataExecute() {
     // A restore closes the connection: nothing may hold it then.
     const bool restored = m_call.ShowSysData([this] { ReleaseDatabase(); });
     if (!restored)
@@ -571,51 +589,48 @@ void MainWindow::actSysDataExecute()
     m_doc.NewDoc();
 }
 
-void MainWindow::AfterShown()
-{
+void MainWindow::AfterShown() {
     if (FirstStart::Pending()) {
         FirstStartWizard assistant(this);
         assistant.exec();
         Guarded::Run([this] { m_doc.NewDoc(); });
     }
     if (const int waiting = UnrecordedPrints::Waiting(); waiting > 0)
-        ShowWarning(QStringLiteral("有 %1 张已打印的快递单还没有记入打印历史：打印时与数据库服务器的连接中断了。"
-                                   "它们保存在本机，服务器恢复后的下一次打印时自动记入，单号不会再被使用。")
-                        .arg(waiting));
+        ShowWarning(
+            QStringLiteral("有 %1 张已打印的快递单还没有记入打印历史：打印时与数据库服务器的连接中断了。"
+                           "它们保存在本机，服务器恢复后的下一次打印时自动记入，单号不会再被使用。")
+                .arg(waiting));
 }
 
-void MainWindow::AfterPrinted()
-{
+void MainWindow::AfterPrinted() {
     const int total = m_doc.record().RecordCount();
     const int printed = m_doc.PrintedCount();
     if (printed < total) {
         m_doc.DropPrinted();
-        ShowInfo(QStringLiteral("打印已停止：前 %1 张快递单（共 %2 张）已送到打印机，已记为已打印；"
-                                "其余 %3 张没有打印，仍保留在当前批次中（单号不变），可以按 F11 预览后再打印。")
-                     .arg(printed)
-                     .arg(total)
-                     .arg(total - printed));
+        ShowInfo(
+            QStringLiteral("打印已停止：前 %1 张快递单（共 %2 张）已送到打印机，已记为已打印；"
+                           "其余 %3 张没有打印，仍保留在当前批次中（单号不变），可以按 F11 预览后再打印。")
+                .arg(printed)
+                .arg(total)
+                .arg(total - printed));
         return;
     }
     if (m_doc.afterPrint().compare(QLatin1String("OP1"), Qt::CaseInsensitive) == 0)
         m_doc.NewDoc();
 }
 
-void MainWindow::actSaveValueExecute()
-{
+void MainWindow::actSaveValueExecute() {
     if (!m_doc.Template())
         return;
     DefaultValues::SaveDefaultValues(*m_doc.Template(), m_doc.record());
     ShowInfo(QStringLiteral("保存成功"));
 }
 
-void MainWindow::actOperateExecute()
-{
+void MainWindow::actOperateExecute() {
     entryMenu->popup(btnDoc->mapToGlobal(QPoint(4, btnDoc->height())));
 }
 
-QString MainWindow::UserGuide()
-{
+QString MainWindow::UserGuide() {
     // Beside the program in the build tree, or where the package installs it.
     const QDir exe(QApplication::applicationDirPath());
     for (const QString& candidate : {exe.filePath(QStringLiteral("guide/index.html")),
@@ -625,8 +640,7 @@ QString MainWindow::UserGuide()
     return {};
 }
 
-void MainWindow::actHelpExecute()
-{
+void MainWindow::actHelpExecute() {
     const QString guide = UserGuide();
     if (guide.isEmpty()) {
         ShowWarning(QStringLiteral("找不到操作说明（guide/index.html），请重新安装本程序。"));
@@ -635,10 +649,10 @@ void MainWindow::actHelpExecute()
     Seam::Current().ShowDocument(guide);
 }
 
-void MainWindow::actAboutExecute()
-{
-    QMessageBox::about(this, QStringLiteral("关于"),
-                       QStringLiteral("<b>Corvane快递单打印</b><br>版本 %1<br><br>在快递公司的预印运单上套打寄件人、"
-                                      "收件人和货物信息。<br><br>版权所有 © 2026 Corvane。保留所有权利。")
-                           .arg(QApplication::applicationVersion()));
+void MainWindow::actAboutExecute() {
+    QMessageBox::about(
+        this, QStringLiteral("关于"),
+        QStringLiteral("<b>Corvane快递单打印</b><br>版本 %1<br><br>在快递公司的预印运单上套打寄件人、"
+                       "收件人和货物信息。<br><br>版权所有 © 2026 Corvane。保留所有权利。")
+            .arg(QApplication::applicationVersion()));
 }

@@ -1,12 +1,12 @@
 #include "PreviewDialog.h"
 
 #include "AppError.h"
+#include "CalibrationDialog.h"
 #include "Guarded.h"
+#include "Messages.h"
+#include "PrintCommands.h"
 #include "ReportRenderer.h"
 #include "Seam.h"
-#include "CalibrationDialog.h"
-#include "PrintCommands.h"
-#include "Messages.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,8 +21,7 @@ constexpr double ScreenDpi = 96.0;
 }
 
 PreviewDialog::PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder, QWidget* parent)
-    : QDialog(parent), m_page(std::move(page)), m_recorder(recorder)
-{
+    : QDialog(parent), m_page(std::move(page)), m_recorder(recorder) {
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowModality(Qt::ApplicationModal);
     resize(1000, 720);
@@ -40,7 +39,8 @@ PreviewDialog::PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder, 
     m_status->setContentsMargins(8, 2, 8, 4);
     layout->addWidget(m_status);
 
-    bar->addAction(AddButton(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintPages(); }));
+    bar->addAction(
+        AddButton(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintPages(); }));
     // Where a test print came out off, the calibration is one click away.
     if (m_page.calibrated && m_page.templateId > 0)
         bar->addAction(AddButton(QStringLiteral("打印机校准"), {}, [this] {
@@ -51,21 +51,25 @@ PreviewDialog::PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder, 
     bar->addAction(AddButton(QStringLiteral("导出PDF"), {}, [this] { ExportPdf(); }));
     bar->addAction(AddButton(QStringLiteral("导出图片"), {}, [this] { ExportImages(); }));
     bar->addSeparator();
-    bar->addAction(AddButton(QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { SetZoom(m_zoom * 1.25); }));
-    bar->addAction(AddButton(QStringLiteral("缩小"), QKeySequence::ZoomOut, [this] { SetZoom(m_zoom / 1.25); }));
+    bar->addAction(
+        AddButton(QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { SetZoom(m_zoom * 1.25); }));
+    bar->addAction(
+        AddButton(QStringLiteral("缩小"), QKeySequence::ZoomOut, [this] { SetZoom(m_zoom / 1.25); }));
     bar->addAction(AddButton(QStringLiteral("100%"), {}, [this] { SetZoom(1.0); }));
     bar->addSeparator();
     bar->addAction(AddButton(QStringLiteral("首页"), Qt::Key_Home, [this] { ShowPage(0); }));
     bar->addAction(AddButton(QStringLiteral("上一页"), Qt::Key_PageUp, [this] { ShowPage(m_current - 1); }));
-    bar->addAction(AddButton(QStringLiteral("下一页"), Qt::Key_PageDown, [this] { ShowPage(m_current + 1); }));
-    bar->addAction(AddButton(QStringLiteral("末页"), Qt::Key_End, [this] { ShowPage(m_page.PageCount() - 1); }));
+    bar->addAction(
+        AddButton(QStringLiteral("下一页"), Qt::Key_PageDown, [this] { ShowPage(m_current + 1); }));
+    bar->addAction(
+        AddButton(QStringLiteral("末页"), Qt::Key_End, [this] { ShowPage(m_page.PageCount() - 1); }));
     bar->addSeparator();
     bar->addAction(AddButton(QStringLiteral("关闭"), Qt::Key_Escape, [this] { reject(); }));
     Refresh();
 }
 
-QAction* PreviewDialog::AddButton(const QString& caption, const QKeySequence& shortcut, const std::function<void()>& run)
-{
+QAction* PreviewDialog::AddButton(const QString& caption, const QKeySequence& shortcut,
+                                  const std::function<void()>& run) {
     auto* action = new QAction(caption, this);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
@@ -74,25 +78,21 @@ QAction* PreviewDialog::AddButton(const QString& caption, const QKeySequence& sh
     return action;
 }
 
-QString PreviewDialog::StatusText() const
-{
+QString PreviewDialog::StatusText() const {
     return QStringLiteral("第 %1 页 共 %2 页").arg(m_current + 1).arg(m_page.PageCount());
 }
 
-void PreviewDialog::ShowPage(int index)
-{
+void PreviewDialog::ShowPage(int index) {
     m_current = std::clamp(index, 0, std::max(0, m_page.PageCount() - 1));
     Refresh();
 }
 
-void PreviewDialog::SetZoom(double zoom)
-{
+void PreviewDialog::SetZoom(double zoom) {
     m_zoom = std::clamp(zoom, 0.25, 4.0);
     Refresh();
 }
 
-void PreviewDialog::Refresh()
-{
+void PreviewDialog::Refresh() {
     // Only the page on screen is rendered, however many records there are.
     const QImage image = ReportRenderer::RenderImage(m_page, m_current, ScreenDpi * m_zoom, false);
     m_view->setPixmap(QPixmap::fromImage(image));
@@ -100,19 +100,18 @@ void PreviewDialog::Refresh()
     m_status->setText(StatusText());
 }
 
-void PreviewDialog::PrintPages()
-{
+void PreviewDialog::PrintPages() {
     m_printedRecords = std::max(m_printedRecords, PrintCommands::PrintRecords(m_page, this, {}, m_recorder));
     // Part of a batch went out: what remains is printed from the main window again.
     if (m_printedRecords > 0 && m_printedRecords < m_page.PageCount())
         reject();
 }
 
-bool PreviewDialog::ExportPdf(QString fileName)
-{
+bool PreviewDialog::ExportPdf(QString fileName) {
     if (fileName.isEmpty())
-        fileName = Seam::Current().SaveFileName(QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf)|*.pdf"),
-                                                 QStringLiteral("快递单.pdf"), QStringLiteral("pdf"));
+        fileName =
+            Seam::Current().SaveFileName(QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf)|*.pdf"),
+                                         QStringLiteral("快递单.pdf"), QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return false;
     if (!ReportRenderer::WritePdf(m_page, fileName))
@@ -121,23 +120,22 @@ bool PreviewDialog::ExportPdf(QString fileName)
     return true;
 }
 
-bool PreviewDialog::ExportImages(QString fileName)
-{
+bool PreviewDialog::ExportImages(QString fileName) {
     if (fileName.isEmpty())
         fileName = Seam::Current().SaveFileName(QStringLiteral("导出图片"),
-                                                 QStringLiteral("PNG图片(*.png)|*.png|JPEG图片(*.jpg)|*.jpg"),
-                                                 QStringLiteral("快递单.png"), QStringLiteral("png"));
+                                                QStringLiteral("PNG图片(*.png)|*.png|JPEG图片(*.jpg)|*.jpg"),
+                                                QStringLiteral("快递单.png"), QStringLiteral("png"));
     if (fileName.isEmpty())
         return false;
     const QFileInfo info(fileName);
     const int pages = m_page.PageCount();
     for (int i = 0; i < pages; ++i) {
         // Several pages: one file each, numbered from 1.
-        const QString name = pages == 1 ? fileName
-                                        : info.dir().filePath(QStringLiteral("%1-%2.%3")
-                                                                  .arg(info.completeBaseName())
-                                                                  .arg(i + 1)
-                                                                  .arg(info.suffix()));
+        const QString name =
+            pages == 1
+                ? fileName
+                : info.dir().filePath(
+                      QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(i + 1).arg(info.suffix()));
         if (!ReportRenderer::WriteImage(ReportRenderer::RenderImage(m_page, i, 300, true), name))
             throw AppError(QStringLiteral("无法写入文件 %1").arg(name));
     }

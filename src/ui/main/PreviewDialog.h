@@ -15,7 +15,8 @@ class QScrollArea;
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder = nullptr, QWidget* parent = nullptr);
+    explicit PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder = nullptr,
+                           QWidget* parent = nullptr);
 
     bool Printed() const { return m_printedRecords > 0; }
     // Records sent to the printer, from the first (all, or those of the jobs before a cancel).
@@ -33,7 +34,8 @@ public:
 
 private:
     void Refresh();
-    QAction* AddButton(const QString& caption, const QKeySequence& shortcut, const std::function<void()>& run);
+    QAction* AddButton(const QString& caption, const QKeySequence& shortcut,
+                       const std::function<void()>& run);
 
     ReportPage m_page;
     PrintJobs::JobRecorder* m_recorder = nullptr; // not owned; outlives the modal window

@@ -1,51 +1,48 @@
 #include "PrintCommands.h"
 
+#include "Database.h"
+#include "Messages.h"
+#include "PreviewDialog.h"
 #include "PrintJobs.h"
 #include "PrinterMemory.h"
 #include "ReportRenderer.h"
-#include "Database.h"
-#include "PreviewDialog.h"
-#include "Messages.h"
 
 #include <QApplication>
 #include <QPageLayout>
 #include <QPrintDialog>
-#include <QPrinterInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 
 namespace {
 
-bool SystemDialog(QPrinter& printer, QWidget* parent)
-{
+bool SystemDialog(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
     return dialog.exec() == QDialog::Accepted;
 }
 
-PrintCommands::PrinterChooser& Chooser()
-{
+PrintCommands::PrinterChooser& Chooser() {
     static PrintCommands::PrinterChooser chooser = SystemDialog;
     return chooser;
 }
 
-QPageLayout LayoutOf(const ReportPage& page)
-{
+QPageLayout LayoutOf(const ReportPage& page) {
     return QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF());
 }
 
 } // namespace
 
-void PrintCommands::SetPrinterChooser(PrinterChooser chooser) { Chooser() = chooser ? std::move(chooser) : SystemDialog; }
+void PrintCommands::SetPrinterChooser(PrinterChooser chooser) {
+    Chooser() = chooser ? std::move(chooser) : SystemDialog;
+}
 
-bool PrintCommands::Print(const ReportPage& page, QWidget* parent, const QString& preselect)
-{
+bool PrintCommands::Print(const ReportPage& page, QWidget* parent, const QString& preselect) {
     return PrintRecords(page, parent, preselect) == page.PageCount();
 }
 
 int PrintCommands::PrintRecords(const ReportPage& composed, QWidget* parent, const QString& preselect,
-                            PrintJobs::JobRecorder* recorder)
-{
+                                PrintJobs::JobRecorder* recorder) {
     if (recorder && !recorder->Prepare())
         return 0;
     QPrinter printer(QPrinter::HighResolution);
@@ -56,7 +53,8 @@ int PrintCommands::PrintRecords(const ReportPage& composed, QWidget* parent, con
     // grey, the calibration sheet's red crosshairs too. The dialog may still choose grey.
     printer.setColorMode(QPrinter::Color);
     // The template's own printer, preselected; straight to it when the template says so.
-    const QString remembered = preselect.isEmpty() ? PrinterMemory::PrinterFor(composed.templateId) : preselect;
+    const QString remembered =
+        preselect.isEmpty() ? PrinterMemory::PrinterFor(composed.templateId) : preselect;
     const bool known = !remembered.isEmpty() && !QPrinterInfo::printerInfo(remembered).isNull();
     if (known)
         printer.setPrinterName(remembered);
@@ -70,26 +68,33 @@ int PrintCommands::PrintRecords(const ReportPage& composed, QWidget* parent, con
     printer.setPageLayout(LayoutOf(composed));
     ReportPage page = composed;
     if (composed.calibrated)
-        page.calibration = Calibration::Load(Database::Instance()->Connection(), printer.printerName(), composed.templateId);
+        page.calibration =
+            Calibration::Load(Database::Instance()->Connection(), printer.printerName(), composed.templateId);
 
     const int total = page.PageCount() * std::max(1, page.copies);
     std::unique_ptr<QProgressDialog> progress;
     if (total > 1) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在打印…"), QStringLiteral("取消"), 0, total, parent);
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在打印…"), QStringLiteral("取消"), 0,
+                                                     total, parent);
         progress->setWindowTitle(QStringLiteral("打印"));
         progress->setWindowModality(Qt::ApplicationModal);
-        // A batch that goes out in jobs shows its progress at once: the cancel button is there from the start.
+        // A batch that goes out in jobs shows its progress at once: the cancel button is there from the
+        // start.
         progress->setMinimumDuration(total > PrintJobs::MaxPages ? 0 : 300);
     }
     QList<ReportRenderer::Cut> cuts;
-    const int sent = PrintJobs::Send(printer, page, [&progress](int pages, int all) {
-        if (!progress)
-            return true;
-        progress->setValue(pages);
-        progress->setLabelText(QStringLiteral("正在打印第 %1 页，共 %2 页…").arg(std::min(pages + 1, all)).arg(all));
-        QApplication::processEvents();
-        return !progress->wasCanceled();
-    }, &cuts, PrintJobs::Bars(printer), recorder);
+    const int sent = PrintJobs::Send(
+        printer, page,
+        [&progress](int pages, int all) {
+            if (!progress)
+                return true;
+            progress->setValue(pages);
+            progress->setLabelText(
+                QStringLiteral("正在打印第 %1 页，共 %2 页…").arg(std::min(pages + 1, all)).arg(all));
+            QApplication::processEvents();
+            return !progress->wasCanceled();
+        },
+        &cuts, PrintJobs::Bars(printer), recorder);
     progress.reset();
     if (recorder && !recorder->Outcome().isEmpty())
         ShowWarning(recorder->Outcome());
@@ -100,24 +105,20 @@ int PrintCommands::PrintRecords(const ReportPage& composed, QWidget* parent, con
     return sent;
 }
 
-int PrintCommands::PrintBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder)
-{
+int PrintCommands::PrintBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
     return PrintRecords(page, parent, {}, recorder);
 }
 
-int PrintCommands::PreviewBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder)
-{
+int PrintCommands::PreviewBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
     return Preview(page, parent, recorder);
 }
 
-int PrintCommands::Preview(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder)
-{
+int PrintCommands::Preview(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
     PreviewDialog preview(page, recorder, parent);
     preview.exec();
     return preview.PrintedRecords();
 }
 
-int PrintCommands::DesignBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder)
-{
+int PrintCommands::DesignBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
     return Preview(page, parent, recorder);
 }

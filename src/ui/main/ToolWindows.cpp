@@ -2,40 +2,36 @@
 
 #include "AppError.h"
 #include "Guarded.h"
-#include "Reprint.h"
 #include "PrintCommands.h"
+#include "Reprint.h"
 #include "WaybillTemplate.h"
 
-#include "HistoryWindow.h"
-#include "NumberPoolWindow.h"
-#include "ContactPicker.h"
 #include "ContactListWindow.h"
-#include "PostcodeDialog.h"
-#include "RenameTemplateDialog.h"
+#include "ContactPicker.h"
+#include "HistoryWindow.h"
 #include "MaintenanceDialog.h"
+#include "NumberPoolWindow.h"
 #include "OptionsDialog.h"
 #include "PasteAddressDialog.h"
+#include "PostcodeDialog.h"
+#include "RenameTemplateDialog.h"
 
-void ToolWindows::ShowSendMan()
-{
+void ToolWindows::ShowSendMan() {
     ContactListWindow window(QStringLiteral("S"), m_owner);
     window.exec();
 }
 
-void ToolWindows::ShowRcvMan()
-{
+void ToolWindows::ShowRcvMan() {
     ContactListWindow window(QStringLiteral("R"), m_owner);
     window.exec();
 }
 
-void ToolWindows::ShowCodes()
-{
+void ToolWindows::ShowCodes() {
     NumberPoolWindow window(m_owner);
     window.exec();
 }
 
-void ToolWindows::ShowBills()
-{
+void ToolWindows::ShowBills() {
     HistoryWindow window(m_owner);
     window.OnReprint = [&window](const QList<qint64>& ids) {
         Guarded::Run([&] {
@@ -49,23 +45,22 @@ void ToolWindows::ShowBills()
     window.exec();
 }
 
-bool ToolWindows::ShowSysOption()
-{
+bool ToolWindows::ShowSysOption() {
     OptionsDialog window(m_owner);
     return window.exec() == QDialog::Accepted;
 }
 
-bool ToolWindows::ShowSysData(const std::function<void()>& releaseDatabase)
-{
+bool ToolWindows::ShowSysData(const std::function<void()>& releaseDatabase) {
     MaintenanceDialog window(releaseDatabase, m_owner);
     window.exec();
     return window.Restored();
 }
 
-bool ToolWindows::RenameTemplate(QString& name) { return ::RenameTemplate(name, m_owner); }
+bool ToolWindows::RenameTemplate(QString& name) {
+    return ::RenameTemplate(name, m_owner);
+}
 
-bool ToolWindows::GetTaobaoAddr(MemDataSet& out)
-{
+bool ToolWindows::GetTaobaoAddr(MemDataSet& out) {
     PasteAddressDialog window(m_owner);
     if (window.exec() != QDialog::Accepted)
         return false;
@@ -73,8 +68,7 @@ bool ToolWindows::GetTaobaoAddr(MemDataSet& out)
     return true;
 }
 
-bool ToolWindows::Pick(const QString& type, bool multiSelect, MemDataSet& out)
-{
+bool ToolWindows::Pick(const QString& type, bool multiSelect, MemDataSet& out) {
     ContactPicker picker(type, m_owner);
     picker.MultiSelect = multiSelect;
     picker.SetQueryDef(ContactListWindow::LinkQuery(type, QString()));
@@ -85,10 +79,18 @@ bool ToolWindows::Pick(const QString& type, bool multiSelect, MemDataSet& out)
     return true;
 }
 
-bool ToolWindows::PickSendMan(MemDataSet& out) { return Pick(QStringLiteral("S"), false, out); }
+bool ToolWindows::PickSendMan(MemDataSet& out) {
+    return Pick(QStringLiteral("S"), false, out);
+}
 
-bool ToolWindows::PickRcvMan(MemDataSet& out) { return Pick(QStringLiteral("R"), false, out); }
+bool ToolWindows::PickRcvMan(MemDataSet& out) {
+    return Pick(QStringLiteral("R"), false, out);
+}
 
-bool ToolWindows::PickRcvMans(MemDataSet& out) { return Pick(QStringLiteral("R"), true, out); }
+bool ToolWindows::PickRcvMans(MemDataSet& out) {
+    return Pick(QStringLiteral("R"), true, out);
+}
 
-QString ToolWindows::SpacePostCode(const QString& code) { return ::SpacePostCode(code, m_owner); }
+QString ToolWindows::SpacePostCode(const QString& code) {
+    return ::SpacePostCode(code, m_owner);
+}

@@ -15,12 +15,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-DatabaseDialog::DatabaseDialog(QWidget* parent) : QDialog(parent)
-{
+DatabaseDialog::DatabaseDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("数据库设置"));
     auto* layout = new QVBoxLayout(this);
     rbLocal = new QRadioButton(QStringLiteral("本机数据库（只有这一台电脑使用）"), this);
-    rbShared = new QRadioButton(QStringLiteral("共享数据库 PostgreSQL（几台电脑同时打印，共用地址簿、单号和历史）"), this);
+    rbShared = new QRadioButton(
+        QStringLiteral("共享数据库 PostgreSQL（几台电脑同时打印，共用地址簿、单号和历史）"), this);
     layout->addWidget(rbLocal);
     layout->addWidget(rbShared);
     auto* server = new QGroupBox(QStringLiteral("共享数据库"), this);
@@ -33,7 +33,8 @@ DatabaseDialog::DatabaseDialog(QWidget* parent) : QDialog(parent)
     edtUser = new QLineEdit(server);
     edtPassword = new QLineEdit(server);
     edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->setToolTip(QStringLiteral("密码不保存：只用于这次运行。也可以写在 ~/.pgpass 或环境变量 CORVANE_DB_PASSWORD 中。"));
+    edtPassword->setToolTip(QStringLiteral(
+        "密码不保存：只用于这次运行。也可以写在 ~/.pgpass 或环境变量 CORVANE_DB_PASSWORD 中。"));
     form->addRow(QStringLiteral("服务器"), edtHost);
     form->addRow(QStringLiteral("端口"), edtPort);
     form->addRow(QStringLiteral("数据库名"), edtName);
@@ -70,8 +71,7 @@ DatabaseDialog::DatabaseDialog(QWidget* parent) : QDialog(parent)
     UpdateEnabled();
 }
 
-DbSettings DatabaseDialog::Chosen() const
-{
+DbSettings DatabaseDialog::Chosen() const {
     DbSettings s;
     if (rbLocal->isChecked())
         return s;
@@ -83,16 +83,15 @@ DbSettings DatabaseDialog::Chosen() const
     return s;
 }
 
-void DatabaseDialog::UpdateEnabled()
-{
+void DatabaseDialog::UpdateEnabled() {
     const bool shared = rbShared->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{edtHost, edtPort, edtName, edtUser, edtPassword, btnTest})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edtHost, edtPort, edtName, edtUser, edtPassword, btnTest})
         w->setEnabled(shared);
     lblResult->clear();
 }
 
-bool DatabaseDialog::Complete()
-{
+bool DatabaseDialog::Complete() {
     QStringList missing;
     if (edtHost->text().trimmed().isEmpty())
         missing << QStringLiteral("服务器");
@@ -106,8 +105,7 @@ bool DatabaseDialog::Complete()
     return false;
 }
 
-void DatabaseDialog::TestConnection()
-{
+void DatabaseDialog::TestConnection() {
     if (!Complete())
         return;
     DbSettings::SetSessionPassword(edtPassword->text());

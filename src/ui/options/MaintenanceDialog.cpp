@@ -3,8 +3,8 @@
 #include "AppError.h"
 #include "DataMaintenance.h"
 #include "Guarded.h"
-#include "Seam.h"
 #include "Messages.h"
+#include "Seam.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -18,8 +18,7 @@
 #include <QVBoxLayout>
 
 MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWidget* parent)
-    : QDialog(parent), m_release(std::move(releaseDatabase))
-{
+    : QDialog(parent), m_release(std::move(releaseDatabase)) {
     setWindowTitle(QStringLiteral("数据维护"));
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
@@ -83,8 +82,8 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
     EDT->setDate(to);
 }
 
-void MaintenanceDialog::Clear(const QString& question, const std::function<void()>& statements, const QString& success)
-{
+void MaintenanceDialog::Clear(const QString& question, const std::function<void()>& statements,
+                              const QString& success) {
     if (!AskYesNo(question, Answer::No))
         return;
     try {
@@ -96,35 +95,33 @@ void MaintenanceDialog::Clear(const QString& question, const std::function<void(
     ShowInfo(success);
 }
 
-void MaintenanceDialog::ClearRange()
-{
+void MaintenanceDialog::ClearRange() {
     Clear(QStringLiteral("确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"),
           [this] { DataMaintenance::ClearBills(BDT->date(), EDT->date()); });
 }
 
-void MaintenanceDialog::ClearAllBills()
-{
-    Clear(QStringLiteral("确定清空所有的单据历史吗？注意，删除不可恢复！"), [] { DataMaintenance::ClearAllBills(); });
+void MaintenanceDialog::ClearAllBills() {
+    Clear(QStringLiteral("确定清空所有的单据历史吗？注意，删除不可恢复！"),
+          [] { DataMaintenance::ClearAllBills(); });
 }
 
-void MaintenanceDialog::ClearSenders()
-{
-    Clear(QStringLiteral("确定清空寄件人信息吗？注意，删除不可恢复！"), [] { DataMaintenance::ClearLinks(QStringLiteral("S")); });
+void MaintenanceDialog::ClearSenders() {
+    Clear(QStringLiteral("确定清空寄件人信息吗？注意，删除不可恢复！"),
+          [] { DataMaintenance::ClearLinks(QStringLiteral("S")); });
 }
 
-void MaintenanceDialog::ClearReceivers()
-{
-    Clear(QStringLiteral("确定清空收件人信息吗？注意，删除不可恢复！"), [] { DataMaintenance::ClearLinks(QStringLiteral("R")); });
+void MaintenanceDialog::ClearReceivers() {
+    Clear(QStringLiteral("确定清空收件人信息吗？注意，删除不可恢复！"),
+          [] { DataMaintenance::ClearLinks(QStringLiteral("R")); });
 }
 
-void MaintenanceDialog::Initialize()
-{
-    Clear(QStringLiteral("确定清空初始化系统吗？注意，删除不可恢复！"), [] { DataMaintenance::Initialize(); },
-          QStringLiteral("初始化成功"));
+void MaintenanceDialog::Initialize() {
+    Clear(
+        QStringLiteral("确定清空初始化系统吗？注意，删除不可恢复！"), [] { DataMaintenance::Initialize(); },
+        QStringLiteral("初始化成功"));
 }
 
-void MaintenanceDialog::BackupAll()
-{
+void MaintenanceDialog::BackupAll() {
     const QString folder = DataMaintenance::BackupFolder();
     // The dialog opens in the folder; one made for it and left empty goes again.
     const bool made = !QFileInfo::exists(folder);
@@ -135,21 +132,23 @@ void MaintenanceDialog::BackupAll()
     });
     const QString file = Seam::Current().SaveFileName(
         QStringLiteral("备份所有数据"), QStringLiteral("数据文件|*.db"),
-        QDir(folder).filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date())), QStringLiteral("db"));
+        QDir(folder).filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date())),
+        QStringLiteral("db"));
     if (file.isEmpty())
         return;
     DataMaintenance::Backup(file);
     ShowInfo(QStringLiteral("备份成功"));
 }
 
-void MaintenanceDialog::RestoreAll()
-{
-    const QString file = Seam::Current().OpenFileName(QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"));
+void MaintenanceDialog::RestoreAll() {
+    const QString file =
+        Seam::Current().OpenFileName(QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"));
     if (file.isEmpty())
         return;
     DataMaintenance::Validate(file);
-    if (!AskYesNo(QStringLiteral("恢复将用 %1 中的数据替换当前的全部数据（模板、寄件人和收件人、打印历史、编码）。\n"
-                                 "当前数据会先自动备份到“数据备份”文件夹。确定恢复吗？")
+    if (!AskYesNo(QStringLiteral(
+                      "恢复将用 %1 中的数据替换当前的全部数据（模板、寄件人和收件人、打印历史、编码）。\n"
+                      "当前数据会先自动备份到“数据备份”文件夹。确定恢复吗？")
                       .arg(QDir::toNativeSeparators(file)),
                   Answer::No))
         return;

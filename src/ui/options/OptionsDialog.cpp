@@ -1,8 +1,7 @@
 #include "OptionsDialog.h"
 
-#include "Options.h"
 #include "Guarded.h"
-
+#include "Options.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,8 +16,8 @@
 
 namespace {
 
-QButtonGroup* Group(QWidget* parent, QVBoxLayout* layout, const QString& title, const QStringList& captions, int preset)
-{
+QButtonGroup* Group(QWidget* parent, QVBoxLayout* layout, const QString& title, const QStringList& captions,
+                    int preset) {
     auto* box = new QGroupBox(title, parent);
     auto* boxLayout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(parent);
@@ -33,8 +32,7 @@ QButtonGroup* Group(QWidget* parent, QVBoxLayout* layout, const QString& title, 
 }
 
 // "OP3" (any case) selects button 3; anything else leaves the preset.
-void Select(QButtonGroup* group, const QString& code)
-{
+void Select(QButtonGroup* group, const QString& code) {
     const QString c = code.toUpper();
     if (c.size() == 3 && c.startsWith(QLatin1String("OP")))
         if (QAbstractButton* b = group->button(c.mid(2).toInt()))
@@ -42,8 +40,7 @@ void Select(QButtonGroup* group, const QString& code)
 }
 } // namespace
 
-OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
-{
+OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("系统参数设置"));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -51,15 +48,17 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     edtPrintMan = new QLineEdit(this);
     row->addWidget(edtPrintMan, 1);
     layout->addLayout(row);
-    NewDocType = Group(this, layout, QStringLiteral("  默认 [开单] 规则  "),
-                       {"空白单", "默认寄件人开新单", "按界面保存内容开新单", "界面保存内容 +  默认寄件人 开新单"}, 2);
+    NewDocType =
+        Group(this, layout, QStringLiteral("  默认 [开单] 规则  "),
+              {"空白单", "默认寄件人开新单", "按界面保存内容开新单", "界面保存内容 +  默认寄件人 开新单"}, 2);
     AfterPrint = Group(this, layout, QStringLiteral("  打印后处理  "), {"开单", "不做处理"}, 2);
     ckPrintSave = new QCheckBox(QStringLiteral("打印时保存快递单历史 "), this);
     ckPrintSave->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
     layout->addWidget(ckPrintSave);
     ckSplitJobs = new QCheckBox(QStringLiteral("超过200张时分批送到打印机（每批最多200张）"), this);
     ckSplitJobs->setObjectName(QStringLiteral("ckSplitJobs"));
-    ckSplitJobs->setToolTip(QStringLiteral("打印机收到第一批就开始打印；中途取消时，只有已送出的批次记为已打印"));
+    ckSplitJobs->setToolTip(
+        QStringLiteral("打印机收到第一批就开始打印；中途取消时，只有已送出的批次记为已打印"));
     layout->addWidget(ckSplitJobs);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("确认"), QDialogButtonBox::AcceptRole);
@@ -77,8 +76,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     ckSplitJobs->setChecked(Options::SplitJobs.read());
 }
 
-void OptionsDialog::saveOptions()
-{
+void OptionsDialog::saveOptions() {
     IniDoc doc = Options::PrintedBy.readFile();
     Options::PrintedBy.put(doc, edtPrintMan->text());
     Options::NewWaybill.put(doc, QStringLiteral("OP%1").arg(std::max(1, NewDocType->checkedId())));

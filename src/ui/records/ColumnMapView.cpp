@@ -10,10 +10,10 @@ constexpr int SampleRows = 3;
 }
 
 ColumnMapView::ColumnMapView(QList<ColumnMapping::Target> targets, QWidget* parent)
-    : QTableWidget(parent), m_targets(std::move(targets))
-{
+    : QTableWidget(parent), m_targets(std::move(targets)) {
     setColumnCount(3);
-    setHorizontalHeaderLabels({QStringLiteral("列标题"), QStringLiteral("前几行的内容"), QStringLiteral("填入字段")});
+    setHorizontalHeaderLabels(
+        {QStringLiteral("列标题"), QStringLiteral("前几行的内容"), QStringLiteral("填入字段")});
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
@@ -24,8 +24,8 @@ ColumnMapView::ColumnMapView(QList<ColumnMapping::Target> targets, QWidget* pare
     setObjectName(QStringLiteral("ColumnMap"));
 }
 
-void ColumnMapView::SetColumns(const QStringList& titles, const QList<SheetRow>& rows, const QStringList& keys)
-{
+void ColumnMapView::SetColumns(const QStringList& titles, const QList<SheetRow>& rows,
+                               const QStringList& keys) {
     m_titles = titles;
     setRowCount(int(titles.size()));
     for (int c = 0; c < titles.size(); ++c) {
@@ -53,12 +53,13 @@ void ColumnMapView::SetColumns(const QStringList& titles, const QList<SheetRow>&
     }
 }
 
-QStringList ColumnMapView::Keys() const
-{
+QStringList ColumnMapView::Keys() const {
     QStringList keys;
     for (int c = 0; c < m_titles.size(); ++c)
         keys << FieldBox(c)->currentData().toString();
     return keys;
 }
 
-QComboBox* ColumnMapView::FieldBox(int column) const { return qobject_cast<QComboBox*>(cellWidget(column, 2)); }
+QComboBox* ColumnMapView::FieldBox(int column) const {
+    return qobject_cast<QComboBox*>(cellWidget(column, 2));
+}

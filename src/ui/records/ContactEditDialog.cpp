@@ -1,13 +1,13 @@
 #include "ContactEditDialog.h"
 
 #include "AppError.h"
+#include "Contacts.h"
+#include "Database.h"
 #include "DbControls.h"
 #include "FieldEdit.h"
 #include "Guarded.h"
-#include "Seam.h"
-#include "Contacts.h"
-#include "Database.h"
 #include "Messages.h"
+#include "Seam.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -16,8 +16,7 @@
 #include <QPushButton>
 
 namespace {
-void MarkRequired(QWidget* box, QLabel* label)
-{
+void MarkRequired(QWidget* box, QLabel* label) {
     QPalette p = box->palette();
     p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
     box->setPalette(p);
@@ -27,8 +26,8 @@ void MarkRequired(QWidget* box, QLabel* label)
 }
 } // namespace
 
-ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent) : RecordEditDialog(parent), m_type(type)
-{
+ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent)
+    : RecordEditDialog(parent), m_type(type) {
     setWindowTitle(QStringLiteral("联系人信息维护"));
     QMain.OnNewRecord = [this](MemDataSet& ds) {
         ds.SetValue(QStringLiteral("Type"), m_type);
@@ -39,8 +38,7 @@ ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent) : Rec
     Guarded::Connect(btnSaveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
 }
 
-void ContactEditDialog::BindFields()
-{
+void ContactEditDialog::BindFields() {
     int row = 0;
     auto line = [this, &row](const QString& caption, const QString& field) {
         auto* label = new QLabel(caption, pnlMain);
@@ -85,16 +83,14 @@ void ContactEditDialog::BindFields()
     edtMan->setFocus();
 }
 
-void ContactEditDialog::Refuse(bool warning, const QString& text, QWidget* focus)
-{
+void ContactEditDialog::Refuse(bool warning, const QString& text, QWidget* focus) {
     warning ? ShowWarning(text) : ShowInfo(text);
     if (focus)
         focus->setFocus();
     throw EAbort();
 }
 
-void ContactEditDialog::QMainBeforePost(MemDataSet& ds)
-{
+void ContactEditDialog::QMainBeforePost(MemDataSet& ds) {
     const bool inserting = Inserting();
     if (inserting)
         ds.SetValue(QStringLiteral("CrtTime"), Database::DateTimeText(Seam::Current().Now()));
@@ -118,8 +114,7 @@ void ContactEditDialog::QMainBeforePost(MemDataSet& ds)
         Refuse(true, QStringLiteral("已存在默认寄件人"), nullptr);
 }
 
-void ContactEditDialog::actSaveAddExecute()
-{
+void ContactEditDialog::actSaveAddExecute() {
     RecordEditDialog::actSaveAddExecute();
     edtMan->setFocus();
 }

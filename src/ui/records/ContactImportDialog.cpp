@@ -13,8 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent)
-{
+ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent) {
     setWindowTitle(QStringLiteral("从Excel导入联系人"));
     resize(980, 760);
     auto* grid = new QGridLayout(this);
@@ -34,7 +33,8 @@ ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent)
     grid->addWidget(new QLabel(QStringLiteral("选择整理好的Excel格式文件，导入到系统"), this), 2, 2);
     Preview = new SheetPreview(this);
     grid->addWidget(Preview, 3, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("各列填入的字段（可以改选；列名相同的表格下次沿用）："), this), 4, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("各列填入的字段（可以改选；列名相同的表格下次沿用）："), this),
+                    4, 0, 1, 4);
     Map = new ColumnMapView(ColumnMapping::ContactTargets(), this);
     grid->addWidget(Map, 5, 0, 1, 4);
     grid->setRowStretch(3, 3);
@@ -55,8 +55,7 @@ ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent)
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool ContactImportDialog::LoadWorkbook(const QString& path)
-{
+bool ContactImportDialog::LoadWorkbook(const QString& path) {
     if (path.isEmpty()) {
         if (!Preview->ChooseAndLoad())
             return false;
@@ -69,8 +68,7 @@ bool ContactImportDialog::LoadWorkbook(const QString& path)
     return true;
 }
 
-bool ContactImportDialog::ConfirmImport()
-{
+bool ContactImportDialog::ConfirmImport() {
     const QString type = rbSender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
     const QStringList keys = Map->Keys();
     if (Preview->CDS.RecordCount() > 0)
@@ -78,7 +76,9 @@ bool ContactImportDialog::ConfirmImport()
     if (!Preview->ConfirmAndImport([this, &type, &keys](const SheetPreview::Progress& progress) {
             const ContactImport::Outcome done = ContactImport::Import(Preview->CDS, type, keys, progress);
             return SheetPreview::Outcome{
-                done.added, done.skipped > 0 ? QStringLiteral("%1 行没有联系人信息，已跳过。").arg(done.skipped) : QString()};
+                done.added, done.skipped > 0
+                                ? QStringLiteral("%1 行没有联系人信息，已跳过。").arg(done.skipped)
+                                : QString()};
         }))
         return false;
     ColumnMapping::Remember(Map->Titles(), keys);

@@ -1,27 +1,28 @@
 #include "ContactListWindow.h"
 
+#include "ContactEditDialog.h"
 #include "LinkColumns.h"
 #include "PagedRowsModel.h"
-#include "ContactEditDialog.h"
-#include "ContactEditDialog.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHBoxLayout>
 
-ListQuery ContactListWindow::LinkQuery(const QString& type, const QString& orderBy)
-{
+ListQuery ContactListWindow::LinkQuery(const QString& type, const QString& orderBy) {
     ListQuery def = ListQuery::OfContacts(type, orderBy);
     if (type == QLatin1String("S"))
-        def.EditClass = [](QWidget* parent) -> RecordEditDialog* { return new ContactEditDialog(QStringLiteral("S"), parent); };
+        def.EditClass = [](QWidget* parent) -> RecordEditDialog* {
+            return new ContactEditDialog(QStringLiteral("S"), parent);
+        };
     else
-        def.EditClass = [](QWidget* parent) -> RecordEditDialog* { return new ContactEditDialog(QStringLiteral("R"), parent); };
+        def.EditClass = [](QWidget* parent) -> RecordEditDialog* {
+            return new ContactEditDialog(QStringLiteral("R"), parent);
+        };
     return def;
 }
 
 ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
-    : RecordListWindow(LinkQuery(type, QStringLiteral(" order by ID")), parent)
-{
+    : RecordListWindow(LinkQuery(type, QStringLiteral(" order by ID")), parent) {
     const bool senders = type == QLatin1String("S");
     setWindowTitle(senders ? QStringLiteral("寄件人管理") : QStringLiteral("收件人管理"));
     WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
@@ -38,4 +39,6 @@ ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
     SetColumns(fields + LinkColumns::Fields(), titles + LinkColumns::Titles());
 }
 
-void ContactListWindow::BuildWhere() { QueryDef.SetSearch(LinkColumns::SearchColumns(), edtWhere->text()); }
+void ContactListWindow::BuildWhere() {
+    QueryDef.SetSearch(LinkColumns::SearchColumns(), edtWhere->text());
+}

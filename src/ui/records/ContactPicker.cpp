@@ -1,17 +1,16 @@
 #include "ContactPicker.h"
 
+#include "Database.h"
 #include "Guarded.h"
 #include "LinkColumns.h"
 #include "PagedRowsModel.h"
-#include "Database.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicker(parent), m_type(type)
-{
+ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicker(parent), m_type(type) {
     const bool senders = type == QLatin1String("S");
     setWindowTitle(senders ? QStringLiteral("获取寄件人") : QStringLiteral("获取收件人"));
     TopLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
@@ -30,8 +29,7 @@ ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicke
     });
 }
 
-void ContactPicker::LoadRows()
-{
+void ContactPicker::LoadRows() {
     if (!m_indexLoaded) {
         m_index.Load(m_type);
         m_indexLoaded = true;

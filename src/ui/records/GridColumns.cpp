@@ -5,8 +5,7 @@
 
 namespace GridColumns {
 
-void Fit(QTableView* grid)
-{
+void Fit(QTableView* grid) {
     const QAbstractItemModel* model = grid->model();
     if (!model)
         return;

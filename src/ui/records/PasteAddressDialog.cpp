@@ -1,22 +1,21 @@
 #include "PasteAddressDialog.h"
 
+#include "Database.h"
 #include "DbControls.h"
 #include "FieldEdit.h"
 #include "Guarded.h"
 #include "PastedAddress.h"
-#include "Database.h"
 #include "TableRows.h"
 
 #include <QDialogButtonBox>
-#include <QKeyEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent)
-{
+PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("淘宝地址解析"));
     resize(560, 460);
     TableRows::LoadEmpty(cdsMain, QStringLiteral("Links"));
@@ -40,8 +39,8 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent)
         const char* caption;
         const char* field;
         bool required;
-    } boxes[] = {{"联系人", "Man", true},    {"手机号码", "Mobile", true}, {"固定电话", "Tel", false},
-                 {"收件公司", "Comp", false}, {"邮编", "PostCode", false}, {"省", "S", false},
+    } boxes[] = {{"联系人", "Man", true},     {"手机号码", "Mobile", true}, {"固定电话", "Tel", false},
+                 {"收件公司", "Comp", false}, {"邮编", "PostCode", false},  {"省", "S", false},
                  {"市/县", "X", false},       {"镇/区", "Z", false}};
     // Screen and tab order alike: name and phones, company and postcode, then the address
     // from the province down to the street.
@@ -82,8 +81,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent)
     pastedText->setFocus();
 }
 
-bool PasteAddressDialog::eventFilter(QObject* watched, QEvent* event)
-{
+bool PasteAddressDialog::eventFilter(QObject* watched, QEvent* event) {
     // Enter confirms the parsed address; Ctrl+Enter or Shift+Enter start a new line.
     if (watched == pastedText && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -98,21 +96,20 @@ bool PasteAddressDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void PasteAddressDialog::Confirm()
-{
+void PasteAddressDialog::Confirm() {
     cdsMain.Post();
     accept();
 }
 
-void PasteAddressDialog::parsePasted()
-{
+void PasteAddressDialog::parsePasted() {
     const QString text = pastedText->toPlainText();
     const PastedAddress a = PastedAddress::Parse(text);
     cdsMain.Edit();
     for (const auto& [field, value] : a.Fields())
         cdsMain.SetValue(field, value);
     const QStringList missing = a.Missing();
-    lblMissing->setText(text.trimmed().isEmpty() || missing.isEmpty()
-                            ? QString()
-                            : QStringLiteral("未能识别：%1，请在下面的框中填写。").arg(missing.join(QStringLiteral("、"))));
+    lblMissing->setText(
+        text.trimmed().isEmpty() || missing.isEmpty()
+            ? QString()
+            : QStringLiteral("未能识别：%1，请在下面的框中填写。").arg(missing.join(QStringLiteral("、"))));
 }

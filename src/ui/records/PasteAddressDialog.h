@@ -19,7 +19,7 @@ public:
 
     QPlainTextEdit* pastedText = nullptr;
     QLabel* lblMissing = nullptr; // what the text did not give
-    MemDataSet cdsMain; // the columns of Links, one row
+    MemDataSet cdsMain;           // the columns of Links, one row
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,7 +1,7 @@
 #include "PostcodeDialog.h"
 
-#include "Options.h"
 #include "Guarded.h"
+#include "Options.h"
 #include "PostCode.h"
 
 #include <QDialogButtonBox>
@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-PostcodeDialog::PostcodeDialog(const QString& code, QWidget* parent) : QDialog(parent)
-{
+PostcodeDialog::PostcodeDialog(const QString& code, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("邮编"));
     auto* form = new QFormLayout(this);
     edtCode = new QLineEdit(QString(code).remove(QLatin1Char(' ')), this);
@@ -32,23 +31,18 @@ PostcodeDialog::PostcodeDialog(const QString& code, QWidget* parent) : QDialog(p
     edtCode->setFocus();
 }
 
-QString PostcodeDialog::Answer() const
-{
+QString PostcodeDialog::Answer() const {
     return result() == Accepted ? PostCode::Space(edtCode->text(), edtSpace->value()) : QString();
 }
 
-void PostcodeDialog::Confirm()
-{
+void PostcodeDialog::Confirm() {
     // The spacing is remembered for next time; the code the user typed goes into the
     // waybill whether or not it could be.
-    Guarded::Run([this] {
-        Options::PostcodeSpacing.write(QString::number(edtSpace->value()));
-    });
+    Guarded::Run([this] { Options::PostcodeSpacing.write(QString::number(edtSpace->value())); });
     accept();
 }
 
-QString SpacePostCode(const QString& code, QWidget* parent)
-{
+QString SpacePostCode(const QString& code, QWidget* parent) {
     PostcodeDialog dialog(code, parent);
     dialog.exec();
     return dialog.Answer();

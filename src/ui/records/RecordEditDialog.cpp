@@ -9,8 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent)
-{
+RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     pnlMain = new QWidget(this);
@@ -35,16 +34,14 @@ RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent)
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void RecordEditDialog::BindOnce()
-{
+void RecordEditDialog::BindOnce() {
     if (!m_fieldsBound) {
         m_fieldsBound = true;
         BindFields();
     }
 }
 
-void RecordEditDialog::OpenNew(const QString& table)
-{
+void RecordEditDialog::OpenNew(const QString& table) {
     m_table = table;
     TableRows::LoadEmpty(QMain, table);
     BindOnce();
@@ -52,8 +49,7 @@ void RecordEditDialog::OpenNew(const QString& table)
     QMain.Append();
 }
 
-void RecordEditDialog::OpenRow(const QString& table, qint64 id)
-{
+void RecordEditDialog::OpenRow(const QString& table, qint64 id) {
     m_table = table;
     TableRows::LoadRow(QMain, table, id);
     BindOnce();
@@ -63,8 +59,7 @@ void RecordEditDialog::OpenRow(const QString& table, qint64 id)
     QMain.Edit();
 }
 
-bool RecordEditDialog::SaveData()
-{
+bool RecordEditDialog::SaveData() {
     BeforeSave();
     try {
         QMain.Post();
@@ -78,8 +73,7 @@ bool RecordEditDialog::SaveData()
     return true;
 }
 
-void RecordEditDialog::WriteRow()
-{
+void RecordEditDialog::WriteRow() {
     if (m_new) {
         const qint64 id = TableRows::Insert(m_table, QMain);
         m_new = false;
@@ -92,14 +86,12 @@ void RecordEditDialog::WriteRow()
     TableRows::Update(m_table, QMain);
 }
 
-void RecordEditDialog::actSaveCloseExecute()
-{
+void RecordEditDialog::actSaveCloseExecute() {
     if (SaveData())
         accept();
 }
 
-void RecordEditDialog::actSaveAddExecute()
-{
+void RecordEditDialog::actSaveAddExecute() {
     if (!SaveData())
         return;
     m_new = true;
@@ -107,15 +99,13 @@ void RecordEditDialog::actSaveAddExecute()
     QMain.Append();
 }
 
-void RecordEditDialog::showEvent(QShowEvent* event)
-{
+void RecordEditDialog::showEvent(QShowEvent* event) {
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     ModalWindow::showEvent(event);
 }
 
-bool RecordEditDialog::eventFilter(QObject* watched, QEvent* event)
-{
+bool RecordEditDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPushButton*>(watched)) {

@@ -1,16 +1,16 @@
 #include "RecordListWindow.h"
 
 #include "AppError.h"
+#include "ContactImportDialog.h"
+#include "Database.h"
 #include "GridColumns.h"
 #include "Guarded.h"
+#include "Messages.h"
 #include "PagedRowsModel.h"
+#include "RecordEditDialog.h"
 #include "Seam.h"
 #include "SpreadsheetWriter.h"
-#include "Database.h"
 #include "TableRows.h"
-#include "RecordEditDialog.h"
-#include "ContactImportDialog.h"
-#include "Messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,8 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent) : ModalWindow(parent), QueryDef(queryDef)
-{
+RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
+    : ModalWindow(parent), QueryDef(queryDef) {
     setWindowFlags(Qt::Window);
     resize(1000, 640);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -35,7 +35,8 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent) :
     WhereLayout = new QHBoxLayout(pnlWhere);
     WhereLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pnlWhere);
-    QMain = new PagedRowsModel(Database::Instance()->Connection(), QueryDef.TableName, QueryDef.KeyField, this);
+    QMain =
+        new PagedRowsModel(Database::Instance()->Connection(), QueryDef.TableName, QueryDef.KeyField, this);
     GridMain = new QTableView(this);
     GridMain->setObjectName(QStringLiteral("GridMain"));
     GridMain->setModel(QMain);
@@ -63,20 +64,21 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent) :
     }
     Guarded::Connect(GridMain, &QTableView::doubleClicked, this, [this] { actEditExecute(); });
     connect(QMain, &QAbstractItemModel::modelReset, this, &RecordListWindow::UpdateStatus);
-    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &RecordListWindow::UpdateStatus);
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &RecordListWindow::UpdateStatus);
     UpdateStatus();
 }
 
-QAction* RecordListWindow::InsertCommand(QAction* before, const QString& caption, std::function<void()> run)
-{
+QAction* RecordListWindow::InsertCommand(QAction* before, const QString& caption, std::function<void()> run) {
     return AddCommand(caption, {}, std::move(run), before);
 }
 
-int RecordListWindow::CurrentRow() const { return std::max(0, GridMain->currentIndex().row()); }
+int RecordListWindow::CurrentRow() const {
+    return std::max(0, GridMain->currentIndex().row());
+}
 
-QAction* RecordListWindow::AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run,
-                             QAction* before)
-{
+QAction* RecordListWindow::AddCommand(const QString& caption, const QKeySequence& shortcut,
+                                      std::function<void()> run, QAction* before) {
     auto* action = new QAction(caption, this);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
@@ -92,26 +94,29 @@ QAction* RecordListWindow::AddCommand(const QString& caption, const QKeySequence
     button->setProperty("action", QVariant::fromValue<QObject*>(action));
     int at = m_buttons->count();
     for (int i = 0; before && i < m_buttons->count(); ++i)
-        if (QWidget* w = m_buttons->itemAt(i)->widget(); w && w->property("action").value<QObject*>() == before)
+        if (QWidget* w = m_buttons->itemAt(i)->widget();
+            w && w->property("action").value<QObject*>() == before)
             at = i;
     m_buttons->insertWidget(at, button);
     return action;
 }
 
-void RecordListWindow::SetColumns(const QStringList& fields, const QStringList& titles) { QMain->SetColumns(fields, titles); }
+void RecordListWindow::SetColumns(const QStringList& fields, const QStringList& titles) {
+    QMain->SetColumns(fields, titles);
+}
 
-void RecordListWindow::MakeReportList()
-{
+void RecordListWindow::MakeReportList() {
     m_reportList = true;
     actAdd->setVisible(false);
     actEdit->setVisible(false);
     actExcelInput->setVisible(false);
 }
 
-bool RecordListWindow::HasRows() const { return QMain->Count() > 0; }
+bool RecordListWindow::HasRows() const {
+    return QMain->Count() > 0;
+}
 
-void RecordListWindow::actQueryExecute()
-{
+void RecordListWindow::actQueryExecute() {
     m_queried = true;
     BuildWhere();
     QMain->Clear();
@@ -121,8 +126,7 @@ void RecordListWindow::actQueryExecute()
     GridColumns::Fit(GridMain);
 }
 
-void RecordListWindow::actAddExecute()
-{
+void RecordListWindow::actAddExecute() {
     if (!QueryDef.EditClass)
         return;
     std::unique_ptr<RecordEditDialog> editor(QueryDef.EditClass(this));
@@ -132,8 +136,7 @@ void RecordListWindow::actAddExecute()
     actQueryExecute();
 }
 
-void RecordListWindow::actEditExecute()
-{
+void RecordListWindow::actEditExecute() {
     if (!QueryDef.EditClass || !HasRows())
         return;
     const int row = CurrentRow();
@@ -144,8 +147,7 @@ void RecordListWindow::actEditExecute()
     actQueryExecute();
 }
 
-void RecordListWindow::actDeleteExecute()
-{
+void RecordListWindow::actDeleteExecute() {
     if (!HasRows() || !AskYesNo(QStringLiteral("确定删除当前记录吗?"), Answer::No))
         return;
     const int row = CurrentRow();
@@ -160,15 +162,13 @@ void RecordListWindow::actDeleteExecute()
     actQueryExecute();
 }
 
-void RecordListWindow::actExcelInputExecute()
-{
+void RecordListWindow::actExcelInputExecute() {
     ContactImportDialog window(this);
     window.exec();
     actQueryExecute();
 }
 
-void RecordListWindow::actExcelOutputExecute()
-{
+void RecordListWindow::actExcelOutputExecute() {
     if (!m_queried) {
         ShowInfo(QStringLiteral("请查询数据"));
         return;
@@ -177,8 +177,9 @@ void RecordListWindow::actExcelOutputExecute()
         ShowInfo(QStringLiteral("没有数据"));
         return;
     }
-    const QString file = Seam::Current().SaveFileName(QStringLiteral("数据导出"), SpreadsheetWriter::SaveFilter(),
-                                                      windowTitle() + QStringLiteral(".xls"), QStringLiteral("xls"));
+    const QString file =
+        Seam::Current().SaveFileName(QStringLiteral("数据导出"), SpreadsheetWriter::SaveFilter(),
+                                     windowTitle() + QStringLiteral(".xls"), QStringLiteral("xls"));
     if (file.isEmpty())
         return;
     SheetOut sheet;
@@ -209,10 +210,11 @@ void RecordListWindow::actExcelOutputExecute()
     SpreadsheetWriter::Write(file, sheet);
 }
 
-QString RecordListWindow::StatusText() const
-{
+QString RecordListWindow::StatusText() const {
     const int row = HasRows() ? CurrentRow() + 1 : 0;
     return QStringLiteral("第 %1 笔  共 %2 笔").arg(row).arg(QMain->Count());
 }
 
-void RecordListWindow::UpdateStatus() { m_status->setText(StatusText()); }
+void RecordListWindow::UpdateStatus() {
+    m_status->setText(StatusText());
+}

@@ -1,22 +1,21 @@
 #include "RecordPicker.h"
 
+#include "Database.h"
 #include "GridColumns.h"
 #include "Guarded.h"
 #include "PagedRowsModel.h"
-#include "Database.h"
-#include "TableRows.h"
 #include "RecordEditDialog.h"
+#include "TableRows.h"
 
 #include <QHeaderView>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
-RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent)
-{
+RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     setWindowFlags(Qt::Window);
     resize(900, 560);
     auto* layout = new QVBoxLayout(this);
@@ -59,8 +58,7 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent)
     layout->addWidget(m_status);
 }
 
-void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titles)
-{
+void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titles) {
     CDSMain->SetColumns(fields, titles);
     const int tick = CDSMain->ColumnOf(PagedRowsModel::TickColumn);
     if (tick >= 0)
@@ -69,10 +67,10 @@ void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titl
     btnNone->setVisible(MultiSelect);
 }
 
-bool RecordPicker::eventFilter(QObject* watched, QEvent* event)
-{
+bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
     // A tick with Shift held ticks (or unticks) every row from the previous tick to this one.
-    if (MultiSelect && CDSMain && watched == GridMain->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (MultiSelect && CDSMain && watched == GridMain->viewport() &&
+        event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = GridMain->indexAt(mouse->position().toPoint());
         if (index.isValid() && index.column() == CDSMain->ColumnOf(PagedRowsModel::TickColumn)) {
@@ -89,13 +87,13 @@ bool RecordPicker::eventFilter(QObject* watched, QEvent* event)
     return ModalWindow::eventFilter(watched, event);
 }
 
-void RecordPicker::SetQueryDef(const ListQuery& def)
-{
+void RecordPicker::SetQueryDef(const ListQuery& def) {
     QueryDef = def;
     CDSMain = new PagedRowsModel(Database::Instance()->Connection(), def.TableName, def.KeyField, this);
     GridMain->setModel(CDSMain);
     connect(CDSMain, &QAbstractItemModel::modelReset, this, &RecordPicker::UpdateStatus);
-    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &RecordPicker::UpdateStatus);
+    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &RecordPicker::UpdateStatus);
     connect(GridMain, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Guarded::Run([this, index] {
             if (!MultiSelect)
@@ -107,14 +105,12 @@ void RecordPicker::SetQueryDef(const ListQuery& def)
     actQueryExecute();
 }
 
-void RecordPicker::LoadRows()
-{
+void RecordPicker::LoadRows() {
     m_tickAnchor = -1;
     CDSMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
 }
 
-void RecordPicker::actQueryExecute()
-{
+void RecordPicker::actQueryExecute() {
     BuildWhere();
     LoadRows();
     if (CDSMain->Count() > 0)
@@ -122,13 +118,15 @@ void RecordPicker::actQueryExecute()
     GridColumns::Fit(GridMain);
 }
 
-int RecordPicker::CurrentRow() const { return std::max(0, GridMain->currentIndex().row()); }
+int RecordPicker::CurrentRow() const {
+    return std::max(0, GridMain->currentIndex().row());
+}
 
-void RecordPicker::actOkExecute()
-{
+void RecordPicker::actOkExecute() {
     if (!CDSMain || CDSMain->Count() == 0)
         return;
-    const QVector<qint64> keys = MultiSelect ? CDSMain->TickedKeys() : QVector<qint64>{CDSMain->KeyAt(CurrentRow())};
+    const QVector<qint64> keys =
+        MultiSelect ? CDSMain->TickedKeys() : QVector<qint64>{CDSMain->KeyAt(CurrentRow())};
     CDSSlt.ClearFields();
     if (MultiSelect)
         CDSSlt.AddField(PagedRowsModel::TickColumn, QMetaType::Bool);
@@ -152,14 +150,12 @@ void RecordPicker::actOkExecute()
     accept();
 }
 
-void RecordPicker::actExitExecute()
-{
+void RecordPicker::actExitExecute() {
     Picked = false;
     reject();
 }
 
-void RecordPicker::OpenEditor(qint64 id)
-{
+void RecordPicker::OpenEditor(qint64 id) {
     if (!QueryDef.EditClass)
         return;
     std::unique_ptr<RecordEditDialog> editor(QueryDef.EditClass(this));
@@ -173,18 +169,20 @@ void RecordPicker::OpenEditor(qint64 id)
     actQueryExecute();
 }
 
-void RecordPicker::actAddExecute() { OpenEditor(-1); }
+void RecordPicker::actAddExecute() {
+    OpenEditor(-1);
+}
 
-void RecordPicker::actEditExecute()
-{
+void RecordPicker::actEditExecute() {
     if (CDSMain && CDSMain->Count() > 0)
         OpenEditor(CDSMain->KeyAt(CurrentRow()));
 }
 
-QString RecordPicker::StatusText() const
-{
+QString RecordPicker::StatusText() const {
     const int count = CDSMain ? CDSMain->Count() : 0;
     return QStringLiteral("第%1条 共%2条").arg(count > 0 ? CurrentRow() + 1 : 0).arg(count);
 }
 
-void RecordPicker::UpdateStatus() { m_status->setText(StatusText()); }
+void RecordPicker::UpdateStatus() {
+    m_status->setText(StatusText());
+}

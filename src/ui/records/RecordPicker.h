@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MemDataSet.h"
 #include "ListQuery.h"
+#include "MemDataSet.h"
 #include "ModalWindow.h"
 
 class PagedRowsModel;

@@ -4,19 +4,18 @@
 #include "ContactImport.h"
 #include "Guarded.h"
 #include "MemDataSetModel.h"
+#include "Messages.h"
 #include "Seam.h"
 #include "SpreadsheetReader.h"
-#include "Messages.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QProgressDialog>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QVBoxLayout>
 
-SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent)
-{
+SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     Grid = new QTableView(this);
@@ -30,30 +29,29 @@ SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent)
     layout->addWidget(pnlStatus);
     connect(&CDS, &MemDataSet::CurrentChanged, this, &SheetPreview::UpdateStatus);
     connect(&CDS, &MemDataSet::RowsChanged, this, &SheetPreview::UpdateStatus);
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        if (i.isValid() && i.row() != CDS.CurrentRow())
-            CDS.SetCurrentRow(i.row());
-    });
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) {
+                if (i.isValid() && i.row() != CDS.CurrentRow())
+                    CDS.SetCurrentRow(i.row());
+            });
     UpdateStatus();
 }
 
-bool SheetPreview::ChooseAndLoad()
-{
-    const QString file = Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter());
+bool SheetPreview::ChooseAndLoad() {
+    const QString file =
+        Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter());
     if (file.isEmpty())
         return false;
     return Guarded::Run([&] { Load(file); });
 }
 
-void SheetPreview::Load(const QString& path)
-{
+void SheetPreview::Load(const QString& path) {
     ContactImport::ToDataSet(SpreadsheetReader::Read(path), CDS);
     for (int c = 0; c < CDS.FieldCount(); ++c)
         Grid->setColumnWidth(c, 68);
 }
 
-bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)>& import)
-{
+bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)>& import) {
     const int count = CDS.RecordCount();
     if (!CDS.Active() || count == 0 || !AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
         return false;
@@ -72,13 +70,17 @@ bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)
             ShowWarning(QStringLiteral("没有导入任何数据。") + outcome.note);
         return false;
     }
-    ShowInfo(outcome.note.isEmpty() ? QStringLiteral("导入成功") : QStringLiteral("导入成功。") + outcome.note);
+    ShowInfo(outcome.note.isEmpty() ? QStringLiteral("导入成功")
+                                    : QStringLiteral("导入成功。") + outcome.note);
     return true;
 }
 
-QString SheetPreview::StatusText() const
-{
-    return QStringLiteral("第%1条 共%2条").arg(CDS.RecordCount() ? CDS.CurrentRow() + 1 : 0).arg(CDS.RecordCount());
+QString SheetPreview::StatusText() const {
+    return QStringLiteral("第%1条 共%2条")
+        .arg(CDS.RecordCount() ? CDS.CurrentRow() + 1 : 0)
+        .arg(CDS.RecordCount());
 }
 
-void SheetPreview::UpdateStatus() { pnlStatus->setText(StatusText()); }
+void SheetPreview::UpdateStatus() {
+    pnlStatus->setText(StatusText());
+}
