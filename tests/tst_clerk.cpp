@@ -179,8 +179,7 @@ private Q_SLOTS:
         cds.Append();
         cds.SetValue("R_A", "Line1\r\nLine2\r\nLine3");
         cds.Post();
-        const ReportPage page =
-            ReportComposer::Compose(model, QSize(456, 304), model.ReadItemSettings(), &cds);
+        const ReportPage page = ReportComposer::Compose(model, model.ReadItemSettings(), &cds);
         QTemporaryDir dir;
         QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
         const auto words = PdfProbe::Words(dir.filePath("p.pdf"));
@@ -196,17 +195,27 @@ private Q_SLOTS:
     void pagesHaveTheirExactSize() {
         TestData data;
         data.OpenDatabase();
-        const int id = TestData::AddTemplate(
-            "A4大小", "[S01_R_Man]\r\nFieldName=R_Man\r\nWidth=100\r\nHeight=20\r\n", 21.0, 29.7);
-        WaybillTemplate model(id, Database::Instance()->Connection());
-        const ReportPage page = ReportComposer::Compose(
-            model, QSize(WaybillTemplate::CmToPixels(21.0), WaybillTemplate::CmToPixels(29.7)),
-            model.ReadItemSettings(), nullptr);
+        // The paper is the stored size, not rounded through the design surface's pixels; a
+        // PDF page holds whole points, a sixth of a millimetre at most from it.
+        const struct {
+            double widthCm, heightCm;
+        } sizes[] = {{21.0, 29.7}, {23.0, 12.7}, {7.6, 13.0}, {10.05, 15.15}};
         QTemporaryDir dir;
-        QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
-        const QSizeF size = PdfProbe::PageSize(dir.filePath("p.pdf"));
-        QVERIFY2(qAbs(size.height() - 296 / 25.4 * 72) < 0.5, qPrintable(QString::number(size.height())));
-        QVERIFY2(qAbs(size.width() - 210 / 25.4 * 72) < 0.5, qPrintable(QString::number(size.width())));
+        for (const auto& paper : sizes) {
+            const int id =
+                TestData::AddTemplate(QString("纸张%1x%2").arg(paper.widthCm).arg(paper.heightCm),
+                                      "[S01_R_Man]\r\nFieldName=R_Man\r\nWidth=100\r\nHeight=20\r\n",
+                                      paper.widthCm, paper.heightCm);
+            WaybillTemplate model(id, Database::Instance()->Connection());
+            const ReportPage page = ReportComposer::Compose(model, model.ReadItemSettings(), nullptr);
+            QCOMPARE(QSizeF(page.widthMm, page.heightMm),
+                     QSizeF(std::round(paper.widthCm * 100) / 10, std::round(paper.heightCm * 100) / 10));
+            QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
+            const QSizeF mm = PdfProbe::PageSize(dir.filePath("p.pdf")) * (25.4 / 72);
+            QVERIFY2(qAbs(mm.width() - paper.widthCm * 10) < 0.18 &&
+                         qAbs(mm.height() - paper.heightCm * 10) < 0.18,
+                     qPrintable(QString("%1 x %2 mm").arg(mm.width()).arg(mm.height())));
+        }
     }
 
     void tickBoxWithUnknownKeyWarns() {

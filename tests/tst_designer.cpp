@@ -1,7 +1,9 @@
 #include "Database.h"
+#include "DesignCanvas.h"
 #include "EntrySurface.h"
 #include "FieldEdit.h"
 #include "ItemImage.h"
+#include "ModalSteps.h"
 #include "PdfProbe.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
@@ -9,13 +11,20 @@
 #include "TemplateDesigner.h"
 #include "TemplateItem.h"
 #include "TestData.h"
+#include "UserTyping.h"
 #include "WaybillFixture.h"
 #include "WaybillTemplate.h"
+#include "WidgetSeam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -63,6 +72,121 @@ private Q_SLOTS:
         d.OpenTemplate(id);
         d.edtMDName->setText("圆通"); // an existing template may take any name
         QVERIFY(d.ValidateName());
+    }
+
+    // What scanners and phones give goes in as a form picture: JPEG bytes as they are,
+    // other pictures converted to JPEG (transparency as paper), chosen in the real dialog.
+    void backgroundPictures() {
+        TestData data;
+        data.OpenDatabase();
+        TemplateDesigner d;
+        d.OpenTemplate(TestData::AddTemplate("图片", Layout));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* button = d.findChild<QPushButton*>("btnPicture");
+        QVERIFY(button);
+        QCOMPARE(d.Canvas()->formPicture->frameShape(), QFrame::Box); // the paper's edge, no picture yet
+
+        QImage scan(400, 300, QImage::Format_ARGB32);
+        scan.fill(Qt::transparent);
+        for (int y = 100; y < 200; ++y)
+            for (int x = 0; x < 100; ++x)
+                scan.setPixelColor(x, y, Qt::red);
+        QVERIFY(scan.save(data.Path("scan.png")));
+        QVERIFY(scan.save(data.Path("scan.tif")));
+        QVERIFY(scan.convertToFormat(QImage::Format_RGB32).save(data.Path("scan.bmp")));
+        QVERIFY(scan.convertToFormat(QImage::Format_RGB32).save(data.Path("scan.jpg"), "JPEG", 80));
+        QFile::copy(data.Path("scan.png"), data.Path("named-wrong.jpg"));
+        data.WriteFile("notes.jpg", "not a picture");
+
+        // The dialog opens in the working directory, here the one with the pictures.
+        const QString workingDir = QDir::currentPath();
+        QDir::setCurrent(data.Dir());
+        WidgetSeam widgets;
+        Seam::Install(&widgets);
+        WhenModal<QFileDialog>([](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            QTest::keyClicks(name, "scan.png");
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        });
+        WhenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        Seam::Install(nullptr);
+        QDir::setCurrent(workingDir);
+        const QByteArray fromPng = d.Canvas()->Model()->PictureData;
+        QVERIFY(fromPng.startsWith("\xFF\xD8\xFF"));
+        const QImage shown = QImage::fromData(fromPng);
+        QCOMPARE(shown.size(), QSize(400, 300));
+        QVERIFY(shown.pixelColor(300, 50).lightness() > 240); // transparent: white paper
+        QVERIFY(shown.pixelColor(50, 150).red() > 200 && shown.pixelColor(50, 150).green() < 60);
+        QCOMPARE(d.Canvas()->formPicture->frameShape(), QFrame::NoFrame);
+
+        ScriptedSeam seam;
+        struct Case {
+            const char* file;
+            bool sameBytes;
+        };
+        for (const Case& c : {Case{"scan.jpg", true}, Case{"scan.tif", false}, Case{"scan.bmp", false},
+                              Case{"named-wrong.jpg", false}}) {
+            seam.fileNames = {data.Path(c.file)};
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(seam.messages.last().text, QStringLiteral("已载入"));
+            const QByteArray stored = d.Canvas()->Model()->PictureData;
+            QVERIFY2(stored.startsWith("\xFF\xD8\xFF"), c.file);
+            QCOMPARE(stored == data.ReadFile(c.file), c.sameBytes);
+            QCOMPARE(QImage::fromData(stored).size(), QSize(400, 300));
+        }
+        const QByteArray before = d.Canvas()->Model()->PictureData;
+        seam.fileNames = {data.Path("notes.jpg")};
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(seam.messages.last().text,
+                 QStringLiteral("notes.jpg 不是可识别的图片（支持 JPEG、PNG、TIFF、BMP），未载入"));
+        QCOMPARE(d.Canvas()->Model()->PictureData, before);
+    }
+
+    // 退出 (and Escape) with unsaved changes asks; 取消 stays, 否 drops the changes, 是 saves.
+    void exitAsksAboutUnsavedChanges() {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        const int id = TestData::AddTemplate("退出", Layout);
+        auto exitButton = [](TemplateDesigner& d) {
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("退出"))
+                    return b;
+            return static_cast<QPushButton*>(nullptr);
+        };
+        {
+            TemplateDesigner d; // nothing changed: closes without a word
+            d.OpenTemplate(id);
+            d.show();
+            QTest::mouseClick(exitButton(d), Qt::LeftButton);
+            QVERIFY(!d.isVisible());
+            QVERIFY(seam.questions.isEmpty());
+        }
+        const struct {
+            Seam::Choice choice;
+            bool open;
+            QString stored;
+        } cases[] = {{Seam::Choice::Cancel, true, ""},
+                     {Seam::Choice::No, false, ""},
+                     {Seam::Choice::Yes, false, "改过"}};
+        for (const auto& c : cases) {
+            TemplateDesigner d;
+            d.OpenTemplate(id);
+            d.show();
+            d.edtDesc->setFocus();
+            Type(d.edtDesc, QStringLiteral("改过"));
+            seam.questions.clear();
+            seam.choices = {c.choice};
+            QTest::keyClick(&d, Qt::Key_Escape);
+            QCOMPARE(seam.questions, QStringList{"确认|是否保存修改？"});
+            QCOMPARE(d.isVisible(), c.open);
+            QCOMPARE(WaybillTemplate(id, Database::Instance()->Connection()).TemplateDesc, c.stored);
+        }
     }
 
     void itemsAndPanel() {

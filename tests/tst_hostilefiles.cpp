@@ -293,8 +293,7 @@ private Q_SLOTS:
         QCOMPARE(items[0].width, ItemSettingsText::MaxCoordinate);
         const int id = TestData::AddTemplate("远", settings);
         WaybillTemplate model(id, Database::Instance()->Connection());
-        const ReportPage page =
-            ReportComposer::Compose(model, QSize(760, 570), model.ReadItemSettings(), nullptr);
+        const ReportPage page = ReportComposer::Compose(model, model.ReadItemSettings(), nullptr);
         QVERIFY(!page.objects.isEmpty());
         model.ExportTemplate(data.Path("far.dat"));
         Database::Instance()->Exec("delete from Model where ID=?", {id});

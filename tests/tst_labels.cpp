@@ -71,9 +71,7 @@ QString PrintRecord(int templateId, const QList<std::pair<QString, QString>>& va
     for (const auto& [k, v] : values)
         cds.SetValue(k, v);
     cds.Post();
-    const QSize surface(WaybillTemplate::CmToPixels(model.PageWidthCm),
-                        WaybillTemplate::CmToPixels(model.PageHeightCm));
-    const ReportPage page = ReportComposer::Compose(model, surface, model.ReadItemSettings(), &cds);
+    const ReportPage page = ReportComposer::Compose(model, model.ReadItemSettings(), &cds);
     const QString pdf = dir + "/record.pdf";
     if (!ReportRenderer::WritePdf(page, pdf))
         return {};

@@ -1,3 +1,4 @@
+#include "AppError.h"
 #include "Calibration.h"
 #include "CalibrationDialog.h"
 #include "CalibrationSheet.h"
@@ -236,6 +237,61 @@ private Q_SLOTS:
     // 打印机校准 worked by hand: the printer typed in, the sheet printed as it is, the
     // ruler's readings turned into the values that undo the printer's error, saved with
     // "print straight to it".
+    // Values typed and not saved: 退出 asks; 取消 stays, 否 drops them, 是 saves them.
+    // Whatever calibration a sheet went out with, the measures give the same correction
+    // of the printer's own error; the sheet names the calibration it carries.
+    void calibrationFromACalibratedSheet() {
+        const QPointF a(20, 20), b(210, 107);
+        // The printer: 1.2 mm right, 0.7 mm up, 0.8 % wider and 0.5 % taller.
+        auto printer = [](QPointF p) { return QPointF(p.x() * 1.008 + 1.2, p.y() * 1.005 - 0.7); };
+        for (const Calibration& sentWith :
+             {Calibration{}, Calibration{-3, 2, 100, 100}, Calibration{1.5, -0.5, 99, 101}}) {
+            auto sent = [&sentWith](QPointF q) {
+                return QPointF(q.x() * sentWith.sxPercent / 100 + sentWith.dxMm,
+                               q.y() * sentWith.syPercent / 100 + sentWith.dyMm);
+            };
+            const Calibration c = Calibration::Corrected(sentWith, a, b, printer(sent(a)), printer(sent(b)));
+            // The measures are taken to a tenth, as they are typed.
+            QVERIFY(qAbs(c.sxPercent - 100 / 1.008) < 0.11 && qAbs(c.syPercent - 100 / 1.005) < 0.11);
+            QVERIFY(qAbs(c.dxMm + 1.2 / 1.008) < 0.11 && qAbs(c.dyMm - 0.7 / 1.005) < 0.11);
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, Calibration::Corrected({}, a, b, a, a)); // nonsense measures
+        QCOMPARE(Calibration{}.Describe(), QStringLiteral("不移动，不缩放"));
+        QCOMPARE((Calibration{1.5, -0.5, 100, 100}.Describe()), QStringLiteral("右 1.5 毫米，上 0.5 毫米"));
+        QCOMPARE((Calibration{-3, 2, 99, 100.04}.Describe()),
+                 QStringLiteral("左 3.0 毫米，下 2.0 毫米，横向 99.0%"));
+    }
+
+    void calibrationExitAsks() {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        const int id = TestData::AddTemplate("退出校准", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
+        const struct {
+            Seam::Choice choice;
+            bool open;
+            double stored;
+        } cases[] = {{Seam::Choice::Cancel, true, 0.0},
+                     {Seam::Choice::No, false, 0.0},
+                     {Seam::Choice::Yes, false, 1.5}};
+        for (const auto& c : cases) {
+            CalibrationDialog dialog(id);
+            dialog.show();
+            TypeInto(dialog.cmbPrinter, "校准打印机");
+            Click(&dialog, "退出"); // nothing typed yet: no question
+            QVERIFY(!dialog.isVisible());
+            QVERIFY(seam.questions.isEmpty());
+            dialog.show();
+            TypeInto(dialog.edtDX, "1.5");
+            seam.choices = {c.choice};
+            Click(&dialog, "退出");
+            QCOMPARE(seam.questions, QStringList{"确认|是否保存修改？"});
+            seam.questions.clear();
+            QCOMPARE(dialog.isVisible(), c.open);
+            QCOMPARE(Calibration::Load(Database::Instance()->Connection(), "校准打印机", id).dxMm, c.stored);
+        }
+    }
+
     void calibrationWindowByHand() {
         RequireCups();
         TestData data;
@@ -263,11 +319,16 @@ private Q_SLOTS:
             const WaybillTemplate model(id, Database::Instance()->Connection());
             a = CalibrationSheet::CrossA();
             b = CalibrationSheet::CrossB(model);
-            // This printer puts everything 1 mm right, 0.5 mm up, and 1 % wider.
-            TypeInto(c->edtAX, QString::number(a.x() + 1.0, 'f', 1));
-            TypeInto(c->edtAY, QString::number(a.y() - 0.5, 'f', 1));
-            TypeInto(c->edtBX, QString::number(b.x() + 1.0 + (b.x() - a.x()) * 0.01, 'f', 1));
-            TypeInto(c->edtBY, QString::number(b.y() - 0.5, 'f', 1));
+            // This printer puts everything 1 mm right, 0.5 mm up, and 1 % wider (about cross
+            // A); the sheet went out with the stored calibration, 3 mm left and 2 mm down.
+            auto onPaper = [&a](QPointF drawn) {
+                const QPointF sent = drawn + QPointF(-3.0, 2.0);
+                return QPointF(a.x() + 1.0 + (sent.x() - a.x()) * 1.01, sent.y() - 0.5);
+            };
+            TypeInto(c->edtAX, QString::number(onPaper(a).x(), 'f', 1));
+            TypeInto(c->edtAY, QString::number(onPaper(a).y(), 'f', 1));
+            TypeInto(c->edtBX, QString::number(onPaper(b).x(), 'f', 1));
+            TypeInto(c->edtBY, QString::number(onPaper(b).y(), 'f', 1));
             Click(c, "按实测计算");
             QTest::mouseClick(c->ckDirect, Qt::LeftButton, {}, QPoint(4, c->ckDirect->height() / 2));
             Click(c, "保存");
@@ -286,13 +347,14 @@ private Q_SLOTS:
         QCOMPARE(saved.dyMm, 0.5);
         QVERIFY(PrinterMemory::Direct(id));
         QCOMPARE(PrinterMemory::PrinterFor(id), QStringLiteral("CorvaneTest"));
-        // The sheet came out where it was drawn, not moved by the stored calibration.
+        // The sheet came out with the calibration it checks, and says so.
         QCOMPARE(offered, QStringLiteral("CorvaneTest"));
         QVERIFY2(m_cups->waitForJobs(before + 1), "the queue produced no output");
         QTemporaryDir out;
         const QImage sheet(PdfProbe::RenderPng(m_cups->jobs().constLast(), 0, 254, out.filePath("sheet")));
         QVERIFY(!sheet.isNull());
-        for (const QPointF& cross : {a, b}) {
+        for (const QPointF& drawn : {a, b}) {
+            const QPointF cross = drawn + QPointF(-3.0, 2.0);
             const QPointF found = RedCross(sheet, cross);
             QVERIFY2(
                 qAbs(found.x() - cross.x()) <= 0.3 && qAbs(found.y() - cross.y()) <= 0.3,

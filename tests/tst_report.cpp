@@ -66,7 +66,7 @@ private Q_SLOTS:
         w.Control<QCheckBox>("S01_CK02")->setChecked(true);
         const ReportPage page = w.Compose();
         QCOMPARE(page.name, QStringLiteral("DefaultPage"));
-        QCOMPARE(QSize(page.widthMm, page.heightMm), QSize(200, 150));
+        QCOMPARE(QSizeF(page.widthMm, page.heightMm), QSizeF(200, 150));
         QStringList names;
         for (const auto& o : page.objects)
             names << o.name;
@@ -122,8 +122,8 @@ private Q_SLOTS:
         if (!qEnvironmentVariableIsEmpty("CORVANE_KEEP_PDF"))
             QFile::copy(pdf, qEnvironmentVariable("CORVANE_KEEP_PDF"));
         const QSizeF size = PdfProbe::PageSize(pdf);
-        QVERIFY(qAbs(size.width() - 230 / 25.4 * 72) < 0.5);  // 874 px -> 230 mm
-        QVERIFY(qAbs(size.height() - 126 / 25.4 * 72) < 0.5); // 482 px -> 126 mm
+        QVERIFY(qAbs(size.width() - 230 / 25.4 * 72) < 0.5); // the template's 23 x 12.7 cm
+        QVERIFY(qAbs(size.height() - 127 / 25.4 * 72) < 0.5);
         const auto words = PdfProbe::Words(pdf);
         const QStringList keys{"S_Man", "R_Man", "IT_Name", "BillNo"};
         for (int i = 0; i < keys.size(); ++i) {
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(printed.pixelColor(440, 20), QColor(Qt::white)); // the title of the form
         const QImage preview = ReportRenderer::RenderImage(page, 0, 96, false);
         QVERIFY(preview.pixelColor(440, 20) != QColor(Qt::white));
-        QCOMPARE(preview.size(), QSize(869, 476)); // 230 x 126 mm at 96 dpi
+        QCOMPARE(preview.size(), QSize(869, 480)); // 230 x 127 mm at 96 dpi
     }
 
     void labelAtSurfacePosition() {
@@ -221,10 +221,10 @@ private Q_SLOTS:
                 s.fieldName.clear();
             shown << s;
         }
-        const ReportPage surface = ReportComposer::Compose(w.Model(), w.panel.size(), shown, &w.doc.record());
+        const ReportPage surface = ReportComposer::Compose(w.Model(), shown, &w.doc.record());
         const ReportPage model = w.doc.Compose();
         QCOMPARE(model.objects.size(), surface.objects.size());
-        QCOMPARE(QSize(model.widthMm, model.heightMm), QSize(surface.widthMm, surface.heightMm));
+        QCOMPARE(QSizeF(model.widthMm, model.heightMm), QSizeF(surface.widthMm, surface.heightMm));
         for (qsizetype i = 0; i < model.objects.size(); ++i) {
             const ReportObject& a = model.objects[i];
             const ReportObject& b = surface.objects[i];

@@ -209,7 +209,7 @@ private Q_SLOTS:
         const int id = TestData::AddTemplate("坏纸", "[S01_R_Man]\r\nFieldName=R_Man\r\n", width, height);
         WaybillTemplate model(id, Database::Instance()->Connection());
         QVERIFY_THROWS_EXCEPTION(AppError, model.SaveToTemplate({}));
-        QVERIFY_THROWS_EXCEPTION(AppError, ReportComposer::Compose(model, QSize(100, 100), {}, nullptr));
+        QVERIFY_THROWS_EXCEPTION(AppError, ReportComposer::Compose(model, {}, nullptr));
         model.ExportTemplate(data.Path("bad.dat"));
         Database::Instance()->Exec("delete from Model");
         WaybillTemplate any(0, Database::Instance()->Connection());

@@ -84,10 +84,9 @@ private Q_SLOTS:
         });
         QTest::mouseClick(w.btnWaybillSheet, Qt::LeftButton);
         PrintCommands::SetPrinterChooser({});
-        // The sample's paper as every print of it has it (23 x 12.7 cm in whole surface
-        // pixels, then whole millimetres: 230 x 126), with the sheet's crosshair labels.
+        // The sample's paper, 23 x 12.7 cm, with the sheet's crosshair labels.
         const QSizeF paper = PdfProbe::PageSize(out.filePath("sheet.pdf"));
-        QVERIFY2(qAbs(paper.width() / 72 * 25.4 - 230) < 0.5 && qAbs(paper.height() / 72 * 25.4 - 126) < 0.5,
+        QVERIFY2(qAbs(paper.width() / 72 * 25.4 - 230) < 0.2 && qAbs(paper.height() / 72 * 25.4 - 127) < 0.2,
                  qPrintable(QStringLiteral("%1 x %2 pt").arg(paper.width()).arg(paper.height())));
         const QImage printed(PdfProbe::RenderPng(out.filePath("sheet.pdf"), 0, 50, out.filePath("sheet")));
         int red = 0;

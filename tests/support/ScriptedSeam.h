@@ -25,6 +25,10 @@ public:
         defaults.append(defaultAnswer);
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    Choice AskYesNoCancel(const QString& caption, const QString& text) override {
+        questions.append(caption + QLatin1Char('|') + text);
+        return choices.isEmpty() ? Choice::Cancel : choices.takeFirst();
+    }
     QString OpenFileName(const QString&, const QString&) override {
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
@@ -41,6 +45,7 @@ public:
     QStringList questions;
     QList<Answer> defaults; // the default button of each question, in order
     QList<bool> answers;
+    QList<Choice> choices; // answers to 是/否/取消 questions
     QStringList fileNames;
     QStringList opened;
     bool opens = true; // whether this computer has a program for the files opened

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbTransaction.h"
 
+#include <QStringList>
 #include <cmath>
 
 QTransform Calibration::Transform(double dpi) const {
@@ -11,6 +12,39 @@ QTransform Calibration::Transform(double dpi) const {
     t.translate(dxMm / 25.4 * dpi, dyMm / 25.4 * dpi);
     t.scale(sxPercent / 100.0, syPercent / 100.0);
     return t;
+}
+
+Calibration Calibration::Corrected(const Calibration& printedWith, QPointF a, QPointF b, QPointF ma,
+                                   QPointF mb) {
+    const Calibration landed = FromMeasured(a, b, ma, mb);
+    if (const QString problem = landed.Problem(); !problem.isEmpty())
+        throw AppError(QStringLiteral("量出的位置算出的校准值不合理（%1），请重新量一遍。").arg(problem));
+    // On paper m = S·(s1·q + d1) + D for the printer's S, D; the new calibration s2, d2
+    // makes S·(s2·q + d2) + D = q.
+    auto scale = [](double s1, double landedScale) { return s1 * 100.0 / landedScale; };
+    auto offset = [](double d1, double s1, double landedOffset, double landedScale) {
+        return d1 - landedOffset * s1 / landedScale;
+    };
+    return {offset(printedWith.dxMm, printedWith.sxPercent, landed.dxMm, landed.sxPercent),
+            offset(printedWith.dyMm, printedWith.syPercent, landed.dyMm, landed.syPercent),
+            scale(printedWith.sxPercent, landed.sxPercent), scale(printedWith.syPercent, landed.syPercent)};
+}
+
+QString Calibration::Describe() const {
+    const Calibration c = Rounded();
+    QStringList parts;
+    auto mm = [](double v) { return QString::number(std::abs(v), 'f', 1); };
+    if (c.dxMm != 0)
+        parts << QStringLiteral("%1 %2 毫米")
+                     .arg(c.dxMm > 0 ? QStringLiteral("右") : QStringLiteral("左"), mm(c.dxMm));
+    if (c.dyMm != 0)
+        parts << QStringLiteral("%1 %2 毫米")
+                     .arg(c.dyMm > 0 ? QStringLiteral("下") : QStringLiteral("上"), mm(c.dyMm));
+    if (c.sxPercent != 100)
+        parts << QStringLiteral("横向 %1%").arg(QString::number(c.sxPercent, 'f', 1));
+    if (c.syPercent != 100)
+        parts << QStringLiteral("纵向 %1%").arg(QString::number(c.syPercent, 'f', 1));
+    return parts.isEmpty() ? QStringLiteral("不移动，不缩放") : parts.join(QStringLiteral("，"));
 }
 
 QString Calibration::Problem() const {

@@ -31,4 +31,11 @@ struct Calibration {
     // From two crosshairs printed at nominal positions a and b (mm from the page's corner)
     // and measured on paper at ma and mb.
     static Calibration FromMeasured(QPointF a, QPointF b, QPointF ma, QPointF mb);
+    // The calibration that puts the sheet where it is drawn, from the crosshairs measured on
+    // a sheet printed with printedWith: the printer's own error is what is left once the
+    // calibration it went out with is taken off. AppError when the measures make no sense.
+    static Calibration Corrected(const Calibration& printedWith, QPointF a, QPointF b, QPointF ma,
+                                 QPointF mb);
+    // "右 1.5 毫米，上 0.5 毫米，横向 99.0%", or "不移动，不缩放".
+    QString Describe() const;
 };

@@ -19,17 +19,19 @@ QPointF CrossA() {
 }
 
 QPointF CrossB(const WaybillTemplate& model) {
-    return {WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageWidthCm)) - 20.0,
-            WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageHeightCm)) - 20.0};
+    return {WaybillTemplate::PaperMm(model.PageWidthCm) - 20.0,
+            WaybillTemplate::PaperMm(model.PageHeightCm) - 20.0};
 }
 
-ReportPage Compose(const WaybillTemplate& model) {
+ReportPage Compose(const WaybillTemplate& model, const Calibration& applied, const QString& printer) {
     WaybillTemplate::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     ReportPage page;
     page.templateId = model.TemplateId;
+    // The calibration is the one given, not the stored one the print would look up.
     page.calibrated = false;
-    page.widthMm = WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageWidthCm));
-    page.heightMm = WaybillTemplate::PixelsToMm(WaybillTemplate::CmToPixels(model.PageHeightCm));
+    page.calibration = applied;
+    page.widthMm = WaybillTemplate::PaperMm(model.PageWidthCm);
+    page.heightMm = WaybillTemplate::PaperMm(model.PageHeightCm);
     QImage sheet(int(Px(page.widthMm)), int(Px(page.heightMm)), QImage::Format_RGB32);
     sheet.setDotsPerMeterX(qRound(Dpi / 0.0254));
     sheet.setDotsPerMeterY(qRound(Dpi / 0.0254));
@@ -82,6 +84,14 @@ ReportPage Compose(const WaybillTemplate& model) {
         const double x = c.x() + Px(2.5) + width <= sheet.width() ? c.x() + Px(2.5) : c.x() - Px(2.5) - width;
         p.drawText(QPointF(x, c.y() - Px(2.5)), label);
     }
+    QFont note(QStringLiteral("WenQuanYi Micro Hei"));
+    note.setPixelSize(int(Px(3)));
+    p.setFont(note);
+    p.setPen(Qt::black);
+    const QString who =
+        printer.isEmpty() ? model.TemplateName : printer + QLatin1Char('/') + model.TemplateName;
+    p.drawText(QPointF(Px(12), Px(page.heightMm / 2)),
+               QStringLiteral("已按 %1 校准：%2").arg(who, applied.Describe()));
     p.end();
     ReportObject o;
     o.kind = ReportObject::Kind::Picture;

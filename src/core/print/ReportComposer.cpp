@@ -49,7 +49,7 @@ int OffsetPixels(int mm) {
     return int(std::ceil(mm * 3.8));
 }
 
-ReportPage Compose(const WaybillTemplate& model, QSize surfacePixels, const QList<ItemSettings>& items,
+ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& items,
                    const MemDataSet* dataSet) {
     WaybillTemplate::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
     ReportPage page;
@@ -62,8 +62,8 @@ ReportPage Compose(const WaybillTemplate& model, QSize surfacePixels, const QLis
     back.picture = model.Picture;
     back.printable = false;
     page.objects.append(back);
-    page.widthMm = WaybillTemplate::PixelsToMm(surfacePixels.width());
-    page.heightMm = WaybillTemplate::PixelsToMm(surfacePixels.height());
+    page.widthMm = WaybillTemplate::PaperMm(model.PageWidthCm);
+    page.heightMm = WaybillTemplate::PaperMm(model.PageHeightCm);
 
     const int dy = OffsetPixels(model.OffsetTopMm);
     const int dx = OffsetPixels(model.OffsetLeftMm);
@@ -140,9 +140,7 @@ QList<ItemSettings> ItemsOf(const WaybillTemplate& model, const MemDataSet* reco
 
 ReportPage ComposeRecords(const WaybillTemplate& model, const MemDataSet* records,
                           const QStringList& numbers) {
-    const QSize paper(WaybillTemplate::CmToPixels(model.PageWidthCm),
-                      WaybillTemplate::CmToPixels(model.PageHeightCm));
-    ReportPage page = Compose(model, paper, ItemsOf(model, records), records);
+    ReportPage page = Compose(model, ItemsOf(model, records), records);
     page.numbers = numbers;
     return page;
 }

@@ -15,8 +15,7 @@ namespace ReportComposer {
 // Tick boxes are bound to their field, which the caller has set to "√" or "".
 // A fixed-text item copying a field of the records shows that field record by record; the
 // template's number item, when it is a fixed-text item, shows page.numbers.
-ReportPage Compose(const WaybillTemplate& model, QSize surfacePixels, const QList<ItemSettings>& items,
-                   const MemDataSet* dataSet);
+ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& items, const MemDataSet* dataSet);
 
 // The items of a template as the entry surface shows them, from the template alone: the
 // defaults a control takes where its section stores none (the template's font size,

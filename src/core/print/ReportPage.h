@@ -56,8 +56,8 @@ struct ReportPage {
     static constexpr double PixelsPerInch = 96.0;
 
     QString name = QStringLiteral("DefaultPage");
-    int widthMm = 100;
-    int heightMm = 100;
+    double widthMm = 100; // the paper, to a tenth of a millimetre
+    double heightMm = 100;
     const MemDataSet* dataSet = nullptr; // one page per record; none: one page
     QList<ReportObject> objects;
     int templateId = 0;      // the template the page was composed from

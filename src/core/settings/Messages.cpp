@@ -11,3 +11,7 @@ void ShowWarning(const QString& text) {
 bool AskYesNo(const QString& text, Answer defaultAnswer) {
     return Seam::Current().Ask(QStringLiteral("确认"), text, defaultAnswer);
 }
+
+Seam::Choice AskSaveChanges() {
+    return Seam::Current().AskYesNoCancel(QStringLiteral("确认"), QStringLiteral("是否保存修改？"));
+}

@@ -9,3 +9,5 @@
 void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);
 bool AskYesNo(const QString& text, Answer defaultAnswer = Answer::Yes);
+// "是否保存修改？" before a window with unsaved changes closes.
+Seam::Choice AskSaveChanges();

@@ -17,6 +17,14 @@ public:
     virtual ~Seam() = default;
     virtual void Message(MsgKind kind, const QString& caption, const QString& text) = 0;
     virtual bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) = 0;
+    // 是, 否 or 取消; Enter answers 取消, so a hurried key neither saves nor discards.
+    // Without a window the answer is 取消.
+    enum class Choice { Yes, No, Cancel };
+    virtual Choice AskYesNoCancel(const QString& caption, const QString& text) {
+        Q_UNUSED(caption);
+        Q_UNUSED(text);
+        return Choice::Cancel;
+    }
     // Empty answer: the user cancelled.
     virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
     virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,

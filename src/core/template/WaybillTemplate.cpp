@@ -229,6 +229,10 @@ int WaybillTemplate::CmToPixels(double cm) {
     return int(std::floor(std::min(cm, 1000.0) * 38.0));
 }
 
+double WaybillTemplate::PaperMm(double cm) {
+    return std::round(cm * 100.0) / 10.0;
+}
+
 int WaybillTemplate::PixelsToMm(int px) {
     return int(std::floor(px * 10 / 38.0));
 }

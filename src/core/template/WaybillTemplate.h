@@ -81,6 +81,8 @@ public:
     // Throws AppError with that message.
     static void CheckPaperSize(double widthCm, double heightCm);
     static int CmToPixels(double cm);
+    // The paper as printed: the stored size to a tenth of a millimetre.
+    static double PaperMm(double cm);
     static int PixelsToMm(int px);
 
 private:

@@ -29,6 +29,24 @@ bool WidgetSeam::Ask(const QString& caption, const QString& text, Answer default
     return box.exec() == QMessageBox::Yes;
 }
 
+Seam::Choice WidgetSeam::AskYesNoCancel(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Choice::Yes;
+    case QMessageBox::No:
+        return Choice::No;
+    default:
+        return Choice::Cancel;
+    }
+}
+
 namespace {
 // Qt's own dialog, whatever the desktop offers: a desktop's dialog inside this program
 // reads files to tell their type, and would drop the database's locks (NameOnlyIcons).

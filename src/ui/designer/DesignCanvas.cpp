@@ -22,10 +22,18 @@ DesignCanvas::~DesignCanvas() {
 
 void DesignCanvas::LoadTemplate(int templateId) {
     m_template = std::make_unique<WaybillTemplate>(templateId, Database::Instance()->Connection());
-    formPicture->setPixmap(QPixmap::fromImage(m_template->Picture));
     EntrySurface::BuildEntrySurface(*m_template, pnlPrint, this, EntrySurface::Design);
     pnlPrint->move(0, 0);
     formPicture->setGeometry(pnlPrint->rect());
     formPicture->lower();
+    ShowPicture();
     resize(pnlPrint->size());
+}
+
+void DesignCanvas::ShowPicture() {
+    const QImage& picture = m_template->Picture;
+    formPicture->setPixmap(QPixmap::fromImage(picture));
+    // Without a picture the edge of the paper is all there is to design against.
+    formPicture->setFrameShape(picture.isNull() ? QFrame::Box : QFrame::NoFrame);
+    formPicture->setStyleSheet(picture.isNull() ? QStringLiteral("color: #a0a0a0") : QString());
 }

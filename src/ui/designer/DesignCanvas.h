@@ -14,6 +14,8 @@ public:
     ~DesignCanvas() override;
 
     void LoadTemplate(int templateId);
+    // The template's picture behind the items, or the paper's edge when it has none.
+    void ShowPicture();
     WaybillTemplate* Model() const { return m_template.get(); }
 
     QWidget* pnlPrint = nullptr;

@@ -31,6 +31,9 @@ public:
     ~TemplateDesigner() override;
 
     void OpenTemplate(int templateId);
+    // 退出, Escape and closing the window: unsaved changes are saved, dropped or kept open
+    // as the user answers "是否保存修改？".
+    void reject() override;
     bool ValidateName();
     void StoreHeader();
     void ItemSelected(QWidget* control);
@@ -107,6 +110,8 @@ public:
     MemDataSet CDS; // the field list
 
 private:
+    // The whole design as the save would write it: header, items, picture.
+    QByteArray DesignState() const;
     void BuildLayout();
     QWidget* BuildHeader();
     QWidget* BuildFontTool();
@@ -151,6 +156,8 @@ private:
     QLabel* lblFontColor = nullptr;
     QSortFilterProxyModel* m_filter = nullptr;
     DesignHistory m_history;
+    // What the template looked like when opened or last saved.
+    QByteArray m_savedState;
     double m_zoom = 1.0;
     QPointer<QWidget> m_editing;  // the panel box whose edit is under way
     QList<QWidget*> m_panelBoxes; // boxes whose edits are one step each

@@ -9,9 +9,12 @@
 #include "EntrySurface.h"
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
+#include "FormPicture.h"
+#include "Guarded.h"
 #include "ItemImage.h"
 #include "ItemLabel.h"
 #include "ItemNames.h"
+#include "ItemSettingsText.h"
 #include "LiveFiles.h"
 #include "Messages.h"
 #include "MmGrid.h"
@@ -27,6 +30,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +83,36 @@ void TemplateDesigner::OpenTemplate(int templateId) {
     LoadItemGrid();
     ApplyGrid();
     m_applyEnabled = true;
+    m_savedState = DesignState();
+}
+
+QByteArray TemplateDesigner::DesignState() const {
+    if (!m_canvas)
+        return {};
+    QByteArray state = ItemSettingsText::Write(Snapshot()).toUtf8();
+    for (const QLineEdit* box : {edtMDName, edtDesc})
+        state += '\0' + box->text().toUtf8();
+    for (double value : {edtWidth->value(), edtHeight->value(), double(edtFontSize->value()),
+                         double(edtLeft->value()), double(edtTop->value())})
+        state += '\0' + QByteArray::number(value);
+    state += '\0' + QCryptographicHash::hash(m_canvas->Model()->PictureData, QCryptographicHash::Sha1);
+    return state;
+}
+
+void TemplateDesigner::reject() {
+    if (DesignState() != m_savedState) {
+        switch (AskSaveChanges()) {
+        case Seam::Choice::Cancel:
+            return;
+        case Seam::Choice::Yes:
+            // Saving closes the window; a refused name keeps it open with the changes.
+            Guarded::Run([this] { saveTemplate(); });
+            return;
+        case Seam::Choice::No:
+            break;
+        }
+    }
+    QDialog::reject();
 }
 
 void TemplateDesigner::ApplyGrid() {
@@ -424,6 +458,7 @@ void TemplateDesigner::saveTemplate() {
         return;
     StoreHeader();
     EntrySurface::SaveToTemplate(*m_canvas->Model());
+    m_savedState = DesignState();
     ShowInfo(QStringLiteral("保存成功"));
     accept();
 }
@@ -453,7 +488,7 @@ void TemplateDesigner::OpenStock(const QString& name) {
     edtHeight->setValue(layout.heightCm);
     edtFontSize->setValue(10);
     m_canvas->Model()->ClearPicture();
-    m_canvas->formPicture->clear();
+    m_canvas->ShowPicture();
     Restore(layout.items);
     m_history.Clear();
 }
@@ -537,21 +572,13 @@ void TemplateDesigner::chooseBackground(const QString& path) {
     if (!ValidateName())
         return;
     const QString file =
-        path.isEmpty()
-            ? Seam::Current().OpenFileName(QStringLiteral("背景图"),
-                                           QStringLiteral("JPEG 图像文件(*.jpg;*.jpeg)|*.jpg;*.jpeg"))
-            : path;
+        path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("背景图"), FormPicture::OpenFilter())
+                       : path;
     if (file.isEmpty())
         return;
-    LiveFiles::Refuse(file);
-    QFile f(file);
-    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    // Form pictures are JPEG, as every copy of the program reads them.
-    if (QImageReader::imageFormat(&buffer) != "jpeg" || !m_canvas->Model()->SetPictureData(bytes))
-        throw AppError(QStringLiteral("%1 不是JPEG图片，未载入").arg(QFileInfo(file).fileName()));
-    m_canvas->formPicture->setPixmap(QPixmap::fromImage(m_canvas->Model()->Picture));
+    if (!m_canvas->Model()->SetPictureData(FormPicture::FromFile(file)))
+        throw AppError(QStringLiteral("%1 无法载入").arg(QFileInfo(file).fileName()));
+    m_canvas->ShowPicture();
     ShowInfo(QStringLiteral("已载入"));
 }
 
@@ -559,7 +586,7 @@ void TemplateDesigner::clearBackground() {
     if (!ValidateName())
         return;
     m_canvas->Model()->ClearPicture();
-    m_canvas->formPicture->clear();
+    m_canvas->ShowPicture();
     ShowInfo(QStringLiteral("已清空"));
 }
 

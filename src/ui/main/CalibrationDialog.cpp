@@ -132,6 +132,7 @@ int CalibrationDialog::TemplateId() const {
 }
 
 void CalibrationDialog::LoadStored() {
+    m_printedWith.reset();
     const Calibration c = Calibration::Load(Database::Instance()->Connection(),
                                             cmbPrinter->currentText().trimmed(), TemplateId());
     for (auto [box, value] :
@@ -148,29 +149,28 @@ void CalibrationDialog::LoadStored() {
     edtBY->setValue(b.y());
     ckDirect->setChecked(PrinterMemory::Direct(TemplateId()) &&
                          PrinterMemory::PrinterFor(TemplateId()) == cmbPrinter->currentText());
+    m_stored = Entered();
     UpdatePreview();
 }
 
 void CalibrationDialog::ApplyMeasured() {
     const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
-    const Calibration c =
-        Calibration::FromMeasured(CalibrationSheet::CrossA(), CalibrationSheet::CrossB(model),
-                                  {edtAX->value(), edtAY->value()}, {edtBX->value(), edtBY->value()});
-    if (const QString problem = c.Problem(); !problem.isEmpty())
-        throw AppError(QStringLiteral("量出的位置算出的校准值不合理（%1），请重新量一遍。").arg(problem));
-    // The sheet went out uncalibrated: what was measured is how the printer is off, and the
-    // calibration undoes it (p = s·q + d undone by q = p/s - d/s).
-    edtSX->setValue(100.0 * 100.0 / c.sxPercent);
-    edtSY->setValue(100.0 * 100.0 / c.syPercent);
-    edtDX->setValue(-c.dxMm * 100.0 / c.sxPercent);
-    edtDY->setValue(-c.dyMm * 100.0 / c.syPercent);
+    // The sheet on paper went out with the values it names: those of the last sheet
+    // printed here, or the values shown.
+    const Calibration c = Calibration::Corrected(
+        m_printedWith.value_or(Shown()), CalibrationSheet::CrossA(), CalibrationSheet::CrossB(model),
+        {edtAX->value(), edtAY->value()}, {edtBX->value(), edtBY->value()});
+    edtSX->setValue(c.sxPercent);
+    edtSY->setValue(c.syPercent);
+    edtDX->setValue(c.dxMm);
+    edtDY->setValue(c.dyMm);
 }
 
 void CalibrationDialog::UpdatePreview() {
     try {
         const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
-        ReportPage sheet = CalibrationSheet::Compose(model);
-        sheet.calibration = {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()};
+        const ReportPage sheet =
+            CalibrationSheet::Compose(model, Shown(), cmbPrinter->currentText().trimmed());
         const QImage image = ReportRenderer::RenderImage(sheet, 0, 60, false);
         lblPreview->setPixmap(QPixmap::fromImage(image).scaled(
             lblPreview->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -181,7 +181,9 @@ void CalibrationDialog::UpdatePreview() {
 
 void CalibrationDialog::PrintSheet() {
     const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
-    PrintCommands::Print(CalibrationSheet::Compose(model), this, cmbPrinter->currentText().trimmed());
+    const QString printer = cmbPrinter->currentText().trimmed();
+    if (PrintCommands::Print(CalibrationSheet::Compose(model, Shown(), printer), this, printer))
+        m_printedWith = Shown();
 }
 
 void CalibrationDialog::Save() {
@@ -193,5 +195,31 @@ void CalibrationDialog::Save() {
     PrinterMemory::SetDirect(TemplateId(), ckDirect->isChecked());
     if (ckDirect->isChecked())
         PrinterMemory::Remember(TemplateId(), printer);
+    m_stored = Entered();
     ShowInfo(QStringLiteral("保存成功"));
+}
+
+Calibration CalibrationDialog::Shown() const {
+    return {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()};
+}
+
+QList<double> CalibrationDialog::Entered() const {
+    return {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value(),
+            ckDirect->isChecked() ? 1.0 : 0.0};
+}
+
+void CalibrationDialog::reject() {
+    if (Entered() != m_stored) {
+        switch (AskSaveChanges()) {
+        case Seam::Choice::Cancel:
+            return;
+        case Seam::Choice::Yes:
+            if (!Guarded::Run([this] { Save(); }))
+                return;
+            break;
+        case Seam::Choice::No:
+            break;
+        }
+    }
+    QDialog::reject();
 }

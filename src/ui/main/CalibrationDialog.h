@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Calibration.h"
+
+#include <optional>
+
 #include <QDialog>
 
 class QCheckBox;
@@ -33,8 +37,17 @@ public:
     void ApplyMeasured();
     void PrintSheet();
     void Save();
+    // 退出, Escape and closing: unsaved values are saved, dropped or kept as the user answers.
+    void reject() override;
 
 private:
     int TemplateId() const;
     void UpdatePreview();
+    // The values as stored for the printer and template chosen, or as last saved.
+    QList<double> Entered() const;
+    QList<double> m_stored;
+    // The calibration in the boxes.
+    Calibration Shown() const;
+    // What the last sheet printed here went out with.
+    std::optional<Calibration> m_printedWith;
 };
