@@ -389,6 +389,17 @@ private Q_SLOTS:
         QCOMPARE(Corvane(dir.path(), unsent + QStringList{"--no-history"}).code, 0);
         QCOMPARE(PdfProbe::PageCount(dir.filePath("two.pdf")), 1);
         QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
+        // A field the waybill does not have prints nothing there: said, and exit 3. The
+        // template is found by its name in any letter case.
+        Exec(dir.path(),
+             "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+             "('Odd', 20, 10, 0, 0, 12, ?)",
+             {"[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Zz]\r\nFieldName=NoSuchKey\r\n"});
+        r = Corvane(dir.path(),
+                    {"print", "--template", "ODD", "--set", "R_Man=甲", "--pdf", dir.filePath("odd.pdf")});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains("NoSuchKey") && r.err.contains("不是快递单的字段"), qPrintable(r.err));
+        QCOMPARE(PdfProbe::PageCount(dir.filePath("odd.pdf")), 1);
     }
 
     void parseAddress() {

@@ -185,6 +185,32 @@ private Q_SLOTS:
         QCOMPARE(data.ReadFile("DB.db"), before);
     }
 
+    // A database of the program's tables that lacks a column it uses is refused at open,
+    // untouched, naming what is missing.
+    void missingColumnIsRefusedAtOpen() {
+        TestData data;
+        data.OpenDatabase();
+        Database::Instance()->CloseDB();
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(data.Path("DB.db"));
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("alter table Links drop column Mobile"));
+            QVERIFY(QSqlQuery(other).exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        const QByteArray before = data.ReadFile("DB.db");
+        try {
+            Database::Instance()->OpenDB();
+            QFAIL("opened");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("数据表 Links 缺少列 Mobile")), qPrintable(e.text()));
+        }
+        QVERIFY(!Database::Instance()->IsOpen());
+        QCOMPARE(data.ReadFile("DB.db"), before);
+    }
+
     void executableFindsItsOwnDirectory() {
         // A portable install: the program beside its data, started from elsewhere.
         QTemporaryDir install;

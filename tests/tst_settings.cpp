@@ -1,6 +1,7 @@
 #include "AppError.h"
 #include "DbSettings.h"
 #include "IniDoc.h"
+#include "ItemSettingsText.h"
 #include "Messages.h"
 #include "Options.h"
 #include "ScriptedSeam.h"
@@ -34,6 +35,18 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr(f, "option", "missing", "OP2"), QStringLiteral("OP2"));
         QCOMPARE(ReadIniStr(f, "nosection", "default", "d"), QStringLiteral("d"));
         QCOMPARE(ReadIniStr("absent.ini", "option", "SaveBill", "Y"), QStringLiteral("Y"));
+    }
+
+    // Only ASCII blanks are trimmed, as Windows does: full-width spaces and no-break spaces
+    // are part of a value (an indented label text, a saved value).
+    void wideBlanksStay() {
+        const IniDoc doc = IniDoc::FromText(QStringLiteral("[S01_Label] \r\n Text = \u3000\u3000LBL\t\r\n"
+                                                           "Nb=\u00A0x\u00A0\r\n"));
+        QCOMPARE(doc.Value("S01_Label", "Text"), QStringLiteral("\u3000\u3000LBL"));
+        QCOMPARE(doc.Value("S01_Label", "Nb"), QStringLiteral("\u00A0x\u00A0"));
+        const QList<ItemSettings> items = ItemSettingsText::Parse(doc.ToText());
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().text, QStringLiteral("\u3000\u3000LBL"));
     }
 
     void legacyGbkFile() {

@@ -313,6 +313,10 @@ int Print(const Options& o) {
         Say(missing);
         result = Incomplete;
     }
+    if (const QString unknown = doc.Template()->UnknownFieldsMessage(); !unknown.isEmpty()) {
+        Say(unknown);
+        result = Incomplete;
+    }
     // An export's numbers, and those of waybills a printer did not take, go back to the pool.
     doc.ReturnNumbers();
     return result;

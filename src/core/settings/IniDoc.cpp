@@ -1,8 +1,10 @@
 #include "IniDoc.h"
 
+#include "TextTrim.h"
+
 const IniDoc::Entry* IniDoc::Section::Find(const QString& key) const {
     for (const Entry& e : entries)
-        if (e.key.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+        if (e.key.compare(TrimBlanks(key), Qt::CaseInsensitive) == 0)
             return &e;
     return nullptr;
 }
@@ -31,26 +33,26 @@ QString IniDoc::ToText() const {
 }
 
 bool IniDoc::IsHeader(const QString& line, QString* name) {
-    const QString t = line.trimmed();
+    const QString t = TrimBlanks(line);
     if (!t.startsWith(QLatin1Char('[')))
         return false;
     const qsizetype close = t.indexOf(QLatin1Char(']'));
     if (close < 0)
         return false;
     if (name)
-        *name = t.mid(1, close - 1).trimmed();
+        *name = TrimBlanks(t.mid(1, close - 1));
     return true;
 }
 
 bool IniDoc::SplitEntry(const QString& line, Entry* entry) {
-    const QString t = line.trimmed();
+    const QString t = TrimBlanks(line);
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
         return false;
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     if (eq <= 0)
         return false;
-    entry->key = t.left(eq).trimmed();
-    entry->value = t.mid(eq + 1).trimmed();
+    entry->key = TrimBlanks(t.left(eq));
+    entry->value = TrimBlanks(t.mid(eq + 1));
     return !entry->key.isEmpty();
 }
 
@@ -70,7 +72,7 @@ QList<IniDoc::Section> IniDoc::Sections() const {
 qsizetype IniDoc::FindSection(const QString& section) const {
     QString name;
     for (qsizetype i = 0; i < m_lines.size(); ++i)
-        if (IsHeader(m_lines[i], &name) && name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+        if (IsHeader(m_lines[i], &name) && name.compare(TrimBlanks(section), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -78,7 +80,7 @@ qsizetype IniDoc::FindSection(const QString& section) const {
 qsizetype IniDoc::FindKey(qsizetype header, const QString& key) const {
     Entry entry;
     for (qsizetype i = header + 1; i < m_lines.size() && !IsHeader(m_lines[i]); ++i)
-        if (SplitEntry(m_lines[i], &entry) && entry.key.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+        if (SplitEntry(m_lines[i], &entry) && entry.key.compare(TrimBlanks(key), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -94,7 +96,7 @@ void IniDoc::SetValue(const QString& section, const QString& key, const QString&
     const QString line = key + QLatin1Char('=') + value;
     qsizetype header = FindSection(section);
     if (header < 0) {
-        if (!m_lines.isEmpty() && !m_lines.constLast().trimmed().isEmpty())
+        if (!m_lines.isEmpty() && !TrimBlanks(m_lines.constLast()).isEmpty())
             m_lines.append(QString());
         m_lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
         m_lines.append(line);
@@ -107,7 +109,7 @@ void IniDoc::SetValue(const QString& section, const QString& key, const QString&
     }
     qsizetype insertAt = header + 1;
     for (qsizetype i = header + 1; i < m_lines.size() && !IsHeader(m_lines[i]); ++i)
-        if (!m_lines[i].trimmed().isEmpty())
+        if (!TrimBlanks(m_lines[i]).isEmpty())
             insertAt = i + 1;
     m_lines.insert(insertAt, line);
 }

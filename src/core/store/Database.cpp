@@ -178,6 +178,15 @@ void Database::OpenDB() {
         CloseDB();
         throw AppError(unusable);
     }
+    // Tables of the program's names without the columns it uses: the statements would fail
+    // one by one later, some after a number was drawn. Checked as a restore checks.
+    if (existed && complete) {
+        if (const QStringList missing = Schema::MissingColumns(Connection()); !missing.isEmpty()) {
+            CloseDB();
+            throw AppError(QStringLiteral("%1 缺少本程序需要的数据，未作任何改动：\n%2")
+                               .arg(path, missing.join(QLatin1Char('\n'))));
+        }
+    }
     if (m_readOnly) {
         if (!complete) {
             CloseDB();

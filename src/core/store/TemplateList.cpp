@@ -13,8 +13,12 @@ QList<Entry> All() {
 }
 
 int IdOf(const QString& name) {
+    // Names compare without case, as a new name is checked against the others; the name
+    // as typed wins over another spelling of it.
     return Database::Instance()
-        ->Scalar(QStringLiteral("select ID from Model where MDName=? order by ID"), {name})
+        ->Scalar(QStringLiteral("select ID from Model where lower(MDName)=lower(?) "
+                                "order by case when MDName=? then 0 else 1 end, ID"),
+                 {name, name})
         .toInt();
 }
 

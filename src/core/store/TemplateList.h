@@ -11,6 +11,6 @@ struct Entry {
 };
 // Every template, by name.
 QList<Entry> All();
-// The oldest template of that name; 0 when there is none.
+// The oldest template of that name, in any letter case; 0 when there is none.
 int IdOf(const QString& name);
 } // namespace TemplateList

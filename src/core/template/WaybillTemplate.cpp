@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DbTransaction.h"
 #include "ItemSettingsText.h"
+#include "MemDataSet.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "TableInserter.h"
@@ -235,4 +236,24 @@ double WaybillTemplate::PaperMm(double cm) {
 
 int WaybillTemplate::PixelsToMm(int px) {
     return int(std::floor(px * 10 / 38.0));
+}
+
+QStringList WaybillTemplate::UnknownFields() const {
+    QStringList unknown;
+    if (!DataSet)
+        return unknown;
+    for (const TemplateItem* item : Items)
+        if ((item->Type == QLatin1String("E") || item->Type == QLatin1String("C")) &&
+            !DataSet->HasField(item->FieldName))
+            unknown << item->FieldName;
+    return unknown;
+}
+
+QString WaybillTemplate::UnknownFieldsMessage() const {
+    const QStringList unknown = UnknownFields();
+    if (unknown.isEmpty())
+        return {};
+    return QStringLiteral(
+               "模板中的字段 %1 不是快递单的字段，这些项目不能填写。请在模板设计中删除或更正它们。")
+        .arg(unknown.join(QStringLiteral("、")));
 }

@@ -74,6 +74,11 @@ public:
     void LoadItems();
     TemplateItem* FindItem(const QObject* control) const;
     void RefreshUsedKeys();
+    // The keys of entry fields and tick boxes that are no field of the waybill (DataSet):
+    // nothing can be filled in or printed there.
+    QStringList UnknownFields() const;
+    // The warning for them; empty when there are none.
+    QString UnknownFieldsMessage() const;
 
     // Paper outside 1-100 cm (or not a number) gives no usable page: the message saying
     // so, else empty.

@@ -313,22 +313,9 @@ void BuildItems(WaybillTemplate& model, const QList<ItemSettings>& sections, int
                 tabs.Place(control, s.tabOrder);
     tabs.Apply();
     model.RefreshUsedKeys();
-    if (mode == Entry && model.DataSet) {
-        QStringList unknown;
-        // A tick box whose key is no field of the waybill prints nothing, as an unbound
-        // entry field does.
-        for (const TemplateItem* item : model.Items)
-            if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); edit && !edit->IsBound())
-                unknown << item->FieldName;
-            else if (qobject_cast<QCheckBox*>(item->Control.data()) &&
-                     !model.DataSet->HasField(item->FieldName))
-                unknown << item->FieldName;
-        if (!unknown.isEmpty())
-            ShowWarning(
-                QStringLiteral(
-                    "模板中的字段 %1 不是快递单的字段，这些项目不能填写。请在模板设计中删除或更正它们。")
-                    .arg(unknown.join(QStringLiteral("、"))));
-    }
+    if (mode == Entry)
+        if (const QString warning = model.UnknownFieldsMessage(); !warning.isEmpty())
+            ShowWarning(warning);
 }
 
 TemplateItem* AddFieldItem(WaybillTemplate& model, const QString& type, const QString& key) {
