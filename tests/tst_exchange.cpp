@@ -170,6 +170,12 @@ private Q_SLOTS:
         noRow.replace(noRow.indexOf("<ROW "), noRow.indexOf("</ROWDATA>") - noRow.indexOf("<ROW "), "");
         QTest::newRow("no row") << noRow << "没有模板";
         QTest::newRow("not xml") << QByteArray("PK\x03\x04 zip") << "已损坏";
+        QByteArray farOff = packet;
+        farOff.replace("MDLeftNum=\"-2\"", "MDLeftNum=\"5000\"");
+        QTest::newRow("offset far off the paper") << farOff << "整体位移";
+        QByteArray noFont = packet;
+        noFont.replace("FontSize=\"11\"", "FontSize=\"0\"");
+        QTest::newRow("font size 0") << noFont << "默认字号 0";
     }
     void badFiles() {
         QFETCH(QByteArray, content);
@@ -185,6 +191,24 @@ private Q_SLOTS:
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
         }
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), before);
+    }
+
+    // GBK bytes of the Windows program that are valid UTF-8 by chance ("宅" is D5 AC) read as GBK.
+    void gbkThatLooksLikeUtf8() {
+        TestData data;
+        data.OpenDatabase();
+        const int id = AddFullTemplate("ZHAI");
+        WaybillTemplate(id, Database::Instance()->Connection()).ExportTemplate(data.Path("zhai.dat"));
+        QByteArray packet = data.ReadFile("zhai.dat");
+        QVERIFY(packet.contains("MDName=\"ZHAI\""));
+        // As the Windows program writes it: GBK bytes, no declaration; the whole file is valid UTF-8.
+        packet.replace("MDName=\"ZHAI\"", "MDName=\"\xD5\xAC\"");
+        QVERIFY(TextEncoding::IsValidUtf8(packet));
+        data.WriteFile("zhai.dat", packet);
+        Database::Instance()->Exec("delete from Model");
+        QVERIFY(
+            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("zhai.dat"), {}));
+        QCOMPARE(Database::Instance()->Scalar("select MDName from Model").toString(), QStringLiteral("宅"));
     }
 
     void hugeFileRefused() {
@@ -209,7 +233,7 @@ private Q_SLOTS:
         WaybillTemplate(id, Database::Instance()->Connection())
             .ExportTemplate(data.Path("sf.dat")); // "源" is taken: the import must rename
         MainWindow w;
-        QStringList answers{"顺丰2", "顺丰3"}; // a clash, a second clash, a free name
+        QStringList answers{"顺丰2", "  ", "顺丰3"}; // a clash, a second clash, a blank, a free name
         seam.fileNames = {data.Path("sf.dat")};
         AnswerRenames(&answers);
         w.Action("actImportTemplate")->trigger();

@@ -138,6 +138,10 @@ private Q_SLOTS:
                  QStringLiteral("收件人"));
         QCOMPARE(TextEncoding::DecodeLegacy(QByteArray("plain ascii")), QStringLiteral("plain ascii"));
         QCOMPARE(TextEncoding::DecodeLegacy(QStringLiteral("寄件人").toUtf8()), QStringLiteral("寄件人"));
+        // GBK that is valid UTF-8 by chance; Latin-1 letters in UTF-8 stay UTF-8.
+        QCOMPARE(TextEncoding::DecodeLegacy(QByteArray("A\xD5\xAC")), QStringLiteral("A宅"));
+        QCOMPARE(TextEncoding::DecodeLegacy(QStringLiteral("Café 10×15").toUtf8()),
+                 QStringLiteral("Café 10×15"));
     }
 
     // The shared database named on the command line or in config.ini.

@@ -416,19 +416,23 @@ int ImportSheet(const Options& o, bool codes) {
 int ImportTemplate(const Options& o) {
     if (o.positional.size() != 1)
         throw UsageError{QStringLiteral("用法：import-template FILE [--rename NEWNAME]")};
-    QString rename = o.Value(QStringLiteral("rename"));
+    const QString wanted = o.Value(QStringLiteral("rename"));
+    if (o.Has(QStringLiteral("rename")) && wanted.trimmed().isEmpty())
+        throw UsageError{QStringLiteral("--rename 需要一个不为空的新名称")};
     QString clash;
     WaybillTemplate any(0, Database::Instance()->Connection());
-    const bool added = any.ImportTemplate(o.positional.first(), [&rename, &clash](QString& name) {
-        clash = name;
-        if (rename.isEmpty())
+    // The name asked for is used whether or not the file's own name is free.
+    const bool added = any.ImportTemplate(
+        o.positional.first(),
+        [&clash](QString& name) {
+            clash = name;
             return false;
-        name = rename;
-        rename.clear(); // a second clash is an error too
-        return true;
-    });
+        },
+        wanted);
     if (!added)
-        throw AppError(QStringLiteral("模板名称“%1”已存在，请用 --rename 指定新名称").arg(clash));
+        throw AppError(wanted.isEmpty()
+                           ? QStringLiteral("模板名称“%1”已存在，请用 --rename 指定新名称").arg(clash)
+                           : QStringLiteral("模板名称“%1”已存在，请换一个名称").arg(clash));
     Say(QStringLiteral("导入成功"));
     return Done;
 }

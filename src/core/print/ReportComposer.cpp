@@ -1,5 +1,7 @@
 #include "ReportComposer.h"
 
+#include "AppError.h"
+
 #include "FieldCatalog.h"
 #include "ItemSettingsText.h"
 #include "LiveFiles.h"
@@ -52,6 +54,10 @@ int OffsetPixels(int mm) {
 ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& items,
                    const MemDataSet* dataSet) {
     WaybillTemplate::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
+    // Shifted off the paper, every value would be printed nowhere.
+    if (const QString problem = WaybillTemplate::OffsetProblem(model.OffsetLeftMm, model.OffsetTopMm);
+        !problem.isEmpty())
+        throw AppError(problem);
     ReportPage page;
     page.dataSet = dataSet;
     page.templateId = model.TemplateId;

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace TextEncoding {
 
@@ -11,8 +12,28 @@ bool IsValidUtf8(const QByteArray& bytes) {
     return !decoder.hasError();
 }
 
+bool IsUtf8Text(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return false;
+    // Two-byte UTF-8 past Latin-1 (Greek, Cyrillic, Armenian, Hebrew, Arabic, ...) and C1
+    // controls are what GBK pairs turn into; a GBK reading without a fault wins then.
+    const bool foreign = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x80 && u <= 0x9F) || (u >= 0x100 && u <= 0x7FF);
+    });
+    if (!foreign)
+        return true;
+    QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
+    if (!gb.isValid())
+        return true;
+    const QString asGbk = gb(bytes);
+    return gb.hasError() || asGbk.contains(QChar::ReplacementCharacter);
+}
+
 QString DecodeLegacy(const QByteArray& bytes) {
-    if (IsValidUtf8(bytes)) {
+    if (IsUtf8Text(bytes)) {
         QString text = QString::fromUtf8(bytes);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);

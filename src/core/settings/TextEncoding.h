@@ -7,7 +7,11 @@
 // program writes itself is UTF-8.
 namespace TextEncoding {
 bool IsValidUtf8(const QByteArray& bytes);
-// UTF-8 (a leading BOM dropped) when the bytes are valid UTF-8, else GB18030, a superset of GBK.
+// Whether bytes of unknown encoding are UTF-8: valid UTF-8 that does not read as letters
+// of alphabets no waybill is written in (GBK bytes can be valid UTF-8 by chance: "宅" is
+// D5 AC, which UTF-8 reads as the Armenian "լ").
+bool IsUtf8Text(const QByteArray& bytes);
+// UTF-8 (a leading BOM dropped) when IsUtf8Text, else GB18030, a superset of GBK.
 QString DecodeLegacy(const QByteArray& bytes);
 // GB18030: the same bytes as GBK for every GBK character, and every other character too,
 // so text written for the Windows world comes back exactly.

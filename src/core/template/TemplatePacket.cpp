@@ -177,7 +177,7 @@ QByteArray TemplatePacket::ToXml() const {
 TemplatePacket TemplatePacket::FromXml(const QByteArray& bytes) {
     const QString broken = QStringLiteral("模板文件已损坏或不是模板文件");
     // The whole packet is decoded one way: by its declared encoding, else as UTF-8 when the
-    // whole file is valid UTF-8, else as GB18030 (files of the Windows program hold GBK bytes
+    // whole file reads as UTF-8 text, else as GB18030 (files of the Windows program hold GBK bytes
     // without saying so).
     QString text;
     const QByteArray declared = DeclaredEncoding(bytes);
@@ -185,7 +185,7 @@ TemplatePacket TemplatePacket::FromXml(const QByteArray& bytes) {
         text = decoder(bytes);
     else
         text =
-            TextEncoding::IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : TextEncoding::DecodeGb18030(bytes);
+            TextEncoding::IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : TextEncoding::DecodeGb18030(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     if (text.startsWith(QLatin1String("<?xml"))) {

@@ -131,7 +131,8 @@ void WaybillTemplate::ExportTemplate(const QString& fileName) const {
 }
 
 bool WaybillTemplate::ImportTemplate(const QString& fileName,
-                                     const std::function<bool(QString& name)>& rename) {
+                                     const std::function<bool(QString& name)>& rename,
+                                     const QString& wantedName) {
     const TemplatePacket packet = TemplatePacket::Load(fileName);
     if (!packet.hasRow)
         throw AppError(QStringLiteral("模板文件中没有模板，未导入"));
@@ -146,9 +147,16 @@ bool WaybillTemplate::ImportTemplate(const QString& fileName,
     if (const QString problem = PaperSizeProblem(widthOk ? width : qQNaN(), heightOk ? height : qQNaN());
         !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1未导入。").arg(problem));
-    QString name = packet.Value(QStringLiteral("MDName")).toString();
+    QString name = wantedName.isEmpty() ? packet.Value(QStringLiteral("MDName")).toString() : wantedName;
     if (name.trimmed().isEmpty())
         throw AppError(QStringLiteral("模板文件中没有模板名称（MDName），未导入"));
+    // A packet without a font size takes the default one.
+    const QVariant fontSize = packet.Value(QStringLiteral("FontSize"));
+    if (const QString problem = OffsetProblem(packet.Value(QStringLiteral("MDLeftNum")).toDouble(),
+                                              packet.Value(QStringLiteral("MDTopNum")).toDouble()) +
+                                FontSizeProblem(fontSize.isNull() ? 12.0 : fontSize.toDouble());
+        !problem.isEmpty())
+        throw AppError(QStringLiteral("模板文件中的%1未导入。").arg(problem));
     if (const QString problem =
             ItemSettingsText::GeometryProblem(packet.Value(QStringLiteral("MDSET")).toString());
         !problem.isEmpty())
@@ -158,7 +166,8 @@ bool WaybillTemplate::ImportTemplate(const QString& fileName,
             Connection, QStringLiteral("select count(*) from Model where lower(MDName)=lower(?)"), {n});
         return q.next() && q.value(0).toInt() > 0;
     };
-    while (taken(name))
+    // A blank name is no name: asked again, as a name already taken is.
+    while (taken(name) || name.trimmed().isEmpty())
         if (!rename || !rename(name))
             return false;
     QStringList columns;
@@ -207,6 +216,22 @@ void WaybillTemplate::RefreshUsedKeys() {
         if (!UsedKeys.contains(base, Qt::CaseInsensitive))
             UsedKeys.append(base);
     }
+}
+
+QString WaybillTemplate::OffsetProblem(double offsetLeftMm, double offsetTopMm) {
+    auto within = [](double v) { return std::isfinite(v) && v >= -MaxOffsetMm && v <= MaxOffsetMm; };
+    if (within(offsetLeftMm) && within(offsetTopMm))
+        return {};
+    return QStringLiteral("整体位移 右 %1 毫米、下 %2 毫米 不可用：都必须在 -%3 到 %3 毫米之间。")
+        .arg(offsetLeftMm)
+        .arg(offsetTopMm)
+        .arg(MaxOffsetMm);
+}
+
+QString WaybillTemplate::FontSizeProblem(double fontSize) {
+    if (std::isfinite(fontSize) && fontSize >= 1 && fontSize <= 200)
+        return {};
+    return QStringLiteral("默认字号 %1 不可用：必须在 1 到 200 之间。").arg(fontSize);
 }
 
 QString WaybillTemplate::PaperSizeProblem(double widthCm, double heightCm) {

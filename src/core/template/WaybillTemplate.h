@@ -67,8 +67,9 @@ public:
     void ExportTemplate(const QString& fileName) const;
     // A new row from an exchange file; while the name is taken, `rename` is asked for
     // another (false: the user gave up, nothing added). Throws AppError for a file that is
-    // not a sound template (nothing added).
-    bool ImportTemplate(const QString& fileName, const std::function<bool(QString& name)>& rename);
+    // not a sound template (nothing added). A wanted name replaces the file's.
+    bool ImportTemplate(const QString& fileName, const std::function<bool(QString& name)>& rename,
+                        const QString& wantedName = {});
 
     // The items of the stored settings, without controls: a template printed without a window.
     void LoadItems();
@@ -83,6 +84,11 @@ public:
     // Paper outside 1-100 cm (or not a number) gives no usable page: the message saying
     // so, else empty.
     static QString PaperSizeProblem(double widthCm, double heightCm);
+    // Offsets beyond what the designer offers, or a default font size no text can be
+    // printed in: the message; else empty.
+    static constexpr int MaxOffsetMm = 300;
+    static QString OffsetProblem(double offsetLeftMm, double offsetTopMm);
+    static QString FontSizeProblem(double fontSize);
     // Throws AppError with that message.
     static void CheckPaperSize(double widthCm, double heightCm);
     static int CmToPixels(double cm);
