@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -189,6 +190,44 @@ private Q_SLOTS:
         }
     }
 
+    // The field list as a user works it: 添加选定项目 adds the row the list shows as current
+    // from the start, and double-clicks on one spot keep adding the field under the pointer.
+    void fieldListUnderThePointer() {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TemplateDesigner d;
+        d.OpenTemplate(TestData::AddTemplate("列表", Layout));
+        d.resize(1200, 500);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QPushButton* add = nullptr;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("添加选定项目"))
+                add = b;
+        QVERIFY(add);
+        const int before = int(d.Canvas()->Model()->Items.size());
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before + 1);
+
+        QScrollBar* bar = d.fieldList->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const QPoint spot(20, d.fieldList->viewport()->height() / 2);
+        const QString field = d.fieldList->model()
+                                  ->data(d.fieldList->indexAt(spot))
+                                  .toString(); // the caption under the pointer
+        for (int round = 0; round < 2; ++round) {
+            const int scrolled = bar->value();
+            // A double-click: the first press and release, then the second press.
+            QTest::mouseClick(d.fieldList->viewport(), Qt::LeftButton, {}, spot);
+            QTest::mouseDClick(d.fieldList->viewport(), Qt::LeftButton, {}, spot);
+            QCOMPARE(bar->value(), scrolled);
+            QCOMPARE(d.fieldList->model()->data(d.fieldList->indexAt(spot)).toString(), field);
+        }
+        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before + 3);
+    }
+
     void itemsAndPanel() {
         TestData data;
         data.OpenDatabase();
@@ -224,15 +263,23 @@ private Q_SLOTS:
         d.addSelectedFields();
         QVERIFY(Item(d, "S02_R_Man") && Item(d, "S03_R_Man"));
         QCOMPARE(d.CDS.ValueAt(15, d.CDS.FieldIndex("show")).toBool(), true);
-        // Deleting takes only the current item, even with several selected.
+        // 删除项目 takes every selected item, and one undo brings them all back.
         Select(d, {man, tel});
         QCOMPARE(d.CurrentItem(), tel);
         const int before = int(d.Canvas()->Model()->Items.size());
-        d.actItemDelExecute();
-        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before - 1);
-        QVERIFY(!Item(d, "S01_R_Tel") && Item(d, "S01_R_Man"));
+        QPushButton* del = nullptr;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("删除项目(Del)"))
+                del = b;
+        QVERIFY(del);
+        QTest::mouseClick(del, Qt::LeftButton);
+        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before - 2);
+        QVERIFY(!Item(d, "S01_R_Tel") && !Item(d, "S01_R_Man"));
         QVERIFY(!d.CurrentItem());
         QCOMPARE(d.CDS.ValueAt(22, d.CDS.FieldIndex("show")).toBool(), false); // R_Tel row unmarked
+        d.Undo();
+        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before);
+        QVERIFY(Item(d, "S01_R_Tel") && Item(d, "S01_R_Man"));
     }
 
     void undoRedo() {

@@ -518,10 +518,18 @@ QWidget* TemplateDesigner::BuildFieldColumn() {
     fieldList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fieldList->verticalHeader()->hide();
     col->addWidget(fieldList, 1);
-    connect(cmbKind, &QComboBox::currentIndexChanged, this, [this] {
+    // A row is always current, as the list shows it, so 添加选定项目 adds what is marked.
+    auto firstRowCurrent = [this] {
+        if (!fieldList->currentIndex().isValid() && m_filter->rowCount() > 0)
+            fieldList->selectRow(0);
+    };
+    connect(cmbKind, &QComboBox::currentIndexChanged, this, [this, firstRowCurrent] {
         const QString code = cmbKind->currentData().toString();
         m_filter->setFilterRegularExpression(code.isEmpty() ? QString() : QStringLiteral("^%1$").arg(code));
+        firstRowCurrent();
     });
+    connect(m_filter, &QAbstractItemModel::modelReset, this, firstRowCurrent);
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, firstRowCurrent);
     Guarded::Connect(fieldList, &QTableView::doubleClicked, this, [this] { addSelectedFields(); });
     auto* buttons = new QGridLayout;
     auto button = [this, pnlRight](const QString& caption, std::function<void()> run) {

@@ -40,6 +40,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
@@ -178,6 +179,8 @@ void TemplateDesigner::LoadItemGrid() {
 void TemplateDesigner::RefreshShowFlags() {
     const int current = CDS.CurrentRow();
     const int viewRow = fieldList->currentIndex().row();
+    // The list stays where it stands, so the row under the pointer stays the same field.
+    const int scrolled = fieldList->verticalScrollBar()->value();
     QList<QList<QVariant>> rows;
     for (int r = 0; r < CDS.RecordCount(); ++r) {
         QList<QVariant> row;
@@ -191,8 +194,12 @@ void TemplateDesigner::RefreshShowFlags() {
     CDS.AppendRows(rows);
     if (current >= 0 && current < CDS.RecordCount())
         CDS.SetCurrentRow(current);
-    if (viewRow >= 0)
+    if (viewRow >= 0) {
+        fieldList->setAutoScroll(false);
         fieldList->selectRow(viewRow);
+        fieldList->setAutoScroll(true);
+    }
+    fieldList->verticalScrollBar()->setValue(scrolled);
 }
 
 void TemplateDesigner::ItemSelected(QWidget* control) {
@@ -208,8 +215,13 @@ void TemplateDesigner::ItemSelected(QWidget* control) {
             pnlFld->setText(entries[p].caption);
             const QModelIndex source = m_filter->sourceModel()->index(p, 0);
             const QModelIndex shown = m_filter->mapFromSource(source);
-            if (shown.isValid())
+            // Marked where the list stands: scrolling it would put another field under
+            // the pointer of the next double-click.
+            if (shown.isValid()) {
+                fieldList->setAutoScroll(false);
                 fieldList->selectRow(shown.row());
+                fieldList->setAutoScroll(true);
+            }
         }
     }
     LoadPanel(control);
@@ -558,13 +570,20 @@ void TemplateDesigner::addPicture() {
 }
 
 void TemplateDesigner::actItemDelExecute() {
-    if (!m_currentItem)
+    // Every selected item goes, in one undo step; without a selection, the current one.
+    QStringList names;
+    for (int i = 0; i < m_designer->SelectionCount(); ++i)
+        if (QWidget* control = m_designer->Selection(i))
+            names << control->objectName();
+    if (names.isEmpty() && m_currentItem)
+        names << m_currentItem->objectName();
+    if (names.isEmpty())
         return;
     BeforeChange();
-    const QString name = m_currentItem->objectName();
     m_currentItem = nullptr;
     m_designer->ClearSelection();
-    EntrySurface::DeleteItem(*m_canvas->Model(), name);
+    for (const QString& name : std::as_const(names))
+        EntrySurface::DeleteItem(*m_canvas->Model(), name);
     RefreshShowFlags();
 }
 
