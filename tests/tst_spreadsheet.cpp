@@ -5,6 +5,7 @@
 #include "TextEncoding.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,18 @@ private Q_SLOTS:
                 .replace(QStringLiteral("张三,13912345678,"), QStringLiteral("张三;13912345678;"));
         QVERIFY(semicolons.count(QLatin1Char(';')) == 4);
         QTest::newRow("semicolons") << semicolons.toUtf8();
+        // Other programs' ways: a byte-order mark naming UTF-16 or UTF-32, lines ended by CR
+        // alone, Excel's "sep=" line before the titles.
+        auto encoded = [&text](QStringConverter::Encoding e) {
+            QStringEncoder encoder(e, QStringConverter::Flag::WriteBom);
+            return QByteArray(encoder(text));
+        };
+        QTest::newRow("utf-16le bom") << encoded(QStringConverter::Utf16LE);
+        QTest::newRow("utf-16be bom") << encoded(QStringConverter::Utf16BE);
+        QTest::newRow("utf-32le bom") << encoded(QStringConverter::Utf32LE);
+        QTest::newRow("cr only")
+            << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).toUtf8();
+        QTest::newRow("sep line") << "sep=;\r\n" + semicolons.toUtf8();
     }
     void readsCsv() {
         QFETCH(QByteArray, bytes);

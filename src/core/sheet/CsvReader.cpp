@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ QChar Separator(const QString& text) {
     for (const QChar c : text) {
         if (c == QLatin1Char('"'))
             quoted = !quoted;
-        else if (!quoted && c == QLatin1Char('\n'))
+        else if (!quoted && (c == QLatin1Char('\n') || c == QLatin1Char('\r')))
             break;
         else if (!quoted)
             for (int i = 0; i < 3; ++i)
@@ -31,10 +32,41 @@ QChar Separator(const QString& text) {
     const int best = int(std::max_element(counts, counts + 3) - counts);
     return counts[best] > 0 ? candidates[best] : candidates[0];
 }
+// Excel's first line "sep=;" names the separator and is no row of the sheet.
+qsizetype SeparatorLine(const QString& text, QChar* sep) {
+    if (!text.startsWith(QLatin1String("sep="), Qt::CaseInsensitive) || text.size() < 5)
+        return 0;
+    qsizetype end = 5;
+    if (end < text.size() && text[end] == QLatin1Char('\r'))
+        ++end;
+    if (end < text.size() && text[end] == QLatin1Char('\n'))
+        ++end;
+    if (end == 5 && end < text.size())
+        return 0; // "sep=" followed by more text on the line: an ordinary title
+    *sep = text[4];
+    return end;
+}
+
+// Text files carry their encoding in a byte-order mark (UTF-8, UTF-16, UTF-32); without
+// one, UTF-8 or the Windows code page.
+QString Decode(const QByteArray& bytes) {
+    if (const auto encoding = QStringConverter::encodingForData(bytes);
+        encoding && *encoding != QStringConverter::Utf8 && *encoding != QStringConverter::Latin1) {
+        QString text = QStringDecoder(*encoding)(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    return TextEncoding::DecodeLegacy(bytes);
+}
+
 } // namespace
 
 SheetData Parse(const QString& text, const QString& name) {
-    const QChar sep = Separator(text);
+    QChar sep;
+    const qsizetype start = SeparatorLine(text, &sep);
+    if (start == 0)
+        sep = Separator(text);
     // A text file holds what a spreadsheet program would: Excel's rows and columns.
     SheetBuilder table(name, 1048576, 16384);
     qint64 row = 0;
@@ -54,7 +86,7 @@ SheetData Parse(const QString& text, const QString& name) {
         ++row;
         column = 0;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = start; i < text.size(); ++i) {
         const QChar c = text[i];
         if (quoted) {
             if (c == QLatin1Char('"')) {
@@ -72,7 +104,11 @@ SheetData Parse(const QString& text, const QString& name) {
             endField();
         } else if (c == QLatin1Char('\n')) {
             endRow();
-        } else if (c != QLatin1Char('\r')) {
+        } else if (c == QLatin1Char('\r')) {
+            // CR LF ends a line at its LF; a CR alone (old Mac files) ends it here.
+            if (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n'))
+                endRow();
+        } else {
             field += c;
             fieldStarted = true;
         }
@@ -88,7 +124,7 @@ SheetData Read(const QString& path) {
         throw AppError(QStringLiteral("无法打开文件 %1").arg(path));
     if (file.size() > MaxBytes)
         throw AppError(QStringLiteral("文件 %1 过大，不能导入").arg(path));
-    return Parse(TextEncoding::DecodeLegacy(file.readAll()), QFileInfo(path).fileName());
+    return Parse(Decode(file.readAll()), QFileInfo(path).fileName());
 }
 
 } // namespace CsvReader
