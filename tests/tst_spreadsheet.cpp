@@ -3,6 +3,7 @@
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
 #include "TextEncoding.h"
+#include "ZipPackage.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -92,6 +93,25 @@ private Q_SLOTS:
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "地址"}));
         QCOMPARE(d.rows.size(), 1);
         QCOMPARE(d.rows[0].toList(), QStringList({"张三", "13912345678", "杭州, \"西湖\"\n文三路"}));
+    }
+
+    // Cells as the spreadsheet program shows them: OOXML's _xHHHH_ escapes decoded (an
+    // escaped underscore stays one), ISO date cells as dates, an empty Boolean empty.
+    void xlsxCellTexts() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cells.xlsx");
+        QVERIFY(ZipPackage::Write(
+            path, ZipPackage::Xlsx(
+                      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>地址</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t>日期</t></is></c>"
+                      "<c r=\"C1\" t=\"inlineStr\"><is><t>保价</t></is></c>"
+                      "<c r=\"D1\" t=\"inlineStr\"><is><t>备注</t></is></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>西湖区_x000D_文三路</t></is></c>"
+                      "<c r=\"B2\" t=\"d\"><v>2024-03-05T00:00:00</v></c>"
+                      "<c r=\"C2\" t=\"b\"/>"
+                      "<c r=\"D2\" t=\"inlineStr\"><is><t>A_x005F_x000D_B</t></is></c></row>")));
+        const SheetData d = SpreadsheetReader::Read(path);
+        QCOMPARE(d.rows.value(0).toList(), QStringList({"西湖区\r文三路", "2024-03-05", "", "A_x000D_B"}));
     }
 
     void writerRoundTrip_data() {

@@ -64,6 +64,11 @@ QString FromNumber(double value);
 QString FromDateSerial(double serial, bool date1904 = false);
 // A value exported as a formula that keeps digits as text, ="13800138000", unwrapped.
 QString Unwrap(const QString& text);
+// OOXML string text with its "_xHHHH_" escapes (characters XML cannot hold, "_x005F_" for
+// an underscore that would start one) turned back into the characters.
+QString FromEscapedXml(const QString& text);
+// An ISO date-time cell ("2024-03-05T00:00:00") as a date cell shows it.
+QString FromIsoDate(const QString& text);
 // Whether a number format code shows a date or time.
 bool IsDateFormat(const QString& code);
 // Built-in number formats that show a date or time (including those of CJK locales).

@@ -121,7 +121,7 @@ QStringList SharedStrings(const QByteArray& bytes) {
             else if (xml.name() == QLatin1String("rPh"))
                 inPhonetic = true;
             else if (xml.name() == QLatin1String("t") && !inPhonetic)
-                current += xml.readElementText();
+                current += CellText::FromEscapedXml(xml.readElementText());
         } else if (token == QXmlStreamReader::EndElement) {
             if (xml.name() == QLatin1String("si"))
                 strings.append(current);
@@ -191,7 +191,7 @@ SheetData ReadXlsx(zip_t* zip, const QString& path) {
             } else if (xml.name() == QLatin1String("rPh")) {
                 xml.skipCurrentElement(); // the phonetic guide of an inline string
             } else if (xml.name() == QLatin1String("t")) {
-                value += xml.readElementText(); // inline strings
+                value += CellText::FromEscapedXml(xml.readElementText()); // inline strings
             }
         } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
             QString text = value;
@@ -200,7 +200,12 @@ SheetData ReadXlsx(zip_t* zip, const QString& path) {
                 const int index = value.toInt(&ok);
                 text = ok ? shared.value(index) : QString();
             } else if (type == QLatin1String("b")) {
-                text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                // A Boolean cell without a value shows nothing.
+                text = value.isEmpty()               ? QString()
+                       : value == QLatin1String("1") ? QStringLiteral("TRUE")
+                                                     : QStringLiteral("FALSE");
+            } else if (type == QLatin1String("d")) {
+                text = CellText::FromIsoDate(value);
             } else if (type.isEmpty() || type == QLatin1String("n")) {
                 bool ok = false;
                 const double number = value.toDouble(&ok);
