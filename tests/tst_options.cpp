@@ -29,6 +29,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -343,6 +344,25 @@ private Q_SLOTS:
     // Settings that cannot be written (a read-only config.ini, a full disk): 确定 in the
     // postcode dialog and 确认 in the options say so, the program goes on and nothing the
     // user typed or chose is lost.
+    // 恢复所有数据 opens its file dialog where backups are kept, whatever the working directory.
+    void restoreDialogStartsInTheBackups() {
+        TestData data;
+        data.OpenDatabase();
+        QVERIFY(QDir(data.Dir()).mkpath("数据备份"));
+        WidgetSeam widgets;
+        Seam::Install(&widgets);
+        QString shown;
+        WhenModal<QFileDialog>([&shown](QFileDialog* dialog) {
+            shown = dialog->directory().absolutePath();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        MaintenanceDialog dialog([] {});
+        Click(dialog, "恢复所有数据");
+        Seam::Install(nullptr);
+        QCOMPARE(QDir(shown), QDir(data.Path("数据备份")));
+        QVERIFY(Database::Instance()->IsOpen());
+    }
+
     void unwritableSettingsSaySo() {
         TestData data;
         data.OpenDatabase();

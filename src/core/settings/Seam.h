@@ -27,6 +27,11 @@ public:
     }
     // Empty answer: the user cancelled.
     virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
+    // As OpenFileName, starting in that folder (where the program keeps such files).
+    virtual QString OpenFileNameIn(const QString& caption, const QString& filter, const QString& folder) {
+        Q_UNUSED(folder);
+        return OpenFileName(caption, filter);
+    }
     virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                                  const QString& defaultSuffix) = 0;
     // A secret typed without echo (a database password); nothing: the user cancelled.

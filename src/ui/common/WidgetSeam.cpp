@@ -101,3 +101,12 @@ std::optional<QString> WidgetSeam::Secret(const QString& caption, const QString&
                                                 QLineEdit::Password, QString(), &ok);
     return ok ? std::optional<QString>(typed) : std::nullopt;
 }
+
+QString WidgetSeam::OpenFileNameIn(const QString& caption, const QString& filter, const QString& folder) {
+    FileDialog dialog(caption, QtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}

@@ -9,6 +9,7 @@ public:
     void Message(MsgKind kind, const QString& caption, const QString& text) override;
     bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) override;
     Choice AskYesNoCancel(const QString& caption, const QString& text) override;
+    QString OpenFileNameIn(const QString& caption, const QString& filter, const QString& folder) override;
     std::optional<QString> Secret(const QString& caption, const QString& text) override;
     QString OpenFileName(const QString& caption, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,

@@ -428,9 +428,9 @@ QWidget* TemplateDesigner::BuildTypePanel() {
     auto* imageLayout = new QHBoxLayout(imageRow);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     edtImage = new QLineEdit(imageRow);
-    auto* SpeedButton1 = ToolButton(imageRow, QStringLiteral("..."), false);
+    auto* imagePathButton = ToolButton(imageRow, QStringLiteral("..."), false);
     imageLayout->addWidget(edtImage, 1);
-    imageLayout->addWidget(SpeedButton1);
+    imageLayout->addWidget(imagePathButton);
     pnlImage = panel(QStringLiteral("图片路径"), imageRow);
     auto* barRow = new QWidget(pnlDataType);
     auto* barLayout = new QHBoxLayout(barRow);
@@ -472,11 +472,12 @@ QWidget* TemplateDesigner::BuildTypePanel() {
     connect(ckBarShowText, &QCheckBox::toggled, this, &TemplateDesigner::ApplyPanel);
     connect(cmbBarKind, &QComboBox::currentIndexChanged, this, &TemplateDesigner::ApplyPanel);
     connect(cmbRotate, &QComboBox::currentIndexChanged, this, &TemplateDesigner::ApplyPanel);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        AppPaths::MakeDir(AppPaths::FilePath(QStringLiteral("Img")));
-        const QString file = Seam::Current().OpenFileName(
+    connect(imagePathButton, &QToolButton::clicked, this, [this] {
+        const QString pictures = AppPaths::FilePath(QStringLiteral("Img"));
+        AppPaths::MakeDir(pictures);
+        const QString file = Seam::Current().OpenFileNameIn(
             QStringLiteral("图片"),
-            QStringLiteral("图片文件(*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp"));
+            QStringLiteral("图片文件(*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp"), pictures);
         if (!file.isEmpty())
             edtImage->setText(file);
     });

@@ -141,8 +141,8 @@ void MaintenanceDialog::BackupAll() {
 }
 
 void MaintenanceDialog::RestoreAll() {
-    const QString file =
-        Seam::Current().OpenFileName(QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"));
+    const QString file = Seam::Current().OpenFileNameIn(
+        QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"), DataMaintenance::BackupFolder());
     if (file.isEmpty())
         return;
     DataMaintenance::Validate(file);
