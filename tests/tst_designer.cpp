@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 const QString Layout =
@@ -255,6 +256,21 @@ private Q_SLOTS:
         d.AlignSelection("right");
         QCOMPARE(man->x() + man->width(), 150);
         QCOMPARE(tel->x() + tel->width(), 150);
+        // 左对齐 by its button: the position boxes follow the current item.
+        QToolButton* alignLeft = nullptr;
+        for (QToolButton* b : d.findChildren<QToolButton*>())
+            if (b->toolTip() == QStringLiteral("左对齐"))
+                alignLeft = b;
+        QVERIFY(alignLeft);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Select(d, {tel, man});
+        QCOMPARE(d.CurrentItem(), man);
+        QCOMPARE(d.edtL->value(), 130);
+        QTest::mouseClick(alignLeft, Qt::LeftButton);
+        QCOMPARE(man->x(), 90); // to the leftmost edge, tel's
+        QCOMPARE(tel->x(), 90);
+        QCOMPARE(d.edtL->value(), 90);
 
         // Adding a field twice gives two items; the row stays marked.
         d.cmbKind->setCurrentIndex(2); // 收件人

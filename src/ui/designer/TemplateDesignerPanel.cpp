@@ -435,6 +435,9 @@ void TemplateDesigner::AlignSelection(const QString& side) {
             w->move(w->x(), edge - w->height());
     }
     m_designer->UpdateHandles(true);
+    // The position boxes show where the current item went.
+    if (m_currentItem)
+        LoadPanel(m_currentItem);
 }
 
 void TemplateDesigner::ChooseColor(bool font) {
