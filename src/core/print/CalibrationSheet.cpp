@@ -1,5 +1,6 @@
 #include "CalibrationSheet.h"
 
+#include "FontMap.h"
 #include "ItemSettingsText.h"
 #include "WaybillTemplate.h"
 
@@ -84,7 +85,7 @@ ReportPage Compose(const WaybillTemplate& model, const Calibration& applied, con
         const double x = c.x() + Px(2.5) + width <= sheet.width() ? c.x() + Px(2.5) : c.x() - Px(2.5) - width;
         p.drawText(QPointF(x, c.y() - Px(2.5)), label);
     }
-    QFont note(QStringLiteral("WenQuanYi Micro Hei"));
+    QFont note(FontMap::Family(QStringLiteral("黑体")));
     note.setPixelSize(int(Px(3)));
     p.setFont(note);
     p.setPen(Qt::black);

@@ -17,7 +17,6 @@ public:
     void write(const QString& value) const;
     // Into a whole file read before, written by the caller at once with other settings.
     void put(IniDoc& doc, const QString& value) const { doc.SetValue(m_section, m_key, value); }
-    QString file() const { return m_file; }
     IniDoc readFile() const;
     void writeFile(const IniDoc& doc) const;
     bool storedIn(const IniDoc& doc) const { return !doc.Value(m_section, m_key).isEmpty(); }

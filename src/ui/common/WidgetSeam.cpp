@@ -64,11 +64,7 @@ private:
 } // namespace
 
 QString WidgetSeam::OpenFileName(const QString& caption, const QString& filter) {
-    FileDialog dialog(caption, QtFilter(filter));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return OpenFileNameIn(caption, filter, {});
 }
 
 QString WidgetSeam::SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
@@ -105,7 +101,8 @@ std::optional<QString> WidgetSeam::Secret(const QString& caption, const QString&
 QString WidgetSeam::OpenFileNameIn(const QString& caption, const QString& filter, const QString& folder) {
     FileDialog dialog(caption, QtFilter(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDirectory(folder);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
