@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "CsvReader.h"
+#include "NumberFormat.h"
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
 #include "TextEncoding.h"
@@ -48,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(x.headers, QStringList({"联系人", "手机", "日期", "时间"}));
         QCOMPARE(x.rows.size(), 2);
         QCOMPARE(x.rows[0].toList(),
-                 QStringList({"王五", "13912345678", "2026-12-12", "2026-12-12 12:00:00"}));
+                 QStringList({"王五", "13912345678", "2026-12-12", "2026/12/12 12:00:00"}));
         QCOMPARE(x.rows[1].value(1), QStringLiteral("1.5"));
         const SheetData o = SpreadsheetReader::Read(Fixture("receivers.ods"));
         QCOMPARE(o.headers, QStringList({"联系人", "手机", "日期"}));
@@ -112,6 +113,76 @@ private Q_SLOTS:
                       "<c r=\"D2\" t=\"inlineStr\"><is><t>A_x005F_x000D_B</t></is></c></row>")));
         const SheetData d = SpreadsheetReader::Read(path);
         QCOMPARE(d.rows.value(0).toList(), QStringList({"西湖区\r文三路", "2024-03-05", "", "A_x000D_B"}));
+    }
+
+    // A number shown through its cell's format, as the spreadsheet program shows it.
+    void numberFormats_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        const QList<std::tuple<const char*, const char*, double, const char*>> cases{
+            {"postcode", "000000", 10020, "010020"},
+            {"General keeps 15 digits", "General", 123456789012345678.0, "123456789012346000"},
+            {"fixed decimals round", "0.00", 2566.37168141593, "2566.37"},
+            {"half away from zero", "0.00", 2.675, "2.68"},
+            {"rounding carries", "0.00", 9.999, "10.00"},
+            {"thousands", "#,##0.00", 1234567.891, "1,234,567.89"},
+            {"thousands below one thousand", "#,##0", 999.5, "1,000"},
+            {"negative section", "#,##0.00;[Red]-#,##0.00", -1250.5, "-1,250.50"},
+            {"parentheses for negatives", "0;(0)", -12, "(12)"},
+            {"single section keeps the sign", "0.0", -3.25, "-3.3"},
+            {"zero section", "0;-0;\"-\"", 0, "-"},
+            {"optional decimals", "0.##", 3.1, "3.1"},
+            {"percent", "0.0%", 0.1234, "12.3%"},
+            {"currency literal", "\"¥\"#,##0.00\"元\"", 88, "¥88.00元"},
+            {"locale currency tag", "[$¥-804]#,##0.00", 5, "¥5.00"},
+            {"digits around a literal", "000-0000", 1234567, "123-4567"},
+            {"scaled by thousands", "0.0,", 12345, "12.3"},
+            {"scientific", "0.00E+00", 12345, "1.23E+04"},
+            {"padding and fill", "_(* #,##0_)", 42, " 42 "},
+            {"text format shows the number", "@", 13800138000.0, "13800138000"},
+            {"date", "yyyy/m/d", 46368, "2026/12/12"},
+            {"Chinese date", "yyyy\"年\"m\"月\"d\"日\"", 46368, "2026年12月12日"},
+            {"minutes, not months", "h:mm", 0.5625, "13:30"},
+            {"twelve-hour clock", "h:mm AM/PM", 0.5625, "1:30 PM"},
+            {"Chinese twelve-hour clock", "上午/下午h\"时\"mm\"分\"", 0.25, "上午6时00分"},
+            {"elapsed hours", "[h]:mm:ss", 1.5, "36:00:00"},
+            {"elapsed minutes", "[mm]:ss", 0.0625, "90:00"},
+            {"fractional seconds", "mm:ss.00", 0.000011574, "00:01.00"},
+            {"month name", "d-mmm-yy", 46368, "12-Dec-26"},
+            {"date before March 1900", "yyyy-mm-dd", 59, "1900-02-28"},
+        };
+        for (const auto& [name, code, value, shown] : cases)
+            QTest::newRow(name) << QString::fromUtf8(code) << value << QString::fromUtf8(shown);
+    }
+    void numberFormats() {
+        QFETCH(QString, code);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(NumberFormat(code).render(value, false), shown);
+    }
+
+    // The workbook's own definitions come before the built-in formats of the same id (a
+    // workbook may define 50-58, which some locales build in as dates).
+    void xlsxCellsShowTheirFormats() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("formats.xlsx");
+        ZipPackage::Members members = ZipPackage::Xlsx(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>邮编</t></is></c>"
+            "<c r=\"B1\" t=\"inlineStr\"><is><t>金额</t></is></c>"
+            "<c r=\"C1\" t=\"inlineStr\"><is><t>时长</t></is></c>"
+            "<c r=\"D1\" t=\"inlineStr\"><is><t>日期</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>10020</v></c><c r=\"B2\" s=\"2\"><v>1250.5</v></c>"
+            "<c r=\"C2\" s=\"3\"><v>1.5</v></c><c r=\"D2\" s=\"4\"><v>46368</v></c></row>");
+        members.append(std::pair<QString, QByteArray>{
+            "xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet><numFmts>"
+                             "<numFmt numFmtId=\"50\" formatCode=\"000000\"/>"
+                             "<numFmt numFmtId=\"51\" formatCode=\"#,##0.00\"/></numFmts>"
+                             "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"50\"/><xf numFmtId=\"51\"/>"
+                             "<xf numFmtId=\"46\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"});
+        QVERIFY(ZipPackage::Write(path, members));
+        const SheetData d = SpreadsheetReader::Read(path);
+        QCOMPARE(d.rows.value(0).toList(), QStringList({"010020", "1,250.50", "36:00:00", "2026-12-12"}));
     }
 
     void writerRoundTrip_data() {

@@ -66,19 +66,6 @@ QString FromNumber(double value) {
     return QString::number(value, 'g', 15);
 }
 
-QString FromDateSerial(double serial, bool date1904) {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466) // up to 9999-12-31
-        return FromNumber(serial);
-    const qint64 seconds = qRound64(serial * 86400.0);
-    if (seconds < 86400 && serial < 1)
-        return QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
-    const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    const QDateTime t = QDateTime(epoch, QTime(0, 0), Qt::UTC).addSecs(seconds);
-    if (seconds % 86400 == 0)
-        return t.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 QString FromEscapedXml(const QString& text) {
     if (!text.contains(QLatin1String("_x")))
         return text;
@@ -115,34 +102,6 @@ QString Unwrap(const QString& text) {
     if (text.size() >= 3 && text.startsWith(QLatin1String("=\"")) && text.endsWith(QLatin1Char('"')))
         return text.mid(2, text.size() - 3).replace(QLatin1String("\"\""), QLatin1String("\""));
     return text;
-}
-
-bool IsDateFormat(const QString& code) {
-    QString plain;
-    bool quoted = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char('\\'))
-            ++i;
-        else if (c == QLatin1Char('[') && !quoted)
-            i = code.indexOf(QLatin1Char(']'), i);
-        else if (!quoted)
-            plain += c.toLower();
-        if (i < 0)
-            break;
-    }
-    // The first section only: "0;[Red]-0" is a number, whatever follows.
-    plain = plain.section(QLatin1Char(';'), 0, 0);
-    return plain.contains(QLatin1Char('y')) || plain.contains(QLatin1Char('d')) ||
-           (plain.contains(QLatin1Char('h')) && plain.contains(QLatin1Char('m'))) ||
-           plain.contains(QLatin1Char('s'));
-}
-
-bool IsBuiltInDateFormat(int id) {
-    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
-           (id >= 50 && id <= 58);
 }
 
 } // namespace CellText

@@ -58,10 +58,6 @@ namespace CellText {
 // values without exponent or ".0" (digits beyond the 15th are zeros, as a double holds no
 // more), others with up to 15 significant digits.
 QString FromNumber(double value);
-// A spreadsheet date serial as "YYYY-MM-DD", with a time of day as "YYYY-MM-DD HH:MM:SS",
-// a time alone (serial below 1) as "HH:MM:SS". Serials count days since 1899-12-30, or
-// since 1904-01-01 in workbooks using the 1904 date system.
-QString FromDateSerial(double serial, bool date1904 = false);
 // A value exported as a formula that keeps digits as text, ="13800138000", unwrapped.
 QString Unwrap(const QString& text);
 // OOXML string text with its "_xHHHH_" escapes (characters XML cannot hold, "_x005F_" for
@@ -69,8 +65,4 @@ QString Unwrap(const QString& text);
 QString FromEscapedXml(const QString& text);
 // An ISO date-time cell ("2024-03-05T00:00:00") as a date cell shows it.
 QString FromIsoDate(const QString& text);
-// Whether a number format code shows a date or time.
-bool IsDateFormat(const QString& code);
-// Built-in number formats that show a date or time (including those of CJK locales).
-bool IsBuiltInDateFormat(int id);
 } // namespace CellText

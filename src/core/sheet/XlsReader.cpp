@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "CompoundFile.h"
+#include "NumberFormat.h"
 #include "SheetBuilder.h"
 
 #include <QFile>
@@ -193,16 +194,16 @@ public:
                 m_codePage = c.U16();
                 break;
             case DateMode:
-                m_date1904 = c.U16() == 1;
+                m_formats.setDate1904(c.U16() == 1);
                 break;
             case Format: {
                 const quint16 id = c.U16();
-                m_formats.insert(id, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U8())));
+                m_formats.define(id, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U8())));
                 break;
             }
             case Xf:
                 c.U16();
-                m_xfFormats << c.U16();
+                m_formats.addStyle(c.U16());
                 break;
             case Sst:
                 ReadSst(c);
@@ -367,12 +368,7 @@ private:
         return (rk & 0x01) ? value / 100 : value;
     }
 
-    QString NumberText(double value, quint16 xf) const {
-        const int format = m_xfFormats.value(xf, 0);
-        const bool date = CellText::IsBuiltInDateFormat(format) ||
-                          (m_formats.contains(format) && CellText::IsDateFormat(m_formats.value(format)));
-        return date ? CellText::FromDateSerial(value, m_date1904) : CellText::FromNumber(value);
-    }
+    QString NumberText(double value, quint16 xf) const { return m_formats.render(value, xf); }
 
     static QString BoolText(quint8 value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
@@ -412,11 +408,9 @@ private:
     QByteArray m_stream;
     QString m_name;
     bool m_biff8 = true;
-    bool m_date1904 = false;
     int m_codePage = 1252;
     QStringDecoder m_decoder;
-    QHash<int, QString> m_formats;
-    QList<quint16> m_xfFormats;
+    CellFormats m_formats;
     QStringList m_strings;
     qint64 m_sheetOffset = -1;
     QString m_sheetName;

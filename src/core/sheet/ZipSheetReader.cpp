@@ -1,13 +1,13 @@
 #include "ZipSheetReader.h"
 
 #include "AppError.h"
+#include "NumberFormat.h"
 #include "SheetBuilder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QXmlStreamReader>
 #include <memory>
 #include <zip.h>
@@ -78,34 +78,26 @@ qint64 RowOf(QStringView text) {
     return ok && row >= 1 ? row - 1 : -1;
 }
 
-// Style indexes whose number format shows a date or time.
-QSet<int> DateStyles(const QByteArray& styles) {
-    QHash<int, QString> customFormats;
-    QList<int> cellFormats;
+// The workbook's number formats and the format of each cell style.
+CellFormats Styles(const QByteArray& styles) {
+    CellFormats formats;
     QXmlStreamReader xml(styles);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == QLatin1String("numFmt"))
-                customFormats.insert(xml.attributes().value("numFmtId").toInt(),
-                                     xml.attributes().value("formatCode").toString());
+                formats.define(xml.attributes().value("numFmtId").toInt(),
+                               xml.attributes().value("formatCode").toString());
             else if (xml.name() == QLatin1String("cellXfs"))
                 inCellXfs = true;
             else if (inCellXfs && xml.name() == QLatin1String("xf"))
-                cellFormats.append(xml.attributes().value("numFmtId").toInt());
+                formats.addStyle(xml.attributes().value("numFmtId").toInt());
         } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
     }
-    QSet<int> dates;
-    for (int i = 0; i < cellFormats.size(); ++i) {
-        const int id = cellFormats[i];
-        if (CellText::IsBuiltInDateFormat(id) ||
-            (customFormats.contains(id) && CellText::IsDateFormat(customFormats.value(id))))
-            dates.insert(i);
-    }
-    return dates;
+    return formats;
 }
 
 QStringList SharedStrings(const QByteArray& bytes) {
@@ -162,9 +154,10 @@ QString FirstSheetPath(zip_t* zip, const QString& path, bool* date1904) {
 SheetData ReadXlsx(zip_t* zip, const QString& path) {
     const QStringList shared =
         SharedStrings(Member(zip, path, QStringLiteral("xl/sharedStrings.xml"), false));
-    const QSet<int> dateStyles = DateStyles(Member(zip, path, QStringLiteral("xl/styles.xml"), false));
+    CellFormats formats = Styles(Member(zip, path, QStringLiteral("xl/styles.xml"), false));
     bool date1904 = false;
     const QString sheetPath = FirstSheetPath(zip, path, &date1904);
+    formats.setDate1904(date1904);
     QXmlStreamReader xml(Member(zip, path, sheetPath, true));
     SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
     qint64 row = -1;
@@ -210,8 +203,7 @@ SheetData ReadXlsx(zip_t* zip, const QString& path) {
                 bool ok = false;
                 const double number = value.toDouble(&ok);
                 if (ok)
-                    text = dateStyles.contains(style) ? CellText::FromDateSerial(number, date1904)
-                                                      : CellText::FromNumber(number);
+                    text = formats.render(number, style);
             }
             table.Put(row, col, text);
         }
