@@ -10,8 +10,10 @@
 #include "SheetPreview.h"
 #include "SpreadsheetReader.h"
 #include "TestData.h"
+#include "ZipPackage.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -54,6 +56,32 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("139123456789012|小张网店|文三路100号|0571-88886666"));
         QVERIFY(Database::Instance()->Scalar("select CrtTime from Links where Man='张三'").isNull());
+    }
+
+    // A formula the file holds no result of is said when the workbook is shown, before
+    // anything is imported.
+    void formulaWithoutResultIsSaid() {
+        TestData data;
+        data.OpenDatabase();
+        const QString path = data.Path("script.xlsx");
+        QVERIFY(ZipPackage::Write(
+            path, ZipPackage::Xlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>联系人</t></is></c>"
+                                   "<c r=\"B1\" t=\"inlineStr\"><is><t>地址</t></is></c></row>"
+                                   "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>张三</t></is></c>"
+                                   "<c r=\"B2\"><f>VLOOKUP(A2,Sheet2!A:B,2,0)</f></c></row>")));
+        ScriptedSeam seam;
+        seam.fileNames = {path};
+        ContactImportDialog window;
+        window.show();
+        QPushButton* load = nullptr;
+        for (QPushButton* b : window.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("选择Excel并导入"))
+                load = b;
+        QVERIFY(load);
+        QTest::mouseClick(load, Qt::LeftButton);
+        QCOMPARE(window.Preview->CDS.RecordCount(), 1);
+        QCOMPARE(seam.messages.value(0).text,
+                 QStringLiteral("第 2 行“地址”是公式，文件中没有它的结果；请用表格程序打开并另存一次"));
     }
 
     void senderTypeAndTwice() {

@@ -1,15 +1,18 @@
 #include "AppError.h"
 #include "CsvReader.h"
+#include "Formula.h"
 #include "NumberFormat.h"
 #include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
 #include "TextEncoding.h"
+#include "XlsWriter.h"
 #include "ZipPackage.h"
 
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 QString Fixture(const char* name) {
@@ -183,6 +186,120 @@ private Q_SLOTS:
         QVERIFY(ZipPackage::Write(path, members));
         const SheetData d = SpreadsheetReader::Read(path);
         QCOMPARE(d.rows.value(0).toList(), QStringList({"010020", "1,250.50", "36:00:00", "2026-12-12"}));
+    }
+
+    // Formulas worked out over a sheet whose A1 is "浙江省", B1 "杭州市", C1 2, D1 empty.
+    void formulaResults_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("result"); // null: cannot be worked out
+        const QList<std::pair<const char*, const char*>> cases{
+            {"=\"13800000001\"", "13800000001"},
+            {"=A1&B1", "浙江省杭州市"},
+            {"=A1 & \" \" & \"\"\"x\"\"\"", "浙江省 \"x\""},
+            {"=CONCATENATE(A1,\"-\",C1)", "浙江省-2"},
+            {"=_xlfn.CONCAT(A1:B1,D1)", "浙江省杭州市"},
+            {"=C1*2+1", "5"},
+            {"=-C1^2", "4"},
+            {"=(C1+1)/4", "0.75"},
+            {"=D1+1", "1"},
+            {"=$C$1&D1", "2"},
+            {"=C1/0", nullptr},
+            {"=A1+1", nullptr},
+            {"=VLOOKUP(A1,B1:C1,2,0)", nullptr},
+            {"=Sheet2!A1", nullptr},
+            {"=A1&", nullptr},
+        };
+        for (const auto& [formula, result] : cases)
+            QTest::newRow(formula) << QString::fromUtf8(formula)
+                                   << (result ? QString::fromUtf8(result) : QString());
+    }
+    void formulaResults() {
+        QFETCH(QString, formula);
+        QFETCH(QString, result);
+        const QStringList row{"浙江省", "杭州市"};
+        const Formula::Lookup lookup = [&row](qint64 r, qint64 c) -> std::optional<Formula::Value> {
+            if (r == 0 && c == 2)
+                return Formula::Value{{}, 2, false};
+            return Formula::Value{r == 0 ? row.value(c) : QString(), 0, true};
+        };
+        const std::optional<Formula::Value> v = Formula::FromText(formula).evaluate(lookup);
+        QCOMPARE(v.has_value(), !result.isNull());
+        if (v)
+            QCOMPARE(v->isText ? v->text : CellText::FromNumber(v->number), result);
+    }
+
+    // A workbook written by a script holds no results of its formulas (or a 0 for each):
+    // simple ones are worked out, shared ones for every cell they cover; the others stay
+    // empty and the user is told which.
+    void xlsxFormulasWithoutResults() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("script.xlsx");
+        ZipPackage::Members members = ZipPackage::Xlsx(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>省</t></is></c>"
+            "<c r=\"B1\" t=\"inlineStr\"><is><t>市</t></is></c><c r=\"C1\" "
+            "t=\"inlineStr\"><is><t>地址</t></is></c>"
+            "<c r=\"D1\" t=\"inlineStr\"><is><t>手机</t></is></c><c r=\"E1\" "
+            "t=\"inlineStr\"><is><t>金额</t></is></c>"
+            "<c r=\"F1\" t=\"inlineStr\"><is><t>运费</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>浙江省</t></is></c>"
+            "<c r=\"B2\" t=\"inlineStr\"><is><t>杭州市</t></is></c>"
+            "<c r=\"C2\"><f t=\"shared\" ref=\"C2:C3\" si=\"0\">A2&amp;B2</f></c>"
+            "<c r=\"D2\"><f>\"13800000001\"</f><v>0</v></c>"
+            "<c r=\"E2\" s=\"1\"><f>F2*2</f></c><c r=\"F2\"><f>VLOOKUP(A2,Sheet2!A:B,2,0)</f></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>江苏省</t></is></c>"
+            "<c r=\"B3\" t=\"inlineStr\"><is><t>南京市</t></is></c>"
+            "<c r=\"C3\"><f t=\"shared\" si=\"0\"/></c><c r=\"E3\" "
+            "s=\"1\"><f>1250.5/1</f><v>0</v></c></row>");
+        members.append(std::pair<QString, QByteArray>{
+            "xl/styles.xml",
+            "<?xml version=\"1.0\"?><styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"4\"/>"
+            "</cellXfs></styleSheet>"});
+        QVERIFY(ZipPackage::Write(path, members));
+        const SheetData d = SpreadsheetReader::Read(path);
+        QCOMPARE(d.rows.value(0).toList(), QStringList({"浙江省", "杭州市", "浙江省杭州市", "13800000001"}));
+        QCOMPARE(d.rows.value(1).toList(), QStringList({"江苏省", "南京市", "江苏省南京市", "", "1,250.50"}));
+        QCOMPARE(d.notes,
+                 QStringList({"第 2 行“金额”、第 2 行“运费”等 2 个单元格是公式，文件中没有它们的结果；"
+                              "请用表格程序打开并另存一次"}));
+    }
+
+    // A LibreOffice .xls caches 0 for text formulas over a shared formula: the formula is
+    // worked out for each cell, relative to it.
+    void xlsSharedFormulaOverCachedZero() {
+        SheetOut sheet;
+        sheet.headers = {"省", "市", "地址"};
+        sheet.rows = {{QStringLiteral("浙江省"), QStringLiteral("杭州市")},
+                      {QStringLiteral("江苏省"), QStringLiteral("南京市")}};
+        QByteArray stream = XlsWriter::WorkbookStream(sheet);
+        QVERIFY(stream.endsWith(QByteArray("\x0A\x00\x00\x00", 4)));
+        stream.chop(4);
+        auto record = [&stream](quint16 type, const QByteArray& data) {
+            char head[4];
+            qToLittleEndian(type, head);
+            qToLittleEndian(quint16(data.size()), head + 2);
+            stream += QByteArray(head, 4) + data;
+        };
+        auto formula = [](quint16 row) {
+            QByteArray f(20, '\0'); // row, column 2, format 15, a cached number 0
+            qToLittleEndian(row, f.data());
+            qToLittleEndian(quint16(2), f.data() + 2);
+            qToLittleEndian(quint16(15), f.data() + 4);
+            qToLittleEndian(quint16(0x0008), f.data() + 14);          // shared
+            return f + QByteArray("\x05\x00\x01\x01\x00\x02\x00", 7); // ptgExp to C2
+        };
+        record(0x0006, formula(1));
+        // ptgRefN two and one columns to the left in the same row, then ptgConcat.
+        record(0x04BC, QByteArray("\x01\x00\x02\x00\x02\x02\x00\x02\x0B\x00"
+                                  "\x2C\x00\x00\xFE\xC0\x2C\x00\x00\xFF\xC0\x08",
+                                  21));
+        record(0x0006, formula(2));
+        record(0x000A, {});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lo.xls");
+        XlsWriter::WriteStream(path, stream);
+        const SheetData d = SpreadsheetReader::Read(path);
+        QCOMPARE(d.rows.value(0).value(2), QStringLiteral("浙江省杭州市"));
+        QCOMPARE(d.rows.value(1).value(2), QStringLiteral("江苏省南京市"));
     }
 
     void writerRoundTrip_data() {

@@ -116,6 +116,14 @@ void Say(const QString& text) {
     std::fprintf(stderr, "%s\n", WithoutControls(text).toUtf8().constData());
 }
 
+// A sheet, with what could not be read as the spreadsheet program shows it said first.
+SheetData ReadSheet(const QString& path) {
+    SheetData sheet = SpreadsheetReader::Read(path);
+    for (const QString& note : std::as_const(sheet.notes))
+        Say(note);
+    return sheet;
+}
+
 int TemplateId(const QString& name) {
     const int id = TemplateList::IdOf(name);
     if (id == 0)
@@ -193,12 +201,12 @@ int Print(const Options& o) {
         throw UsageError{QStringLiteral("--map 只用于 --records")};
     SheetData receivers;
     if (o.Has(QStringLiteral("receivers")))
-        receivers = SpreadsheetReader::Read(o.Value(QStringLiteral("receivers")));
+        receivers = ReadSheet(o.Value(QStringLiteral("receivers")));
     // An order export: every mapped field of each order, by the mapping file or the
     // titles the program knows.
     OrderRecords::Table orders;
     if (o.Has(QStringLiteral("records"))) {
-        const SheetData sheet = SpreadsheetReader::Read(o.Value(QStringLiteral("records")));
+        const SheetData sheet = ReadSheet(o.Value(QStringLiteral("records")));
         const QStringList keys =
             o.Has(QStringLiteral("map"))
                 ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), sheet.headers)
@@ -389,7 +397,7 @@ int ImportSheet(const Options& o, bool codes) {
     if (!codes && type != QLatin1String("S") && type != QLatin1String("R"))
         throw UsageError{QStringLiteral("--type 必须是 S（寄件人）或 R（收件人）")};
     MemDataSet preview;
-    ContactImport::ToDataSet(SpreadsheetReader::Read(o.positional.first()), preview);
+    ContactImport::ToDataSet(ReadSheet(o.positional.first()), preview);
     int added = 0;
     QString note;
     if (codes) {

@@ -18,6 +18,7 @@ public:
 
     // Whether the code draws a date or time (its first section).
     bool isDate() const;
+    bool isGeneral() const { return m_sections.isEmpty(); }
 
     // Excel's code for a built-in id as a Chinese Excel shows it, the short date as an ISO
     // date; empty for General.
@@ -75,6 +76,8 @@ public:
 
     // A number in a cell of that style (its index among the workbook's cell styles).
     QString render(double value, int style) const;
+    // Whether the style shows numbers the General way.
+    bool isGeneral(int style) const { return format(m_styleFormats.value(style, 0)).isGeneral(); }
 
 private:
     const NumberFormat& format(int id) const;

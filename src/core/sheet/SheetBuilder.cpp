@@ -1,6 +1,13 @@
 #include "SheetBuilder.h"
 
 #include "AppError.h"
+#include "NumberFormat.h"
+
+namespace {
+// Formulas reading formulas: a chain longer than this is worked out from its start, as the
+// sheet is read top to bottom.
+constexpr int MaxChain = 200;
+} // namespace
 
 SheetBuilder::SheetBuilder(QString fileName, qint64 maxRows, qint64 maxColumns)
     : m_fileName(std::move(fileName)), m_maxRows(maxRows), m_maxColumns(maxColumns) {}
@@ -37,7 +44,92 @@ void SheetBuilder::Put(qint64 row, qint64 column, const QString& text) {
     cells.set(column, CellText::Unwrap(text.left(MaxCellChars)));
 }
 
+void SheetBuilder::PutNumber(qint64 row, qint64 column, double value, const QString& shown) {
+    Put(row, column, shown);
+    if (shown != CellText::FromNumber(value))
+        m_numbers.insert({row, column}, value);
+}
+
+void SheetBuilder::PutFormula(qint64 row, qint64 column, const Formula& formula, const QString& fallback,
+                              int style) {
+    if (!Inside(row, column))
+        OutOfRange(row, column);
+    Reserve(1);
+    PendingFormula pending;
+    pending.formula = formula;
+    pending.fallback = fallback;
+    pending.style = style;
+    m_formulas.insert({row, column}, pending);
+}
+
+std::optional<Formula::Value> SheetBuilder::ValueAt(qint64 row, qint64 column, int depth) {
+    const Cell cell{row, column};
+    if (auto it = m_formulas.find(cell); it != m_formulas.end())
+        return Resolve(cell, it.value(), depth + 1);
+    if (auto it = m_numbers.constFind(cell); it != m_numbers.cend())
+        return Formula::Value{{}, it.value(), false};
+    const QString text = m_rows.value(row).value(column);
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return number ? Formula::Value{{}, value, false} : Formula::Value{text, 0, true};
+}
+
+std::optional<Formula::Value> SheetBuilder::Resolve(const Cell& cell, PendingFormula& pending, int depth) {
+    if (pending.state == PendingFormula::Done)
+        return pending.value;
+    if (pending.state == PendingFormula::Working || depth > MaxChain)
+        return std::nullopt; // a circle, or a chain to work out from its start
+    pending.state = PendingFormula::Working;
+    std::optional<Formula::Value> value =
+        pending.formula.isValid()
+            ? pending.formula.evaluate([this, depth](qint64 r, qint64 c) { return ValueAt(r, c, depth); })
+            : std::nullopt;
+    QString text;
+    if (value)
+        text = value->isText ? value->text
+               : m_formats   ? m_formats->render(value->number, pending.style)
+                             : CellText::FromNumber(value->number);
+    else if (!pending.fallback.isNull())
+        text = pending.fallback;
+    if (value && !value->isText && text != CellText::FromNumber(value->number))
+        m_numbers.insert(cell, value->number);
+    Put(cell.first, cell.second, text);
+    pending.state = PendingFormula::Done;
+    pending.value = value                       ? value
+                    : pending.fallback.isNull() ? std::nullopt
+                                                : ValueAt(cell.first, cell.second, depth);
+    return pending.value;
+}
+
+QList<SheetBuilder::Cell> SheetBuilder::ResolveFormulas() {
+    QList<Cell> unresolved;
+    for (auto it = m_formulas.begin(); it != m_formulas.end(); ++it)
+        if (!Resolve(it.key(), it.value(), 0) && it.value().fallback.isNull())
+            unresolved << it.key();
+    m_formulas.clear();
+    m_numbers.clear();
+    return unresolved;
+}
+
+QString SheetBuilder::UnresolvedNote(const QList<Cell>& cells, const SheetData& data,
+                                     const QMap<qsizetype, qsizetype>& columnOf) {
+    QStringList named;
+    for (const Cell& cell : cells.first(std::min<qsizetype>(cells.size(), 3))) {
+        const QString title =
+            cell.first > 0 ? data.headers.value(columnOf.value(cell.second, -1)) : QString();
+        named << QStringLiteral("第 %1 行“%2”")
+                     .arg(cell.first + 1)
+                     .arg(title.isEmpty() ? QStringLiteral("第 %1 列").arg(cell.second + 1) : title);
+    }
+    if (cells.size() == 1)
+        return named.first() + QStringLiteral("是公式，文件中没有它的结果；请用表格程序打开并另存一次");
+    return QStringLiteral("%1等 %2 个单元格是公式，文件中没有它们的结果；请用表格程序打开并另存一次")
+        .arg(named.join(QStringLiteral("、")))
+        .arg(cells.size());
+}
+
 SheetData SheetBuilder::Finish(const QString& sheetName) {
+    const QList<Cell> unresolved = ResolveFormulas();
     // The columns that hold something, in order: a value far to the right makes one
     // column, not thousands.
     QMap<qsizetype, qsizetype> columnOf; // column in the file -> column kept
@@ -63,5 +155,7 @@ SheetData SheetBuilder::Finish(const QString& sheetName) {
             data.rows.append(row);
     }
     m_rows.clear();
+    if (!unresolved.isEmpty())
+        data.notes << UnresolvedNote(unresolved, data, columnOf);
     return data;
 }

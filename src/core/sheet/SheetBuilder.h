@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Formula.h"
 #include "SheetData.h"
 
+#include <QHash>
 #include <QMap>
+
+class CellFormats;
 
 // Collects the cells of a sheet as a reader finds them, keeping only cells that hold a
 // value, so a stray cell far away or a huge repeat count costs nothing. Positions beyond
@@ -14,6 +18,15 @@ public:
 
     // Rows and columns count from 0. An empty text is no value.
     void Put(qint64 row, qint64 column, const QString& text);
+    // A number the cell shows in a format: formulas that read the cell take the number.
+    void PutNumber(qint64 row, qint64 column, double value, const QString& shown);
+    // A formula whose result the file does not hold (`fallback` null) or holds only as what
+    // a writer may have put there without working it out: its result is worked out from the
+    // other cells when the sheet is finished, shown in the cell style's number format.
+    void PutFormula(qint64 row, qint64 column, const Formula& formula, const QString& fallback, int style);
+    // The number formats of the workbook's cell styles; they must outlive Finish().
+    void SetFormats(const CellFormats* formats) { m_formats = formats; }
+
     // Refuses at once (AppError) when that many more values would pass the limit: a repeat
     // count is checked before it is expanded.
     void Reserve(qint64 values) const;
@@ -33,9 +46,27 @@ public:
     [[noreturn]] void OutOfRange(qint64 row, qint64 column) const;
 
 private:
+    using Cell = std::pair<qint64, qint64>;
+    struct PendingFormula {
+        Formula formula;
+        QString fallback;
+        int style = 0;
+        enum { Waiting, Working, Done } state = Waiting;
+        std::optional<Formula::Value> value;
+    };
+    std::optional<Formula::Value> ValueAt(qint64 row, qint64 column, int depth);
+    std::optional<Formula::Value> Resolve(const Cell& cell, PendingFormula& pending, int depth);
+    // Works the pending formulas out; the cells left without a result.
+    QList<Cell> ResolveFormulas();
+    static QString UnresolvedNote(const QList<Cell>& cells, const SheetData& data,
+                                  const QMap<qsizetype, qsizetype>& columnOf);
+
     QString m_fileName;
     qint64 m_maxRows;
     qint64 m_maxColumns;
     qint64 m_cells = 0;
     QMap<qint64, SheetRow> m_rows;
+    QHash<Cell, double> m_numbers;
+    QMap<Cell, PendingFormula> m_formulas;
+    const CellFormats* m_formats = nullptr;
 };

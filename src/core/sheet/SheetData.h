@@ -39,6 +39,8 @@ struct SheetData {
     QList<SheetRow> rows;
     // Where each column stood in the file (0 is column A); empty: where it stands.
     QList<qsizetype> fileColumns;
+    // What could not be read as the spreadsheet program shows it, said to the user.
+    QStringList notes;
 
     int ColumnOf(const QString& header) const; // ignoring case, -1 when missing
     // The column's number as the spreadsheet program shows it (1 for column A).

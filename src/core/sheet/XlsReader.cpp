@@ -36,6 +36,7 @@ enum Record : quint16 {
     BoolErr = 0x0205,
     String = 0x0207,
     Rk = 0x027E,
+    SharedFormula = 0x04BC,
     Format = 0x041E,
     Bof = 0x0809,
 };
@@ -234,8 +235,17 @@ public:
         RecordAt r;
         if (!ReadRecord(at, r) || r.type != Bof)
             Damaged();
+        table.SetFormats(&m_formats);
         qint64 formulaRow = -1;
         qint64 formulaCol = -1;
+        // Formulas whose cached 0 may be a placeholder (LibreOffice caches 0 for text
+        // formulas over shared formulas), with the shared formulas they use.
+        struct Suspect {
+            quint16 row, col, xf;
+            QByteArray tokens;
+        };
+        QList<Suspect> suspects;
+        QHash<std::pair<quint16, quint16>, QByteArray> shared;
         while (ReadRecord(at, r) && r.type != Eof) {
             if (r.type == Bof) { // an embedded chart or object: skip to its end
                 RecordAt inner;
@@ -301,12 +311,15 @@ public:
                 std::memcpy(result, &number, sizeof result);
                 c.U16(); // options
                 c.U32(); // cache
+                const QByteArray tokens = c.Bytes(c.U16());
                 // A formula that is one text constant (="13800138000", as exports write
                 // digits) is that text, whatever result a writer cached for it.
-                if (const QString constant = ConstantText(c); !constant.isNull()) {
+                if (const QString constant = ConstantText(tokens); !constant.isNull()) {
                     table.Put(row, col, constant);
                 } else if (result[6] != 0xFF || result[7] != 0xFF) {
                     table.Put(row, col, NumberText(number, xf));
+                    if (number == 0 && m_biff8)
+                        suspects.append({row, col, xf, tokens});
                 } else if (result[0] == 0) { // the text follows in a STRING record
                     formulaRow = row;
                     formulaCol = col;
@@ -315,6 +328,14 @@ public:
                 } else if (result[0] == 2) {
                     table.Put(row, col, ErrorText(result[2]));
                 }
+                break;
+            }
+            case SharedFormula: {
+                const quint16 firstRow = c.U16();
+                c.U16();
+                const quint8 firstCol = c.U8();
+                c.Skip(3);
+                shared.insert({firstRow, firstCol}, c.Bytes(c.U16()));
                 break;
             }
             case String:
@@ -326,6 +347,17 @@ public:
             default:
                 break;
             }
+        }
+        for (const Suspect& s : std::as_const(suspects)) {
+            // ptgExp: the cell uses the shared formula written for the cell it names.
+            const QByteArray tokens =
+                s.tokens.size() == 5 && s.tokens[0] == 0x01
+                    ? shared.value({qFromLittleEndian<quint16>(s.tokens.constData() + 1),
+                                    quint16(qFromLittleEndian<quint16>(s.tokens.constData() + 3) & 0xFF)})
+                    : s.tokens;
+            const ::Formula formula = ::Formula::FromBiff(tokens, s.row, s.col);
+            if (formula.isValid())
+                table.PutFormula(s.row, s.col, formula, NumberText(0, s.xf), s.xf);
         }
         return table.Finish(m_sheetName);
     }
@@ -343,17 +375,19 @@ private:
     }
 
     // The text of a formula whose tokens are one string constant (ptgStr), else null.
-    QString ConstantText(Cursor& c) {
-        const quint16 size = c.U16();
-        if (size < 3 || c.U8() != 0x17)
+    QString ConstantText(const QByteArray& tokens) {
+        if (tokens.size() < 3 || quint8(tokens[0]) != 0x17)
             return {};
-        const int count = c.U8();
+        const int count = quint8(tokens[1]);
         if (!m_biff8)
-            return size == 2 + count ? Decode(c.Bytes(count)) : QString();
-        const bool wide = c.U8() & 0x01;
-        if (size != 3 + count * (wide ? 2 : 1))
+            return tokens.size() == 2 + count ? Decode(tokens.mid(2)) : QString();
+        const bool wide = quint8(tokens[2]) & 0x01;
+        if (tokens.size() != 3 + count * (wide ? 2 : 1))
             return {};
-        QString text = c.Chars(count, wide);
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar(wide ? qFromLittleEndian<quint16>(tokens.constData() + 3 + 2 * i)
+                               : quint8(tokens[3 + i]));
         return text.isNull() ? QStringLiteral("") : text;
     }
 

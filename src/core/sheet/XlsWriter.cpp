@@ -199,7 +199,10 @@ QByteArray WorkbookStream(const SheetOut& sheet) {
 }
 
 void Write(const QString& path, const SheetOut& sheet) {
-    const QByteArray stream = WorkbookStream(sheet);
+    WriteStream(path, WorkbookStream(sheet));
+}
+
+void WriteStream(const QString& path, const QByteArray& stream) {
     const QString failed = QStringLiteral("无法写入文件 %1").arg(path);
     GError* error = nullptr;
     const QByteArray name = QFile::encodeName(path);

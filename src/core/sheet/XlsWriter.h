@@ -11,4 +11,6 @@ constexpr int MaxRows = 65536;
 void Write(const QString& path, const SheetOut& sheet);
 // The workbook stream alone (for the container).
 QByteArray WorkbookStream(const SheetOut& sheet);
+// A workbook stream in its container.
+void WriteStream(const QString& path, const QByteArray& stream);
 } // namespace XlsWriter

@@ -160,11 +160,21 @@ SheetData ReadXlsx(zip_t* zip, const QString& path) {
     formats.setDate1904(date1904);
     QXmlStreamReader xml(Member(zip, path, sheetPath, true));
     SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
+    table.SetFormats(&formats);
+    struct Shared {
+        QString text;
+        qint64 row = 0;
+        qint64 column = 0;
+    };
+    QHash<QString, Shared> sharedFormulas; // by their "si"
     qint64 row = -1;
     qint64 col = -1;
     QString type;
     int style = 0;
     QString value;
+    bool hasFormula = false;
+    QString formulaText;
+    QString sharedIndex;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -179,6 +189,13 @@ SheetData ReadXlsx(zip_t* zip, const QString& path) {
                 type = a.value("t").toString();
                 style = a.value("s").toInt();
                 value.clear();
+                hasFormula = false;
+            } else if (xml.name() == QLatin1String("f")) {
+                hasFormula = true;
+                sharedIndex = a.value("t") == QLatin1String("shared") ? a.value("si").toString() : QString();
+                formulaText = xml.readElementText();
+                if (!sharedIndex.isEmpty() && !formulaText.isEmpty())
+                    sharedFormulas.insert(sharedIndex, {formulaText, row, col});
             } else if (xml.name() == QLatin1String("v")) {
                 value = xml.readElementText();
             } else if (xml.name() == QLatin1String("rPh")) {
@@ -187,6 +204,19 @@ SheetData ReadXlsx(zip_t* zip, const QString& path) {
                 value += CellText::FromEscapedXml(xml.readElementText()); // inline strings
             }
         } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
+            const bool numeric = type.isEmpty() || type == QLatin1String("n");
+            // Files written by scripts hold no result of their formulas, or a 0 put there
+            // without working the formula out.
+            if (hasFormula && (value.isEmpty() || (numeric && value == QLatin1String("0")))) {
+                Formula formula = Formula::FromText(formulaText);
+                if (formulaText.isEmpty() && sharedFormulas.contains(sharedIndex)) {
+                    const Shared& shared = sharedFormulas[sharedIndex];
+                    formula = Formula::FromText(shared.text, row - shared.row, col - shared.column);
+                }
+                table.PutFormula(row, col, formula, value.isEmpty() ? QString() : formats.render(0, style),
+                                 style);
+                continue;
+            }
             QString text = value;
             if (type == QLatin1String("s")) {
                 bool ok = false;
@@ -202,8 +232,12 @@ SheetData ReadXlsx(zip_t* zip, const QString& path) {
             } else if (type.isEmpty() || type == QLatin1String("n")) {
                 bool ok = false;
                 const double number = value.toDouble(&ok);
+                if (ok && !formats.isGeneral(style)) {
+                    table.PutNumber(row, col, number, formats.render(number, style));
+                    continue;
+                }
                 if (ok)
-                    text = formats.render(number, style);
+                    text = CellText::FromNumber(number);
             }
             table.Put(row, col, text);
         }

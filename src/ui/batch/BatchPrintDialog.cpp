@@ -154,6 +154,8 @@ void BatchPrintDialog::importOrders(const QString& path) {
     if (file.isEmpty())
         return;
     const SheetData sheet = SpreadsheetReader::Read(file);
+    if (!sheet.notes.isEmpty())
+        ShowWarning(sheet.notes.join(QLatin1Char('\n')));
     OrderImportDialog mapping(sheet, file, this);
     if (mapping.exec() != QDialog::Accepted)
         return;

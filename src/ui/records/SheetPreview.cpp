@@ -46,9 +46,12 @@ bool SheetPreview::ChooseAndLoad() {
 }
 
 void SheetPreview::Load(const QString& path) {
-    ContactImport::ToDataSet(SpreadsheetReader::Read(path), CDS);
+    const SheetData sheet = SpreadsheetReader::Read(path);
+    ContactImport::ToDataSet(sheet, CDS);
     for (int c = 0; c < CDS.FieldCount(); ++c)
         Grid->setColumnWidth(c, 68);
+    if (!sheet.notes.isEmpty())
+        ShowWarning(sheet.notes.join(QLatin1Char('\n')));
 }
 
 bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)>& import) {
