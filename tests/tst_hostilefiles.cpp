@@ -147,6 +147,32 @@ private Q_SLOTS:
                         .arg(r)
                         .toUtf8();
         QTest::newRow("xlsx with values in A and XFD") << "far.xlsx" << wide << 20000;
+        // Each row's stray value in a column of its own: thousands of columns without a title.
+        QByteArray scattered = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编码</t></is></c></row>";
+        QByteArray scatteredOds = "<table:table-row><table:table-cell office:value-type=\"string\">"
+                                  "<text:p>编码</text:p></table:table-cell></table:table-row>";
+        for (int r = 2; r <= 20001; ++r) {
+            QString column;
+            for (int n = r % 16000 + 1; n > 0; n = (n - 1) / 26)
+                column.prepend(QChar('A' + (n - 1) % 26));
+            scattered += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>X%1</t></is></c>"
+                                        "<c r=\"%2%1\"><v>1</v></c></row>")
+                             .arg(r)
+                             .arg(column)
+                             .toUtf8();
+            scatteredOds +=
+                QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\">"
+                               "<text:p>X%1</text:p></table:table-cell><table:table-cell "
+                               "table:number-columns-repeated=\"%2\"/><table:table-cell "
+                               "office:value-type=\"float\" office:value=\"1\"/></table:table-row>")
+                    .arg(r)
+                    .arg(r % 16000 + 1)
+                    .toUtf8();
+        }
+        QTest::newRow("xlsx with a stray value in its own column on each row")
+            << "scattered.xlsx" << scattered << 20000;
+        QTest::newRow("ods with a stray value in its own column on each row")
+            << "scattered.ods" << scatteredOds << 20000;
         QTest::newRow("csv titles of 100,000 commas")
             << "wide.csv"
             << "编码" + QByteArray(100000, ',') + "\n" + QByteArray("X1\nX2\n") << 2;
@@ -167,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(path).size() < 1024 * 1024);
         if (codes >= 0) {
             const SheetData sheet = SpreadsheetReader::Read(path);
-            QVERIFY(sheet.headers.size() <= 2);
+            QVERIFY(qint64(sheet.headers.size()) * sheet.rows.size() <= 2'000'000);
             for (const SheetRow& row : sheet.rows)
                 QVERIFY(row.cells().size() <= 2);
         }

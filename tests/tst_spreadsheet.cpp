@@ -118,6 +118,24 @@ private Q_SLOTS:
         QCOMPARE(d.rows.value(0).toList(), QStringList({"西湖区\r文三路", "2024-03-05", "", "A_x000D_B"}));
     }
 
+    // A pretty-printed ODS file: the indentation between elements is no text, white space
+    // inside a paragraph is one space, <text:s/> and line breaks are what the writer meant.
+    void odsIndentedCells() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("indented.ods");
+        QVERIFY(ZipPackage::Write(
+            path,
+            ZipPackage::Ods("\n  <table:table-row>\n    <table:table-cell office:value-type=\"string\">\n"
+                            "      <text:p>地址</text:p>\n    </table:table-cell>\n  </table:table-row>\n"
+                            "  <table:table-row>\n    <table:table-cell office:value-type=\"string\">\n"
+                            "      <text:p>  西湖区\n        文三路<text:s text:c=\"2\"/>100号 </text:p>\n"
+                            "      <text:p><text:span>3 楼</text:span><text:line-break/>东</text:p>\n"
+                            "    </table:table-cell>\n  </table:table-row>\n")));
+        const SheetData d = SpreadsheetReader::Read(path);
+        QCOMPARE(d.headers, QStringList({"地址"}));
+        QCOMPARE(d.rows.value(0).toList(), QStringList({"西湖区 文三路  100号\n3 楼\n东"}));
+    }
+
     // A number shown through its cell's format, as the spreadsheet program shows it.
     void numberFormats_data() {
         QTest::addColumn<QString>("code");
@@ -300,6 +318,172 @@ private Q_SLOTS:
         const SheetData d = SpreadsheetReader::Read(path);
         QCOMPARE(d.rows.value(0).value(2), QStringLiteral("浙江省杭州市"));
         QCOMPARE(d.rows.value(1).value(2), QStringLiteral("江苏省南京市"));
+    }
+
+    // Files other writers make that the spreadsheet programs read: read here too, or
+    // refused with what is wrong and what to do.
+    void filesFromOtherWriters_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shown"); // the first data row's first cell, or the refusal
+        QTest::newRow("xls whose last sector is short") << "short sector"
+                                                        << "张三";
+        QTest::newRow("xls with a wrong byte-order field") << "byte order"
+                                                           << "张三";
+        QTest::newRow("xls whose sheet offset misses its BOF") << "sheet offset"
+                                                               << "张三";
+        QTest::newRow("xls with one cell running past its record") << "long cell"
+                                                                   << "张三";
+        QTest::newRow("BIFF5 without a code page is GBK") << "biff5 gbk"
+                                                          << "宅急送";
+        QTest::newRow("BIFF5 in Mac Central European") << "biff5 10029"
+                                                       << "Łódź";
+        QTest::newRow("xlsx whose workbook lies elsewhere") << "moved workbook"
+                                                            << "张三";
+        QTest::newRow("xlsx with backslashes in names") << "backslashes"
+                                                        << "张三";
+        QTest::newRow("encrypted xlsx") << "encrypted xlsx"
+                                        << "设有密码";
+        QTest::newRow("encrypted ods") << "encrypted ods"
+                                       << "设有密码";
+        QTest::newRow("Excel 4.0 workbook") << "biff4"
+                                            << "Excel 2.x-4.0 的旧格式";
+    }
+    void filesFromOtherWriters() {
+        QFETCH(QString, kind);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        QString path = dir.filePath("f.xls");
+        SheetOut sheet;
+        sheet.headers = {"联系人", "手机"};
+        sheet.rows = {{QStringLiteral("张三"), QStringLiteral("13800138000")}};
+        QByteArray stream = XlsWriter::WorkbookStream(sheet);
+        auto record = [](quint16 type, const QByteArray& data) {
+            char head[4];
+            qToLittleEndian(type, head);
+            qToLittleEndian(quint16(data.size()), head + 2);
+            return QByteArray(head, 4) + data;
+        };
+        auto biff5 = [&record](quint16 codePage, const QByteArray& text) {
+            const QByteArray bof = record(0x0809, QByteArray("\x00\x05\x05\x00\x00\x00\x00\x00", 8));
+            QByteArray globals = bof;
+            if (codePage)
+                globals += record(0x0042, QByteArray(reinterpret_cast<const char*>(&codePage), 2));
+            const QByteArray boundSheet = QByteArray(4, '\0') + QByteArray("\x00\x00\x01S", 4);
+            globals += record(0x0085, boundSheet) + record(0x000A, {});
+            QByteArray out = globals;
+            qToLittleEndian(quint32(globals.size()), out.data() + out.indexOf(boundSheet) + 0);
+            auto label = [&record](quint16 row, const QByteArray& bytes) {
+                QByteArray d(8, '\0');
+                qToLittleEndian(row, d.data());
+                qToLittleEndian(quint16(15), d.data() + 4);
+                qToLittleEndian(quint16(bytes.size()), d.data() + 6);
+                return record(0x0204, d + bytes);
+            };
+            out += record(0x0809, QByteArray("\x00\x05\x10\x00\x00\x00\x00\x00", 8)) + label(0, "T") +
+                   label(1, text) + record(0x000A, {});
+            return out;
+        };
+        auto patch = [](QByteArray& bytes, qsizetype at, quint16 value) {
+            qToLittleEndian(value, bytes.data() + at);
+        };
+        ZipPackage::Members package;
+        const QByteArray sst = "<sst><si><t>联系人</t></si><si><t>张三</t></si></sst>";
+        const QByteArray cells = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row></sheetData>";
+        if (kind == "sheet offset") {
+            const qsizetype at = stream.indexOf(QByteArray("\x85\x00", 2));
+            patch(stream, at + 4, qFromLittleEndian<quint16>(stream.constData() + at + 4) + 7);
+        } else if (kind == "long cell") {
+            stream.chop(4); // the sheet's EOF
+            QByteArray label(8, '\0');
+            qToLittleEndian(quint16(2), label.data());
+            qToLittleEndian(quint16(15), label.data() + 4);
+            qToLittleEndian(quint16(40), label.data() + 6); // 40 characters said, 3 there
+            stream += record(0x0204, label + QByteArray("\x00"
+                                                        "abc",
+                                                        4)) +
+                      record(0x000A, {});
+        } else if (kind == "biff5 gbk") {
+            stream = biff5(0, TextEncoding::EncodeGb18030(QStringLiteral("宅急送")));
+        } else if (kind == "biff5 10029") {
+            stream = biff5(10029, QByteArray("\xFC\x97"
+                                             "d\x90",
+                                             4));
+        } else if (kind == "moved workbook") {
+            path = dir.filePath("f.xlsx");
+            package = {
+                {"[Content_Types].xml",
+                 "<Types><Override PartName=\"/book/main.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
+                {"_rels/.rels",
+                 "<Relationships><Relationship Id=\"r\" Type=\"http://schemas.openxmlformats.org/"
+                 "officeDocument/2006/relationships/officeDocument\" Target=\"/book/main.xml\"/>"
+                 "</Relationships>"},
+                {"book/main.xml",
+                 "<workbook xmlns:r=\"urn:r\"><sheets><sheet name=\"S\" r:id=\"a\"/></sheets></workbook>"},
+                {"book/_rels/main.xml.rels",
+                 "<Relationships><Relationship Id=\"a\" Type=\"x/worksheet\" Target=\"../data/s.xml\"/>"
+                 "<Relationship Id=\"b\" Type=\"x/sharedStrings\" Target=\"strings.xml\"/></Relationships>"},
+                {"data/s.xml", "<worksheet>" + cells + "</worksheet>"},
+                {"book/strings.xml", sst}};
+        } else if (kind == "backslashes") {
+            path = dir.filePath("f.xlsx");
+            package = {
+                {"[Content_Types].xml", "<Types/>"},
+                {"xl\\workbook.xml",
+                 "<workbook xmlns:r=\"urn:r\"><sheets><sheet name=\"S\" r:id=\"a\"/></sheets></workbook>"},
+                {"xl\\_rels\\workbook.xml.rels", "<Relationships><Relationship Id=\"a\" Type=\"x/worksheet\" "
+                                                 "Target=\"worksheets/sheet1.xml\"/>"
+                                                 "</Relationships>"},
+                {"xl\\worksheets\\sheet1.xml", "<worksheet>" + cells + "</worksheet>"},
+                {"xl\\sharedStrings.xml", sst}};
+        } else if (kind == "encrypted ods") {
+            path = dir.filePath("f.ods");
+            package = {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                       {"META-INF/manifest.xml",
+                        "<manifest:manifest><manifest:file-entry manifest:full-path="
+                        "\"content.xml\"><manifest:encryption-data/></manifest:file-entry>"
+                        "</manifest:manifest>"},
+                       {"content.xml", QByteArray("\x8f\x13\xa0\x77", 4)}};
+        }
+        if (!package.isEmpty()) {
+            QVERIFY(ZipPackage::Write(path, package));
+        } else {
+            XlsWriter::WriteStream(path, stream);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            if (kind == "short sector") {
+                // Cut the last sector short where it holds no data.
+                // Cut the last sector short where it holds nothing: here the unused end of
+                // the allocation table.
+                QVERIFY(bytes.size() % 512 == 0 && bytes.endsWith(QByteArray(256, '\xFF')));
+                bytes.chop(256);
+            } else if (kind == "byte order") {
+                patch(bytes, 0x1C, 0xFEFF);
+            } else if (kind == "encrypted xlsx") {
+                // The container of an .xlsx with a password holds an EncryptedPackage stream.
+                const QByteArray name = QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0\0\0", 18);
+                const qsizetype at = bytes.indexOf(name);
+                QVERIFY(at > 0);
+                const QString encrypted = QStringLiteral("EncryptedPackage");
+                bytes.replace(at, 34,
+                              QByteArray(reinterpret_cast<const char*>(encrypted.utf16()), 32) +
+                                  QByteArray(2, '\0'));
+                patch(bytes, at + 0x40, 34);
+            } else if (kind == "biff4") {
+                bytes = QByteArray("\x09\x04\x06\x00\x00\x00\x10\x00", 8) + QByteArray(64, '\0');
+            }
+            file.resize(0);
+            file.seek(0);
+            file.write(bytes);
+        }
+        try {
+            const SheetData d = SpreadsheetReader::Read(path);
+            QCOMPARE(d.rows.value(0).value(0), shown);
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().contains(shown), qPrintable(e.text()));
+        }
     }
 
     void writerRoundTrip_data() {

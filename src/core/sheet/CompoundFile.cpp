@@ -34,8 +34,9 @@ public:
     }
 
     void ReadHeader() {
-        if (!m_file.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) ||
-            m_file.size() < 512 || U16(0x1C) != 0xFFFE)
+        // The byte-order field is not checked: writers that get it wrong still write
+        // little-endian files, and the spreadsheet programs read them.
+        if (!m_file.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) || m_file.size() < 512)
             Damaged();
         const int shift = U16(0x1E);
         if (shift != 9 && shift != 12)
@@ -43,6 +44,10 @@ public:
         m_sectorSize = 1 << shift;
         if (U16(0x20) != 6)
             Damaged();
+        // A last sector cut short (some writers stop at the end of the data) reads as if
+        // padded with zeros.
+        if (const qsizetype tail = m_file.size() % m_sectorSize; tail != 0)
+            m_file.append(QByteArray(m_sectorSize - tail, '\0'));
         m_sectors = (m_file.size() - m_sectorSize + m_sectorSize - 1) / m_sectorSize;
         m_miniCutoff = U32(0x38);
         // The sector allocation table, from the header's list and the chain of list sectors.
@@ -82,6 +87,7 @@ public:
         const qsizetype entries = m_directory.size() / 128;
         QByteArray miniStream;
         bool rootSeen = false;
+        bool encrypted = false; // an .xlsx with a password is such a container
         for (qsizetype e = 0; e < entries; ++e) {
             const char* entry = m_directory.constData() + e * 128;
             const int type = quint8(entry[0x42]);
@@ -104,6 +110,7 @@ public:
                                  }).left(qsizetype(size));
                 continue;
             }
+            encrypted = encrypted || name == QLatin1String("EncryptedPackage");
             if (type != 2 || !names.contains(name, Qt::CaseInsensitive))
                 continue;
             if (size > quint64(m_file.size()))
@@ -125,6 +132,8 @@ public:
                 Damaged();
             return stream.left(qsizetype(size));
         }
+        if (encrypted)
+            throw AppError(QStringLiteral("文件 %1 设有密码，请先在表格程序中取消密码后再导入").arg(m_name));
         throw AppError(QStringLiteral("无法读取Excel文件 %1：其中没有工作簿").arg(m_name));
     }
 
@@ -153,7 +162,7 @@ private:
         return out;
     }
 
-    const QByteArray& m_file;
+    QByteArray m_file;
     QString m_name;
     int m_sectorSize = 512;
     qsizetype m_sectors = 0;

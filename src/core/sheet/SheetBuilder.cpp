@@ -136,6 +136,26 @@ SheetData SheetBuilder::Finish(const QString& sheetName) {
     for (const SheetRow& row : std::as_const(m_rows))
         for (const auto& [column, text] : row.cells())
             columnOf.insert(column, 0);
+    // Columns without a title are kept while the table they make stays small: a stray value
+    // in each row, each in a column of its own, would make a table of rows times columns.
+    const SheetRow titles = m_rows.value(0);
+    const qint64 dataRows = std::max<qint64>(1, m_rows.size() - (m_rows.contains(0) ? 1 : 0));
+    qint64 untitledRoom = UntitledCells / dataRows;
+    qsizetype dropped = 0;
+    for (auto it = columnOf.begin(); it != columnOf.end();) {
+        if (titles.value(it.key()).isEmpty() && untitledRoom-- <= 0) {
+            it = columnOf.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    const qint64 tableCells = qint64(columnOf.size()) * dataRows;
+    if (tableCells > MaxCells && tableCells > SparseFactor * m_cells)
+        throw AppError(QStringLiteral("表格文件 %1 的数据过于分散（%2 行、%3 列），不能导入。")
+                           .arg(m_fileName)
+                           .arg(dataRows)
+                           .arg(columnOf.size()));
     SheetData data;
     data.sheetName = sheetName;
     for (auto it = columnOf.begin(); it != columnOf.end(); ++it) {
@@ -147,7 +167,10 @@ SheetData SheetBuilder::Finish(const QString& sheetName) {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         SheetRow row;
         for (const auto& [column, text] : it.value().cells())
-            row.set(columnOf.value(column), text);
+            if (const auto kept = columnOf.constFind(column); kept != columnOf.cend())
+                row.set(kept.value(), text);
+        if (row.isEmpty())
+            continue;
         if (it.key() == 0)
             for (const auto& [column, text] : row.cells())
                 data.headers[column] = text;
@@ -157,5 +180,7 @@ SheetData SheetBuilder::Finish(const QString& sheetName) {
     m_rows.clear();
     if (!unresolved.isEmpty())
         data.notes << UnresolvedNote(unresolved, data, columnOf);
+    if (dropped > 0)
+        data.notes << QStringLiteral("表格中另有 %1 列没有列标题、只有零散的数据，未读入。").arg(dropped);
     return data;
 }

@@ -40,6 +40,10 @@ public:
 
     // Values held at most, far beyond any import (a hostile file's repeat counts).
     static constexpr qint64 MaxCells = 4'000'000;
+    // Cells of the table that columns without a title may make, at most.
+    static constexpr qint64 UntitledCells = 1'000'000;
+    // A table larger than MaxCells is refused when it is this many times emptier than full.
+    static constexpr qint64 SparseFactor = 16;
     // Characters of one cell at most, as in Excel.
     static constexpr int MaxCellChars = 32767;
 

@@ -11,6 +11,16 @@
 
 namespace SpreadsheetReader {
 
+namespace {
+// A workbook of Excel 2.x to 4.0: the file starts with the BOF record of BIFF2, 3 or 4.
+bool IsOldExcel(const QByteArray& head) {
+    if (head.size() < 8 || head[0] != '\x09' || (head[1] != '\x00' && head[1] != '\x02' && head[1] != '\x04'))
+        return false;
+    const int length = quint8(head[2]) | (quint8(head[3]) << 8);
+    return length >= 4 && length <= 16;
+}
+} // namespace
+
 SheetData Read(const QString& path) {
     LiveFiles::Refuse(path);
     QFile file(path);
@@ -26,6 +36,11 @@ SheetData Read(const QString& path) {
             data = XlsReader::Read(path);
         else if (head.startsWith("PK\x03\x04"))
             data = ZipSheetReader::Read(path);
+        else if (IsOldExcel(head))
+            throw AppError(
+                QStringLiteral("%1 是 Excel 2.x-4.0 的旧格式文件，本程序不能读取。请在 Excel 或 WPS "
+                               "中打开它，另存为 .xlsx 或 Excel 97-2003 (.xls) 格式后再导入")
+                    .arg(QFileInfo(path).fileName()));
         else if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
             data = CsvReader::Read(path);
         else

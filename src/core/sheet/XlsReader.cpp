@@ -44,13 +44,14 @@ enum Record : quint16 {
 // A record's bytes and those of the CONTINUE records after it, read with bounds checks.
 // Where a string's characters cross into a CONTINUE record, that record starts with a new
 // option byte (BIFF8).
+// Reading past the end of a record: the record is damaged, the workbook may not be.
+struct RecordOverrun {};
+
 class Cursor {
 public:
     Cursor(QList<QByteArray> parts, const QString& fileName) : m_parts(std::move(parts)), m_name(fileName) {}
 
-    [[noreturn]] void Damaged() const {
-        throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(m_name));
-    }
+    [[noreturn]] void Damaged() const { throw RecordOverrun{}; }
     bool AtEnd() const {
         return m_part >= m_parts.size() || (m_part == m_parts.size() - 1 && m_at >= m_parts[m_part].size());
     }
@@ -161,6 +162,11 @@ public:
         return true;
     }
 
+    bool IsBofAt(qsizetype at) const {
+        return at >= 0 && at + 4 <= m_stream.size() &&
+               qFromLittleEndian<quint16>(m_stream.constData() + at) == Bof;
+    }
+
     // The record at `at` with the CONTINUE records that follow it.
     Cursor Continued(const RecordAt& first, qsizetype& at) const {
         QList<QByteArray> parts{first.data};
@@ -174,6 +180,14 @@ public:
     }
 
     void ReadGlobals() {
+        try {
+            ReadGlobalRecords();
+        } catch (const RecordOverrun&) {
+            Damaged();
+        }
+    }
+
+    void ReadGlobalRecords() {
         qsizetype at = 0;
         RecordAt r;
         if (!ReadRecord(at, r) || r.type != Bof || r.data.size() < 2)
@@ -223,6 +237,7 @@ public:
                 break;
             }
         }
+        m_afterGlobals = at;
         if (m_sheetOffset < 0)
             throw AppError(QStringLiteral("Excel文件 %1 中没有工作表").arg(m_name));
         if (!m_biff8)
@@ -233,19 +248,13 @@ public:
         SheetBuilder table(QFileInfo(m_name).fileName(), 65536, 256);
         qsizetype at = m_sheetOffset;
         RecordAt r;
-        if (!ReadRecord(at, r) || r.type != Bof)
+        // A sheet offset that misses its BOF: the first sheet follows the workbook's records.
+        if (!IsBofAt(at))
+            at = m_afterGlobals;
+        if (!IsBofAt(at))
             Damaged();
+        ReadRecord(at, r);
         table.SetFormats(&m_formats);
-        qint64 formulaRow = -1;
-        qint64 formulaCol = -1;
-        // Formulas whose cached 0 may be a placeholder (LibreOffice caches 0 for text
-        // formulas over shared formulas), with the shared formulas they use.
-        struct Suspect {
-            quint16 row, col, xf;
-            QByteArray tokens;
-        };
-        QList<Suspect> suspects;
-        QHash<std::pair<quint16, quint16>, QByteArray> shared;
         while (ReadRecord(at, r) && r.type != Eof) {
             if (r.type == Bof) { // an embedded chart or object: skip to its end
                 RecordAt inner;
@@ -254,106 +263,18 @@ public:
                 continue;
             }
             Cursor c = Continued(r, at);
-            switch (r.type) {
-            case LabelSst: {
-                const quint16 row = c.U16();
-                const quint16 col = c.U16();
-                c.U16();
-                table.Put(row, col, m_strings.value(qsizetype(c.U32())));
-                break;
-            }
-            case Label:
-            case RString: {
-                const quint16 row = c.U16();
-                const quint16 col = c.U16();
-                c.U16();
-                table.Put(row, col, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
-                break;
-            }
-            case Number: {
-                const quint16 row = c.U16();
-                const quint16 col = c.U16();
-                const quint16 xf = c.U16();
-                table.Put(row, col, NumberText(c.F64(), xf));
-                break;
-            }
-            case Rk: {
-                const quint16 row = c.U16();
-                const quint16 col = c.U16();
-                const quint16 xf = c.U16();
-                table.Put(row, col, NumberText(RkValue(c.U32()), xf));
-                break;
-            }
-            case MulRk: {
-                const quint16 row = c.U16();
-                const quint16 first = c.U16();
-                const int count = (int(r.data.size()) - 6) / 6;
-                for (int i = 0; i < count; ++i) {
-                    const quint16 xf = c.U16();
-                    table.Put(row, first + i, NumberText(RkValue(c.U32()), xf));
-                }
-                break;
-            }
-            case BoolErr: {
-                const quint16 row = c.U16();
-                const quint16 col = c.U16();
-                c.U16();
-                const quint8 value = c.U8();
-                table.Put(row, col, c.U8() ? ErrorText(value) : BoolText(value));
-                break;
-            }
-            case Formula: {
-                const quint16 row = c.U16();
-                const quint16 col = c.U16();
-                const quint16 xf = c.U16();
-                const double number = c.F64();
-                quint8 result[8];
-                std::memcpy(result, &number, sizeof result);
-                c.U16(); // options
-                c.U32(); // cache
-                const QByteArray tokens = c.Bytes(c.U16());
-                // A formula that is one text constant (="13800138000", as exports write
-                // digits) is that text, whatever result a writer cached for it.
-                if (const QString constant = ConstantText(tokens); !constant.isNull()) {
-                    table.Put(row, col, constant);
-                } else if (result[6] != 0xFF || result[7] != 0xFF) {
-                    table.Put(row, col, NumberText(number, xf));
-                    if (number == 0 && m_biff8)
-                        suspects.append({row, col, xf, tokens});
-                } else if (result[0] == 0) { // the text follows in a STRING record
-                    formulaRow = row;
-                    formulaCol = col;
-                } else if (result[0] == 1) {
-                    table.Put(row, col, BoolText(result[2]));
-                } else if (result[0] == 2) {
-                    table.Put(row, col, ErrorText(result[2]));
-                }
-                break;
-            }
-            case SharedFormula: {
-                const quint16 firstRow = c.U16();
-                c.U16();
-                const quint8 firstCol = c.U8();
-                c.Skip(3);
-                shared.insert({firstRow, firstCol}, c.Bytes(c.U16()));
-                break;
-            }
-            case String:
-                if (formulaRow >= 0)
-                    table.Put(formulaRow, formulaCol,
-                              m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
-                formulaRow = -1;
-                break;
-            default:
-                break;
+            try {
+                ReadCell(r, c, table);
+            } catch (const RecordOverrun&) {
+                // One damaged cell: the others are read as the spreadsheet program reads them.
             }
         }
-        for (const Suspect& s : std::as_const(suspects)) {
+        for (const Suspect& s : std::as_const(m_suspects)) {
             // ptgExp: the cell uses the shared formula written for the cell it names.
             const QByteArray tokens =
                 s.tokens.size() == 5 && s.tokens[0] == 0x01
-                    ? shared.value({qFromLittleEndian<quint16>(s.tokens.constData() + 1),
-                                    quint16(qFromLittleEndian<quint16>(s.tokens.constData() + 3) & 0xFF)})
+                    ? m_shared.value({qFromLittleEndian<quint16>(s.tokens.constData() + 1),
+                                      quint16(qFromLittleEndian<quint16>(s.tokens.constData() + 3) & 0xFF)})
                     : s.tokens;
             const ::Formula formula = ::Formula::FromBiff(tokens, s.row, s.col);
             if (formula.isValid())
@@ -363,6 +284,103 @@ public:
     }
 
 private:
+    // One record of the sheet: a cell, or what a cell needs.
+    void ReadCell(const RecordAt& r, Cursor& c, SheetBuilder& table) {
+        switch (r.type) {
+        case LabelSst: {
+            const quint16 row = c.U16();
+            const quint16 col = c.U16();
+            c.U16();
+            table.Put(row, col, m_strings.value(qsizetype(c.U32())));
+            break;
+        }
+        case Label:
+        case RString: {
+            const quint16 row = c.U16();
+            const quint16 col = c.U16();
+            c.U16();
+            table.Put(row, col, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
+            break;
+        }
+        case Number: {
+            const quint16 row = c.U16();
+            const quint16 col = c.U16();
+            const quint16 xf = c.U16();
+            table.Put(row, col, NumberText(c.F64(), xf));
+            break;
+        }
+        case Rk: {
+            const quint16 row = c.U16();
+            const quint16 col = c.U16();
+            const quint16 xf = c.U16();
+            table.Put(row, col, NumberText(RkValue(c.U32()), xf));
+            break;
+        }
+        case MulRk: {
+            const quint16 row = c.U16();
+            const quint16 first = c.U16();
+            const int count = (int(r.data.size()) - 6) / 6;
+            for (int i = 0; i < count; ++i) {
+                const quint16 xf = c.U16();
+                table.Put(row, first + i, NumberText(RkValue(c.U32()), xf));
+            }
+            break;
+        }
+        case BoolErr: {
+            const quint16 row = c.U16();
+            const quint16 col = c.U16();
+            c.U16();
+            const quint8 value = c.U8();
+            table.Put(row, col, c.U8() ? ErrorText(value) : BoolText(value));
+            break;
+        }
+        case Formula: {
+            const quint16 row = c.U16();
+            const quint16 col = c.U16();
+            const quint16 xf = c.U16();
+            const double number = c.F64();
+            quint8 result[8];
+            std::memcpy(result, &number, sizeof result);
+            c.U16(); // options
+            c.U32(); // cache
+            const QByteArray tokens = c.Bytes(c.U16());
+            // A formula that is one text constant (="13800138000", as exports write
+            // digits) is that text, whatever result a writer cached for it.
+            if (const QString constant = ConstantText(tokens); !constant.isNull()) {
+                table.Put(row, col, constant);
+            } else if (result[6] != 0xFF || result[7] != 0xFF) {
+                table.Put(row, col, NumberText(number, xf));
+                if (number == 0 && m_biff8)
+                    m_suspects.append({row, col, xf, tokens});
+            } else if (result[0] == 0) { // the text follows in a STRING record
+                m_formulaRow = row;
+                m_formulaCol = col;
+            } else if (result[0] == 1) {
+                table.Put(row, col, BoolText(result[2]));
+            } else if (result[0] == 2) {
+                table.Put(row, col, ErrorText(result[2]));
+            }
+            break;
+        }
+        case SharedFormula: {
+            const quint16 firstRow = c.U16();
+            c.U16();
+            const quint8 firstCol = c.U8();
+            c.Skip(3);
+            m_shared.insert({firstRow, firstCol}, c.Bytes(c.U16()));
+            break;
+        }
+        case String:
+            if (m_formulaRow >= 0)
+                table.Put(m_formulaRow, m_formulaCol,
+                          m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
+            m_formulaRow = -1;
+            break;
+        default:
+            break;
+        }
+    }
+
     void ReadSst(Cursor& c) {
         c.U32();
         const quint32 unique = c.U32();
@@ -416,14 +434,33 @@ private:
     // The text decoder of the workbook's code page (BIFF5 strings are bytes in it).
     QStringDecoder& Decoder() {
         if (!m_decoder.isValid()) {
-            static const QHash<int, const char*> names{
-                {367, "US-ASCII"},      {437, "IBM437"},         {874, "windows-874"},
-                {932, "Shift_JIS"},     {936, "GB18030"},        {949, "windows-949"},
-                {950, "Big5"},          {1200, "UTF-16LE"},      {1250, "windows-1250"},
-                {1251, "windows-1251"}, {1252, "windows-1252"},  {1253, "windows-1253"},
-                {1254, "windows-1254"}, {1255, "windows-1255"},  {1256, "windows-1256"},
-                {1257, "windows-1257"}, {1258, "windows-1258"},  {10000, "macintosh"},
-                {32768, "macintosh"},   {32769, "windows-1252"}, {65001, "UTF-8"}};
+            static const QHash<int, const char*> names{{367, "US-ASCII"},
+                                                       {437, "IBM437"},
+                                                       {874, "windows-874"},
+                                                       {932, "Shift_JIS"},
+                                                       {936, "GB18030"},
+                                                       {949, "windows-949"},
+                                                       {950, "Big5"},
+                                                       {1200, "UTF-16LE"},
+                                                       {1250, "windows-1250"},
+                                                       {1251, "windows-1251"},
+                                                       {1252, "windows-1252"},
+                                                       {1253, "windows-1253"},
+                                                       {1254, "windows-1254"},
+                                                       {1255, "windows-1255"},
+                                                       {1256, "windows-1256"},
+                                                       {1257, "windows-1257"},
+                                                       {1258, "windows-1258"},
+                                                       {10000, "macintosh"},
+                                                       {32768, "macintosh"},
+                                                       {32769, "windows-1252"},
+                                                       {65001, "UTF-8"},
+                                                       {10006, "x-mac-greek"},
+                                                       {10007, "x-mac-cyrillic"},
+                                                       {10008, "GB2312"},
+                                                       {10029, "x-mac-centraleurroman"},
+                                                       {10079, "x-mac-icelandic"},
+                                                       {10081, "x-mac-turkish"}};
             const char* name = names.value(m_codePage, nullptr);
             if (name)
                 m_decoder = QStringDecoder(name);
@@ -442,11 +479,25 @@ private:
     QByteArray m_stream;
     QString m_name;
     bool m_biff8 = true;
-    int m_codePage = 1252;
+    // A BIFF5 workbook without a CODEPAGE record: for this program's users GBK is the
+    // likely one.
+    int m_codePage = 936;
     QStringDecoder m_decoder;
     CellFormats m_formats;
     QStringList m_strings;
     qint64 m_sheetOffset = -1;
+    qsizetype m_afterGlobals = 0;
+    // The formula whose text a STRING record brings.
+    qint64 m_formulaRow = -1;
+    qint64 m_formulaCol = -1;
+    // Formulas whose cached 0 may be a placeholder (LibreOffice caches 0 for text formulas
+    // over shared formulas), and the shared formulas by the cell they were written for.
+    struct Suspect {
+        quint16 row, col, xf;
+        QByteArray tokens;
+    };
+    QList<Suspect> m_suspects;
+    QHash<std::pair<quint16, quint16>, QByteArray> m_shared;
     QString m_sheetName;
 };
 

@@ -26,30 +26,95 @@ using Zip = std::unique_ptr<zip_t, ZipCloser>;
         QStringLiteral("无法读取表格文件 %1：文件已损坏或格式不对").arg(QFileInfo(path).fileName()));
 }
 
-// A member's bytes, or empty when it is missing (and `required` is false).
-QByteArray Member(zip_t* zip, const QString& path, const QString& name, bool required) {
-    const QByteArray utf8 = name.toUtf8();
-    const zip_int64_t index = zip_name_locate(zip, utf8.constData(), ZIP_FL_NOCASE);
-    if (index < 0) {
-        if (required)
-            Damaged(path);
-        return {};
+// The members of a package by name. Names are found without regard to case, and with
+// backslashes read as the slashes some writers meant by them.
+class Package {
+public:
+    Package(zip_t* zip, QString path) : m_zip(zip), m_path(std::move(path)) {
+        const zip_int64_t count = zip_get_num_entries(zip, 0);
+        for (zip_int64_t i = 0; i < count; ++i)
+            if (const char* name = zip_get_name(zip, zip_uint64_t(i), 0))
+                m_index.insert(Key(QString::fromUtf8(name)), i);
     }
-    zip_stat_t st;
-    if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        Damaged(path);
-    if (st.size > zip_uint64_t(MaxMemberBytes))
-        throw AppError(QStringLiteral("表格文件 %1 解压后过大，不能导入").arg(QFileInfo(path).fileName()));
-    zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(index), 0);
-    if (!file)
-        Damaged(path);
-    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file, bytes.data(), st.size);
-    zip_fclose(file);
-    if (got != zip_int64_t(st.size))
-        Damaged(path);
-    return bytes;
-}
+
+    bool Has(const QString& name) const { return m_index.contains(Key(name)); }
+
+    // A member's bytes, or empty when it is missing (and `required` is false).
+    QByteArray Member(const QString& name, bool required) const {
+        const zip_int64_t index = m_index.value(Key(name), -1);
+        if (index < 0) {
+            if (required)
+                Damaged(m_path);
+            return {};
+        }
+        zip_stat_t st;
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            Damaged(m_path);
+        if (st.size > zip_uint64_t(MaxMemberBytes))
+            throw AppError(
+                QStringLiteral("表格文件 %1 解压后过大，不能导入").arg(QFileInfo(m_path).fileName()));
+        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!file)
+            Damaged(m_path);
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        const zip_int64_t got = zip_fread(file, bytes.data(), st.size);
+        zip_fclose(file);
+        if (got != zip_int64_t(st.size))
+            Damaged(m_path);
+        return bytes;
+    }
+
+    // The targets of a part's relationships by their type's last word ("worksheet",
+    // "sharedStrings", ...) and by id, as paths inside the package.
+    struct Relations {
+        QHash<QString, QString> byType; // the first of each type
+        QHash<QString, QString> byId;
+    };
+    Relations RelationsOf(const QString& part) const {
+        const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+        const QString folder = part.left(slash + 1);
+        Relations out;
+        QXmlStreamReader rels(
+            Member(folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels"), false));
+        while (!rels.atEnd())
+            if (rels.readNext() == QXmlStreamReader::StartElement &&
+                rels.name() == QLatin1String("Relationship")) {
+                const auto a = rels.attributes();
+                if (a.value("TargetMode") == QLatin1String("External"))
+                    continue;
+                const QString target = Resolve(folder, a.value("Target").toString());
+                const QString type = a.value("Type").toString().section(QLatin1Char('/'), -1);
+                if (!out.byType.contains(type))
+                    out.byType.insert(type, target);
+                out.byId.insert(a.value("Id").toString(), target);
+            }
+        return out;
+    }
+
+private:
+    static QString Key(const QString& name) {
+        QString key = name.toLower();
+        key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return key.startsWith(QLatin1Char('/')) ? key.mid(1) : key;
+    }
+    // A relationship target, relative to the folder of its part unless it starts with "/".
+    static QString Resolve(const QString& folder, const QString& target) {
+        if (target.startsWith(QLatin1Char('/')))
+            return target.mid(1);
+        QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (const QString& step : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String(".."))
+                parts.removeLast();
+            else if (step != QLatin1String("."))
+                parts << step;
+        }
+        return parts.join(QLatin1Char('/'));
+    }
+
+    zip_t* m_zip;
+    QString m_path;
+    QHash<QString, zip_int64_t> m_index;
+};
 
 constexpr qint64 MaxRows = 1048576;
 constexpr qint64 MaxColumns = 16384;
@@ -124,10 +189,18 @@ QStringList SharedStrings(const QByteArray& bytes) {
     return strings;
 }
 
+// The path of the workbook part: where the package's relationships say, else where
+// Excel puts it.
+QString WorkbookPath(const Package& package) {
+    const QString path = package.RelationsOf(QString()).byType.value(QStringLiteral("officeDocument"));
+    return path.isEmpty() ? QStringLiteral("xl/workbook.xml") : path;
+}
+
 // The path of the workbook's first sheet inside the package, and whether the workbook
 // counts dates from 1904.
-QString FirstSheetPath(zip_t* zip, const QString& path, bool* date1904) {
-    QXmlStreamReader book(Member(zip, path, QStringLiteral("xl/workbook.xml"), true));
+QString FirstSheetPath(const Package& package, const QString& workbook, const Package::Relations& relations,
+                       bool* date1904) {
+    QXmlStreamReader book(package.Member(workbook, true));
     QString rid;
     while (!book.atEnd() && rid.isEmpty()) {
         if (book.readNext() != QXmlStreamReader::StartElement)
@@ -141,24 +214,23 @@ QString FirstSheetPath(zip_t* zip, const QString& path, bool* date1904) {
                     rid = a.value().toString();
         }
     }
-    QXmlStreamReader rels(Member(zip, path, QStringLiteral("xl/_rels/workbook.xml.rels"), true));
-    while (!rels.atEnd())
-        if (rels.readNext() == QXmlStreamReader::StartElement &&
-            rels.name() == QLatin1String("Relationship") && rels.attributes().value("Id") == rid) {
-            QString target = rels.attributes().value("Target").toString();
-            return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
-        }
-    return QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString sheet = relations.byId.value(rid);
+    return sheet.isEmpty() ? QStringLiteral("xl/worksheets/sheet1.xml") : sheet;
 }
 
-SheetData ReadXlsx(zip_t* zip, const QString& path) {
+SheetData ReadXlsx(const Package& package, const QString& workbook, const QString& path) {
+    const Package::Relations relations = package.RelationsOf(workbook);
+    auto part = [&relations](const char* type, const char* usual) {
+        const QString path = relations.byType.value(QLatin1String(type));
+        return path.isEmpty() ? QLatin1String(usual) : path;
+    };
     const QStringList shared =
-        SharedStrings(Member(zip, path, QStringLiteral("xl/sharedStrings.xml"), false));
-    CellFormats formats = Styles(Member(zip, path, QStringLiteral("xl/styles.xml"), false));
+        SharedStrings(package.Member(part("sharedStrings", "xl/sharedStrings.xml"), false));
+    CellFormats formats = Styles(package.Member(part("styles", "xl/styles.xml"), false));
     bool date1904 = false;
-    const QString sheetPath = FirstSheetPath(zip, path, &date1904);
+    const QString sheetPath = FirstSheetPath(package, workbook, relations, &date1904);
     formats.setDate1904(date1904);
-    QXmlStreamReader xml(Member(zip, path, sheetPath, true));
+    QXmlStreamReader xml(package.Member(sheetPath, true));
     SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
     table.SetFormats(&formats);
     struct Shared {
@@ -289,11 +361,22 @@ QString OdsCellText(QXmlStreamReader& xml) {
         return a.value("office:boolean-value") == QLatin1String("true") ? QStringLiteral("TRUE")
                                                                         : QStringLiteral("FALSE");
     }
+    // Text is what the paragraphs hold: the indentation of a pretty-printed file between
+    // elements is none of it, and inside a paragraph a run of white space is one space, none
+    // at its start or end (spaces the writer meant are <text:s/>).
     QStringList paragraphs;
     auto current = [&paragraphs]() -> QString& {
         if (paragraphs.isEmpty())
             paragraphs.append(QString());
         return paragraphs.last();
+    };
+    int paragraphDepth = 0; // of the open paragraph, 0 when none
+    bool space = false;     // white space read in a paragraph, not yet written
+    auto write = [&](const QString& text) {
+        if (space && !current().isEmpty())
+            current() += QLatin1Char(' ');
+        space = false;
+        current() += text;
     };
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
@@ -305,22 +388,39 @@ QString OdsCellText(QXmlStreamReader& xml) {
                 continue;
             }
             ++depth;
-            if (name == QLatin1String("text:p")) {
+            if (name == QLatin1String("text:p") || name == QLatin1String("text:h")) {
                 paragraphs.append(QString());
+                paragraphDepth = depth;
+                space = false;
             } else if (name == QLatin1String("text:s")) {
                 bool ok = false;
                 const int spaces = xml.attributes().value("text:c").toInt(&ok);
                 const int room = SheetBuilder::MaxCellChars - int(current().size());
-                current() += QString(std::clamp(ok ? spaces : 1, 1, std::max(room, 1)), QLatin1Char(' '));
+                write(QString(std::clamp(ok ? spaces : 1, 1, std::max(room, 1)), QLatin1Char(' ')));
             } else if (name == QLatin1String("text:tab")) {
-                current() += QLatin1Char('\t');
+                write(QStringLiteral("\t"));
             } else if (name == QLatin1String("text:line-break")) {
-                current() += QLatin1Char('\n');
+                write(QStringLiteral("\n"));
             }
         } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == paragraphDepth)
+                paragraphDepth = 0;
             --depth;
-        } else if (token == QXmlStreamReader::Characters) {
-            current() += xml.text();
+        } else if (token == QXmlStreamReader::Characters && paragraphDepth > 0) {
+            const QStringView text = xml.text();
+            qsizetype from = 0;
+            for (qsizetype i = 0; i <= text.size(); ++i) {
+                const bool blank =
+                    i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') ||
+                                        text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r'));
+                if (i < text.size() && !blank)
+                    continue;
+                if (i > from)
+                    write(text.mid(from, i - from).toString());
+                if (blank)
+                    space = true;
+                from = i + 1;
+            }
         }
         if (!paragraphs.isEmpty() && paragraphs.last().size() > SheetBuilder::MaxCellChars)
             paragraphs.last().truncate(SheetBuilder::MaxCellChars);
@@ -328,8 +428,8 @@ QString OdsCellText(QXmlStreamReader& xml) {
     return paragraphs.join(QLatin1Char('\n'));
 }
 
-SheetData ReadOds(zip_t* zip, const QString& path) {
-    QXmlStreamReader xml(Member(zip, path, QStringLiteral("content.xml"), true));
+SheetData ReadOds(const Package& package, const QString& path) {
+    QXmlStreamReader xml(package.Member(QStringLiteral("content.xml"), true));
     SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
     qint64 row = -1;
     qint64 rowRepeat = 1;
@@ -398,10 +498,20 @@ SheetData Read(const QString& path) {
     Zip zip(zip_open(name.constData(), ZIP_RDONLY, &error));
     if (!zip)
         Damaged(path);
-    if (zip_name_locate(zip.get(), "xl/workbook.xml", ZIP_FL_NOCASE) >= 0)
-        return ReadXlsx(zip.get(), path);
-    if (zip_name_locate(zip.get(), "content.xml", 0) >= 0)
-        return ReadOds(zip.get(), path);
+    const Package package(zip.get(), path);
+    // An OpenDocument file with a password keeps its parts encrypted, named in its manifest.
+    if (package.Member(QStringLiteral("META-INF/manifest.xml"), false).contains("encryption-data"))
+        throw AppError(QStringLiteral("文件 %1 设有密码，请先在表格程序中取消密码后再导入")
+                           .arg(QFileInfo(path).fileName()));
+    // A workbook part where the package says (some writers put it elsewhere than Excel
+    // does), a spreadsheet by its name or its content type.
+    const QString workbook = WorkbookPath(package);
+    if (package.Has(workbook) &&
+        (workbook.endsWith(QLatin1String("workbook.xml"), Qt::CaseInsensitive) ||
+         package.Member(QStringLiteral("[Content_Types].xml"), false).contains("spreadsheetml.sheet.main")))
+        return ReadXlsx(package, workbook, path);
+    if (package.Has(QStringLiteral("content.xml")))
+        return ReadOds(package, path);
     throw AppError(QStringLiteral("%1 不是可识别的表格文件").arg(QFileInfo(path).fileName()));
 }
 
