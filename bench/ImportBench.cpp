@@ -2,6 +2,7 @@
 #include "BenchStore.h"
 #include "ContactImportDialog.h"
 #include "ImportWorkbooks.h"
+#include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
 #include "Startup.h"
 
@@ -34,6 +35,27 @@ double ImportContacts() {
     return Bench::Median(times);
 }
 
+// The reader alone on an order export of 300,000 rows (.xlsx): texts, phones, amounts.
+double ReadSheet300k() {
+    QTemporaryDir dir;
+    SheetOut sheet;
+    sheet.headers = {"订单号", "收件人", "手机", "地址", "数量", "金额", "备注"};
+    sheet.rows.reserve(300000);
+    for (int i = 0; i < 300000; ++i)
+        sheet.rows.append({QStringLiteral("2026%1").arg(i, 10, 10, QLatin1Char('0')),
+                           QStringLiteral("收件人%1").arg(i),
+                           QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')),
+                           QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i % 997), double(i % 7 + 1),
+                           (i % 1000) * 1.25, QString()});
+    const QString path = dir.filePath("orders.xlsx");
+    SpreadsheetWriter::Write(path, sheet);
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run)
+        times.push_back(Bench::TimeMs([&] { SpreadsheetReader::Read(path); }));
+    return Bench::Median(times);
+}
+
 const bool registered = Bench::Register("import_contacts_10k", "ms", ImportContacts);
+const bool registeredRead = Bench::Register("read_sheet_300k_rows", "ms", ReadSheet300k);
 
 } // namespace

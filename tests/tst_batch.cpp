@@ -199,6 +199,41 @@ private Q_SLOTS:
         QCOMPARE(batch.cdsMain.RecordCount(), 1);
     }
 
+    // The list says, before anything is printed, how many of its waybills would come out
+    // with a value cut, and follows the list as receivers come and go.
+    void listCountsWaybillsWithCutValues() {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        Receivers pick({"甲", QString(60, QChar(0x957F)), "丙"});
+        BatchPrintDialog batch(&pick, {});
+        fillWaybill(batch.cdsMain, "寄件人", "", "文件");
+        batch.PrepareBatch();
+        batch.SetComposer([](const MemDataSet* records) {
+            ReportPage page;
+            page.widthMm = 60;
+            page.heightMm = 30;
+            page.dataSet = records;
+            ReportObject name;
+            name.name = "memo_S01_R_Man";
+            name.dataField = "R_Man";
+            name.bounds = QRect(20, 20, 100, 24);
+            page.objects.append(name);
+            return page;
+        });
+        batch.show();
+        QTest::mouseClick(ButtonOf(&batch, "选取收件人"), Qt::LeftButton);
+        QCOMPARE(batch.cdsR.RecordCount(), 3);
+        QTRY_COMPARE(batch.CutWaybills(), 1);
+        QCOMPARE(batch.StatusText(),
+                 QStringLiteral("第3条 共3条，其中 1 张快递单有内容放不下（预览时红框标出）"));
+        batch.cdsR.SetCurrentRow(1);
+        seam.answers = {true};
+        QTest::mouseClick(ButtonOf(&batch, "删除收件人"), Qt::LeftButton);
+        QTRY_COMPARE(batch.CutWaybills(), 0);
+        QVERIFY(!batch.StatusText().contains(QStringLiteral("放不下")));
+    }
+
     void workbookReceivers() {
         TestData data;
         data.OpenDatabase();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +142,51 @@ private Q_SLOTS:
         QCOMPARE(PdfProbe::Find(PdfProbe::Words(out.filePath("export.pdf")), "VR_Man").page, 0);
         QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("A"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
+    }
+
+    // Before anything is printed, the preview outlines the values that will be cut, page by
+    // page, and says so under the page.
+    void previewMarksCutValues() {
+        TestData data;
+        data.OpenDatabase();
+        MemDataSet cds;
+        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
+        for (const QString& name : {QStringLiteral("短"), QString(60, QChar(0x957F))}) {
+            cds.Append();
+            cds.SetValue("R_Man", name);
+        }
+        cds.Post();
+        ReportPage page;
+        page.widthMm = 60;
+        page.heightMm = 30;
+        page.dataSet = &cds;
+        ReportObject name;
+        name.name = "memo_S01_R_Man";
+        name.dataField = "R_Man";
+        name.bounds = QRect(20, 20, 100, 24);
+        page.objects.append(name);
+        PreviewDialog preview(page);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto redPixels = [&preview] {
+            for (QLabel* label : preview.findChildren<QLabel*>()) {
+                const QImage shown = label->pixmap().toImage();
+                int red = 0;
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x)
+                        red += shown.pixelColor(x, y) == QColor(Qt::red);
+                if (red > 0)
+                    return red;
+            }
+            return 0;
+        };
+        QVERIFY(!preview.StatusText().contains("放不下"));
+        QCOMPARE(redPixels(), 0);
+        QTest::keyClick(&preview, Qt::Key_PageDown);
+        QCOMPARE(
+            preview.StatusText(),
+            QStringLiteral("第 2 页 共 2 页　本页有 1 项内容放不下所在的框（红框标出），打印出来不完整"));
+        QVERIFY(redPixels() > 100);
     }
 
     void previewNavigation() {

@@ -11,6 +11,7 @@
 #include "WaybillFixture.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -305,6 +306,48 @@ private Q_SLOTS:
                      QStringList({QStringLiteral("NUM-%1").arg(r + 1), man, man,
                                   QStringLiteral("1380000000%1").arg(r), "FIXEDENTRY", "FIXEDLABEL"}));
         }
+    }
+
+    // Only text that is cut off counts as cut: two 6 pt lines in boxes of falling height
+    // are reported cut exactly when the same lines in a tall box draw something below the
+    // shorter box's edge.
+    void onlyTextCutOffIsCut() {
+        ReportPage page;
+        page.widthMm = 60;
+        page.heightMm = 30;
+        ReportObject o;
+        o.name = "memo_S01_R_A";
+        o.text = QStringLiteral("浙江省杭州市西湖区\n文三路一百号");
+        o.font.pointSize = 6;
+        page.objects.append(o);
+        constexpr double Dpi = 600;
+        auto render = [&page](int height, QList<ReportRenderer::Cut>* cuts) {
+            page.objects[0].bounds = QRect(20, 20, 160, height);
+            QImage image(QSize(60 / 25.4 * Dpi, 30 / 25.4 * Dpi), QImage::Format_RGB32);
+            image.setDotsPerMeterX(qRound(Dpi / 0.0254));
+            image.setDotsPerMeterY(qRound(Dpi / 0.0254));
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            ReportRenderer::PaintPage(painter, page, 0, Dpi, true, cuts);
+            return image;
+        };
+        const QImage tall = render(60, nullptr);
+        auto inkBelow = [&tall](int height) {
+            const double scale = Dpi / ReportPage::PixelsPerInch;
+            for (int y = qCeil((20 + height) * scale) + 1; y < 80 * scale; ++y)
+                for (int x = 0; x < tall.width(); ++x)
+                    if (qGray(tall.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        QSet<bool> seen;
+        for (int height = 12; height <= 30; ++height) {
+            QList<ReportRenderer::Cut> cuts;
+            render(height, &cuts);
+            QVERIFY2(cuts.isEmpty() != inkBelow(height), qPrintable(QString::number(height)));
+            seen << cuts.isEmpty();
+        }
+        QCOMPARE(seen.size(), 2); // heights on both sides of the line
     }
 
     // A value that repeats is drawn on each page, a value too long is cut at its item's edge

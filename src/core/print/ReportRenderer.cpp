@@ -57,6 +57,26 @@ QSizeF LayOut(QTextLayout& layout, const ReportObject& o, double width, double s
     return {widest, layout.lineCount() > 0 ? y - o.lineSpacing * scale : 0};
 }
 
+// Whether what the lines draw (their glyphs, not their line boxes) lies inside the item's
+// bounds (device pixels, the text's inner corner at `origin`): a last line whose empty
+// descent hangs below the box, or a line's trailing blank past its edge, is drawn whole.
+bool InkInside(const QTextLayout& layout, const QSizeF& bounds, const QPointF& origin, double tolerance,
+               QPaintDevice* device) {
+    const QRectF room = QRectF(QPointF(0, 0), bounds).adjusted(-tolerance, -tolerance, tolerance, tolerance);
+    const QFontMetricsF metrics(layout.font(), device);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const QString text = layout.text().mid(line.textStart(), line.textLength());
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRectF ink = metrics.tightBoundingRect(text).translated(
+            origin + QPointF(line.naturalTextRect().x(), line.y() + line.ascent()));
+        if (!room.contains(ink))
+            return false;
+    }
+    return true;
+}
+
 // A value set in its item and laid out: in its font, or smaller where it would not fit its
 // box (report pixels, the item's bounds as its content is turned); whether it is whole, and
 // whether it must be clipped to the item (not measured, or cut).
@@ -90,12 +110,16 @@ void SetText(Setting& s, const ReportObject& o, const QFont& own, const QString&
     const TextFit::Fit fit = TextFit::FitPointSize(lines, own, inner, o.wordWrap, o.lineSpacing, tooBig);
     s.whole = fit.fits;
     s.clip = !fit.fits;
-    if (fit.pointSize == own.pointSizeF())
-        return;
-    QFont smaller(own, device);
-    smaller.setPointSizeF(fit.pointSize);
-    s.layout.emplace(lines, smaller, device);
-    LayOut(*s.layout, o, width, scale);
+    if (fit.pointSize != own.pointSizeF()) {
+        QFont smaller(own, device);
+        smaller.setPointSizeF(fit.pointSize);
+        s.layout.emplace(lines, smaller, device);
+        LayOut(*s.layout, o, width, scale);
+    }
+    // Clipped to the item, but maybe nothing of it is lost: only text cut off is a cut.
+    if (!s.whole)
+        s.whole = InkInside(*s.layout, box * scale, QPointF(GapX, GapY) * scale, TextFit::Tolerance * scale,
+                            device);
 }
 
 // Line breaks as the layout takes them.
@@ -158,9 +182,13 @@ struct ObjectCache {
 // Paints the records of one page onto one device, keeping what does not change between them.
 class PagePainter {
 public:
-    PagePainter(const ReportPage& page, double dpi, std::optional<Barcode::Grid> bars)
+    enum class Mode { Paint, MarkCuts, MeasureOnly };
+    // MarkCuts: values cut are outlined in red (on screen, never on paper). MeasureOnly:
+    // values are set as on paper to find the cuts, and no text is drawn.
+    PagePainter(const ReportPage& page, double dpi, std::optional<Barcode::Grid> bars,
+                Mode mode = Mode::Paint)
         : m_page(page), m_scale(dpi / ReportPage::PixelsPerInch), m_grid(bars.value_or(ThermalGrid(dpi))),
-          m_pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi),
+          m_mode(mode), m_pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi),
           m_cache(page.objects.size()) {
         if (!page.calibration.IsIdentity())
             m_calibration = page.calibration.Transform(dpi);
@@ -191,7 +219,7 @@ public:
             bool whole = true;
             switch (o.kind) {
             case ReportObject::Kind::Picture:
-                if (!o.picture.isNull())
+                if (!o.picture.isNull() && m_mode != Mode::MeasureOnly)
                     painter.drawImage(room, o.picture);
                 break;
             case ReportObject::Kind::Text:
@@ -200,6 +228,13 @@ public:
             case ReportObject::Kind::Barcode:
                 whole = PaintBarcode(painter, o, room, m_page.TextOf(o, record), m_grid);
                 break;
+            }
+            if (!whole && m_mode == Mode::MarkCuts) {
+                painter.save();
+                painter.setPen(QPen(Qt::red, std::max(2.0, m_scale * 1.5), Qt::DashLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(room);
+                painter.restore();
             }
             if (turned)
                 painter.restore();
@@ -239,6 +274,8 @@ private:
             c.lines = lines;
             SetText(c.setting, o, c.font, lines, rect.size() / m_scale, m_scale, p.device());
         }
+        if (m_mode == Mode::MeasureOnly)
+            return c.setting.whole;
         if (c.setting.clip) {
             p.save();
             p.setClipRect(rect);
@@ -254,6 +291,7 @@ private:
     const ReportPage& m_page;
     double m_scale;
     Barcode::Grid m_grid;
+    Mode m_mode;
     QSizeF m_pageSize;
     std::optional<QTransform> m_calibration;
     std::vector<ObjectCache> m_cache;
@@ -281,15 +319,39 @@ void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi
     PagePainter(page, dpi, bars).Paint(painter, record, printing, cuts);
 }
 
-QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing) {
+QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts) {
     const QSize size(qRound(page.SizeInches().width() * dpi), qRound(page.SizeInches().height() * dpi));
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
     QPainter painter(&image);
-    PaintPage(painter, page, record, dpi, printing);
+    PagePainter(page, dpi, {}, cuts ? PagePainter::Mode::MarkCuts : PagePainter::Mode::Paint)
+        .Paint(painter, record, printing, cuts);
     return image;
+}
+
+// A one-pixel device at the report's own resolution: cuts are decided in report pixels.
+struct Measurer::State {
+    explicit State(const ReportPage& page)
+        : device(1, 1, QImage::Format_RGB32),
+          painter(page, ReportPage::PixelsPerInch, std::nullopt, PagePainter::Mode::MeasureOnly) {
+        device.setDotsPerMeterX(qRound(ReportPage::PixelsPerInch / 0.0254));
+        device.setDotsPerMeterY(qRound(ReportPage::PixelsPerInch / 0.0254));
+    }
+    QImage device;
+    PagePainter painter;
+};
+
+Measurer::Measurer(const ReportPage& page) : m_state(std::make_unique<State>(page)) {}
+
+Measurer::~Measurer() = default;
+
+QList<Cut> Measurer::Cuts(int record) {
+    QList<Cut> cuts;
+    QPainter painter(&m_state->device);
+    m_state->painter.Paint(painter, record, true, &cuts);
+    return cuts;
 }
 
 bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress,

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPageSize>
 #include <functional>
+#include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -38,8 +39,24 @@ Barcode::Grid PrinterGrid(double dpi);
 void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing,
                QList<Cut>* cuts = nullptr, std::optional<Barcode::Grid> bars = {});
 
-// One record's page as a picture at that resolution (preview, image export).
-QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing);
+// One record's page as a picture at that resolution (preview, image export). Given cuts,
+// the values cut are added to them and outlined in red on the picture, as the preview
+// warns of them before anything is printed.
+QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts = nullptr);
+
+// The values of a page's records that would be cut on paper, found as the printout sets
+// them without drawing them (a batch's list tells how many waybills would come out
+// incomplete before anything is printed). The page must outlive the measurer.
+class Measurer {
+public:
+    explicit Measurer(const ReportPage& page);
+    ~Measurer();
+    QList<Cut> Cuts(int record);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Progress: pages done so far; answering false cancels.
 using Progress = std::function<bool(int done, int total)>;

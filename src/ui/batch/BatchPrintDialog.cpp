@@ -11,6 +11,7 @@
 #include "OrderRecords.h"
 #include "PasteOrdersDialog.h"
 #include "PickService.h"
+#include "ReportRenderer.h"
 #include "Seam.h"
 #include "SpreadsheetReader.h"
 
@@ -86,6 +87,14 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     bottom->addWidget(exit);
     layout->addLayout(bottom);
     connect(&cdsR, &MemDataSet::RowsChanged, this, &BatchPrintDialog::UpdateStatus);
+    // The count of waybills with a cut value follows the list, once it rests a moment.
+    m_scanDelay.setSingleShot(true);
+    m_scanDelay.setInterval(300);
+    connect(&m_scanDelay, &QTimer::timeout, this, [this] { Guarded::Run([this] { StartCutScan(); }); });
+    for (MemDataSet* list : {&cdsS, &cdsR}) {
+        connect(list, &MemDataSet::RowsChanged, &m_scanDelay, qOverload<>(&QTimer::start));
+        connect(list, &MemDataSet::FieldChanged, &m_scanDelay, qOverload<>(&QTimer::start));
+    }
     connect(&cdsR, &MemDataSet::CurrentChanged, this, &BatchPrintDialog::UpdateStatus);
 }
 
@@ -208,9 +217,68 @@ void BatchPrintDialog::printBatch() {
 }
 
 QString BatchPrintDialog::StatusText() const {
-    return QStringLiteral("第%1条 共%2条")
-        .arg(cdsR.RecordCount() ? cdsR.CurrentRow() + 1 : 0)
-        .arg(cdsR.RecordCount());
+    QString text = QStringLiteral("第%1条 共%2条")
+                       .arg(cdsR.RecordCount() ? cdsR.CurrentRow() + 1 : 0)
+                       .arg(cdsR.RecordCount());
+    if (m_cutWaybills > 0)
+        text += QStringLiteral("，其中 %1 张快递单有内容放不下（预览时红框标出）").arg(m_cutWaybills);
+    return text;
+}
+
+// The waybills of the list as they would print, measured a few at a time so the window
+// stays responsive with thousands of them. Each part refers to the one before it.
+struct BatchPrintDialog::CutScan {
+    MemDataSet records;
+    ReportPage page;
+    std::optional<ReportRenderer::Measurer> measurer;
+    int next = 0;
+    int cut = 0;
+};
+
+BatchPrintDialog::~BatchPrintDialog() = default;
+
+void BatchPrintDialog::SetComposer(Composer composer) {
+    m_composer = std::move(composer);
+    m_scanDelay.start();
+}
+
+void BatchPrintDialog::StartCutScan() {
+    m_scan.reset();
+    ++m_scanGeneration;
+    m_cutWaybills = -1;
+    if (!m_composer)
+        return;
+    auto scan = std::make_unique<CutScan>();
+    MemDataSet senders;
+    MemDataSet receivers;
+    senders.Assign(cdsS);
+    receivers.Assign(cdsR);
+    scan->records.Assign(cdsMain);
+    if (!BatchData::Confirm(scan->records, senders, receivers).isEmpty()) {
+        UpdateStatus();
+        return;
+    }
+    scan->page = m_composer(&scan->records);
+    scan->measurer.emplace(scan->page);
+    m_scan = std::move(scan);
+    ContinueCutScan(m_scanGeneration);
+}
+
+void BatchPrintDialog::ContinueCutScan(int generation) {
+    if (!m_scan || generation != m_scanGeneration)
+        return;
+    const int count = m_scan->records.RecordCount();
+    for (const int end = std::min(count, m_scan->next + 50); m_scan->next < end; ++m_scan->next)
+        if (!m_scan->measurer->Cuts(m_scan->next).isEmpty())
+            ++m_scan->cut;
+    if (m_scan->next < count) {
+        QTimer::singleShot(0, this,
+                           [this, generation] { Guarded::Run([&] { ContinueCutScan(generation); }); });
+        return;
+    }
+    m_cutWaybills = m_scan->cut;
+    m_scan.reset();
+    UpdateStatus();
 }
 
 void BatchPrintDialog::UpdateStatus() {

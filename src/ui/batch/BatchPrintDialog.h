@@ -1,8 +1,12 @@
 #pragma once
 
 #include "MemDataSet.h"
+#include "ReportPage.h"
 
 #include <QDialog>
+#include <QTimer>
+
+#include <memory>
 
 class PickService;
 class QLabel;
@@ -15,6 +19,7 @@ public:
     // `call` answers the pickers and the marketplace parser.
     using TaobaoParser = std::function<bool(MemDataSet&)>;
     BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QWidget* parent = nullptr);
+    ~BatchPrintDialog() override;
 
     void PrepareBatch();
     void pickSender();     // 选取寄件人
@@ -28,6 +33,12 @@ public:
     void PasteOrders(); // 粘贴地址
     void printBatch();  // 批量打印
     QString StatusText() const;
+    // How the waybills of the list print: given it, the window counts those that would come
+    // out with a value cut, in the background whenever the list changes.
+    using Composer = std::function<ReportPage(const MemDataSet* records)>;
+    void SetComposer(Composer composer);
+    // Waybills of the list with a value cut; -1 while not known.
+    int CutWaybills() const { return m_cutWaybills; }
 
     MemDataSet cdsMain; // in: the open waybill; out: one record per receiver
     MemDataSet cdsS;
@@ -38,9 +49,17 @@ public:
 private:
     void UpdateStatus();
     void ShowColumns();
+    void StartCutScan();
+    void ContinueCutScan(int generation);
 
     PickService* m_pickers;
     TaobaoParser m_taobao;
     QLabel* m_status = nullptr;
     bool m_added = false; // the user put receivers into the list (the open waybill's aside)
+    Composer m_composer;
+    QTimer m_scanDelay;
+    struct CutScan;
+    std::unique_ptr<CutScan> m_scan;
+    int m_scanGeneration = 0;
+    int m_cutWaybills = -1;
 };

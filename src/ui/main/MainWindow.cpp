@@ -17,6 +17,7 @@
 #include "Messages.h"
 #include "Options.h"
 #include "PrintCommands.h"
+#include "ReportComposer.h"
 #include "Seam.h"
 #include "Startup.h"
 #include "TemplateDesigner.h"
@@ -484,6 +485,9 @@ void MainWindow::actBatchPrintExecute() {
         &m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
     batch.cdsMain.Assign(m_doc.record());
     batch.PrepareBatch();
+    batch.SetComposer([this](const MemDataSet* records) {
+        return ReportComposer::ComposeRecords(*m_doc.Template(), records);
+    });
     batch.exec();
     if (!batch.m_batchOk)
         return;

@@ -79,7 +79,11 @@ QAction* PreviewDialog::AddButton(const QString& caption, const QKeySequence& sh
 }
 
 QString PreviewDialog::StatusText() const {
-    return QStringLiteral("第 %1 页 共 %2 页").arg(m_current + 1).arg(m_page.PageCount());
+    QString text = QStringLiteral("第 %1 页 共 %2 页").arg(m_current + 1).arg(m_page.PageCount());
+    if (!m_cuts.isEmpty())
+        text +=
+            QStringLiteral("　本页有 %1 项内容放不下所在的框（红框标出），打印出来不完整").arg(m_cuts.size());
+    return text;
 }
 
 void PreviewDialog::ShowPage(int index) {
@@ -94,7 +98,8 @@ void PreviewDialog::SetZoom(double zoom) {
 
 void PreviewDialog::Refresh() {
     // Only the page on screen is rendered, however many records there are.
-    const QImage image = ReportRenderer::RenderImage(m_page, m_current, ScreenDpi * m_zoom, false);
+    m_cuts.clear();
+    const QImage image = ReportRenderer::RenderImage(m_page, m_current, ScreenDpi * m_zoom, false, &m_cuts);
     m_view->setPixmap(QPixmap::fromImage(image));
     m_view->resize(image.size());
     m_status->setText(StatusText());

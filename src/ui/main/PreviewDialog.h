@@ -2,6 +2,7 @@
 
 #include "PrintJobs.h"
 #include "ReportPage.h"
+#include "ReportRenderer.h"
 
 #include <QDialog>
 
@@ -42,6 +43,7 @@ private:
     int m_current = 0;
     double m_zoom = 1.0;
     int m_printedRecords = 0;
+    QList<ReportRenderer::Cut> m_cuts; // on the page shown
     QScrollArea* m_scroll = nullptr;
     QLabel* m_view = nullptr;
     QLabel* m_status = nullptr;
