@@ -16,6 +16,7 @@
 #include "WaybillTemplate.h"
 #include "WidgetSeam.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -315,6 +316,39 @@ private Q_SLOTS:
         d.Redo();
         QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
         QCOMPARE(d.Canvas()->Model()->Items.size(), 4);
+    }
+
+    // Typed into a position box, a change is one step of the design: Ctrl+Z in any box
+    // undoes the design's last step (not the box's own text), Ctrl+Y brings it back.
+    void undoKeysInAPanelBox() {
+        TestData data;
+        data.OpenDatabase();
+        TemplateDesigner d;
+        d.OpenTemplate(TestData::AddTemplate("t", Layout));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Select(d, {Item(d, "S01_R_Man")});
+        auto* left = d.edtL->findChild<QLineEdit*>();
+        auto* width = d.edtW->findChild<QLineEdit*>();
+        auto type = [](QLineEdit* box, const char* text) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, text);
+        };
+        d.activateWindow();
+        type(left, "77");
+        type(width, "300");
+        QCOMPARE(Item(d, "S01_R_Man")->x(), 77);
+        QCOMPARE(Item(d, "S01_R_Man")->width(), 300);
+        QTest::mouseClick(left, Qt::LeftButton);
+        QTest::keyClick(left, Qt::Key_Z, Qt::ControlModifier); // the width's step, typed elsewhere
+        QCOMPARE(Item(d, "S01_R_Man")->width(), 20);
+        QCOMPARE(Item(d, "S01_R_Man")->x(), 77);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Item(d, "S01_R_Man")->x(), 40);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Item(d, "S01_R_Man")->x(), 77);
     }
 
     void zoomKeepsSurfacePixels() {

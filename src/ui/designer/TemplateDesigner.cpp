@@ -18,6 +18,7 @@
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -169,8 +170,21 @@ void TemplateDesigner::BuildLayout() {
     command(QStringLiteral("删除当前模板"), [this] { deleteTemplate(); });
     command(QStringLiteral("导出模板"), [this] { exportTemplate(); });
     command(QStringLiteral("导入模板"), [this] { importTemplate(); });
-    command(QStringLiteral("撤销"), [this] { Undo(); })->setShortcut(QKeySequence::Undo);
-    command(QStringLiteral("重做"), [this] { Redo(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    command(QStringLiteral("撤销"), [this] { Undo(); })->setToolTip(QStringLiteral("撤销 (Ctrl+Z)"));
+    command(QStringLiteral("重做"), [this] { Redo(); })->setToolTip(QStringLiteral("重做 (Ctrl+Y)"));
+    // The keys act at once, each press a step (a button's shortcut would wait for its
+    // click to show and drop a second press meanwhile).
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y)); // one key twice would be ambiguous
+    const std::pair<QList<QKeySequence>, std::function<void()>> keys[] = {
+        {QKeySequence::keyBindings(QKeySequence::Undo), [this] { Undo(); }}, {redoKeys, [this] { Redo(); }}};
+    for (const auto& [shortcuts, run] : keys) {
+        auto* action = new QAction(this);
+        action->setShortcuts(shortcuts);
+        Guarded::Connect(action, &QAction::triggered, this, run);
+        addAction(action);
+    }
     auto* zoom = new QComboBox(this);
     zoom->setObjectName(QStringLiteral("cmbZoom"));
     for (int percent : {50, 75, 100, 125, 150, 200, 300})

@@ -159,8 +159,9 @@ private:
     // What the template looked like when opened or last saved.
     QByteArray m_savedState;
     double m_zoom = 1.0;
-    QPointer<QWidget> m_editing;  // the panel box whose edit is under way
-    QList<QWidget*> m_panelBoxes; // boxes whose edits are one step each
+    QWidget* m_editing = nullptr;  // the panel box whose edit is under way (boxes live with the window)
+    QObject* m_undoKeys = nullptr; // owned by the window: the panel boxes' undo keys
+    QList<QWidget*> m_panelBoxes;  // boxes whose edits are one step each
     QPoint m_lastNewCentre;
     int m_newInRow = 0;
 };

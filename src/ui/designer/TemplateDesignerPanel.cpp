@@ -633,8 +633,34 @@ void TemplateDesigner::BeforeChange() {
     m_editing = box;
 }
 
+namespace {
+// The panel's boxes change the design as they are typed in: Ctrl+Z and Ctrl+Y there undo
+// and redo the design (the window's commands), not the box's own text.
+class DesignUndoKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Left unaccepted, the key goes on to the window's shortcuts.
+        return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+               key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y);
+    }
+};
+} // namespace
+
 void TemplateDesigner::WatchEdit(QWidget* box) {
     m_panelBoxes.append(box);
+    // A spin box answers the key for its line edit itself, without passing it on: both
+    // are watched.
+    if (!m_undoKeys)
+        m_undoKeys = new DesignUndoKeys(this);
+    box->installEventFilter(m_undoKeys);
+    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(m_undoKeys);
+    else if (auto* typed = box->findChild<QLineEdit*>())
+        typed->installEventFilter(m_undoKeys);
     auto finished = [this, box] {
         if (m_editing == box)
             m_editing = nullptr;
@@ -688,11 +714,14 @@ void TemplateDesigner::Restore(const DesignHistory::Snapshot& items) {
 }
 
 void TemplateDesigner::Undo() {
+    // The next keystroke in a box is a new step, whichever box has the focus.
+    m_editing = nullptr;
     if (m_history.CanUndo())
         Restore(m_history.Undo(Snapshot()));
 }
 
 void TemplateDesigner::Redo() {
+    m_editing = nullptr;
     if (m_history.CanRedo())
         Restore(m_history.Redo(Snapshot()));
 }
