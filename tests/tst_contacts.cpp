@@ -295,6 +295,40 @@ private Q_SLOTS:
         QCOMPARE(picker.CDSMain->Count(), 4);
     }
 
+    // The keyboard alone: type, Enter picks the only match; Down moves to the next row and
+    // Enter picks it; Enter on a row of the list picks that row.
+    void pickerByKeyboard() {
+        TestData data;
+        data.OpenDatabase();
+        for (const char* name : {"王伟", "王芳", "李伟"})
+            AddContact("R", QString::fromUtf8(name));
+        auto pick = [](const std::function<void(ContactPicker&)>& keys) {
+            ContactPicker picker("R");
+            picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
+            picker.show();
+            keys(picker);
+            return picker.Picked ? picker.CDSSlt.Text("Man") : QString();
+        };
+        QCOMPARE(pick([](ContactPicker& p) {
+                     p.edtWhere->insert(QStringLiteral("芳")); // as an input method commits it
+                     QTest::keyClick(p.edtWhere, Qt::Key_Return);
+                 }),
+                 QStringLiteral("王芳"));
+        QCOMPARE(pick([](ContactPicker& p) {
+                     p.edtWhere->insert(QStringLiteral("王"));
+                     QTest::keyClick(p.edtWhere, Qt::Key_Down);
+                     QTest::keyClick(p.edtWhere, Qt::Key_Down); // stays on the last
+                     QTest::keyClick(p.edtWhere, Qt::Key_Enter);
+                 }),
+                 QStringLiteral("王芳"));
+        QCOMPARE(pick([](ContactPicker& p) {
+                     p.GridMain->setFocus();
+                     p.GridMain->selectRow(2);
+                     QTest::keyClick(p.GridMain, Qt::Key_Return);
+                 }),
+                 QStringLiteral("李伟"));
+    }
+
     void multiSelectPick() {
         TestData data;
         data.OpenDatabase();

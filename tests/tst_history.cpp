@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -112,6 +113,40 @@ private Q_SLOTS:
         QCOMPARE(bills.QMain->headerData(bills.QMain->ColumnOf("Status"), Qt::Horizontal, Qt::BackgroundRole)
                      .value<QColor>(),
                  QColor(0xF2, 0xED, 0xAA));
+    }
+
+    // A printed waybill is found by its number from the pool, its receiver's mobile or
+    // landline, typed and ended with Enter; a period from the menu shows at once.
+    void historyFindsTheWaybill() {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        Database::Instance()->Exec(
+            "insert into Bills (PrintTime, R_Man, BillNo, R_Mobile, R_Tel) values "
+            "('2026-12-03 10:00:00', '甲', 'YT7700001', '13912345678', '0571-88886666'),"
+            "('2026-12-04 10:00:00', '乙', 'YT7700002', '13800000000', ''),"
+            "('2026-12-11 10:00:00', '丙', 'YT7700003', '', '')");
+        HistoryWindow bills;
+        bills.show();
+        QVERIFY(!bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("BillNo")));
+        QCOMPARE(bills.QMain->headerData(bills.QMain->ColumnOf("BillNo"), Qt::Horizontal).toString(),
+                 QStringLiteral("管理\n运单号"));
+        const QList<std::pair<const char*, QStringList>> searches{
+            {"YT7700002", {"乙"}}, {"13912345678", {"甲"}}, {"88886666", {"甲"}}, {"", {"甲", "乙", "丙"}}};
+        for (const auto& [text, found] : searches) {
+            bills.edtWhere->clear();
+            QTest::keyClicks(bills.edtWhere, QString::fromUtf8(text));
+            QTest::keyClick(bills.edtWhere, Qt::Key_Return);
+            QCOMPARE(Column(bills.QMain, "R_Man"), found);
+        }
+        QMenu* periods = nullptr;
+        for (QMenu* menu : bills.findChildren<QMenu*>())
+            if (!menu->actions().isEmpty() && menu->actions().first()->text() == QStringLiteral("今天"))
+                periods = menu;
+        QVERIFY(periods);
+        periods->actions().first()->trigger(); // 今天: nothing printed today
+        QCOMPARE(bills.QMain->Count(), 0);
     }
 
     void deleteSaysSo() {

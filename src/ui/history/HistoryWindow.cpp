@@ -42,6 +42,7 @@ const Column Columns[] = {
     {"S_PostCode", "寄件人|邮编", false},
     {"CreateTime", "管理|开单时间", false},
     {"BillBarCode", "管理|条码", true},
+    {"BillNo", "管理|运单号", true},
     {"PrintTime", "管理|打印时间", true},
     {"PrintCount", "管理|次数", false},
     {"Status", "管理|状态", true},
@@ -95,7 +96,10 @@ HistoryWindow::HistoryWindow(QWidget* parent)
             continue;
         }
         Guarded::Connect(rowMenu->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
-                         [this, k = kind] { SetPeriod(int(k)); });
+                         [this, k = kind] {
+                             SetPeriod(int(k));
+                             actQueryExecute();
+                         });
     }
     connect(periods, &QToolButton::clicked, this, [this] { rowMenu->popup(QCursor::pos()); });
     edtWhere = new QLineEdit(this);
@@ -105,8 +109,8 @@ HistoryWindow::HistoryWindow(QWidget* parent)
     WhereLayout->addWidget(new QLabel(QStringLiteral("到"), this));
     WhereLayout->addWidget(EDT);
     WhereLayout->addWidget(periods);
-    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/条码"), this));
-    WhereLayout->addWidget(edtWhere, 1);
+    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话/单号"), this));
+    AddSearchBox(edtWhere);
 
     QStringList fields;
     QStringList titles;
@@ -114,8 +118,8 @@ HistoryWindow::HistoryWindow(QWidget* parent)
         fields << QLatin1String(c.field);
         titles << QString::fromUtf8(c.title).replace(QLatin1Char('|'), QLatin1Char('\n'));
     }
-    for (const char* f : {"PR_BZ", "PR_BX", "PR_ZX", "PR_SH", "PR_SL", "PR_DJ", "Amount", "BX_Amount",
-                          "SendMan", "BillMan", "BillNo"})
+    for (const char* f :
+         {"PR_BZ", "PR_BX", "PR_ZX", "PR_SH", "PR_SL", "PR_DJ", "Amount", "BX_Amount", "SendMan", "BillMan"})
         fields << QLatin1String(f);
     for (const char* prefix : {"OT", "CK"})
         for (int i = 1; i <= 20; ++i)
@@ -176,7 +180,8 @@ void HistoryWindow::SetPeriod(int kind) {
 
 void HistoryWindow::BuildWhere() {
     // Whole days, as a range on the stored text so the index on PrintTime is used.
-    QueryDef.SetSearch({"R_man", "R_comp", "R_A", "BillBarCode"}, edtWhere->text());
+    QueryDef.SetSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode"},
+                       edtWhere->text());
     QueryDef.RequireRange(QStringLiteral("PrintTime"), BDT->date().toString(Qt::ISODate),
                           EDT->date().addDays(1).toString(Qt::ISODate));
 }

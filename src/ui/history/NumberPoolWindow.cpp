@@ -33,7 +33,7 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent)
         Guarded::Connect(rb, &QRadioButton::clicked, this, [this] { actQueryExecute(); });
     }
     WhereLayout->addWidget(new QLabel(QStringLiteral("编码"), this));
-    WhereLayout->addWidget(edtWhere, 1);
+    AddSearchBox(edtWhere);
     SetColumns({"ID", "CODE", "FLAG", "UPDATE"}, {"序号", "编码", "状态", "更新时间"});
     GridMain->setColumnWidth(QMain->ColumnOf(QStringLiteral("UPDATE")), 150);
     QMain->SetDisplay(QStringLiteral("FLAG"),

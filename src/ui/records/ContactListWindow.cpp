@@ -28,7 +28,7 @@ ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
     WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
     edtWhere = new QLineEdit(this);
     edtWhere->setObjectName(QStringLiteral("edtWhere"));
-    WhereLayout->addWidget(edtWhere, 1);
+    AddSearchBox(edtWhere);
     QStringList fields{"Man"};
     QStringList titles{"联系人"};
     if (senders) {

@@ -21,8 +21,8 @@ ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicke
     refresh->setAutoDefault(false);
     TopLayout->addWidget(refresh);
     edtWhere->setFocus();
+    SetSearchBox(edtWhere);
     Guarded::Connect(edtWhere, &QLineEdit::textChanged, this, [this] { actQueryExecute(); });
-    Guarded::Connect(edtWhere, &QLineEdit::returnPressed, this, [this] { actQueryExecute(); });
     connect(refresh, &QPushButton::clicked, this, [this] {
         m_indexLoaded = false;
         Guarded::Run([this] { actQueryExecute(); });

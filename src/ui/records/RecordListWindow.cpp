@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -71,6 +72,11 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
 
 QAction* RecordListWindow::InsertCommand(QAction* before, const QString& caption, std::function<void()> run) {
     return AddCommand(caption, {}, std::move(run), before);
+}
+
+void RecordListWindow::AddSearchBox(QLineEdit* box) {
+    WhereLayout->addWidget(box, 1);
+    Guarded::Connect(box, &QLineEdit::returnPressed, this, [this] { actQueryExecute(); });
 }
 
 int RecordListWindow::CurrentRow() const {

@@ -7,6 +7,7 @@ class PagedRowsModel;
 class QAction;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QTableView;
 
 // A list of one table's rows: query, add, edit, delete, export, import. Concrete windows
@@ -43,6 +44,8 @@ public:
 protected:
     virtual void BuildWhere() {}
     void AfterShow() override { actQueryExecute(); }
+    // A search box of the window: Enter in it runs 查询.
+    void AddSearchBox(QLineEdit* box);
     // Visible columns with their titles; hidden ones are not listed.
     void SetColumns(const QStringList& fields, const QStringList& titles);
     // A report list: no add, edit or import, and a deletion says "删除成功".

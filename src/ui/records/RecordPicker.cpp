@@ -8,7 +8,9 @@
 #include "TableRows.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -67,7 +69,35 @@ void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titl
     btnNone->setVisible(MultiSelect);
 }
 
+void RecordPicker::SetSearchBox(QLineEdit* box) {
+    m_searchBox = box;
+    box->installEventFilter(this);
+    GridMain->installEventFilter(this);
+}
+
+void RecordPicker::PickCurrent() {
+    if (!CDSMain || CDSMain->Count() == 0)
+        return;
+    if (!MultiSelect)
+        return actOkExecute();
+    const int row = CurrentRow();
+    CDSMain->SetTicked(row, !CDSMain->Ticked(row));
+}
+
 bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && CDSMain && (watched == m_searchBox || watched == GridMain)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Guarded::Run([this] { PickCurrent(); });
+            return true;
+        }
+        if (watched == m_searchBox && (key == Qt::Key_Down || key == Qt::Key_Up) && CDSMain->Count() > 0) {
+            const int row =
+                std::clamp(CurrentRow() + (key == Qt::Key_Down ? 1 : -1), 0, CDSMain->Count() - 1);
+            GridMain->selectRow(row);
+            return true;
+        }
+    }
     // A tick with Shift held ticks (or unticks) every row from the previous tick to this one.
     if (MultiSelect && CDSMain && watched == GridMain->viewport() &&
         event->type() == QEvent::MouseButtonRelease) {

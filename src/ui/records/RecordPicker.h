@@ -7,6 +7,7 @@
 class PagedRowsModel;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -45,12 +46,17 @@ protected:
     // After an add or edit, before the list is queried again.
     virtual void AfterEdit() {}
     void SetColumns(const QStringList& fields, const QStringList& titles);
+    // The search box: Up and Down move in the list, Enter picks the row (ticks it with
+    // MultiSelect), as Enter on a row of the list does.
+    void SetSearchBox(QLineEdit* box);
 
 private:
+    void PickCurrent();
     void UpdateStatus();
     int CurrentRow() const;
     void OpenEditor(qint64 id);
 
     QLabel* m_status = nullptr;
     int m_tickAnchor = -1; // row of the last tick clicked
+    QLineEdit* m_searchBox = nullptr;
 };
