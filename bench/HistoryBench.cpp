@@ -13,16 +13,19 @@
 
 namespace {
 
+enum class Search { None, Name, Phone };
+
 // 1,000,000 history rows printed over the last three years, then the history window's
-// query for the current month or a text search in it, with the first rows on screen.
-double HistoryQuery(bool search, bool shared = false) {
+// query for the current month or a search in it (a name, a receiver's mobile), with the
+// first rows on screen.
+double HistoryQuery(Search search, bool shared = false) {
     BenchStore store(shared);
     const QDateTime now = QDateTime::currentDateTime();
     {
         QRandomGenerator gen(3);
         DbTransaction tx(Database::Instance()->Connection());
         TableInserter bills(Database::Instance()->Connection(), "Bills",
-                            {"PrintTime", "S_Man", "R_Man", "R_Comp", "R_A", "BillBarCode"});
+                            {"PrintTime", "S_Man", "R_Man", "R_Comp", "R_A", "BillBarCode", "R_Mobile"});
         const qint64 span = 3LL * 365 * 86400;
         for (int i = 0; i < 1000000; ++i) {
             // In printing order: older rows first, as the table grows.
@@ -30,7 +33,8 @@ double HistoryQuery(bool search, bool shared = false) {
             bills.Insert({Database::DateTimeText(at), "寄件人",
                           QStringLiteral("收件人%1").arg(gen.bounded(50000)),
                           QStringLiteral("公司%1").arg(i % 3000), QStringLiteral("某某路%1号").arg(i),
-                          QStringLiteral("SF%1").arg(1000000000 + i)});
+                          QStringLiteral("SF%1").arg(1000000000 + i),
+                          QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'))});
         }
         tx.Commit();
     }
@@ -39,7 +43,11 @@ double HistoryQuery(bool search, bool shared = false) {
         HistoryWindow window;
         window.show();
         for (int run = 0; run < 7; ++run) {
-            window.edtWhere->setText(search ? QStringLiteral("收件人%1").arg(123 + run) : QString());
+            // A mobile among the rows of the current month (the last of the three years).
+            window.edtWhere->setText(search == Search::Name ? QStringLiteral("收件人%1").arg(123 + run)
+                                     : search == Search::Phone
+                                         ? QStringLiteral("139%1").arg(999000 + run, 8, 10, QLatin1Char('0'))
+                                         : QString());
             times.push_back(Bench::TimeMs([&] {
                 window.actQueryExecute();
                 for (int row = 0; row < std::min(40, window.QMain->Count()); ++row)
@@ -51,8 +59,11 @@ double HistoryQuery(bool search, bool shared = false) {
 }
 
 const bool registered =
-    Bench::Register("history_month_1m", "ms", [] { return HistoryQuery(false); }) &&
-    Bench::Register("history_search_1m", "ms", [] { return HistoryQuery(true); }) &&
-    Bench::Register("pg_history_month_1m", "ms", [] { return HistoryQuery(false, true); });
+    Bench::Register("history_month_1m", "ms", [] { return HistoryQuery(Search::None); }) &&
+    Bench::Register("history_search_1m", "ms", [] { return HistoryQuery(Search::Name); }) &&
+    Bench::Register("history_phone_1m", "ms", [] { return HistoryQuery(Search::Phone); }) &&
+    Bench::Register("pg_history_month_1m", "ms", [] { return HistoryQuery(Search::None, true); }) &&
+    Bench::Register("pg_history_search_1m", "ms", [] { return HistoryQuery(Search::Name, true); }) &&
+    Bench::Register("pg_history_phone_1m", "ms", [] { return HistoryQuery(Search::Phone, true); });
 
 } // namespace

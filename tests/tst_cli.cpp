@@ -147,6 +147,13 @@ private Q_SLOTS:
             QVERIFY(qAbs(goods.box.left() - (86 * 0.75 + 1.5)) < 1);
         }
         QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0); // an export is not a print
+        // The titles the imports know, 姓名 and 收货地址 among them, name the columns here too.
+        Write(dir.filePath("shop.csv"), "姓名,联系电话,收货地址\nCHARLIE,136,Road 3\n");
+        QCOMPARE(Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--receivers",
+                                      dir.filePath("shop.csv"), "--pdf", dir.filePath("shop.pdf")})
+                     .code,
+                 0);
+        QCOMPARE(PdfProbe::Find(PdfProbe::Words(dir.filePath("shop.pdf")), "CHARLIE", 0).page, 0);
     }
 
     // Printed without a window, a batch still gives each waybill its own number and copied

@@ -96,11 +96,23 @@ void AppendContact(const MemDataSet& contact, MemDataSet& target) {
 }
 
 void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR) {
+    // The contact workbook's own titles, else the receiver titles every import knows
+    // (姓名, 收货人, 联系电话, ...).
+    const QStringList proposed = ColumnMapping::Propose(sheet.headers);
     QList<std::pair<int, QString>> columns; // workbook column -> cdsR column
-    for (int c = 0; c < sheet.headers.size(); ++c)
-        for (const auto& [title, column] : ExcelHeaders())
-            if (sheet.headers[c].compare(title, Qt::CaseInsensitive) == 0 && cdsR.HasField(column))
-                columns.append({c, column});
+    for (int c = 0; c < sheet.headers.size(); ++c) {
+        QString column;
+        for (const auto& [title, contact] : ExcelHeaders())
+            if (sheet.headers[c].compare(title, Qt::CaseInsensitive) == 0)
+                column = contact;
+        const QString key = proposed.value(c);
+        if (column.isEmpty() && key.startsWith(QLatin1String("R_")))
+            column = key.mid(2);
+        const bool taken = std::any_of(columns.cbegin(), columns.cend(),
+                                       [&column](const auto& c) { return c.second == column; });
+        if (!column.isEmpty() && cdsR.HasField(column) && !taken)
+            columns.append({c, column});
+    }
     if (columns.isEmpty()) {
         QStringList titles;
         for (const auto& [title, column] : ExcelHeaders())
