@@ -256,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(seam.messages.last().text, QStringLiteral("1 单没有收件人姓名和公司，未加入列表。"));
         batch.cdsR.First();
         QCOMPARE(batch.cdsR.Text("Man") + "|" + batch.cdsR.Text("Mobile") + "|" + batch.cdsR.Text("Oth01"),
-                 QStringLiteral("张三|138|"));
+                 QStringLiteral("张三|138|x")); // 备注 is the receiver's first remark
         batch.cdsR.Next();
         QCOMPARE(batch.cdsR.Text("Comp"), QStringLiteral("某公司"));
     }

@@ -190,11 +190,22 @@ private Q_SLOTS:
         }
     }
 
+    // Titles of shops' own sheets: 城市 is the city, 公司 the company, 备注 the receiver's
+    // first remark; in the program's own contact workbook 城市 stays the destination.
+    void proposedForPlainTitles() {
+        TestData data;
+        data.OpenDatabase();
+        QCOMPARE(ColumnMapping::Propose({"姓名", "城市", "公司", "备注"}),
+                 QStringList({"R_Man", "R_X", "R_Comp", "R_Oth01"}));
+        QCOMPARE(ColumnMapping::Propose({"联系人", "城市", "地址(市)"}),
+                 QStringList({"R_Man", "R_City", "R_X"}));
+    }
+
     void mappingRememberedPerTitleSet() {
         TestData data;
         data.OpenDatabase();
         const QStringList titles{"收件人", "货号", "备注"};
-        QCOMPARE(ColumnMapping::Propose(titles), QStringList({"R_Man", "", ""}));
+        QCOMPARE(ColumnMapping::Propose(titles), QStringList({"R_Man", "", "R_Oth01"}));
         ColumnMapping::Remember(titles, {"R_Man", "IT_Name", "OT12"});
         // Same titles in another order and with trailing blanks: the same set.
         QCOMPARE(ColumnMapping::Propose({"备注 ", "收件人", "货号"}),

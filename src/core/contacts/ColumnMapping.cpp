@@ -32,10 +32,10 @@ const struct {
     {"R_S", "省|省份|收货省份|收件省|所在省|收货人省份|地址(省)"},
     {"R_X", "市|收货城市|收件市|所在市|收货人城市|地址(市)"},
     {"R_Z", "区|区县|县区|收件区县|所在区|收货人区县|地址(镇)"},
-    {"R_City", "城市"},
+    {"R_X", "城市|收货人所在城市"},
     {"R_PostCode", "邮编|邮政编码|收货人邮编"},
-    {"R_Comp", "公司名称|收件公司|收货人公司"},
-    {"R_Oth01", "备注01"},
+    {"R_Comp", "公司名称|公司|收件公司|收货人公司|单位"},
+    {"R_Oth01", "备注01|备注"},
     {"R_Oth02", "备注02"},
     {"R_Oth03", "备注03"},
     {"R_Oth04", "备注04"},
@@ -154,6 +154,13 @@ QStringList Propose(const QStringList& titles) {
     QStringList keys;
     for (const QString& t : titles)
         keys << KeyOfTitle(t);
+    // 城市 is the receiver's city (市), except in the program's own contact workbook, which
+    // has its 地址(市) beside it and means the destination by 城市.
+    const QString city = NormalTitle(QStringLiteral("城市"));
+    if (keys.count(QStringLiteral("R_X")) > 1)
+        for (int i = 0; i < titles.size(); ++i)
+            if (NormalTitle(titles[i]) == city)
+                keys[i] = QStringLiteral("R_City");
     const QStringList sorted = SortedTitles(titles);
     const QStringList remembered =
         ReadIniStr(Settings, Section, SetKey(sorted), {}).split(QLatin1Char(','), Qt::KeepEmptyParts);
