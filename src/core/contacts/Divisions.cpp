@@ -82,6 +82,19 @@ bool EndsField(QStringView text, qsizetype end) {
 
 } // namespace
 
+qsizetype Divisions::Name::FullAt(QStringView text) const {
+    // Thousands of names are tried at each place: most differ in their first character.
+    auto at = [text](const QString& name) {
+        return !text.isEmpty() && !name.isEmpty() && text.front() == name.front() && text.startsWith(name)
+                   ? name.size()
+                   : qsizetype(0);
+    };
+    qsizetype length = at(full);
+    for (const QString& name : former)
+        length = std::max(length, at(name));
+    return length;
+}
+
 const Divisions& Divisions::Instance() {
     static const Divisions divisions;
     return divisions;
@@ -99,7 +112,7 @@ void Divisions::Load() {
             continue;
         provinceOf.insert(c[0], int(m_provinces.size()));
         m_allProvinces << int(m_provinces.size());
-        m_provinces.append(Province{{c[1], ProvinceBrief(c[1])}, false, {}});
+        m_provinces.append(Province{{c[1], ProvinceBrief(c[1]), {}}, false, {}});
     }
     // City codes whose areas belong to the municipality's one city, or stand for
     // themselves as cities under the province.
@@ -115,7 +128,7 @@ void Divisions::Load() {
             if (!province.municipality) {
                 province.municipality = true;
                 province.cities << int(m_cities.size());
-                m_cities.append(City{province.name, p, {}});
+                m_cities.append(City{{province.name.full, province.name.brief, {}}, p, {}});
             }
             cityOf.insert(c[0], province.cities.first());
             continue;
@@ -126,7 +139,7 @@ void Divisions::Load() {
         }
         cityOf.insert(c[0], int(m_cities.size()));
         province.cities << int(m_cities.size());
-        m_cities.append(City{{c[1], CityBrief(c[1])}, p, {}});
+        m_cities.append(City{{c[1], CityBrief(c[1]), {}}, p, {}});
     }
     for (const QString& row : ReadRows(QStringLiteral(":/divisions/areas.csv"))) {
         const QStringList c = Cells(row);
@@ -135,7 +148,7 @@ void Divisions::Load() {
         if (directProvince.contains(c[2])) {
             const int p = directProvince.value(c[2]);
             m_provinces[p].cities << int(m_cities.size());
-            m_cities.append(City{{c[1], DistrictBrief(c[1])}, p, {}});
+            m_cities.append(City{{c[1], DistrictBrief(c[1]), {}}, p, {}});
             continue;
         }
         if (!cityOf.contains(c[2]))
@@ -144,20 +157,80 @@ void Divisions::Load() {
         if (c[1] == m_cities[city].name.full) // cities without districts list themselves
             continue;
         m_cities[city].districts << int(m_districts.size());
-        m_districts.append(District{{c[1], DistrictBrief(c[1])}, city});
+        m_districts.append(District{{c[1], DistrictBrief(c[1]), {}}, city});
     }
+    LoadMore();
     for (int i = 0; i < m_cities.size(); ++i)
         m_allCities << i;
+}
+
+int Divisions::CityOf(int province, const QString& name) const {
+    for (int c : m_provinces[province].cities)
+        if (m_cities[c].name.full == name)
+            return c;
+    return -1;
+}
+
+void Divisions::LoadMore() {
+    auto provinceNamed = [this](const QString& name) {
+        for (int p = 0; p < m_provinces.size(); ++p)
+            if (m_provinces[p].name.full == name)
+                return p;
+        return -1;
+    };
+    // province,city,district: an empty city is the municipality's own.
+    for (const QString& row : ReadRows(QStringLiteral(":/divisions/more.csv"))) {
+        const QStringList c = Cells(row);
+        if (c.size() < 3)
+            continue;
+        int p = provinceNamed(c[0]);
+        if (p < 0) {
+            p = int(m_provinces.size());
+            m_allProvinces << p;
+            m_provinces.append(Province{{c[0], ProvinceBrief(c[0]), {}}, c[1].isEmpty(), {}});
+        }
+        const QString cityName = c[1].isEmpty() ? c[0] : c[1];
+        int city = CityOf(p, cityName);
+        if (city < 0) {
+            city = int(m_cities.size());
+            m_provinces[p].cities << city;
+            m_cities.append(City{{cityName, c[1].isEmpty() ? QString() : CityBrief(cityName), {}}, p, {}});
+        }
+        if (!c[2].isEmpty()) {
+            m_cities[city].districts << int(m_districts.size());
+            m_districts.append(District{{c[2], DistrictBrief(c[2]), {}}, city});
+        }
+    }
+    // alias,province,city,district: the alias is a former name of the city, or of the
+    // district when one is given (an empty city: the municipality's own).
+    for (const QString& row : ReadRows(QStringLiteral(":/divisions/former.csv"))) {
+        const QStringList c = Cells(row);
+        if (c.size() < 4)
+            continue;
+        const int p = provinceNamed(c[1]);
+        if (p < 0)
+            continue;
+        const int city = c[2].isEmpty()
+                             ? (m_provinces[p].cities.isEmpty() ? -1 : m_provinces[p].cities.first())
+                             : CityOf(p, c[2]);
+        if (city < 0)
+            continue;
+        if (c[3].isEmpty()) {
+            m_cities[city].name.former << c[0];
+            continue;
+        }
+        for (int d : std::as_const(m_cities[city].districts))
+            if (m_districts[d].name.full == c[3])
+                m_districts[d].name.former << c[0];
+    }
 }
 
 template <typename T>
 Divisions::Hit Divisions::Match(QStringView text, const QList<T>& all, const QList<int>& candidates) const {
     Hit best;
-    for (int i : candidates) {
-        const QString& full = all[i].name.full;
-        if (full.size() > best.length && text.startsWith(full))
-            best = {i, full.size()};
-    }
+    for (int i : candidates)
+        if (const qsizetype length = all[i].name.FullAt(text); length > best.length)
+            best = {i, length};
     if (best.index >= 0)
         return best;
     for (int i : candidates) {
@@ -174,10 +247,10 @@ Divisions::Hit Divisions::UniqueDistrict(QStringView text, const QList<int>& cit
     int count = 0;
     auto look = [&](const QList<int>& districts) {
         for (int d : districts) {
-            const QString& full = m_districts[d].name.full;
-            if (text.startsWith(full) && full.size() >= found.length) {
-                count = full.size() > found.length ? 1 : count + 1;
-                found = {d, full.size()};
+            const qsizetype length = m_districts[d].name.FullAt(text);
+            if (length > 0 && length >= found.length) {
+                count = length > found.length ? 1 : count + 1;
+                found = {d, length};
             }
         }
     };
@@ -237,7 +310,7 @@ Divisions::Region Divisions::Recognise(QStringView text) const {
     } else if (const Hit d = Match(text.mid(pos), m_districts, m_cities[city].districts); d.index >= 0) {
         // A brief district name only as a field of its own ("北京 朝阳 …"), never the
         // start of a street name.
-        const bool full = text.mid(pos).startsWith(m_districts[d.index].name.full);
+        const bool full = m_districts[d.index].name.FullAt(text.mid(pos)) == d.length;
         if (full || EndsField(text.mid(pos), d.length)) {
             district = d.index;
             take(d);

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-// Province, city and district names of mainland China from the bundled division data,
+// Province, city and district names of China from the bundled division data,
 // and their recognition at the start of an address as people write it: full or
 // abbreviated names ("浙江杭州西湖区"), with blanks between them or not, the province
 // left out when the city tells it ("杭州市余杭区"). Municipalities are province and city
@@ -31,7 +31,10 @@ public:
 private:
     struct Name {
         QString full;
-        QString brief; // empty when the full name has no shorter usual form
+        QString brief;      // empty when the full name has no shorter usual form
+        QStringList former; // earlier or informal full names, read as this one ("襄樊市")
+        // The full name or a former one at the start of the text: its length, else 0.
+        qsizetype FullAt(QStringView text) const;
     };
     struct District {
         Name name;
@@ -54,6 +57,10 @@ private:
 
     Divisions();
     void Load();
+    // Hong Kong, Macau and Taiwan, and the former names of divisions, from the program's
+    // own lists beside the mainland data.
+    void LoadMore();
+    int CityOf(int province, const QString& name) const;
     // The longest name of the candidates at the start of the text: full names first,
     // then brief ones not followed by a character that makes them part of another word.
     template <typename T>

@@ -162,7 +162,15 @@ QString TakeNameExtension(Found& f, QString text) {
 QString TakeOrderAndPostCode(Found& f, QString text) {
     static const QRegularExpression order(QStringLiteral("(?:订单编号|订单号)\\s*:?\\s*[0-9A-Za-z-]+"));
     static const QRegularExpression post(QStringLiteral("(?:邮政编码|邮编)\\s*:?\\s*(\\d{6})?"));
+    // Marketplaces end the address with its postcode in brackets: "…1号(650031)".
+    static const QRegularExpression bracketed(QStringLiteral("[(（]\\s*(\\d{6})\\s*[)）]\\s*(?=$|\\n)"),
+                                              QRegularExpression::MultilineOption);
     text.replace(order, QStringLiteral("\n"));
+    if (const QRegularExpressionMatch m = bracketed.match(text); m.hasMatch()) {
+        if (f.postCode.isEmpty())
+            f.postCode = m.captured(1);
+        text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("\n"));
+    }
     if (const QRegularExpressionMatch m = post.match(text); m.hasMatch()) {
         if (f.postCode.isEmpty())
             f.postCode = m.captured(1);

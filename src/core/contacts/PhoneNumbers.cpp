@@ -42,7 +42,9 @@ QString WithExtension(const QString& number, const QString& extension) {
 
 QList<Hit> Find(QStringView text) {
     static const QRegularExpression mobile(
-        QStringLiteral("(?<![\\d*])(?:(?:\\+|00)?86[\\s-]*)?(1[3-9]\\d(?:[\\s-]?[\\d*]){8})(?![\\d*])") +
+        // The country code may stand in brackets: "(+86)13588889999".
+        QStringLiteral(
+            "(?<![\\d*])(?:[(（]?(?:\\+|00)?86[)）]?[\\s-]*)?(1[3-9]\\d(?:[\\s-]?[\\d*]){8})(?![\\d*])") +
         ExtensionPattern());
     static const QRegularExpression landline(
         QStringLiteral("(?<![\\d*])(?:(?:\\+|00)86[\\s-]*)?[(（]?(010|02\\d|0[3-9]\\d{2})[)）]?[\\s-]*(\\d{3,"
