@@ -299,49 +299,6 @@ void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
     f.man = TakeNameExtension(f, f.man).trimmed();
 }
 
-// The marketplace's comma form; false when the text is not of it.
-bool ReadCommaForm(PastedAddress& r, const QString& pasted) {
-    QString text = pasted;
-    text.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    const QChar comma(0xFF0C);
-    const qsizetype commas = text.count(comma);
-    QStringList parts = text.split(comma);
-    if (!parts.isEmpty() && parts.constLast().isEmpty())
-        parts.removeLast();
-    QString address;
-    if (commas == 3 && parts.size() == 4) {
-        r.man = parts[0];
-        r.mobile = PhoneNumbers::Normalise(parts[1]);
-        address = parts[2];
-        r.postCode = parts[3];
-    } else if (commas == 4 && parts.size() == 5) {
-        r.man = parts[0];
-        r.mobile = PhoneNumbers::Normalise(parts[1]);
-        r.tel = PhoneNumbers::Normalise(parts[2]);
-        address = parts[3];
-        r.postCode = parts[4];
-    } else {
-        return false;
-    }
-    r.parsed = true;
-    Found f{{}, r.mobile, {}, {}, {}};
-    if (const QString man = TakeNameExtension(f, r.man); man != r.man) {
-        r.man = man.trimmed();
-        r.mobile = f.mobile;
-    }
-    QString rest = TrimBlanks(address);
-    QString* pieces[] = {&r.province, &r.city, &r.town};
-    for (QString* piece : pieces) {
-        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-        if (blank < 0)
-            break;
-        *piece = rest.left(blank);
-        rest = rest.mid(blank + 1);
-    }
-    r.address = rest;
-    return true;
-}
-
 void SplitAddress(PastedAddress& r, QString address) {
     static const QRegularExpression country(QStringLiteral("^\\s*中国(?:大陆)?\\s*"));
     address.remove(country);
@@ -351,6 +308,73 @@ void SplitAddress(PastedAddress& r, QString address) {
     r.town = region.district;
     r.townExpected = region.districtExpected;
     r.address = TrimSeparators(address.mid(region.consumed));
+}
+
+// The part as a phone number when it is one and nothing else; else null.
+QString PhoneOnly(const QString& part) {
+    const QString number = PhoneNumbers::Normalise(part);
+    return number != part || (!part.isEmpty() && PhoneNumbers::Find(part).size() == 1 &&
+                              PhoneNumbers::Find(part).first().number == part)
+               ? number
+               : QString();
+}
+
+// The marketplace's comma form, name，mobile，[phone，]address[，postcode]; false when
+// the parts are not what the form says they are (the text is then read freely). Commas
+// inside the address are the address's own.
+bool ReadCommaForm(PastedAddress& r, const QString& pasted) {
+    QString text = pasted;
+    text.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    QStringList parts = text.split(QChar(0xFF0C));
+    if (parts.size() > 3 && parts.constLast().trimmed().isEmpty())
+        parts.removeLast();
+    if (parts.size() < 3)
+        return false;
+    static const QRegularExpression digitsOnly(QStringLiteral("^[\\s\\d-]*$"));
+    static const QRegularExpression postcode(QStringLiteral("^\\s*(\\d{6})?\\s*$"));
+    const QString phone = PhoneOnly(parts[1].trimmed());
+    if (phone.isNull() || digitsOnly.match(parts[0]).hasMatch())
+        return false; // an order number first, or no phone second: not this form
+    // A landline where the mobile should be is the landline.
+    const bool landline = !PhoneNumbers::Find(parts[1]).constFirst().mobile;
+    qsizetype end = parts.size();
+    QString post;
+    if (parts.size() >= 4) {
+        const QRegularExpressionMatch m = postcode.match(parts.constLast());
+        if (!m.hasMatch())
+            return false;
+        post = m.captured(1);
+        --end;
+    }
+    qsizetype from = 2;
+    QString tel;
+    if (end - from >= 2) {
+        tel = PhoneOnly(parts[from].trimmed());
+        if (tel.isNull() && !parts[from].trimmed().isEmpty())
+            return false;
+        ++from;
+    }
+    QString address = TrimBlanks(parts.mid(from, end - from).join(QChar(0xFF0C)));
+    // A comma left out between the phone and the address: the phone is no place name.
+    if (const QList<PhoneNumbers::Hit> hits = PhoneNumbers::Find(address);
+        tel.isEmpty() && !hits.isEmpty() && hits.first().start == 0) {
+        tel = hits.first().number;
+        address = TrimBlanks(address.mid(hits.first().end));
+    }
+    if (address.isEmpty())
+        return false;
+    r.man = parts[0];
+    r.mobile = landline ? QString() : phone;
+    r.tel = landline ? phone : tel;
+    r.postCode = post;
+    r.parsed = true;
+    Found f{{}, r.mobile, {}, {}, {}};
+    if (const QString man = TakeNameExtension(f, r.man); man != r.man) {
+        r.man = man.trimmed();
+        r.mobile = f.mobile;
+    }
+    SplitAddress(r, address);
+    return true;
 }
 
 } // namespace
