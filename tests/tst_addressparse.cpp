@@ -188,6 +188,17 @@ private Q_SLOTS:
             {"吴十", "13800138000", "", "上海市", "上海市", "浦东新区", "世纪大道1号", ""});
         row("a district that starts like a Hong Kong one", "郑一 13800138000 重庆九龙坡区杨家坪1号",
             {"郑一", "13800138000", "", "重庆市", "重庆市", "九龙坡区", "杨家坪1号", ""});
+        // A brief province glued to its city, though 湖, 大… follow it.
+        row("brief province before 湖", "张三 13800138000 浙江湖州南浔区人民路1号",
+            {"张三", "13800138000", "", hz, "湖州市", "南浔区", "人民路1号", ""});
+        row("brief province before 大", "张三 13800138000 辽宁大连中山区人民路1号",
+            {"张三", "13800138000", "", "辽宁省", "大连市", "中山区", "人民路1号", ""});
+        row("brief municipality before its district", "张三 13800138000 北京大兴黄村1号",
+            {"张三", "13800138000", "", "北京市", "北京市", "大兴区", "黄村1号", ""});
+        row("municipality said twice", "张三 13800138000 重庆重庆市大足区龙岗街道1号",
+            {"张三", "13800138000", "", "重庆市", "重庆市", "大足区", "龙岗街道1号", ""});
+        row("a road named after a district stays a road", "张三 13800138000 北京朝阳路1号",
+            {"张三", "13800138000", "", "北京市", "北京市", "", "朝阳路1号", ""});
         row("empty", "", QStringList(8, QString()));
     }
     void parse() {

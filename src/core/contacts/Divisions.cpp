@@ -264,6 +264,23 @@ Divisions::Hit Divisions::UniqueDistrict(QStringView text, const QList<int>& cit
     return count == 1 ? found : Hit{};
 }
 
+Divisions::Hit Divisions::GluedProvince(QStringView text) const {
+    for (int p : m_allProvinces) {
+        const Province& province = m_provinces[p];
+        const QString& brief = province.name.brief;
+        if (brief.isEmpty() || !text.startsWith(brief))
+            continue;
+        const QStringView rest = text.mid(brief.size());
+        const bool follows =
+            province.municipality
+                ? Match(rest, m_districts, m_cities[province.cities.first()].districts).index >= 0
+                : Match(rest, m_cities, province.cities).index >= 0;
+        if (follows)
+            return {p, brief.size()};
+    }
+    return {};
+}
+
 Divisions::Region Divisions::Recognise(QStringView text) const {
     Region r;
     qsizetype pos = SkipBlanks(text, 0);
@@ -276,16 +293,21 @@ Divisions::Region Divisions::Recognise(QStringView text) const {
         end = pos;
         pos = SkipBlanks(text, pos);
     };
-    if (const Hit p = Match(text.mid(pos), m_provinces, m_allProvinces); p.index >= 0) {
+    Hit p = Match(text.mid(pos), m_provinces, m_allProvinces);
+    const bool glued = p.index < 0;
+    if (glued)
+        p = GluedProvince(text.mid(pos));
+    if (p.index >= 0) {
         province = p.index;
         take(p);
         if (m_provinces[province].municipality) {
             city = m_provinces[province].cities.first();
             // "北京市北京市朝阳区", "上海 上海市 浦东新区", "重庆市市辖区": the city said again.
-            for (const QString& again :
-                 {m_cities[city].name.full, QStringLiteral("市辖区"), m_provinces[province].name.brief})
+            // A full name is whole whatever follows ("重庆市大足区"); the brief one only as a word.
+            const QString& brief = m_provinces[province].name.brief;
+            for (const QString& again : {m_cities[city].name.full, QStringLiteral("市辖区"), brief})
                 if (!again.isEmpty() && text.mid(pos).startsWith(again) &&
-                    EndsWord(text.mid(pos), again.size())) {
+                    (&again != &brief || EndsWord(text.mid(pos), again.size()))) {
                     take({city, again.size()});
                     break;
                 }
@@ -310,8 +332,10 @@ Divisions::Region Divisions::Recognise(QStringView text) const {
     } else if (const Hit d = Match(text.mid(pos), m_districts, m_cities[city].districts); d.index >= 0) {
         // A brief district name only as a field of its own ("北京 朝阳 …"), never the
         // start of a street name.
+        // Glued to its municipality's brief name ("北京大兴黄村"), it is the district too.
         const bool full = m_districts[d.index].name.FullAt(text.mid(pos)) == d.length;
-        if (full || EndsField(text.mid(pos), d.length)) {
+        const bool afterGluedMunicipality = glued && province >= 0 && m_provinces[province].municipality;
+        if (full || afterGluedMunicipality || EndsField(text.mid(pos), d.length)) {
             district = d.index;
             take(d);
         }

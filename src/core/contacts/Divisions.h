@@ -65,6 +65,9 @@ private:
     // then brief ones not followed by a character that makes them part of another word.
     template <typename T>
     Hit Match(QStringView text, const QList<T>& all, const QList<int>& candidates) const;
+    // A brief province name glued to one of its own cities (or a municipality's district)
+    // that a following 湖, 大, 山… would otherwise hide: "浙江湖州", "北京大兴".
+    Hit GluedProvince(QStringView text) const;
     // A district of the given cities (-1: any) named at the start of the text, but only
     // when one district of that name exists there.
     Hit UniqueDistrict(QStringView text, const QList<int>& cities) const;
