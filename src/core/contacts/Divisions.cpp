@@ -140,6 +140,10 @@ void Divisions::Load() {
         cityOf.insert(c[0], int(m_cities.size()));
         province.cities << int(m_cities.size());
         m_cities.append(City{{c[1], CityBrief(c[1]), {}}, p, {}});
+        // An autonomous prefecture goes by its short name and 州 too: "凉山州", "延边州".
+        if (Name& name = m_cities.last().name;
+            c[1].endsWith(QStringLiteral("自治州")) && !name.brief.isEmpty())
+            name.former << name.brief + QStringLiteral("州");
     }
     for (const QString& row : ReadRows(QStringLiteral(":/divisions/areas.csv"))) {
         const QStringList c = Cells(row);
@@ -162,6 +166,15 @@ void Divisions::Load() {
     LoadMore();
     for (int i = 0; i < m_cities.size(); ++i)
         m_allCities << i;
+    auto starts = [this](const Name& name) {
+        for (const QString& n : QStringList{name.full, name.brief} + name.former)
+            if (!n.isEmpty())
+                m_regionStarts.insert(n.front());
+    };
+    for (const Province& p : std::as_const(m_provinces))
+        starts(p.name);
+    for (const City& c : std::as_const(m_cities))
+        starts(c.name);
 }
 
 int Divisions::CityOf(int province, const QString& name) const {
@@ -297,6 +310,12 @@ Divisions::Region Divisions::Recognise(QStringView text) const {
     const bool glued = p.index < 0;
     if (glued)
         p = GluedProvince(text.mid(pos));
+    // A longer city name where only a brief province name stands: "海南藏族自治州" is no
+    // 海南省.
+    if (p.index >= 0 && p.length < m_provinces[p.index].name.full.size())
+        if (const Hit c = Match(text.mid(pos), m_cities, m_allCities);
+            c.index >= 0 && c.length > p.length && m_cities[c.index].province != p.index)
+            p = {};
     if (p.index >= 0) {
         province = p.index;
         take(p);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -27,6 +28,9 @@ public:
     Region Recognise(QStringView text) const;
     // Whether the text begins with a province, city or district name.
     bool StartsWithName(QStringView text) const;
+    // Whether a province or city name may begin with the character (a cheap test before
+    // Recognise at many places of a text).
+    bool MayStartRegion(QChar c) const { return m_regionStarts.contains(c); }
 
 private:
     struct Name {
@@ -77,4 +81,5 @@ private:
     QList<District> m_districts;
     QList<int> m_allProvinces;
     QList<int> m_allCities;
+    QSet<QChar> m_regionStarts;
 };

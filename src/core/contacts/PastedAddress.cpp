@@ -195,6 +195,20 @@ void ReadFree(Found& f, const QString& folded, bool takeAddress = true) {
     for (const QString& segment : text.split(separators, Qt::SkipEmptyParts))
         for (const QString& word : segment.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             tokens.append({word, word == PhoneMark});
+    // Greetings and thanks are no name and no address.
+    static const QRegularExpression chatter(
+        QStringLiteral("^(?:(?:老板|亲爱的|亲|掌柜|店家|客服|美女|帅哥)?(?:你好|您好)[呀啊哈~!！]*|(?:谢谢|"
+                       "多谢|感谢)(?:你|您|老板|亲)?[了啦啊~!！]*|"
+                       "(?:麻烦|辛苦)(?:你|您)?了?[~!！]*|请?尽快发货[~!！]*)$"));
+    tokens.removeIf([](const Token& t) { return !t.phone && chatter.match(t.text).hasMatch(); });
+    // "陈 先生": a title written apart from the surname is part of the name.
+    static const QRegularExpression title(QStringLiteral("^(?:先生|女士|小姐|太太|师傅|老师)$"));
+    for (qsizetype i = tokens.size() - 1; i > 0; --i)
+        if (title.match(tokens[i].text).hasMatch() && !tokens[i - 1].phone &&
+            tokens[i - 1].text.size() <= 2) {
+            tokens[i - 1].text += tokens[i].text;
+            tokens.removeAt(i);
+        }
     // A long run of digits alone is an order or tracking number, no part of the address.
     static const QRegularExpression orderNumber(QStringLiteral("^[A-Za-z]{0,4}\\d{12,}$"));
     tokens.removeIf([](const Token& t) { return orderNumber.match(t.text).hasMatch(); });
@@ -302,7 +316,19 @@ void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
 void SplitAddress(PastedAddress& r, QString address) {
     static const QRegularExpression country(QStringLiteral("^\\s*中国(?:大陆)?\\s*"));
     address.remove(country);
-    const Divisions::Region region = Divisions::Instance().Recognise(address);
+    Divisions::Region region = Divisions::Instance().Recognise(address);
+    // A few words before the place ("我家的地址是江苏淮安…"): a province and its city
+    // further on start the address there.
+    for (qsizetype from = 1; region.consumed == 0 && from <= std::min<qsizetype>(address.size() - 2, 12);
+         ++from) {
+        if (!Divisions::Instance().MayStartRegion(address[from]))
+            continue;
+        const Divisions::Region later = Divisions::Instance().Recognise(QStringView(address).mid(from));
+        if (!later.province.isEmpty() && !later.city.isEmpty()) {
+            address = address.mid(from);
+            region = later;
+        }
+    }
     r.province = region.province;
     r.city = region.city;
     r.town = region.district;
