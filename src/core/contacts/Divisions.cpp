@@ -323,16 +323,25 @@ Divisions::Region Divisions::Recognise(QStringView text) const {
             city = m_provinces[province].cities.first();
             // "北京市北京市朝阳区", "上海 上海市 浦东新区", "重庆市市辖区": the city said again.
             // A full name is whole whatever follows ("重庆市大足区"); the brief one only as a word.
-            const QString& brief = m_provinces[province].name.brief;
-            for (const QString& again : {m_cities[city].name.full, QStringLiteral("市辖区"), brief})
-                if (!again.isEmpty() && text.mid(pos).startsWith(again) &&
-                    (&again != &brief || EndsWord(text.mid(pos), again.size()))) {
-                    take({city, again.size()});
+            const QString names[] = {m_cities[city].name.full, QStringLiteral("市辖区"),
+                                     m_provinces[province].name.brief};
+            for (int i = 0; i < 3; ++i)
+                if (!names[i].isEmpty() && text.mid(pos).startsWith(names[i]) &&
+                    (i < 2 || EndsWord(text.mid(pos), names[i].size()))) {
+                    take({city, names[i].size()});
                     break;
                 }
-        } else if (const Hit c = Match(text.mid(pos), m_cities, m_provinces[province].cities); c.index >= 0) {
-            city = c.index;
-            take(c);
+        } else {
+            // The official placeholders between a province and a county it governs itself
+            // ("河南省 省直辖县级行政区划 济源市") stand for no city of their own.
+            for (const QString& placeholder :
+                 {QStringLiteral("省直辖县级行政区划"), QStringLiteral("自治区直辖县级行政区划")})
+                if (text.mid(pos).startsWith(placeholder))
+                    take({-1, placeholder.size()});
+            if (const Hit c = Match(text.mid(pos), m_cities, m_provinces[province].cities); c.index >= 0) {
+                city = c.index;
+                take(c);
+            }
         }
     } else if (const Hit c = Match(text.mid(pos), m_cities, m_allCities); c.index >= 0) {
         city = c.index;

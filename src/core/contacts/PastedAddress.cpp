@@ -200,11 +200,17 @@ void ReadFree(Found& f, const QString& folded, bool takeAddress = true) {
         QStringLiteral("^(?:(?:老板|亲爱的|亲|掌柜|店家|客服|美女|帅哥)?(?:你好|您好)[呀啊哈~!！]*|(?:谢谢|"
                        "多谢|感谢)(?:你|您|老板|亲)?[了啦啊~!！]*|"
                        "(?:麻烦|辛苦)(?:你|您)?了?[~!！]*|请?尽快发货[~!！]*)$"));
-    tokens.removeIf([](const Token& t) { return !t.phone && chatter.match(t.text).hasMatch(); });
+    static const QString chatterMarks = QStringLiteral("好谢辛麻发");
+    tokens.removeIf([](const Token& t) {
+        return !t.phone && t.text.size() <= 12 && std::any_of(t.text.cbegin(), t.text.cend(), [](QChar c) {
+            return chatterMarks.contains(c);
+        }) && chatter.match(t.text).hasMatch();
+    });
     // "陈 先生": a title written apart from the surname is part of the name.
-    static const QRegularExpression title(QStringLiteral("^(?:先生|女士|小姐|太太|师傅|老师)$"));
+    static const QStringList titles{QStringLiteral("先生"), QStringLiteral("女士"), QStringLiteral("小姐"),
+                                    QStringLiteral("太太"), QStringLiteral("师傅"), QStringLiteral("老师")};
     for (qsizetype i = tokens.size() - 1; i > 0; --i)
-        if (title.match(tokens[i].text).hasMatch() && !tokens[i - 1].phone &&
+        if (tokens[i].text.size() == 2 && titles.contains(tokens[i].text) && !tokens[i - 1].phone &&
             tokens[i - 1].text.size() <= 2) {
             tokens[i - 1].text += tokens[i].text;
             tokens.removeAt(i);
@@ -328,6 +334,17 @@ void SplitAddress(PastedAddress& r, QString address) {
             address = address.mid(from);
             region = later;
         }
+    }
+    // Marketplaces write the region twice ("江西省 抚州市 临川区 江西省抚州市临川区…"): the
+    // second time is no part of the street.
+    const QStringView rest = QStringView(address).mid(region.consumed).trimmed();
+    if (region.consumed > 0 && (rest.startsWith(QStringView(region.province).left(2)) ||
+                                rest.startsWith(QStringView(region.city).left(2)))) {
+        const Divisions::Region again =
+            Divisions::Instance().Recognise(QStringView(address).mid(region.consumed));
+        if (again.province == region.province && again.city == region.city &&
+            again.district == region.district)
+            region.consumed += again.consumed;
     }
     r.province = region.province;
     r.city = region.city;
