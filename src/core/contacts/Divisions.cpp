@@ -162,6 +162,11 @@ void Divisions::Load() {
             continue;
         m_cities[city].districts << int(m_districts.size());
         m_districts.append(District{{c[1], DistrictBrief(c[1]), {}}, city});
+        // An autonomous county or banner goes by its short name and 县 or 旗 too ("石柱县").
+        Name& name = m_districts.last().name;
+        if (!name.brief.isEmpty() &&
+            (c[1].endsWith(QStringLiteral("自治县")) || c[1].endsWith(QStringLiteral("自治旗"))))
+            name.former << name.brief + c[1].back();
     }
     LoadMore();
     for (int i = 0; i < m_cities.size(); ++i)

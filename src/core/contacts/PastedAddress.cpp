@@ -5,6 +5,8 @@
 #include "TextTrim.h"
 
 #include <QRegularExpression>
+
+#include <bitset>
 #include <utility>
 
 namespace {
@@ -33,6 +35,23 @@ const LabelWord Labels[] = {
 };
 
 const QChar PhoneMark(0xE000);
+
+// The text with the traditional characters of the labels in their simplified forms, one
+// character for one, so labels in either script are found at their places ("電話", "收貨人").
+QString LabelScript(QString text) {
+    static const QString traditional = QStringLiteral("貨電話聯繫機碼郵編詳區號訂單買係稱戶");
+    static const QString simplified = QStringLiteral("货电话联系机码邮编详区号订单买系称户");
+    static const std::bitset<0x10000> marked = [] {
+        std::bitset<0x10000> bits;
+        for (QChar c : traditional)
+            bits.set(c.unicode());
+        return bits;
+    }();
+    for (qsizetype at = 0; at < text.size(); ++at)
+        if (marked.test(text[at].unicode()))
+            text[at] = simplified[traditional.indexOf(text[at])];
+    return text;
+}
 
 // Full-width letters, digits and punctuation as their ASCII forms, every kind of blank
 // as a plain blank, line ends as "\n".
@@ -427,7 +446,7 @@ PastedAddress PastedAddress::Parse(const QString& pasted) {
     // Whatever was pasted, no control character reaches a field (nor, from there, a terminal).
     const QString text = WithoutControls(pasted);
     const QString folded = Fold(text);
-    const QList<LabelAt> labels = FindLabels(folded);
+    const QList<LabelAt> labels = FindLabels(LabelScript(folded));
     if (!IsLabelled(labels) && ReadCommaForm(r, text))
         return r;
     Found f;
@@ -441,6 +460,12 @@ PastedAddress PastedAddress::Parse(const QString& pasted) {
     r.tel = f.tel;
     r.postCode = f.postCode;
     SplitAddress(r, f.address);
+    // A dot or mark before the name is no part of it (".张三").
+    static const QString marks = QStringLiteral(".。·•、,;:");
+    while (!r.man.isEmpty() && marks.contains(r.man.front()))
+        r.man.remove(0, 1);
+    while (!r.man.isEmpty() && marks.contains(r.man.back()))
+        r.man.chop(1);
     // Words alone are no address: a phone, a known place or labels make one.
     r.parsed = labelled || !r.mobile.isEmpty() || !r.tel.isEmpty() || !r.province.isEmpty();
     return r;
