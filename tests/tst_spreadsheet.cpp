@@ -9,6 +9,7 @@
 #include "ZipPackage.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,6 +182,34 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QString, shown);
         QCOMPARE(NumberFormat(code).render(value, false), shown);
+    }
+
+    // Codes and formulas from a hostile file: any text gives an answer, never a crash or a
+    // runaway text.
+    void anyFormatOrFormulaText() {
+        QRandomGenerator random(31);
+        const QString formatChars = QStringLiteral("0#?.,%E+-;@\"\\_*[]$hmsdyAMP/年月日 上午下午General");
+        const QString formulaChars = QStringLiteral("=A1B2$:&+-*/^()\",.CONCATENATE_xlfn 0123456789E");
+        auto randomText = [&random](const QString& chars, int longest) {
+            QString text;
+            for (int n = random.bounded(longest); n > 0; --n)
+                text += chars[random.bounded(int(chars.size()))];
+            return text;
+        };
+        const Formula::Lookup lookup = [](qint64 r, qint64 c) -> std::optional<Formula::Value> {
+            if ((r + c) % 3 == 0)
+                return std::nullopt;
+            return Formula::Value{QString::number(r * c), double(r), (r + c) % 2 == 0};
+        };
+        const double values[] = {0, -1.5, 1e300, -1e-300, 46368.75, 2958465.9, 123456789012345678.0};
+        for (int i = 0; i < 20000; ++i) {
+            const NumberFormat format(randomText(formatChars, 24));
+            for (double v : values)
+                QVERIFY(format.render(v, i % 2 == 0).size() < 2000);
+            const std::optional<Formula::Value> result =
+                Formula::FromText(randomText(formulaChars, 30)).evaluate(lookup);
+            QVERIFY(!result || result->text.size() < 100000);
+        }
     }
 
     // The workbook's own definitions come before the built-in formats of the same id (a

@@ -316,8 +316,11 @@ QString NumberFormat::renderNumber(const Section& s, double value) const {
         else if (token.type == Token::Digit && exponent < 0)
             ++decimals;
     }
+    const double given = value;
     value *= std::pow(100.0, percent);
     value /= std::pow(1000.0, s.scale);
+    if (!std::isfinite(value))
+        return CellText::FromNumber(given); // beyond what a double holds once scaled
     int power = 0;
     if (exponent >= 0 && value != 0) {
         // As many digits before the point as the format has places; with more than one place
