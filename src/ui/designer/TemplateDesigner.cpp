@@ -132,6 +132,13 @@ TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent) {
 }
 
 TemplateDesigner::~TemplateDesigner() {
+    // A box that has the focus ends its edit as the window's widgets go, after this part
+    // of the window is gone: its signals must reach nothing here.
+    for (QWidget* box : std::as_const(m_panelBoxes)) {
+        disconnect(box, nullptr, this, nullptr);
+        for (QLineEdit* line : box->findChildren<QLineEdit*>())
+            disconnect(line, nullptr, this, nullptr);
+    }
     try {
         IniDoc doc = Options::ShowFontTool.readFile();
         Options::ShowFontTool.put(doc, fontToolBox->isChecked());
