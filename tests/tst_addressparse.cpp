@@ -222,6 +222,10 @@ private Q_SLOTS:
             {"张三", "13800138000", "", hz, hzc, "西湖区", "文三路100号", ""});
         row("an autonomous county by its short name", "张三 13800138000 重庆石柱县南宾镇1号",
             {"张三", "13800138000", "", "重庆市", "重庆市", "石柱土家族自治县", "南宾镇1号", ""});
+        row("a county by its brief name within its province", "张三 13800138000 浙江乐清柳市镇长虹路1号",
+            {"张三", "13800138000", "", hz, "温州市", "乐清市", "柳市镇长虹路1号", ""});
+        row("a road named like a county stays a road", "张三 13800138000 浙江江山路1号",
+            {"张三", "13800138000", "", hz, "", "", "江山路1号", ""});
         row("empty", "", QStringList(8, QString()));
     }
     void parse() {

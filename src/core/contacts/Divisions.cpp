@@ -265,7 +265,13 @@ Divisions::Hit Divisions::UniqueDistrict(QStringView text, const QList<int>& cit
     int count = 0;
     auto look = [&](const QList<int>& districts) {
         for (int d : districts) {
-            const qsizetype length = m_districts[d].name.FullAt(text);
+            const Name& name = m_districts[d].name;
+            qsizetype length = name.FullAt(text);
+            // Within a province, a county also goes by its brief name when it stands as a
+            // word ("浙江乐清柳市镇", "浙江义乌小商品城").
+            if (length == 0 && !cities.isEmpty() && !name.brief.isEmpty() && text.startsWith(name.brief) &&
+                EndsWord(text, name.brief.size()))
+                length = name.brief.size();
             if (length > 0 && length >= found.length) {
                 count = length > found.length ? 1 : count + 1;
                 found = {d, length};
