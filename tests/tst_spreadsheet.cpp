@@ -20,6 +20,14 @@ QString Fixture(const char* name) {
     return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name);
 }
 
+// One record of an Excel 97-2003 workbook stream: type, length, data.
+QByteArray BiffRecord(quint16 type, const QByteArray& data) {
+    char head[4];
+    qToLittleEndian(type, head);
+    qToLittleEndian(quint16(data.size()), head + 2);
+    return QByteArray(head, 4) + data;
+}
+
 SheetOut Sample(const QString& name) {
     SheetOut out;
     out.sheetName = name;
@@ -296,7 +304,10 @@ private Q_SLOTS:
             "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>江苏省</t></is></c>"
             "<c r=\"B3\" t=\"inlineStr\"><is><t>南京市</t></is></c>"
             "<c r=\"C3\"><f t=\"shared\" si=\"0\"/></c><c r=\"E3\" "
-            "s=\"1\"><f>1250.5/1</f><v>0</v></c></row>");
+            "s=\"1\"><f>1250.5/1</f><v>0</v></c></row>"
+            // A formula read from one whose cached 0 stays: it reads that 0.
+            "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"E4\"><f>F4+1</f></c>"
+            "<c r=\"F4\"><f>VLOOKUP(A4,Sheet2!A:B,2,0)</f><v>0</v></c></row>");
         members.append(std::pair<QString, QByteArray>{
             "xl/styles.xml",
             "<?xml version=\"1.0\"?><styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"4\"/>"
@@ -305,6 +316,7 @@ private Q_SLOTS:
         const SheetData d = SpreadsheetReader::Read(path);
         QCOMPARE(d.rows.value(0).toList(), QStringList({"浙江省", "杭州市", "浙江省杭州市", "13800000001"}));
         QCOMPARE(d.rows.value(1).toList(), QStringList({"江苏省", "南京市", "江苏省南京市", "", "1,250.50"}));
+        QCOMPARE(d.rows.value(2).toList(), QStringList({"x", "", "", "", "1", "0"}));
         QCOMPARE(d.notes,
                  QStringList({"第 2 行“金额”、第 2 行“运费”等 2 个单元格是公式，文件中没有它们的结果；"
                               "请用表格程序打开并另存一次"}));
@@ -314,18 +326,14 @@ private Q_SLOTS:
     // worked out for each cell, relative to it.
     void xlsSharedFormulaOverCachedZero() {
         SheetOut sheet;
-        sheet.headers = {"省", "市", "地址"};
+        sheet.headers = {"省", "市", "地址", "备注"};
         sheet.rows = {{QStringLiteral("浙江省"), QStringLiteral("杭州市")},
-                      {QStringLiteral("江苏省"), QStringLiteral("南京市")}};
+                      {QStringLiteral("江苏省"), QStringLiteral("南京市")},
+                      {QString(), QString(), QString(), QStringLiteral("x")}};
         QByteArray stream = XlsWriter::WorkbookStream(sheet);
         QVERIFY(stream.endsWith(QByteArray("\x0A\x00\x00\x00", 4)));
         stream.chop(4);
-        auto record = [&stream](quint16 type, const QByteArray& data) {
-            char head[4];
-            qToLittleEndian(type, head);
-            qToLittleEndian(quint16(data.size()), head + 2);
-            stream += QByteArray(head, 4) + data;
-        };
+        auto record = [&stream](quint16 type, const QByteArray& data) { stream += BiffRecord(type, data); };
         auto formula = [](quint16 row) {
             QByteArray f(20, '\0'); // row, column 2, format 15, a cached number 0
             qToLittleEndian(row, f.data());
@@ -336,10 +344,11 @@ private Q_SLOTS:
         };
         record(0x0006, formula(1));
         // ptgRefN two and one columns to the left in the same row, then ptgConcat.
-        record(0x04BC, QByteArray("\x01\x00\x02\x00\x02\x02\x00\x02\x0B\x00"
+        record(0x04BC, QByteArray("\x01\x00\x03\x00\x02\x02\x00\x03\x0B\x00"
                                   "\x2C\x00\x00\xFE\xC0\x2C\x00\x00\xFF\xC0\x08",
                                   21));
         record(0x0006, formula(2));
+        record(0x0006, formula(3)); // over two empty cells: an empty result, not the cached 0
         record(0x000A, {});
         QTemporaryDir dir;
         const QString path = dir.filePath("lo.xls");
@@ -347,6 +356,7 @@ private Q_SLOTS:
         const SheetData d = SpreadsheetReader::Read(path);
         QCOMPARE(d.rows.value(0).value(2), QStringLiteral("浙江省杭州市"));
         QCOMPARE(d.rows.value(1).value(2), QStringLiteral("江苏省南京市"));
+        QCOMPARE(d.rows.value(2).toList(), QStringList({"", "", "", "x"}));
     }
 
     // Files other writers make that the spreadsheet programs read: read here too, or
@@ -386,12 +396,7 @@ private Q_SLOTS:
         sheet.headers = {"联系人", "手机"};
         sheet.rows = {{QStringLiteral("张三"), QStringLiteral("13800138000")}};
         QByteArray stream = XlsWriter::WorkbookStream(sheet);
-        auto record = [](quint16 type, const QByteArray& data) {
-            char head[4];
-            qToLittleEndian(type, head);
-            qToLittleEndian(quint16(data.size()), head + 2);
-            return QByteArray(head, 4) + data;
-        };
+        const auto record = BiffRecord;
         auto biff5 = [&record](quint16 codePage, const QByteArray& text) {
             const QByteArray bof = record(0x0809, QByteArray("\x00\x05\x05\x00\x00\x00\x00\x00", 8));
             QByteArray globals = bof;

@@ -372,15 +372,6 @@ void SplitAddress(PastedAddress& r, QString address) {
     r.address = TrimSeparators(address.mid(region.consumed));
 }
 
-// The part as a phone number when it is one and nothing else; else null.
-QString PhoneOnly(const QString& part) {
-    const QString number = PhoneNumbers::Normalise(part);
-    return number != part || (!part.isEmpty() && PhoneNumbers::Find(part).size() == 1 &&
-                              PhoneNumbers::Find(part).first().number == part)
-               ? number
-               : QString();
-}
-
 // The marketplace's comma form, name，mobile，[phone，]address[，postcode]; false when
 // the parts are not what the form says they are (the text is then read freely). Commas
 // inside the address are the address's own.
@@ -394,11 +385,9 @@ bool ReadCommaForm(PastedAddress& r, const QString& pasted) {
         return false;
     static const QRegularExpression digitsOnly(QStringLiteral("^[\\s\\d-]*$"));
     static const QRegularExpression postcode(QStringLiteral("^\\s*(\\d{6})?\\s*$"));
-    const QString phone = PhoneOnly(parts[1].trimmed());
-    if (phone.isNull() || digitsOnly.match(parts[0]).hasMatch())
+    const std::optional<PhoneNumbers::Hit> phone = PhoneNumbers::Alone(parts[1]);
+    if (!phone || digitsOnly.match(parts[0]).hasMatch())
         return false; // an order number first, or no phone second: not this form
-    // A landline where the mobile should be is the landline.
-    const bool landline = !PhoneNumbers::Find(parts[1]).constFirst().mobile;
     qsizetype end = parts.size();
     QString post;
     if (parts.size() >= 4) {
@@ -409,25 +398,34 @@ bool ReadCommaForm(PastedAddress& r, const QString& pasted) {
         --end;
     }
     qsizetype from = 2;
-    QString tel;
+    // Each phone goes where its kind belongs, whichever part holds it.
+    QString mobile = phone->mobile ? phone->number : QString();
+    QString tel = phone->mobile ? QString() : phone->number;
+    auto place = [&mobile, &tel](const PhoneNumbers::Hit& hit) {
+        QString& box = hit.mobile && mobile.isEmpty() ? mobile : tel;
+        if (box.isEmpty())
+            box = hit.number;
+    };
     if (end - from >= 2) {
-        tel = PhoneOnly(parts[from].trimmed());
-        if (tel.isNull() && !parts[from].trimmed().isEmpty())
+        const std::optional<PhoneNumbers::Hit> third = PhoneNumbers::Alone(parts[from]);
+        if (!third && !parts[from].trimmed().isEmpty())
             return false;
+        if (third)
+            place(*third);
         ++from;
     }
     QString address = TrimBlanks(parts.mid(from, end - from).join(QChar(0xFF0C)));
     // A comma left out between the phone and the address: the phone is no place name.
     if (const QList<PhoneNumbers::Hit> hits = PhoneNumbers::Find(address);
-        tel.isEmpty() && !hits.isEmpty() && hits.first().start == 0) {
-        tel = hits.first().number;
+        !hits.isEmpty() && hits.first().start == 0) {
+        place(hits.first());
         address = TrimBlanks(address.mid(hits.first().end));
     }
     if (address.isEmpty())
         return false;
     r.man = parts[0];
-    r.mobile = landline ? QString() : phone;
-    r.tel = landline ? phone : tel;
+    r.mobile = mobile;
+    r.tel = tel;
     r.postCode = post;
     r.parsed = true;
     Found f{{}, r.mobile, {}, {}, {}};

@@ -68,15 +68,20 @@ QList<Hit> Find(QStringView text) {
     return hits;
 }
 
-QString Normalise(const QString& value) {
+std::optional<Hit> Alone(const QString& value) {
     const QList<Hit> hits = Find(value);
     if (hits.size() != 1)
-        return value;
+        return std::nullopt;
     static const QRegularExpression separators(QStringLiteral("^[\\s,，;；:：/、]*$"));
     const Hit& h = hits.first();
     if (!separators.match(value.left(h.start)).hasMatch() || !separators.match(value.mid(h.end)).hasMatch())
-        return value;
-    return h.number;
+        return std::nullopt;
+    return h;
+}
+
+QString Normalise(const QString& value) {
+    const std::optional<Hit> hit = Alone(value);
+    return hit ? hit->number : value;
 }
 
 } // namespace PhoneNumbers

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+
 #include <QStringView>
+#include <optional>
 
 // Telephone numbers as buyers and marketplaces write them, in the form the waybill
 // prints: mobiles as eleven digits without country prefix, blanks or dashes
@@ -24,6 +26,8 @@ QList<Hit> Find(QStringView text);
 // The value of a phone column or box in the printed form when it holds exactly one
 // number and nothing else but separators; otherwise the value unchanged.
 QString Normalise(const QString& value);
+// The one number of a value that holds nothing else but separators; nullopt otherwise.
+std::optional<Hit> Alone(const QString& value);
 // "13800138000" + "1234" -> "13800138000-1234"; no extension: the number unchanged.
 QString WithExtension(const QString& number, const QString& extension);
 

@@ -48,50 +48,31 @@ private:
     }
     void push(Op::Code code) { m_ops.append(Op(code)); }
 
-    bool concatenation(int depth) {
-        if (depth > MaxDepth || !additive(depth))
-            return false;
-        while (take(QLatin1Char('&'))) {
-            if (!additive(depth))
-                return false;
-            push(Op::Concat);
-        }
-        return true;
-    }
-    bool additive(int depth) {
-        if (!term(depth))
-            return false;
-        for (;;) {
-            const bool plus = take(QLatin1Char('+'));
-            if (!plus && !take(QLatin1Char('-')))
-                return true;
-            if (!term(depth))
-                return false;
-            push(plus ? Op::Add : Op::Sub);
-        }
-    }
-    bool term(int depth) {
-        if (!power(depth))
+    // The operators of two values, loosest first: "&", then + -, then * /, then ^; each
+    // level's operands are the next level's.
+    bool binary(int level, int depth) {
+        static const std::vector<std::vector<std::pair<char, Op::Code>>> levels{
+            {{'&', Op::Concat}},
+            {{'+', Op::Add}, {'-', Op::Sub}},
+            {{'*', Op::Mul}, {'/', Op::Div}},
+            {{'^', Op::Pow}}};
+        auto operand = [this, level, depth] {
+            return size_t(level) + 1 < levels.size() ? binary(level + 1, depth) : unary(depth);
+        };
+        if (depth > MaxDepth || !operand())
             return false;
         for (;;) {
-            const bool times = take(QLatin1Char('*'));
-            if (!times && !take(QLatin1Char('/')))
+            const auto& ops = levels[size_t(level)];
+            const auto found = std::find_if(ops.begin(), ops.end(),
+                                            [this](const auto& op) { return take(QLatin1Char(op.first)); });
+            if (found == ops.end())
                 return true;
-            if (!power(depth))
+            if (!operand())
                 return false;
-            push(times ? Op::Mul : Op::Div);
+            push(found->second);
         }
     }
-    bool power(int depth) {
-        if (!unary(depth))
-            return false;
-        while (take(QLatin1Char('^'))) {
-            if (!unary(depth))
-                return false;
-            push(Op::Pow);
-        }
-        return true;
-    }
+    bool concatenation(int depth) { return binary(0, depth); }
     // A sign binds closer than "^" in spreadsheets: -2^2 is 4.
     bool unary(int depth) {
         if (take(QLatin1Char('-'))) {

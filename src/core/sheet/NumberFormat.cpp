@@ -99,10 +99,6 @@ NumberFormat::NumberFormat(const QString& code) {
         m_sections.append(Parse(section));
 }
 
-bool NumberFormat::isDate() const {
-    return !m_sections.isEmpty() && m_sections.first().kind == Kind::Date;
-}
-
 NumberFormat::Section NumberFormat::Parse(const QString& code) {
     Section s;
     auto literal = [&s](const QString& text) {

@@ -16,8 +16,6 @@ public:
 
     QString render(double value, bool date1904) const;
 
-    // Whether the code draws a date or time (its first section).
-    bool isDate() const;
     bool isGeneral() const { return m_sections.isEmpty(); }
 
     // Excel's code for a built-in id as a Chinese Excel shows it, the short date as an ISO

@@ -68,7 +68,10 @@ std::optional<Formula::Value> SheetBuilder::ValueAt(qint64 row, qint64 column, i
         return Resolve(cell, it.value(), depth + 1);
     if (auto it = m_numbers.constFind(cell); it != m_numbers.cend())
         return Formula::Value{{}, it.value(), false};
-    const QString text = m_rows.value(row).value(column);
+    return ValueOfText(m_rows.value(row).value(column));
+}
+
+Formula::Value SheetBuilder::ValueOfText(const QString& text) {
     bool number = false;
     const double value = text.toDouble(&number);
     return number ? Formula::Value{{}, value, false} : Formula::Value{text, 0, true};
@@ -93,11 +96,19 @@ std::optional<Formula::Value> SheetBuilder::Resolve(const Cell& cell, PendingFor
         text = pending.fallback;
     if (value && !value->isText && text != CellText::FromNumber(value->number))
         m_numbers.insert(cell, value->number);
-    Put(cell.first, cell.second, text);
+    if (text.isEmpty()) {
+        // A result that is empty takes the place of what a writer cached there.
+        if (auto row = m_rows.find(cell.first); row != m_rows.end() && !row->value(cell.second).isEmpty()) {
+            row->set(cell.second, QString());
+            --m_cells;
+        }
+    } else {
+        Put(cell.first, cell.second, text);
+    }
     pending.state = PendingFormula::Done;
     pending.value = value                       ? value
                     : pending.fallback.isNull() ? std::nullopt
-                                                : ValueAt(cell.first, cell.second, depth);
+                                                : std::optional(ValueOfText(pending.fallback));
     return pending.value;
 }
 

@@ -59,6 +59,8 @@ private:
         std::optional<Formula::Value> value;
     };
     std::optional<Formula::Value> ValueAt(qint64 row, qint64 column, int depth);
+    // A cell's text as formulas read it: a number when it reads as one.
+    static Formula::Value ValueOfText(const QString& text);
     std::optional<Formula::Value> Resolve(const Cell& cell, PendingFormula& pending, int depth);
     // Works the pending formulas out; the cells left without a result.
     QList<Cell> ResolveFormulas();
