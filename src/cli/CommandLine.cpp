@@ -18,6 +18,7 @@
 #include "OrderRecords.h"
 #include "PastedAddress.h"
 #include "PrintJobs.h"
+#include "PrintService.h"
 #include "ReportRenderer.h"
 #include "Reprint.h"
 #include "Seam.h"
@@ -30,10 +31,13 @@
 #include "WaybillPrint.h"
 #include "WaybillTemplate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 namespace CommandLine {
@@ -66,6 +70,7 @@ const QList<CommandSyntax>& Commands() {
         {"restore", {}, {"yes"}, false},
         {"parse-address", {}, {}, true},
         {"migrate", {"to", "from"}, {}, false},
+        {"serve", {"port"}, {}, false},
     };
     return commands;
 }
@@ -139,18 +144,6 @@ int Copies(const Options& o) {
     if (!ok || copies < 1 || copies > 99)
         throw UsageError{QStringLiteral("--copies 需要 1 到 99 之间的整数")};
     return copies;
-}
-
-// Every sheet of the page onto an installed printer, on paper of the page's size.
-// The records, from the first, that went out (a big batch goes in jobs).
-int PrintTo(const QString& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
-            QList<ReportRenderer::Cut>* cuts = nullptr, PrintJobs::JobRecorder* recorder = nullptr) {
-    QPrinter device(QPrinter::HighResolution);
-    device.setPrinterName(printer);
-    device.setDocName(QStringLiteral("快递单"));
-    device.setFullPage(true);
-    device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-    return PrintJobs::Send(device, page, progress, cuts, PrintJobs::Bars(device), recorder);
 }
 
 // The PDF appears whole under its name, or not at all. A PDF that counts as printed is
@@ -298,7 +291,7 @@ int Print(const Options& o) {
             Say(recording->Outcome());
             result = Incomplete;
         }
-    } else if (const int sent = PrintTo(printer, page, progress, &cuts, recording); sent == 0) {
+    } else if (const int sent = PrintJobs::SendTo(printer, page, progress, &cuts, recording); sent == 0) {
         throw AppError(recording->Outcome().isEmpty()
                            ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
                            : recording->Outcome());
@@ -381,7 +374,7 @@ int ReprintBills(const Options& o) {
         job.page.calibration =
             Calibration::Load(Database::Instance()->Connection(), printer, job.page.templateId);
         Reprint::Counter counter(job.billIds);
-        if (PrintTo(printer, job.page, {}, nullptr, &counter) < job.page.PageCount())
+        if (PrintJobs::SendTo(printer, job.page, {}, nullptr, &counter) < job.page.PageCount())
             throw AppError(counter.Outcome().isEmpty()
                                ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
                                : counter.Outcome());
@@ -483,6 +476,42 @@ int ParseAddress(const Options& o) {
     return Done;
 }
 
+volatile std::sig_atomic_t stopAsked = 0;
+
+// The print service until the process is told to stop (Ctrl+C, SIGTERM): a task under way
+// ends after its current document, its numbers recorded or given back.
+int Serve(const Options& o) {
+    if (!o.positional.isEmpty())
+        throw UsageError{QStringLiteral("用法：serve [--port N]")};
+    quint16 port = 0;
+    if (o.Has(QStringLiteral("port"))) {
+        bool ok = false;
+        const int value = o.Value(QStringLiteral("port")).toInt(&ok);
+        if (!ok || value < 1 || value > 65535)
+            throw UsageError{QStringLiteral("--port 需要 1 到 65535 之间的端口号")};
+        port = quint16(value);
+    }
+    PrintService service;
+    QObject::connect(&service, &PrintService::Logged, &service, [](const QString& line) { Say(line); });
+    if (const QString failure = service.Start(port); !failure.isEmpty())
+        throw AppError(failure);
+    Say(QStringLiteral("打印服务已启动：ws://127.0.0.1:%1（按 Ctrl+C 停止）").arg(service.Port()));
+    stopAsked = 0;
+    for (int sig : {SIGINT, SIGTERM})
+        std::signal(sig, [](int) { stopAsked = 1; });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &service, [&service] {
+        if (!stopAsked)
+            return;
+        service.Stop();
+        QCoreApplication::quit();
+    });
+    watch.start(100);
+    QCoreApplication::exec();
+    Say(QStringLiteral("打印服务已停止"));
+    return Done;
+}
+
 int Dispatch(const CommandSyntax& syntax, const Options& o) {
     const QString& command = syntax.name;
     if (command == QLatin1String("print"))
@@ -497,6 +526,8 @@ int Dispatch(const CommandSyntax& syntax, const Options& o) {
         return Calibrate(o);
     if (command == QLatin1String("reprint"))
         return ReprintBills(o);
+    if (command == QLatin1String("serve"))
+        return Serve(o);
     if (command == QLatin1String("export-template")) {
         if (o.positional.size() != 2)
             throw UsageError{QStringLiteral("用法：export-template NAME FILE")};
@@ -593,6 +624,9 @@ QString Usage() {
         "  migrate --to URL | --from URL          本机数据库迁移到一个空的 PostgreSQL 数据库，或从它迁移到\n"
         "                                         "
         "一个还没有数据库的数据目录（URL：postgresql://用户@主机:端口/库名）\n"
+        "  serve [--port N]                       不开窗口运行本机打印服务（网页订单系统经 WebSocket "
+        "打印），\n"
+        "                                         默认端口 17521（config.ini [service] Port=）\n"
         "  parse-address [FILE]                   解析粘贴的收件人地址（默认读标准输入），输出 KEY=VALUE，\n"
         "                                         多个订单之间空一行\n"
         "--records：订单表格，每个订单一张快递单，映射到的字段都填入；MAPFILE 为 INI 文件，\n"

@@ -93,6 +93,21 @@ void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag) {
     tx.Commit();
 }
 
+void UseIfFree(QSqlDatabase db, const QStringList& codes) {
+    const QString now = Database::DateTimeText(Seam::Current().Now());
+    for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice) {
+        const QStringList slice = codes.mid(at, Database::ListSlice);
+        QVariantList binds{now};
+        for (const QString& code : slice)
+            binds << code;
+        Database::Repeat(
+            db,
+            QStringLiteral("update CODES set FLAG='Y', \"UPDATE\"=? where FLAG='N' and CODE in (%1)")
+                .arg(Database::Marks(slice.size())),
+            binds);
+    }
+}
+
 QString FlagText(const QString& flag) {
     const QString f = flag.toUpper();
     if (f == QLatin1String("N"))

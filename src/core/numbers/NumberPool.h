@@ -27,6 +27,11 @@ inline void SetFlag(QSqlDatabase db, const QString& code, const QString& flag) {
     SetFlags(db, {code}, flag);
 }
 
+// Numbers printed that came from elsewhere (a web page's own): those of them still free
+// in the pool become used, so the pool never hands them out for a second parcel. Numbers
+// held, used or discarded stay as they are. Part of the caller's transaction.
+void UseIfFree(QSqlDatabase db, const QStringList& codes);
+
 // "N", "A", "Y", "E" (any case) as the pool window shows them; anything else empty.
 QString FlagText(const QString& flag);
 // Every row removed and the numbering started again at 1, in one transaction.

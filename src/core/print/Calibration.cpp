@@ -79,6 +79,16 @@ QStringList Calibration::KnownPrinters(QSqlDatabase db) {
     return printers;
 }
 
+QList<int> Calibration::TemplatesOf(QSqlDatabase db, const QString& printer) {
+    QList<int> ids;
+    QSqlQuery q = Database::Run(
+        db, QStringLiteral("select ModelID from PrinterCalibrations where Printer=? order by ModelID"),
+        {printer});
+    while (q.next())
+        ids.append(q.value(0).toInt());
+    return ids;
+}
+
 void Calibration::Save(QSqlDatabase db, const QString& printer, int templateId,
                        const Calibration& calibration) {
     const Calibration c = calibration.Rounded();

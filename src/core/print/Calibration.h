@@ -26,6 +26,8 @@ struct Calibration {
     static Calibration Load(QSqlDatabase db, const QString& printer, int templateId);
     // The printers calibrated so far, by name.
     static QStringList KnownPrinters(QSqlDatabase db);
+    // The templates (IDs) calibrated for that printer, lowest first.
+    static QList<int> TemplatesOf(QSqlDatabase db, const QString& printer);
     // One transaction; throws AppError with Problem() when out of range.
     static void Save(QSqlDatabase db, const QString& printer, int templateId, const Calibration& calibration);
     // From two crosshairs printed at nominal positions a and b (mm from the page's corner)

@@ -78,4 +78,14 @@ int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progre
     return sent;
 }
 
+int SendTo(const QString& printerName, const ReportPage& page, const ReportRenderer::Progress& progress,
+           QList<ReportRenderer::Cut>* cuts, JobRecorder* recorder) {
+    QPrinter device(QPrinter::HighResolution);
+    device.setPrinterName(printerName);
+    device.setDocName(QStringLiteral("快递单"));
+    device.setFullPage(true);
+    device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
+    return Send(device, page, progress, cuts, Bars(device), recorder);
+}
+
 } // namespace PrintJobs

@@ -49,4 +49,9 @@ int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progre
          QList<ReportRenderer::Cut>* cuts = nullptr, std::optional<Barcode::Grid> bars = {},
          JobRecorder* recorder = nullptr);
 
+// Every sheet of the page onto that installed printer, on paper of the page's size, as
+// Send does (the printer's own dot grid for the bars).
+int SendTo(const QString& printerName, const ReportPage& page, const ReportRenderer::Progress& progress = {},
+           QList<ReportRenderer::Cut>* cuts = nullptr, JobRecorder* recorder = nullptr);
+
 } // namespace PrintJobs

@@ -67,3 +67,16 @@ inline const FlagSetting ShowFontTool{"config.ini", "option", "ShowFontTool", tr
 inline const FlagSetting ShowAlignTool{"config.ini", "option", "ShowAlignTool", true, R::OnlyYesIsOn};
 inline const FlagSetting SnapGrid{"config.ini", "option", "SnapGrid", false, R::OnlyYesIsOn};
 } // namespace Options
+
+// Section "service" of "config.ini": the print service web pages reach on this computer.
+namespace ServiceOptions {
+// Whether the desktop program runs it while it is open (`corvane serve` always does).
+inline const FlagSetting Enabled{"config.ini", "service", "Enabled", false,
+                                 FlagSetting::Reading::OnlyYesIsOn};
+inline const TextSetting Port{"config.ini", "service", "Port", "17521"};
+// Origins of pages allowed, and those the user refused, separated by blanks or commas.
+inline const TextSetting AllowedOrigins{"config.ini", "service", "AllowedOrigins", ""};
+inline const TextSetting RefusedOrigins{"config.ini", "service", "RefusedOrigins", ""};
+// The access token a client must send first; stored as its salted hash.
+inline const TextSetting Token{"config.ini", "service", "Token", ""};
+} // namespace ServiceOptions

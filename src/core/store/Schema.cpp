@@ -117,7 +117,8 @@ const QStringList& TableNames() {
 }
 
 QStringList ExtensionTableNames() {
-    return {QStringLiteral("CodeHolds"), QStringLiteral("PrinterCalibrations"), QStringLiteral("CodeNotes")};
+    return {QStringLiteral("CodeHolds"), QStringLiteral("PrinterCalibrations"), QStringLiteral("CodeNotes"),
+            QStringLiteral("WebPrints")};
 }
 
 QStringList ColumnNames(const QString& table) {
@@ -160,6 +161,13 @@ void CreateExtensions(QSqlDatabase db) {
     // Why a used number has no history row.
     Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS CodeNotes (CODE %1 PRIMARY KEY, Note %1, NotedAt %1)")
                 .arg(type("TEXT")));
+    // The history rows printed for a web page through the print service, beside Bills
+    // (whose columns other programs read as they are).
+    Run(db, QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS WebPrints (BillID BIGINT PRIMARY KEY, TaskID %1, DocumentID %1, "
+                "Number %1, Origin %1)")
+                .arg(type("TEXT")));
+    Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_WebPrints_TaskID ON WebPrints(TaskID)"));
 }
 
 QStringList PresentTables(QSqlDatabase db) {

@@ -238,6 +238,10 @@ void Waybill::StartBatchDoc(const QString& code) {
 
 void Waybill::Assign(const QString& code) {
     m_held.add(code);
+    AssignGiven(code);
+}
+
+void Waybill::AssignGiven(const QString& code) {
     const int row = std::max(0, m_record.CurrentRow());
     if (m_numbers.size() <= row)
         m_numbers.resize(row + 1);
@@ -250,7 +254,8 @@ void Waybill::Assign(const QString& code) {
         ShowLabels();
 }
 
-bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)>& progress) {
+bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)>& progress,
+                        const QStringList& given) {
     m_withoutNumber = 0;
     // Fields a record gives are typed in (entry items) or copied from; those of number,
     // fixed-text and the other typed items are made for each record, and so are pure copies.
@@ -293,16 +298,21 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
         std::optional<DbTransaction> draws;
         QStringList drawn;
         const bool numbered = m_template && m_held.hasNumberItem() && m_drawNumbers;
-        if (numbered) {
+        const qsizetype toDraw =
+            records.RecordCount() -
+            std::count_if(given.cbegin(), given.cend(), [](const QString& g) { return !g.isEmpty(); });
+        if (numbered && toDraw > 0) {
             draws.emplace(Database::Instance()->Connection());
-            drawn = NumberPool::DrawMany(Database::Instance()->Connection(), records.RecordCount());
+            drawn = NumberPool::DrawMany(Database::Instance()->Connection(), int(toDraw));
         }
-        m_withoutNumber = numbered ? records.RecordCount() - drawn.size() : 0;
+        m_withoutNumber = numbered ? int(toDraw - drawn.size()) : 0;
+        int nextDrawn = 0;
         for (int row = 0; row < records.RecordCount(); ++row) {
             if (progress && !progress(row)) {
                 m_filling = false;
                 m_record.Refresh();
-                NumberPool::SetFlags(Database::Instance()->Connection(), drawn.mid(row), QStringLiteral("N"));
+                NumberPool::SetFlags(Database::Instance()->Connection(), drawn.mid(nextDrawn),
+                                     QStringLiteral("N"));
                 NewDoc();
                 if (draws)
                     draws->Commit();
@@ -319,7 +329,12 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
             for (const QString& source : std::as_const(sources))
                 if (!m_record.Text(source).isEmpty())
                     CopyFieldChange(source);
-            StartBatchDoc(drawn.value(row));
+            if (const QString preset = given.value(row); numbered && !preset.isEmpty()) {
+                AssignGiven(preset);
+                m_held.fillFixedTexts(m_template.get());
+            } else {
+                StartBatchDoc(drawn.value(nextDrawn++));
+            }
             m_record.Post();
         }
         if (draws)
@@ -479,8 +494,11 @@ void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, con
         m_held.markUsed(used);
         if (!choice.history && !choice.reason.isEmpty())
             CodeNotes::Note(Database::Instance()->Connection(), codes, choice.reason);
-        if (choice.history)
+        if (choice.history) {
             ids = WriteHistory(fresh, printTime);
+            if (m_historyWritten)
+                m_historyWritten(fresh, ids);
+        }
         Reprint::Count(again);
         tx.Commit();
     }

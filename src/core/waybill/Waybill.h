@@ -51,9 +51,12 @@ public:
 
     // The batch records replace the open waybill: each is appended (stamped), takes the
     // batch record's columns by position except those of typed items (copy, number,
-    // fixed text, ...), which are produced again, and gets its own number. A cancelled
-    // build (progress answers false) gives the numbers back and starts a new waybill.
-    bool FillBatch(const MemDataSet& records, const std::function<bool(int done)>& progress = {});
+    // fixed text, ...), which are produced again, and gets its own number: the one `given`
+    // holds for it (a number the sender already has: never held, never given back), else
+    // one drawn. A cancelled build (progress answers false) gives the numbers back and
+    // starts a new waybill.
+    bool FillBatch(const MemDataSet& records, const std::function<bool(int done)>& progress = {},
+                   const QStringList& given = {});
     // Records of the last FillBatch that got no number because the pool ran out.
     int WithoutNumber() const { return m_withoutNumber; }
     // The message for them ("自动获取编码失败…" with the count), empty when there are none.
@@ -92,6 +95,10 @@ public:
     // its history rows goes up. They count as printed from then on. Throws AppError
     // (LostConnection when the shared server went away) with nothing of it written.
     void RecordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime);
+    // Told, inside RecordPrinted's transaction, which records got which new history rows:
+    // what it writes beside them commits or fails with them.
+    using HistoryWritten = std::function<void(const QList<int>& rows, const QList<qint64>& billIds)>;
+    void SetHistoryWritten(HistoryWritten hook) { m_historyWritten = std::move(hook); }
     // The same records as the kept-aside record of a print: the numbers of new records, and
     // their history rows when written.
     QStringList NewNumbers(int first, int count) const;
@@ -138,6 +145,8 @@ private:
     void StartBatchDoc(const QString& code);
     // The drawn number becomes the current record's.
     void Assign(const QString& code);
+    // A number the record came with: shown and printed, but not the waybill's to give back.
+    void AssignGiven(const QString& code);
     // What the history row of a record holds in that column (the print's time, template).
     QVariant HistoryValue(int row, int field, const QString& printTime) const;
     // The history rows of those records; answers their IDs in order.
@@ -167,6 +176,7 @@ private:
         QList<qint64> bills;
     };
     QList<std::optional<Printed>> m_printed;
+    HistoryWritten m_historyWritten;
     QString m_postedAt;  // the time the last record was posted
     ReportPage m_layout; // the template's items, for what its labels show
 };

@@ -1,0 +1,303 @@
+#include "PrintService.h"
+
+#include "AccessToken.h"
+#include "AppError.h"
+#include "Options.h"
+#include "Seam.h"
+#include "ServiceCatalog.h"
+#include "ServiceLimits.h"
+#include "ServiceRequest.h"
+#include "TaskQueue.h"
+
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace {
+
+QStringList OriginList(const QString& text) {
+    return text.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
+}
+
+bool Listed(const QString& list, const QString& origin) {
+    return OriginList(list).contains(origin, Qt::CaseInsensitive);
+}
+
+QString ConnectRefusal(const QString& message) {
+    return ServiceProtocol::Text(ServiceProtocol::Failure(QStringLiteral("connect"), QJsonValue(), message));
+}
+
+} // namespace
+
+PrintService::PrintService(QObject* parent)
+    : QObject(parent),
+      m_tasks(std::make_unique<TaskQueue>([this](quint64 client, const QJsonObject& message) {
+          Send(client, ServiceProtocol::Text(message));
+      })) {
+    connect(m_tasks.get(), &TaskQueue::Activity, this, &PrintService::Activity);
+    connect(m_tasks.get(), &TaskQueue::Logged, this, &PrintService::Logged);
+}
+
+PrintService::~PrintService() {
+    Stop();
+}
+
+bool PrintService::Listening() const {
+    return m_v4 && m_v4->isListening();
+}
+
+QString PrintService::Start(quint16 port) {
+    Stop();
+    if (port == 0) {
+        const QString text = ServiceOptions::Port.read().trimmed();
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (!ok || value < 1 || value > 65535)
+            return QStringLiteral("config.ini 的 [service] 节中 Port=%1 不是有效的端口号（1 到 65535）")
+                .arg(text);
+        port = quint16(value);
+    }
+    QString tokenNote;
+    m_token = AccessToken::Load(&tokenNote);
+    if (!tokenNote.isEmpty())
+        Q_EMIT Logged(tokenNote);
+    m_v4 = std::make_unique<QWebSocketServer>(QStringLiteral("Corvane"), QWebSocketServer::NonSecureMode);
+    if (!m_v4->listen(QHostAddress::LocalHost, port)) {
+        const QString why = m_v4->errorString();
+        m_v4.reset();
+        return QStringLiteral(
+                   "打印服务无法在端口 %1 上启动（%2）。如果端口已被别的程序占用，请在 config.ini 的 "
+                   "[service] 节把 Port= 改为别的端口（corvane serve 可用 --port），并告知网页使用新端口。")
+            .arg(port)
+            .arg(why);
+    }
+    m_port = port;
+    connect(m_v4.get(), &QWebSocketServer::newConnection, this, [this] { Accept(); });
+    // A computer without IPv6 on its loopback still serves 127.0.0.1.
+    m_v6 = std::make_unique<QWebSocketServer>(QStringLiteral("Corvane"), QWebSocketServer::NonSecureMode);
+    if (m_v6->listen(QHostAddress::LocalHostIPv6, port)) {
+        connect(m_v6.get(), &QWebSocketServer::newConnection, this, [this] { Accept(); });
+    } else {
+        Q_EMIT Logged(
+            QStringLiteral("打印服务只在 127.0.0.1 上监听（::1 不可用：%1）").arg(m_v6->errorString()));
+        m_v6.reset();
+    }
+    return {};
+}
+
+void PrintService::Stop() {
+    m_tasks->CancelAll();
+    for (auto& [id, client] : m_clients)
+        if (client.socket) {
+            client.socket->disconnect(this);
+            client.socket->close();
+            client.socket->deleteLater();
+        }
+    m_clients.clear();
+    m_v4.reset();
+    m_v6.reset();
+    m_port = 0;
+}
+
+void PrintService::Accept() {
+    for (QWebSocketServer* server : {m_v4.get(), m_v6.get()}) {
+        while (server && server->hasPendingConnections()) {
+            QWebSocket* socket = server->nextPendingConnection();
+            socket->setParent(this);
+            if (m_clients.size() >= size_t(ServiceLimits::Connections)) {
+                socket->sendTextMessage(ConnectRefusal(
+                    QStringLiteral("本机打印服务的连接已满（最多 %1 个），请关闭不用的网页后再试")
+                        .arg(ServiceLimits::Connections)));
+                socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+                socket->deleteLater();
+                continue;
+            }
+            socket->setMaxAllowedIncomingMessageSize(ServiceLimits::MessageBytes);
+            socket->setMaxAllowedIncomingFrameSize(ServiceLimits::MessageBytes);
+            const quint64 id = m_nextId++;
+            Client& client = m_clients[id];
+            client.socket = socket;
+            client.origin = socket->origin();
+            client.allowance = ServiceLimits::Burst;
+            client.since.start();
+            connect(socket, &QWebSocket::textMessageReceived, this,
+                    [this, id](const QString& frame) { Receive(id, frame); });
+            connect(socket, &QWebSocket::binaryMessageReceived, this, [this, id] {
+                Send(id, ServiceProtocol::Text(ServiceProtocol::Failure(
+                             QString(), QJsonValue(), QStringLiteral("只接受文字消息（JSON）"))));
+            });
+            connect(socket, &QWebSocket::disconnected, this, [this, id] { Drop(id); });
+            if (Allowed(client.origin))
+                Admit(id);
+            else if (Refused(client.origin) || !m_askOrigins)
+                Refuse(id, QStringLiteral(
+                               "网页 %1 不在本机打印服务的允许列表中（config.ini [service] AllowedOrigins=）")
+                               .arg(client.origin));
+            else
+                AskAbout(client.origin);
+        }
+    }
+}
+
+// A page of no origin is no browser's (browsers always send one): a program of this
+// computer, which could print without the service anyway.
+bool PrintService::Allowed(const QString& origin) const {
+    return origin.isEmpty() || Listed(ServiceOptions::AllowedOrigins.read(), origin);
+}
+
+bool PrintService::Refused(const QString& origin) const {
+    return Listed(ServiceOptions::RefusedOrigins.read(), origin);
+}
+
+void PrintService::AskAbout(const QString& origin) {
+    // Asked from the event loop, not from inside the server's signal; one question at a time.
+    QTimer::singleShot(0, this, [this, origin] {
+        if (m_asking)
+            return;
+        bool pending = false;
+        for (const auto& [id, client] : m_clients)
+            pending = pending || (!client.admitted && client.origin == origin);
+        if (!pending)
+            return;
+        bool allow = Allowed(origin);
+        if (!allow && !Refused(origin)) {
+            m_asking = true;
+            allow = Seam::Current().Ask(QStringLiteral("网页打印"),
+                                        QStringLiteral("允许 %1 使用本机打印服务？").arg(origin), Answer::No);
+            m_asking = false;
+            const TextSetting& list = allow ? ServiceOptions::AllowedOrigins : ServiceOptions::RefusedOrigins;
+            try {
+                list.write((OriginList(list.read()) << origin).join(QLatin1Char(' ')));
+            } catch (const AppError& e) {
+                Q_EMIT Activity(e.text());
+            }
+        }
+        QList<quint64> ids;
+        for (const auto& [id, client] : m_clients)
+            if (!client.admitted && client.origin == origin)
+                ids << id;
+        for (quint64 id : ids)
+            if (allow)
+                Admit(id);
+            else
+                Refuse(id, QStringLiteral("本机用户没有允许网页 %1 使用打印服务").arg(origin));
+        // Pages of other origins that came while this one was asked about.
+        for (const auto& [id, client] : m_clients)
+            if (!client.admitted)
+                AskAbout(client.origin);
+    });
+}
+
+void PrintService::Admit(quint64 id) {
+    auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    it->second.admitted = true;
+    const QStringList waiting = std::exchange(it->second.waiting, {});
+    for (const QString& frame : waiting)
+        Receive(id, frame);
+}
+
+void PrintService::Refuse(quint64 id, const QString& message) {
+    auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    Q_EMIT Logged(QStringLiteral("拒绝连接：%1").arg(message));
+    if (QWebSocket* socket = it->second.socket) {
+        socket->sendTextMessage(ConnectRefusal(message));
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+    Drop(id);
+}
+
+bool PrintService::Throttled(Client& client) {
+    client.allowance = std::min<double>(
+        ServiceLimits::Burst, client.allowance + client.since.restart() * ServiceLimits::PerSecond / 1000.0);
+    if (client.allowance < 1)
+        return true;
+    client.allowance -= 1;
+    return false;
+}
+
+void PrintService::Receive(quint64 id, const QString& frame) {
+    auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    Client& client = it->second;
+    if (!client.admitted) {
+        // Kept until the user answers; a page flooding meanwhile loses the surplus.
+        if (client.waiting.size() < ServiceLimits::Burst)
+            client.waiting << frame;
+        return;
+    }
+    if (Throttled(client)) {
+        Send(id, ServiceProtocol::Text(
+                     ServiceProtocol::Failure(QString(), QJsonValue(),
+                                              QStringLiteral("请求太频繁（每秒最多 %1 个），此请求没有执行")
+                                                  .arg(ServiceLimits::PerSecond))));
+        return;
+    }
+    auto parsed = ServiceProtocol::Parse(frame);
+    if (const QJsonObject* failure = std::get_if<QJsonObject>(&parsed)) {
+        Send(id, ServiceProtocol::Text(*failure));
+        return;
+    }
+    const ServiceRequest& request = std::get<ServiceRequest>(parsed);
+    if (!client.known && !m_token.isEmpty()) {
+        if (!AccessToken::Matches(m_token, request.token)) {
+            Q_EMIT Logged(QStringLiteral("拒绝连接：%1 的访问口令不对").arg(client.origin));
+            Send(id, ServiceProtocol::Text(ServiceProtocol::Failure(
+                         request, QStringLiteral("访问口令不对或没有提供（token）"))));
+            if (client.socket)
+                client.socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            Drop(id);
+            return;
+        }
+    }
+    client.known = true;
+    Answer(id, request);
+}
+
+void PrintService::Answer(quint64 id, const ServiceRequest& request) {
+    QJsonObject reply;
+    try {
+        if (request.cmd == QLatin1String("getPrinters")) {
+            reply = ServiceProtocol::Success(request);
+            reply.insert(QStringLiteral("printers"), ServiceCatalog::Printers());
+            reply.insert(QStringLiteral("defaultPrinter"), QPrinterInfo::defaultPrinterName());
+        } else if (request.cmd == QLatin1String("getTemplates")) {
+            reply = ServiceProtocol::Success(request);
+            reply.insert(QStringLiteral("templates"), ServiceCatalog::Templates());
+        } else if (request.cmd == QLatin1String("print")) {
+            auto it = m_clients.find(id);
+            reply = m_tasks->Add(request, id, it == m_clients.end() ? QString() : it->second.origin);
+        } else if (request.cmd == QLatin1String("getTaskStatus")) {
+            reply = m_tasks->Status(request);
+        } else {
+            reply = m_tasks->Cancel(request);
+        }
+    } catch (const AppError& e) {
+        reply = ServiceProtocol::Failure(request, e.text());
+    }
+    if (!reply.isEmpty())
+        Send(id, ServiceProtocol::Text(reply));
+}
+
+void PrintService::Send(quint64 id, const QString& text) {
+    auto it = m_clients.find(id);
+    if (it != m_clients.end() && it->second.socket)
+        it->second.socket->sendTextMessage(text);
+}
+
+void PrintService::Drop(quint64 id) {
+    auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    if (QWebSocket* socket = it->second.socket) {
+        socket->disconnect(this);
+        socket->deleteLater();
+    }
+    m_clients.erase(it);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class QWebSocket;
+class QWebSocketServer;
+class TaskQueue;
+struct ServiceRequest;
+
+// The local print service: web pages of this computer reach it over a WebSocket on the
+// loopback addresses (127.0.0.1 and ::1), send JSON commands and get replies and one
+// notice per document printed. Only origins allowed may connect; a token, when one is
+// set, must come with a client's first message.
+class PrintService : public QObject {
+    Q_OBJECT
+public:
+    explicit PrintService(QObject* parent = nullptr);
+    ~PrintService() override;
+
+    // Listens on the port ([service] Port when 0). Empty when listening; else why not.
+    QString Start(quint16 port = 0);
+    // Stops listening and closes every connection; a task under way stops after its
+    // current document.
+    void Stop();
+    bool Listening() const;
+    quint16 Port() const { return m_port; }
+    // Unknown origins are asked about (the desktop program) or refused and logged.
+    void SetAskOrigins(bool ask) { m_askOrigins = ask; }
+
+Q_SIGNALS:
+    // What the clerk sees in the status bar.
+    void Activity(const QString& text);
+    // A line for the service's log (refused clients and the like).
+    void Logged(const QString& line);
+
+private:
+    struct Client {
+        QPointer<QWebSocket> socket;
+        QString origin;
+        bool admitted = false; // its origin is allowed
+        bool known = false;    // its token was checked
+        QStringList waiting;   // frames that came while its origin was being asked about
+        double allowance = 0;  // requests it may send now
+        QElapsedTimer since;
+    };
+    void Accept();
+    void Admit(quint64 id);
+    void AskAbout(const QString& origin);
+    void Refuse(quint64 id, const QString& message);
+    void Receive(quint64 id, const QString& frame);
+    void Answer(quint64 id, const ServiceRequest& request);
+    void Send(quint64 id, const QString& text);
+    void Drop(quint64 id);
+    bool Allowed(const QString& origin) const;
+    bool Refused(const QString& origin) const;
+    bool Throttled(Client& client);
+
+    std::unique_ptr<QWebSocketServer> m_v4;
+    std::unique_ptr<QWebSocketServer> m_v6;
+    std::unique_ptr<TaskQueue> m_tasks;
+    std::map<quint64, Client> m_clients;
+    quint64 m_nextId = 1;
+    quint16 m_port = 0;
+    QString m_token; // stored form
+    bool m_askOrigins = false;
+    bool m_asking = false;
+};

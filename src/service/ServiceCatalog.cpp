@@ -1,0 +1,62 @@
+#include "ServiceCatalog.h"
+
+#include "Calibration.h"
+#include "Database.h"
+#include "FieldCatalog.h"
+#include "TemplateItem.h"
+#include "TemplateList.h"
+#include "WaybillTemplate.h"
+
+#include <QJsonObject>
+#include <QPrinterInfo>
+
+namespace ServiceCatalog {
+
+QJsonArray Printers() {
+    QHash<int, QString> names;
+    for (const TemplateList::Entry& t : TemplateList::All())
+        names.insert(t.id, t.name);
+    const QString fallback = QPrinterInfo::defaultPrinterName();
+    QJsonArray printers;
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+        QJsonArray templates;
+        for (int id : Calibration::TemplatesOf(Database::Instance()->Connection(), name))
+            if (names.contains(id))
+                templates.append(names.value(id));
+        printers.append(QJsonObject{{QStringLiteral("name"), name},
+                                    {QStringLiteral("isDefault"), name == fallback},
+                                    {QStringLiteral("calibratedTemplates"), templates}});
+    }
+    return printers;
+}
+
+QJsonArray Templates() {
+    QJsonArray templates;
+    for (const TemplateList::Entry& t : TemplateList::All()) {
+        WaybillTemplate model(t.id, Database::Instance()->Connection());
+        model.LoadItems();
+        QJsonArray fields;
+        QStringList seen;
+        bool takesNumber = false;
+        for (const TemplateItem* item : std::as_const(model.Items)) {
+            takesNumber = takesNumber || item->DataType == 2;
+            const bool typed =
+                item->DataType == 0 && (item->Type == QLatin1String("E") || item->Type == QLatin1String("C"));
+            if (!typed || item->FieldName.isEmpty() || seen.contains(item->FieldName, Qt::CaseInsensitive))
+                continue;
+            seen << item->FieldName;
+            fields.append(QJsonObject{{QStringLiteral("key"), item->FieldName},
+                                      {QStringLiteral("caption"), CaptionOf(item->FieldName)}});
+        }
+        // Tenths of a millimetre, as the page is laid out.
+        auto mm = [](double cm) { return std::round(cm * 100) / 10; };
+        templates.append(QJsonObject{{QStringLiteral("name"), t.name},
+                                     {QStringLiteral("widthMm"), mm(model.PageWidthCm)},
+                                     {QStringLiteral("heightMm"), mm(model.PageHeightCm)},
+                                     {QStringLiteral("takesNumber"), takesNumber},
+                                     {QStringLiteral("fields"), fields}});
+    }
+    return templates;
+}
+
+} // namespace ServiceCatalog

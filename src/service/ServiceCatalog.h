@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QJsonArray>
+
+// What a page may print with: the printers of this computer and the templates.
+namespace ServiceCatalog {
+
+// Installed printers: name, whether it is the default, and the templates calibrated for it.
+QJsonArray Printers();
+// Templates: name, paper size in millimetres, whether it takes a pool number, and the
+// fields it prints (key and caption).
+QJsonArray Templates();
+
+} // namespace ServiceCatalog

@@ -1,0 +1,282 @@
+#include "TaskPrinter.h"
+
+#include "AppError.h"
+#include "Calibration.h"
+#include "ContactFill.h"
+#include "Contacts.h"
+#include "Database.h"
+#include "NumberPool.h"
+#include "Options.h"
+#include "PrintJobs.h"
+#include "ReportRenderer.h"
+#include "TemplateList.h"
+#include "Waybill.h"
+#include "WaybillPrint.h"
+#include "WaybillTemplate.h"
+#include "WebPrints.h"
+
+#include <QFile>
+#include <QPrinterInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <memory>
+
+QString DocumentResult::StateName() const {
+    switch (state) {
+    case State::Waiting:
+        return QStringLiteral("waiting");
+    case State::Printing:
+        return QStringLiteral("printing");
+    case State::Printed:
+        return QStringLiteral("printed");
+    case State::Failed:
+        return QStringLiteral("failed");
+    case State::Cancelled:
+        break;
+    }
+    return QStringLiteral("cancelled");
+}
+
+namespace TaskPrinter {
+
+namespace {
+
+QString PrinterOf(const PrintTask& task) {
+    return task.printer.isEmpty() ? QPrinterInfo::defaultPrinterName() : task.printer;
+}
+
+QStringList SenderNames(const PrintTask& task) {
+    QStringList names;
+    for (const TaskDocument& d : task.documents)
+        if (!d.senderName.isEmpty() && !names.contains(d.senderName))
+            names << d.senderName;
+    return names;
+}
+
+// The open waybill of the task: its template, and one record per document with the
+// document's sender and fields, its number given or drawn.
+std::unique_ptr<Waybill> Fill(const PrintTask& task, bool drawNumbers) {
+    const int id = TemplateList::IdOf(task.templateName);
+    if (id == 0)
+        throw AppError(QStringLiteral("没有名为“%1”的模板").arg(task.templateName));
+    auto doc = std::make_unique<Waybill>();
+    doc->PrepareDataSet();
+    doc->LoadOptions();
+    if (!drawNumbers)
+        doc->DrawNoNumbers();
+    auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
+    WaybillTemplate::CheckPaperSize(model->PageWidthCm, model->PageHeightCm);
+    model->DataSet = &doc->record();
+    model->LoadItems();
+    doc->SetTemplate(std::move(model), id, task.templateName);
+
+    QHash<QString, std::shared_ptr<MemDataSet>> senders;
+    for (const QString& name : SenderNames(task)) {
+        auto sender = std::make_shared<MemDataSet>();
+        Contacts::LoadSendersNamed(*sender, name);
+        if (sender->RecordCount() == 0)
+            throw AppError(QStringLiteral("没有名为“%1”的寄件人").arg(name));
+        senders.insert(name, sender);
+    }
+    MemDataSet& record = doc->record();
+    record.EmptyDataSet();
+    QStringList given;
+    for (const TaskDocument& d : task.documents) {
+        record.Append();
+        if (!d.senderName.isEmpty()) {
+            MemDataSet& sender = *senders.value(d.senderName);
+            sender.First();
+            ContactFill::FillFromContact(sender, record, QStringLiteral("S_"));
+        } else if (d.senderFields.isEmpty()) {
+            doc->FillDefaultSender();
+        }
+        for (const auto& [key, value] : d.senderFields)
+            record.SetValue(key, value);
+        for (const auto& [key, value] : d.fields)
+            record.SetValue(key, value);
+        record.Post();
+        given << d.number;
+    }
+    MemDataSet records;
+    records.Assign(record);
+    doc->FillBatch(records, {}, given);
+    return doc;
+}
+
+// Numbers of documents that did not print go back to the pool. When the database cannot
+// take them now they stay held by this program and go back when it next starts.
+void GiveBack(Waybill& doc) noexcept {
+    try {
+        doc.ReturnNumbers();
+    } catch (const AppError& e) {
+        qWarning("%s", qUtf8Printable(e.text()));
+    }
+}
+
+// The print's recorder, telling each document's fate as its job leaves.
+class Notifier : public PrintJobs::JobRecorder {
+public:
+    Notifier(WaybillPrint& inner, const Waybill& doc, const Events& events, QList<DocumentResult>& results)
+        : m_inner(inner), m_doc(doc), m_events(events), m_results(results) {}
+
+    bool Starting(int first, int count) override {
+        if (!m_inner.Starting(first, count))
+            return false;
+        for (int row = first; row < first + count; ++row)
+            m_results[row].state = DocumentResult::State::Printing;
+        return true;
+    }
+    void Handing(int first, int count) override { m_inner.Handing(first, count); }
+    bool Handed(int first, int count) override {
+        const bool goOn = m_inner.Handed(first, count);
+        // On paper whatever the database said: a job it did not take is kept aside and
+        // recorded later, never printed again.
+        for (int row = first; row < first + count; ++row) {
+            m_results[row] = {DocumentResult::State::Printed, m_doc.Numbers().value(row), {}};
+            if (m_events.finished)
+                m_events.finished(row, m_results[row]);
+        }
+        return goOn;
+    }
+    QString Outcome() const override { return m_inner.Outcome(); }
+
+private:
+    WaybillPrint& m_inner;
+    const Waybill& m_doc;
+    const Events& m_events;
+    QList<DocumentResult>& m_results;
+};
+
+} // namespace
+
+QString Refusal(const PrintTask& task) {
+    if (TemplateList::IdOf(task.templateName) == 0)
+        return QStringLiteral("没有名为“%1”的模板").arg(task.templateName);
+    if (!task.preview) {
+        const QString printer = PrinterOf(task);
+        if (printer.isEmpty())
+            return QStringLiteral("没有指定打印机，本机也没有默认打印机");
+        if (QPrinterInfo::printerInfo(printer).isNull())
+            return QStringLiteral("没有名为“%1”的打印机").arg(printer);
+        if (Database::Instance()->ReadOnly())
+            return QStringLiteral("%1，无法记录打印（编码和打印历史）")
+                .arg(Database::Instance()->ReadOnlyReason());
+    }
+    for (const QString& name : SenderNames(task)) {
+        MemDataSet sender;
+        Contacts::LoadSendersNamed(sender, name);
+        if (sender.RecordCount() == 0)
+            return QStringLiteral("没有名为“%1”的寄件人").arg(name);
+    }
+    return {};
+}
+
+void Print(const PrintTask& whole, const QString& origin, const Events& events) {
+    // Documents of this task on paper already (the task sent again after the service
+    // stopped half-way) are told so, not printed twice.
+    QHash<QString, QString> before;
+    try {
+        before = WebPrints::PrintedOf(Database::Instance()->Connection(), whole.id);
+    } catch (const AppError& e) {
+        for (int row = 0; row < whole.documents.size(); ++row)
+            if (events.finished)
+                events.finished(row, {DocumentResult::State::Failed, {}, e.text()});
+        return;
+    }
+    PrintTask task = whole;
+    task.documents.clear();
+    QList<int> indexOf;
+    for (int row = 0; row < whole.documents.size(); ++row) {
+        const TaskDocument& d = whole.documents[row];
+        if (before.contains(d.id)) {
+            if (events.finished)
+                events.finished(row, {DocumentResult::State::Printed, before.value(d.id),
+                                      QStringLiteral("此前已打印，没有再打印")});
+            continue;
+        }
+        indexOf << row;
+        task.documents << d;
+    }
+    if (task.documents.isEmpty())
+        return;
+    Events mapped = events;
+    mapped.finished = [&](int row, const DocumentResult& result) {
+        if (events.finished)
+            events.finished(indexOf.value(row), result);
+    };
+    QList<DocumentResult> results(task.documents.size());
+    auto finishRest = [&](DocumentResult::State state, const QString& message) {
+        for (int row = 0; row < results.size(); ++row) {
+            if (results[row].Finished())
+                continue;
+            results[row] = {state, {}, message};
+            mapped.finished(row, results[row]);
+        }
+    };
+    std::unique_ptr<Waybill> doc;
+    try {
+        doc = Fill(task, true);
+        doc->SetHistoryWritten([&](const QList<int>& rows, const QList<qint64>& billIds) {
+            QList<WebPrints::Printed> marks;
+            QStringList given;
+            for (qsizetype i = 0; i < rows.size() && i < billIds.size(); ++i) {
+                const TaskDocument& d = task.documents.value(rows[i]);
+                marks.append({billIds[i], d.id, doc->Numbers().value(rows[i])});
+                if (!d.number.isEmpty())
+                    given << d.number;
+            }
+            WebPrints::Mark(Database::Instance()->Connection(), marks, task.id, origin);
+            NumberPool::UseIfFree(Database::Instance()->Connection(), given);
+        });
+        WaybillPrint recorder(*doc, Options::SaveHistory.read());
+        if (const QString refusal = recorder.Refusal(); !refusal.isEmpty())
+            throw AppError(refusal);
+        ReportPage page = doc->Compose();
+        page.copies = task.copies;
+        const QString printer = PrinterOf(task);
+        page.calibration = Calibration::Load(Database::Instance()->Connection(), printer, doc->templateId());
+        bool cancelled = false;
+        Notifier notifier(recorder, *doc, mapped, results);
+        const int sent = PrintJobs::SendTo(
+            printer, page,
+            [&](int, int) {
+                cancelled = cancelled || (events.keepGoing && !events.keepGoing());
+                return !cancelled;
+            },
+            nullptr, &notifier);
+        if (sent < results.size()) {
+            if (cancelled)
+                finishRest(DocumentResult::State::Cancelled, QStringLiteral("已取消"));
+            else
+                finishRest(DocumentResult::State::Failed,
+                           recorder.Outcome().isEmpty()
+                               ? QStringLiteral("打印机“%1”没有接受打印任务").arg(printer)
+                               : recorder.Outcome());
+        }
+    } catch (const AppError& e) {
+        finishRest(DocumentResult::State::Failed, e.text());
+    }
+    if (doc)
+        GiveBack(*doc);
+}
+
+QByteArray Preview(const PrintTask& task, QStringList* numbers) {
+    std::unique_ptr<Waybill> doc = Fill(task, !Database::Instance()->ReadOnly());
+    const auto giveBack = qScopeGuard([&doc] { GiveBack(*doc); });
+    ReportPage page = doc->Compose();
+    page.copies = task.copies;
+    if (!task.printer.isEmpty())
+        page.calibration =
+            Calibration::Load(Database::Instance()->Connection(), task.printer, doc->templateId());
+    if (numbers)
+        *numbers = doc->Numbers();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preview.pdf"));
+    QFile pdf(file);
+    if (!dir.isValid() || !ReportRenderer::WritePdf(page, file) || !pdf.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法生成预览 PDF（临时目录不可写或磁盘已满）"));
+    return pdf.readAll();
+}
+
+} // namespace TaskPrinter

@@ -1,0 +1,416 @@
+#include "CupsQueue.h"
+#include "Database.h"
+#include "Options.h"
+#include "PdfProbe.h"
+#include "PrintService.h"
+#include "ScriptedSeam.h"
+#include "ServiceClient.h"
+#include "TestData.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// The print service as web pages use it: requests over a loopback WebSocket, prints
+// recorded as a batch from the window is, hostile input answered and nothing changed.
+namespace {
+
+quint16 FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A template whose BillNo is a number item drawn as a barcode, with the receiver's name
+// and address; and that many numbers in the pool.
+void NumberedTemplate(int codes) {
+    TestData::AddTemplate(
+        "网单",
+        "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=400\r\n"
+        "Height=120\r\nBarKind=CODE128\r\n"
+        "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=200\r\nWidth=300\r\nHeight=30\r\n"
+        "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=260\r\nWidth=500\r\nHeight=30\r\n",
+        12, 8);
+    QStringList numbers;
+    for (int i = 0; i < codes; ++i)
+        numbers << QStringLiteral("SF%1").arg(100000 + i);
+    TestData::AddCodes(numbers);
+}
+
+QJsonObject Document(const QString& id, const QString& name) {
+    return {{"documentID", id},
+            {"sender",
+             QJsonObject{{"姓名", "网店"}, {"Mobile", "13900001111"}, {"地址", "上海市徐汇区漕溪北路1号"}}},
+            {"fields", QJsonObject{{"R_Man", name},
+                                   {"手机", 13800000000LL},
+                                   {"收货地址", "浙江省杭州市西湖区文三路" + id + "号"}}}};
+}
+
+QJsonObject PrintRequest(const QString& taskId, int documents, const QString& printer) {
+    QJsonArray docs;
+    for (int i = 0; i < documents; ++i)
+        docs.append(Document(QStringLiteral("%1-%2").arg(taskId).arg(i), QStringLiteral("收件%1").arg(i)));
+    QJsonObject task{{"taskID", taskId}, {"template", "网单"}, {"documents", docs}};
+    if (printer.isEmpty())
+        task.insert("preview", "pdf");
+    else
+        task.insert("printer", printer);
+    return {{"cmd", "print"}, {"task", task}};
+}
+
+int Count(const QString& sql) {
+    QSqlQuery q = Database::Instance()->Query(sql);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+QString Status(const QJsonObject& m) {
+    return m.value("status").toString();
+}
+
+} // namespace
+
+class TestService : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CupsQueue> m_cups;
+
+    void RequireCups() {
+        if (!m_cups->failure().isEmpty())
+            QSKIP(qPrintable("no CUPS queue here: " + m_cups->failure()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_cups = std::make_unique<CupsQueue>("WebTest");
+        if (m_cups->failure().isEmpty())
+            qputenv("CUPS_SERVER", m_cups->server().toLocal8Bit());
+    }
+    void cleanupTestCase() { m_cups.reset(); }
+
+    // Every malformed or hostile request gets a failed reply naming the fault; the
+    // connection stays usable and nothing in the store changes.
+    void hostileRequestsAnswered_data() {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("message");
+        auto task = [](const QJsonObject& extra, const QJsonArray& docs) {
+            QJsonObject t{{"taskID", "H1"}, {"template", "网单"}, {"preview", "pdf"}, {"documents", docs}};
+            for (auto it = extra.begin(); it != extra.end(); ++it)
+                t.insert(it.key(), it.value());
+            return QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"cmd", "print"}, {"requestID", "x"}, {"task", t}}).toJson());
+        };
+        const QJsonArray one{Document("d1", "甲")};
+        QJsonArray many;
+        for (int i = 0; i <= 10000; ++i)
+            many.append(QJsonObject{{"documentID", i}});
+        QJsonObject wide;
+        for (int i = 0; i <= 200; ++i)
+            wide.insert(QStringLiteral("R_Man%1").arg(i), "x");
+        QTest::newRow("not json") << "{\"cmd\": \"getPrinters\", "
+                                  << "不是有效的 JSON";
+        QTest::newRow("array") << "[1, 2]"
+                               << "JSON 对象";
+        QTest::newRow("no requestID") << "{\"cmd\":\"getPrinters\"}"
+                                      << "requestID";
+        QTest::newRow("requestID object") << "{\"cmd\":\"getPrinters\",\"requestID\":{}}"
+                                          << "requestID";
+        QTest::newRow("unknown command") << "{\"cmd\":\"format\",\"requestID\":1}"
+                                         << "未知的命令：format";
+        QTest::newRow("no task") << "{\"cmd\":\"print\",\"requestID\":1}"
+                                 << "task";
+        QTest::newRow("unknown template") << task({{"template", "没有"}}, one) << "没有名为“没有”的模板";
+        QTest::newRow("unknown printer")
+            << task({{"preview", false}, {"printer", "无此打印机"}}, one) << "没有名为“无此打印机”的打印机";
+        QTest::newRow("unknown field")
+            << task({},
+                    {QJsonObject{{"documentID", "d"}, {"fields", QJsonObject{{"; drop table Bills", "1"}}}}})
+            << "不是快递单上的字段";
+        QTest::newRow("system field")
+            << task({}, {QJsonObject{{"documentID", "d"}, {"fields", QJsonObject{{"PrintTime", "1"}}}}})
+            << "不是快递单上的字段";
+        QTest::newRow("too many documents") << task({}, many) << "最多 10000 个文档";
+        QTest::newRow("too many fields")
+            << task({}, {QJsonObject{{"documentID", "d"}, {"fields", wide}}}) << "超过 200 个字段";
+        QTest::newRow("value too long")
+            << task({}, {QJsonObject{{"documentID", "d"},
+                                     {"fields", QJsonObject{{"R_Man", QString(4001, 'x')}}}}})
+            << "超过 4000 个字符";
+        QTest::newRow("field as object")
+            << task({}, {QJsonObject{{"documentID", "d"}, {"fields", QJsonObject{{"R_Man", QJsonObject{}}}}}})
+            << "应是文字或数字";
+        QTest::newRow("document twice")
+            << task({}, {Document("d", "甲"), Document("d", "乙")}) << "出现了两次";
+        QTest::newRow("no document id")
+            << task({}, {QJsonObject{{"fields", QJsonObject{}}}}) << "缺少 documentID";
+        QTest::newRow("no documents") << task({}, {}) << "至少一个文档";
+        QTest::newRow("copies zero") << task({{"copies", 0}}, one) << "copies";
+        QTest::newRow("copies text") << task({{"copies", "2"}}, one) << "copies";
+        QTest::newRow("preview png") << task({{"preview", "png"}}, one) << "preview";
+        QTest::newRow("unknown sender") << task({}, {QJsonObject{{"documentID", "d"}, {"sender", "无名氏"}}})
+                                        << "没有名为“无名氏”的寄件人";
+        QTest::newRow("status of no task")
+            << "{\"cmd\":\"getTaskStatus\",\"requestID\":1,\"taskID\":\"nope\"}"
+            << "没有编号为“nope”的任务";
+        QTest::newRow("cancel without id") << "{\"cmd\":\"cancelTask\",\"requestID\":1}"
+                                           << "taskID";
+    }
+    void hostileRequestsAnswered() {
+        QFETCH(QString, frame);
+        QFETCH(QString, message);
+        TestData data;
+        data.OpenDatabase();
+        NumberedTemplate(3);
+        PrintService service;
+        const quint16 port = FreePort();
+        QCOMPARE(service.Start(port), QString());
+        ServiceClient client;
+        QVERIFY(client.Open(port));
+        client.SendText(frame);
+        const QJsonObject reply = client.WaitFor([](const QJsonObject& m) { return m.contains("status"); });
+        QCOMPARE(Status(reply), QStringLiteral("failed"));
+        QVERIFY2(reply.value("msg").toString().contains(message), qPrintable(reply.value("msg").toString()));
+        QVERIFY(client.Connected());
+        QCOMPARE(Status(client.Ask({{"cmd", "getTemplates"}})), QStringLiteral("success"));
+        QCOMPARE(Count("select count(*) from Bills"), 0);
+        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 3);
+    }
+
+    // A binary frame and a message above the size limit: told, and the service goes on.
+    void oversizeAndBinary() {
+        TestData data;
+        data.OpenDatabase();
+        PrintService service;
+        const quint16 port = FreePort();
+        QCOMPARE(service.Start(port), QString());
+        ServiceClient client;
+        QVERIFY(client.Open(port));
+        client.SendBinary("\x01\x02");
+        QVERIFY(
+            client
+                .WaitFor([](const QJsonObject& m) { return m.value("msg").toString().contains("文字消息"); })
+                .size() > 0);
+        ServiceClient big;
+        QVERIFY(big.Open(port));
+        big.SendText(QString(17 * 1024 * 1024, 'a'));
+        QVERIFY(big.WaitClosed(20000));
+        ServiceClient after;
+        QVERIFY(after.Open(port));
+        QCOMPARE(Status(after.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+    }
+
+    // Pages of origins not allowed are refused (and in the desktop program asked about
+    // once, 否 by default); a set token must come with the first message; it is kept hashed.
+    void originsAndToken() {
+        TestData data;
+        data.OpenDatabase();
+        ServiceOptions::AllowedOrigins.write("https://erp.example.com");
+        PrintService service;
+        QStringList log;
+        connect(&service, &PrintService::Logged, this, [&log](const QString& line) { log << line; });
+        const quint16 port = FreePort();
+        QCOMPARE(service.Start(port), QString());
+        ServiceClient allowed("https://erp.example.com");
+        QVERIFY(allowed.Open(port));
+        QCOMPARE(Status(allowed.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+        ServiceClient stranger("https://evil.example.net");
+        stranger.Open(port);
+        QVERIFY(stranger.WaitClosed());
+        QVERIFY(stranger.received.value(0).value("msg").toString().contains("不在本机打印服务的允许列表中"));
+        QVERIFY(log.join('\n').contains("https://evil.example.net"));
+
+        // The desktop program asks once; the answer is remembered.
+        ScriptedSeam seam;
+        service.SetAskOrigins(true);
+        seam.answers = {true};
+        ServiceClient asked("http://shop.local:8080");
+        QVERIFY(asked.Open(port));
+        asked.Send({{"cmd", "getTemplates"}, {"requestID", 7}});
+        QCOMPARE(Status(asked.WaitFor([](const QJsonObject& m) { return m.contains("status"); })),
+                 QStringLiteral("success"));
+        QCOMPARE(seam.questions, QStringList{"网页打印|允许 http://shop.local:8080 使用本机打印服务？"});
+        QCOMPARE(seam.defaults, QList<Answer>{Answer::No});
+        ServiceClient again("http://shop.local:8080");
+        QVERIFY(again.Open(port));
+        QCOMPARE(Status(again.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+        QCOMPARE(seam.questions.size(), 1);
+        ServiceClient refused("http://other.local");
+        refused.Open(port);
+        QVERIFY(refused.WaitClosed());
+        QCOMPARE(seam.questions.size(), 2);
+        QVERIFY(ServiceOptions::RefusedOrigins.read().contains("http://other.local"));
+
+        // A token written by hand is replaced by its hashed form when the service starts.
+        ServiceOptions::Token.write("s3cret-Token");
+        QCOMPARE(service.Start(port), QString());
+        QVERIFY(!data.ReadFile("config.ini").contains("s3cret-Token"));
+        ServiceClient wrong("https://erp.example.com");
+        QVERIFY(wrong.Open(port));
+        wrong.Send({{"cmd", "getPrinters"}, {"requestID", 1}, {"token", "guess"}});
+        QVERIFY(wrong.WaitClosed());
+        QVERIFY(wrong.received.value(0).value("msg").toString().contains("访问口令"));
+        ServiceClient right("https://erp.example.com");
+        QVERIFY(right.Open(port));
+        QCOMPARE(Status(right.Ask({{"cmd", "getPrinters"}, {"token", "s3cret-Token"}})),
+                 QStringLiteral("success"));
+        QCOMPARE(Status(right.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+    }
+
+    // A preview comes back as a PDF whose pages show each document; its numbers go back
+    // to the pool and nothing is recorded.
+    void previewAsPdf() {
+        TestData data;
+        data.OpenDatabase();
+        NumberedTemplate(5);
+        PrintService service;
+        const quint16 port = FreePort();
+        QCOMPARE(service.Start(port), QString());
+        ServiceClient client;
+        QVERIFY(client.Open(port));
+        const QJsonObject templates = client.Ask({{"cmd", "getTemplates"}});
+        QJsonObject mine;
+        for (const QJsonValue& t : templates.value("templates").toArray())
+            if (t.toObject().value("name") == "网单")
+                mine = t.toObject();
+        QCOMPARE(mine.value("widthMm").toDouble(), 120.0);
+        QCOMPARE(mine.value("heightMm").toDouble(), 80.0);
+        QVERIFY(mine.value("takesNumber").toBool());
+        QCOMPARE(mine.value("fields").toArray().size(), 2);
+
+        QJsonObject request = PrintRequest("P1", 3, {});
+        const QJsonObject reply = client.Ask(request);
+        QCOMPARE(Status(reply), QStringLiteral("success"));
+        const QString pdf = data.Path("preview.pdf");
+        data.WriteFile("preview.pdf", QByteArray::fromBase64(reply.value("pdf").toString().toLatin1()));
+        QCOMPARE(PdfProbe::PageCount(pdf), 3);
+        const QList<PdfWord> words = PdfProbe::Words(pdf);
+        for (int page = 0; page < 3; ++page)
+            QCOMPARE(PdfProbe::Find(words, QStringLiteral("收件%1").arg(page), page).page, page);
+        QCOMPARE(reply.value("documents").toArray().at(0).toObject().value("number").toString(), "SF100000");
+        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 5);
+        QCOMPARE(Count("select count(*) from Bills"), 0);
+    }
+
+    // A task on a real printer queue: one notice per document with its own number, the
+    // history and used numbers as a batch records them, marked as printed for the page;
+    // the same task sent again (after a restart) prints nothing twice.
+    void printTaskRecordsEachDocument() {
+        RequireCups();
+        TestData data;
+        data.OpenDatabase();
+        NumberedTemplate(30);
+        const int jobsBefore = int(m_cups->jobs().size());
+        QJsonObject request = PrintRequest("T1", 20, "WebTest");
+        QJsonObject task = request.value("task").toObject();
+        QJsonArray docs = task.value("documents").toArray();
+        QJsonObject own = docs[3].toObject();
+        own.insert("number", "OWN-777");
+        docs[3] = own;
+        task.insert("documents", docs);
+        request.insert("task", task);
+        {
+            PrintService service;
+            const quint16 port = FreePort();
+            QCOMPARE(service.Start(port), QString());
+            ServiceClient client("https://erp.example.com");
+            ServiceOptions::AllowedOrigins.write("https://erp.example.com");
+            QVERIFY(client.Open(port));
+            QCOMPARE(Status(client.Ask(request)), QStringLiteral("success"));
+            QVERIFY(client.WaitNotices("T1", 20));
+            QSet<QString> numbers;
+            for (const QJsonObject& n : client.Notices("T1")) {
+                QVERIFY2(Status(n) == "printed", qPrintable(n.value("msg").toString()));
+                numbers.insert(n.value("number").toString());
+            }
+            QCOMPARE(numbers.size(), 20);
+            QVERIFY(numbers.contains("OWN-777"));
+            QCOMPARE(Status(client.Ask(request)), QStringLiteral("failed")); // a task ID is used once
+            const QJsonObject status = client.Ask({{"cmd", "getTaskStatus"}, {"taskID", "T1"}});
+            QCOMPARE(status.value("taskStatus").toString(), "done");
+            QCOMPARE(status.value("documents").toArray().at(3).toObject().value("number").toString(),
+                     "OWN-777");
+        }
+        QCOMPARE(Count("select count(*) from Bills"), 20);
+        QCOMPARE(
+            Count("select count(*) from WebPrints w join Bills b on b.ID=w.BillID where w.TaskID='T1' and "
+                  "w.Origin='https://erp.example.com' and w.Number=b.BillNo"),
+            20);
+        QCOMPARE(Count("select count(*) from CODES where FLAG='Y'"), 19);
+        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 11);
+        QVERIFY(m_cups->waitForJobs(jobsBefore + 1));
+        const QString job = m_cups->jobs().constLast();
+        QCOMPARE(PdfProbe::PageCount(job), 20);
+        const QList<PdfWord> words = PdfProbe::Words(job);
+        QCOMPARE(PdfProbe::Find(words, "收件7", 7).page, 7);
+
+        // The service again (as after a restart), the same task: told printed, not printed.
+        PrintService restarted;
+        const quint16 port = FreePort();
+        QCOMPARE(restarted.Start(port), QString());
+        ServiceClient client("https://erp.example.com");
+        QVERIFY(client.Open(port));
+        QCOMPARE(Status(client.Ask(request)), QStringLiteral("success"));
+        QVERIFY(client.WaitNotices("T1", 20));
+        QVERIFY(client.Notices("T1").at(5).value("msg").toString().contains("此前已打印"));
+        QCOMPARE(client.Notices("T1").at(3).value("number").toString(), "OWN-777");
+        QCOMPARE(Count("select count(*) from Bills"), 20);
+        QTest::qWait(500);
+        QCOMPARE(int(m_cups->jobs().size()), jobsBefore + 1);
+    }
+
+    // Cancelled half-way: documents printed before the cancel are recorded, the rest are
+    // told cancelled and their numbers go back. Two clients at once never share a number.
+    void cancelAndTwoClients() {
+        RequireCups();
+        TestData data;
+        data.OpenDatabase();
+        NumberedTemplate(400);
+        PrintService service;
+        const quint16 port = FreePort();
+        QCOMPARE(service.Start(port), QString());
+        ServiceClient a;
+        ServiceClient b;
+        QVERIFY(a.Open(port) && b.Open(port));
+        // The page cancels as soon as its first document is printed.
+        a.onMessage = [&a](const QJsonObject& m) {
+            if (m.value("cmd") == "notifyPrintResult" && m.value("taskID") == "C1" &&
+                Status(m) == "printed" && a.Notices("C1").size() == 1)
+                a.Send({{"cmd", "cancelTask"}, {"requestID", "cancel"}, {"taskID", "C1"}});
+        };
+        QJsonObject first = PrintRequest("C1", 250, "WebTest");
+        first.insert("requestID", "c1");
+        a.Send(first);
+        QJsonObject second = PrintRequest("B1", 30, "WebTest");
+        second.insert("requestID", "b1");
+        b.Send(second);
+        QVERIFY(a.WaitNotices("C1", 250, 120000));
+        QVERIFY(b.WaitNotices("B1", 30, 120000));
+        int printed = 0;
+        int cancelled = 0;
+        QSet<QString> numbers;
+        for (const QJsonObject& n : a.Notices("C1") + b.Notices("B1")) {
+            if (Status(n) == "printed") {
+                ++printed;
+                numbers.insert(n.value("number").toString());
+            } else {
+                QVERIFY2(Status(n) == "cancelled", qPrintable(n.value("msg").toString()));
+                ++cancelled;
+            }
+        }
+        QVERIFY2(cancelled > 0 && printed >= 31,
+                 qPrintable(QStringLiteral("%1 %2").arg(printed).arg(cancelled)));
+        QCOMPARE(numbers.size(), printed);
+        QCOMPARE(Count("select count(*) from Bills"), printed);
+        QCOMPARE(Count("select count(*) from CODES where FLAG='Y'"), printed);
+        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 400 - printed);
+    }
+};
+
+QTEST_MAIN(TestService)
+#include "tst_service.moc"
