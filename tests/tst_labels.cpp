@@ -46,10 +46,7 @@ QStringList Scan(const QString& pdf, int page, const QString& dir, const QRectF&
                       .toRect())
             .save(png);
     }
-    QProcess zbar;
-    zbar.start("zbarimg", {"--quiet", png});
-    zbar.waitForFinished(30000);
-    return QString::fromUtf8(zbar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return PdfProbe::Barcodes(png);
 }
 
 QString Settings(const QString& key, int left, int top, int width, int height, const QString& extra) {

@@ -1,5 +1,6 @@
 #include "CupsQueue.h"
 #include "Database.h"
+#include "HeadlessBrowser.h"
 #include "Options.h"
 #include "PdfProbe.h"
 #include "PrintService.h"
@@ -409,6 +410,152 @@ private Q_SLOTS:
         QCOMPARE(Count("select count(*) from Bills"), printed);
         QCOMPARE(Count("select count(*) from CODES where FLAG='Y'"), printed);
         QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 400 - printed);
+    }
+
+    // `corvane serve` killed while a task prints: the next start gives back the numbers it
+    // held, and the task sent again prints only what is not on paper yet.
+    void killedDuringTask() {
+        RequireCups();
+        TestData data;
+        data.OpenDatabase();
+        NumberedTemplate(500);
+        const quint16 port = FreePort();
+        auto serve = [&data, port](QProcess& p) {
+            p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            p.start(QStringLiteral(CORVANE_EXE),
+                    data.ProgramArgs() + QStringList{"serve", "--port", QString::number(port)});
+            return p.waitForStarted();
+        };
+        QJsonObject request = PrintRequest("K1", 400, "WebTest");
+        request.insert("requestID", "k1");
+        const int jobsBefore = int(m_cups->jobs().size());
+        {
+            QProcess first;
+            QVERIFY(serve(first));
+            ServiceClient client;
+            QVERIFY(QTest::qWaitFor([&] { return client.Open(port, "127.0.0.1", 200); }, 20000));
+            client.Send(request);
+            QVERIFY(
+                client.WaitFor([](const QJsonObject& m) { return Status(m) == "printed"; }, 120000).size());
+            first.kill();
+            first.waitForFinished();
+        }
+        const int printedBefore = Count("select count(*) from Bills");
+        QVERIFY2(printedBefore > 0 && printedBefore < 400, qPrintable(QString::number(printedBefore)));
+
+        QProcess second;
+        QVERIFY(serve(second));
+        ServiceClient client;
+        QVERIFY(QTest::qWaitFor([&] { return client.Open(port, "::1", 200); }, 20000));
+        QCOMPARE(Count("select count(*) from CODES where FLAG='A'"), 0);
+        client.Send(request);
+        QVERIFY(client.WaitNotices("K1", 400, 180000));
+        int before = 0;
+        for (const QJsonObject& n : client.Notices("K1")) {
+            QVERIFY2(Status(n) == "printed", qPrintable(n.value("msg").toString()));
+            before += n.value("msg").toString().contains("此前已打印");
+        }
+        QCOMPARE(before, printedBefore);
+        second.terminate();
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(Count("select count(*) from Bills"), 400);
+        QCOMPARE(Count("select count(distinct BillNo) from Bills"), 400);
+        QCOMPARE(Count("select count(distinct DocumentID) from WebPrints where TaskID='K1'"), 400);
+        QCOMPARE(Count("select count(*) from CODES where FLAG='Y'"), 400);
+        int pages = 0;
+        const QStringList jobs = m_cups->jobs();
+        for (qsizetype i = jobsBefore; i < jobs.size(); ++i)
+            pages += PdfProbe::PageCount(jobs[i]);
+        QCOMPARE(pages, 400);
+    }
+
+    // The example page in a real browser, served by `corvane serve`: it connects, lists
+    // printers and templates, prints 20 documents on the printer queue (each page its own
+    // receiver and a barcode that scans as its number) and previews a task as a PDF.
+    void examplePageInBrowser() {
+        RequireCups();
+        TestData data;
+        data.OpenDatabase();
+        NumberedTemplate(40);
+        Database::Instance()->Exec(
+            "insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', ?, ?, ?, 1)",
+            {"网店", "13900001111", "上海市徐汇区漕溪北路1号"});
+        const quint16 port = FreePort();
+        QProcess serve;
+        serve.setProcessChannelMode(QProcess::ForwardedChannels);
+        serve.start(QStringLiteral(CORVANE_EXE),
+                    data.ProgramArgs() + QStringList{"serve", "--port", QString::number(port)});
+        QVERIFY(serve.waitForStarted());
+        ServiceClient probe;
+        QVERIFY(QTest::qWaitFor([&] { return probe.Open(port, "127.0.0.1", 200); }, 20000));
+        HeadlessBrowser browser;
+        if (const QString failure = browser.Open(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+            !failure.isEmpty())
+            QSKIP(qPrintable(failure));
+        auto text = [&browser](const QString& id) {
+            return browser.Evaluate(QStringLiteral("document.getElementById('%1').textContent").arg(id))
+                .toString();
+        };
+        browser.Evaluate("document.getElementById('connect').click()");
+        QVERIFY2(browser.WaitUntil("document.getElementById('state').textContent.startsWith('已连接：')"),
+                 qPrintable(text("state")));
+        QVERIFY(
+            browser
+                .Evaluate("[...document.getElementById('printers').options].some(o => o.value === 'WebTest')")
+                .toBool());
+        QVERIFY(
+            browser
+                .Evaluate("[...document.getElementById('templates').options].some(o => o.value === '网单')")
+                .toBool());
+        QStringList lines;
+        for (int i = 0; i < 20; ++i)
+            lines << QStringLiteral("网购%1,1380000%2,浙江省杭州市西湖区文三路%1号")
+                         .arg(i)
+                         .arg(i, 4, 10, QLatin1Char('0'));
+        browser.Evaluate(
+            QStringLiteral("document.getElementById('receivers').value = %1;"
+                           "document.getElementById('printers').value = 'WebTest';"
+                           "document.getElementById('templates').value = '网单';"
+                           "document.getElementById('print').click()")
+                .arg(QString::fromUtf8(
+                         QJsonDocument(QJsonArray{lines.join('\n')}).toJson(QJsonDocument::Compact))
+                         .mid(1)
+                         .chopped(1)));
+        QVERIFY2(
+            browser.WaitUntil("document.querySelectorAll('#results tr[data-status]').length === 20", 120000),
+            qPrintable(text("log")));
+        const QJsonArray rows = browser
+                                    .Evaluate("[...document.querySelectorAll('#results tbody tr')].map(r => "
+                                              "[r.dataset.status, r.cells[2].textContent])")
+                                    .toArray();
+        QCOMPARE(rows.size(), 20);
+        QStringList numbers;
+        for (const QJsonValue& row : rows) {
+            QCOMPARE(row.toArray().at(0).toString(), QStringLiteral("printed"));
+            numbers << row.toArray().at(1).toString();
+        }
+        QCOMPARE(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), 20);
+        QVERIFY(m_cups->waitForJobs(1));
+        const QString job = m_cups->jobs().constLast();
+        QCOMPARE(PdfProbe::PageCount(job), 20);
+        const QList<PdfWord> words = PdfProbe::Words(job);
+        QTemporaryDir scans;
+        for (int page = 0; page < 20; ++page) {
+            QCOMPARE(PdfProbe::Find(words, QStringLiteral("网购%1").arg(page), page).page, page);
+            const QString png = PdfProbe::RenderPng(job, page, 203, scans.filePath(QString::number(page)));
+            QCOMPARE(PdfProbe::Barcodes(png), QStringList{"CODE-128:" + numbers[page]});
+        }
+        QCOMPARE(Count("select count(*) from Bills"), 20);
+        QCOMPARE(Count("select count(*) from WebPrints"), 20);
+
+        browser.Evaluate("document.getElementById('preview').click()");
+        QVERIFY2(browser.WaitUntil("document.getElementById('progress').textContent === '预览 20 张'"),
+                 qPrintable(text("progress")));
+        QVERIFY(browser.Evaluate("document.getElementById('pdf').src.startsWith('blob:')").toBool());
+        QCOMPARE(Count("select count(*) from Bills"), 20);
+        serve.terminate();
+        QVERIFY(serve.waitForFinished(30000));
     }
 };
 

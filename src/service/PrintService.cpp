@@ -9,8 +9,11 @@
 #include "ServiceRequest.h"
 #include "TaskQueue.h"
 
+#include <QFile>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -23,6 +26,26 @@ QStringList OriginList(const QString& text) {
 
 bool Listed(const QString& list, const QString& origin) {
     return OriginList(list).contains(origin, Qt::CaseInsensitive);
+}
+
+// The header of a browser's request, once it has all come: the upgrade to a WebSocket, or
+// a page asked for.
+constexpr qint64 HeaderBytes = 16 * 1024;
+
+QByteArray HttpAnswer(const QByteArray& status, const QByteArray& type, const QByteArray& body) {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" +
+           body;
+}
+
+// The page's own origin when it came from this service: any loopback name with this port.
+bool OwnPage(const QString& origin, quint16 port) {
+    const QUrl url(origin);
+    const QString host = url.host();
+    return url.scheme() == QLatin1String("http") && url.port() == port &&
+           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") ||
+            host == QLatin1String("::1"));
 }
 
 QString ConnectRefusal(const QString& message) {
@@ -63,7 +86,10 @@ QString PrintService::Start(quint16 port) {
     m_token = AccessToken::Load(&tokenNote);
     if (!tokenNote.isEmpty())
         Q_EMIT Logged(tokenNote);
-    m_v4 = std::make_unique<QWebSocketServer>(QStringLiteral("Corvane"), QWebSocketServer::NonSecureMode);
+    m_handshakes =
+        std::make_unique<QWebSocketServer>(QStringLiteral("Corvane"), QWebSocketServer::NonSecureMode);
+    connect(m_handshakes.get(), &QWebSocketServer::newConnection, this, [this] { Accept(); });
+    m_v4 = std::make_unique<QTcpServer>();
     if (!m_v4->listen(QHostAddress::LocalHost, port)) {
         const QString why = m_v4->errorString();
         m_v4.reset();
@@ -74,16 +100,19 @@ QString PrintService::Start(quint16 port) {
             .arg(why);
     }
     m_port = port;
-    connect(m_v4.get(), &QWebSocketServer::newConnection, this, [this] { Accept(); });
     // A computer without IPv6 on its loopback still serves 127.0.0.1.
-    m_v6 = std::make_unique<QWebSocketServer>(QStringLiteral("Corvane"), QWebSocketServer::NonSecureMode);
-    if (m_v6->listen(QHostAddress::LocalHostIPv6, port)) {
-        connect(m_v6.get(), &QWebSocketServer::newConnection, this, [this] { Accept(); });
-    } else {
+    m_v6 = std::make_unique<QTcpServer>();
+    if (!m_v6->listen(QHostAddress::LocalHostIPv6, port)) {
         Q_EMIT Logged(
             QStringLiteral("打印服务只在 127.0.0.1 上监听（::1 不可用：%1）").arg(m_v6->errorString()));
         m_v6.reset();
     }
+    for (QTcpServer* server : {m_v4.get(), m_v6.get()})
+        if (server)
+            connect(server, &QTcpServer::newConnection, this, [this, server] {
+                while (QTcpSocket* socket = server->nextPendingConnection())
+                    Greet(socket);
+            });
     return {};
 }
 
@@ -98,11 +127,56 @@ void PrintService::Stop() {
     m_clients.clear();
     m_v4.reset();
     m_v6.reset();
+    m_handshakes.reset();
     m_port = 0;
 }
 
+void PrintService::Greet(QTcpSocket* socket) {
+    socket->setParent(this);
+    // A client that never finishes its request is not waited for.
+    auto* patience = new QTimer(socket);
+    patience->setSingleShot(true);
+    connect(patience, &QTimer::timeout, socket, &QTcpSocket::abort);
+    patience->start(10000);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, patience] {
+        // Peeked, not read: an upgrade goes to the WebSocket server with every byte.
+        const QByteArray head = socket->peek(HeaderBytes);
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (socket->bytesAvailable() >= HeaderBytes) {
+                socket->write(HttpAnswer("431 Request Header Fields Too Large", "text/plain", ""));
+                socket->disconnectFromHost();
+            }
+            return;
+        }
+        const QByteArray header = head.left(end).toLower();
+        if (header.contains("\r\nupgrade: websocket")) {
+            delete patience;
+            socket->disconnect(this);
+            socket->disconnect(socket);
+            if (m_handshakes)
+                m_handshakes->handleConnection(socket);
+            return;
+        }
+        socket->disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        const QByteArray line = head.left(head.indexOf("\r\n"));
+        const QByteArray path = line.split(' ').value(1);
+        QFile page(QStringLiteral(":/service/web-print.html"));
+        if (line.startsWith("GET ") && (path == "/" || path == "/web-print.html") &&
+            page.open(QIODevice::ReadOnly))
+            socket->write(HttpAnswer("200 OK", "text/html; charset=utf-8", page.readAll()));
+        else
+            socket->write(
+                HttpAnswer("404 Not Found", "text/plain; charset=utf-8",
+                           "Corvane print service: use a WebSocket, or open / for the example page.\n"));
+        socket->disconnectFromHost();
+    });
+}
+
 void PrintService::Accept() {
-    for (QWebSocketServer* server : {m_v4.get(), m_v6.get()}) {
+    {
+        QWebSocketServer* server = m_handshakes.get();
         while (server && server->hasPendingConnections()) {
             QWebSocket* socket = server->nextPendingConnection();
             socket->setParent(this);
@@ -144,7 +218,8 @@ void PrintService::Accept() {
 // A page of no origin is no browser's (browsers always send one): a program of this
 // computer, which could print without the service anyway.
 bool PrintService::Allowed(const QString& origin) const {
-    return origin.isEmpty() || Listed(ServiceOptions::AllowedOrigins.read(), origin);
+    return origin.isEmpty() || OwnPage(origin, m_port) ||
+           Listed(ServiceOptions::AllowedOrigins.read(), origin);
 }
 
 bool PrintService::Refused(const QString& origin) const {

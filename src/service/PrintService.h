@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+class QTcpServer;
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 class TaskQueue;
@@ -16,7 +18,8 @@ struct ServiceRequest;
 // The local print service: web pages of this computer reach it over a WebSocket on the
 // loopback addresses (127.0.0.1 and ::1), send JSON commands and get replies and one
 // notice per document printed. Only origins allowed may connect; a token, when one is
-// set, must come with a client's first message.
+// set, must come with a client's first message. A plain browser request on the same port
+// gets the example page, so a shop can try the service at http://127.0.0.1:PORT/.
 class PrintService : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +52,7 @@ private:
         double allowance = 0;  // requests it may send now
         QElapsedTimer since;
     };
+    void Greet(QTcpSocket* socket);
     void Accept();
     void Admit(quint64 id);
     void AskAbout(const QString& origin);
@@ -61,8 +65,9 @@ private:
     bool Refused(const QString& origin) const;
     bool Throttled(Client& client);
 
-    std::unique_ptr<QWebSocketServer> m_v4;
-    std::unique_ptr<QWebSocketServer> m_v6;
+    std::unique_ptr<QTcpServer> m_v4;
+    std::unique_ptr<QTcpServer> m_v6;
+    std::unique_ptr<QWebSocketServer> m_handshakes; // takes the connections that ask to upgrade
     std::unique_ptr<TaskQueue> m_tasks;
     std::map<quint64, Client> m_clients;
     quint64 m_nextId = 1;

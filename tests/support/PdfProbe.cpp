@@ -62,4 +62,11 @@ QString RenderPng(const QString& pdf, int page, int dpi, const QString& outBase)
     return outBase + ".png";
 }
 
+QStringList Barcodes(const QString& png) {
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), png});
+    zbar.waitForFinished(30000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace PdfProbe

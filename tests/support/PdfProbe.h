@@ -21,4 +21,6 @@ int PageCount(const QString& pdf);
 PdfWord Find(const QList<PdfWord>& words, const QString& text, int page = 0);
 // Page rendered to a picture (pdftoppm) at that resolution.
 QString RenderPng(const QString& pdf, int page, int dpi, const QString& outBase);
+// What zbarimg reads in a picture: "CODE-128:…", "QR-Code:…".
+QStringList Barcodes(const QString& png);
 } // namespace PdfProbe

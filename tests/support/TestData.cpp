@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Database.h"
+#include "DbSettings.h"
 #include "PgCluster.h"
 #include "SqlDialect.h"
 #include "Startup.h"
@@ -28,6 +29,13 @@ void TestData::OpenDatabase() {
     }
     QStringList args{QStringLiteral("corvane"), QStringLiteral("--data-dir"), m_dir.path()};
     Startup::OpenDataStore(&args);
+}
+
+QStringList TestData::ProgramArgs() const {
+    QStringList args{QStringLiteral("--data-dir"), m_dir.path()};
+    if (PgCluster::Selected())
+        args << QStringLiteral("--database") << DbSettings::Current().Url();
+    return args;
 }
 
 void TestData::WriteFile(const QString& name, const QByteArray& bytes) const {

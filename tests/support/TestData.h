@@ -12,6 +12,9 @@ public:
     QString Dir() const { return m_dir.path(); }
     // Opens the data module on this directory (creating DB.db and the sample template).
     void OpenDatabase();
+    // What the real program is given to work on the same data: the directory, and the
+    // shared database when the tests run on one.
+    QStringList ProgramArgs() const;
     void WriteFile(const QString& name, const QByteArray& bytes) const;
     // A template row with that settings text; answers its ID.
     static int AddTemplate(const QString& name, const QString& settings, double widthCm = 20.0,

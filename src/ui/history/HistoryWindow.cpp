@@ -9,8 +9,10 @@
 #include "Seam.h"
 #include "StatusMarkTool.h"
 #include "TableRows.h"
+#include "WebPrints.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -111,6 +113,11 @@ HistoryWindow::HistoryWindow(QWidget* parent)
     WhereLayout->addWidget(periods);
     WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话/单号"), this));
     AddSearchBox(edtWhere);
+    ckWebOnly = new QCheckBox(QStringLiteral("只看网页打印"), this);
+    ckWebOnly->setObjectName(QStringLiteral("ckWebOnly"));
+    ckWebOnly->setToolTip(QStringLiteral("只列出网页订单系统经本机打印服务打印的快递单"));
+    WhereLayout->addWidget(ckWebOnly);
+    Guarded::Connect(ckWebOnly, &QCheckBox::toggled, this, [this] { actQueryExecute(); });
 
     QStringList fields;
     QStringList titles;
@@ -184,6 +191,8 @@ void HistoryWindow::BuildWhere() {
                        edtWhere->text());
     QueryDef.RequireRange(QStringLiteral("PrintTime"), BDT->date().toString(Qt::ISODate),
                           EDT->date().addDays(1).toString(Qt::ISODate));
+    if (ckWebOnly->isChecked())
+        WebPrints::OnlyThese(QueryDef);
 }
 
 bool HistoryWindow::IsEmpty() const {

@@ -2,6 +2,7 @@
 
 #include "RecordListWindow.h"
 
+class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
@@ -28,6 +29,8 @@ public:
     QDateEdit* BDT = nullptr;
     QDateEdit* EDT = nullptr;
     QLineEdit* edtWhere = nullptr;
+    // Only the waybills the print service printed for web pages.
+    QCheckBox* ckWebOnly = nullptr;
     QMenu* rowMenu = nullptr;
     ScanNumberTool* Scan = nullptr;
     StatusMarkTool* BillStatus = nullptr;

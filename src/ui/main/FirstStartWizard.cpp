@@ -169,6 +169,11 @@ QWizardPage* FirstStartWizard::FinishPage() {
         Note(QStringLiteral("按“完成”开始使用。主窗口中选择模板、填写收件人后按 F11 预览、F12 打印；"
                             "按 F1 打开用户指南。以上设置以后都可以在“系统”菜单和地址簿中修改。"),
              page));
+    layout->addWidget(
+        Note(QStringLiteral(
+                 "订单在网页订单系统（ERP）里？在“系统 → 系统设置”中打开“打印服务”，网页即可用本机的模板、"
+                 "校准和单号池直接打印（见用户指南“网页打印”）。"),
+             page));
     layout->addStretch();
     return page;
 }

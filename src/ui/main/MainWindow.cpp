@@ -17,6 +17,7 @@
 #include "Messages.h"
 #include "Options.h"
 #include "PrintCommands.h"
+#include "PrintService.h"
 #include "ReportComposer.h"
 #include "Seam.h"
 #include "Startup.h"
@@ -45,6 +46,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
 #include <QUrl>
@@ -555,6 +557,34 @@ void MainWindow::actOptionExecute() {
     m_doc.LoadOptions();
     // The dialog's history setting is what the user just chose; the check item follows it.
     ckPrintSave->setChecked(Options::SaveHistory.read());
+    ApplyServiceOption();
+}
+
+void MainWindow::ApplyServiceOption() {
+    if (!ServiceOptions::Enabled.read()) {
+        if (m_service && m_service->Listening()) {
+            m_service->Stop();
+            statusBar()->showMessage(QStringLiteral("网页打印服务已停止"), 10000);
+        }
+        return;
+    }
+    if (!m_service) {
+        m_service = std::make_unique<PrintService>();
+        m_service->SetAskOrigins(true);
+        connect(m_service.get(), &PrintService::Activity, this,
+                [this](const QString& text) { statusBar()->showMessage(text); });
+        connect(m_service.get(), &PrintService::Logged, this,
+                [this](const QString& line) { statusBar()->showMessage(line, 10000); });
+    }
+    // A service already listening keeps its tasks; a changed port takes effect at the next start.
+    if (m_service->Listening())
+        return;
+    if (const QString failure = m_service->Start(); !failure.isEmpty()) {
+        ShowWarning(failure);
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("网页打印服务已启动：ws://127.0.0.1:%1").arg(m_service->Port()),
+                             10000);
 }
 
 void MainWindow::ReleaseDatabase() {
@@ -599,6 +629,7 @@ void MainWindow::AfterShown() {
         assistant.exec();
         Guarded::Run([this] { m_doc.NewDoc(); });
     }
+    ApplyServiceOption();
     if (const int waiting = UnrecordedPrints::Waiting(); waiting > 0)
         ShowWarning(
             QStringLiteral("有 %1 张已打印的快递单还没有记入打印历史：打印时与数据库服务器的连接中断了。"

@@ -17,6 +17,8 @@ class WaybillTemplate;
 
 // The main window: the chosen template's form picture with its fill-in fields, the
 // template chooser and the commands.
+class PrintService;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -67,6 +69,9 @@ public:
     void AfterShown();
     // Lets go of everything that holds the database (the template, the held numbers).
     void ReleaseDatabase();
+    // The print service runs while 系统设置 says so; a port it cannot take is told.
+    void ApplyServiceOption();
+    PrintService* Service() const { return m_service.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,6 +98,7 @@ private:
 
     Waybill m_doc;
     ToolWindows m_call;
+    std::unique_ptr<PrintService> m_service;
     QWidget* m_canvas = nullptr;
     QLabel* formPicture = nullptr;
     QWidget* btnDoc = nullptr;

@@ -1,5 +1,6 @@
 #include "OptionsDialog.h"
 
+#include "AccessToken.h"
 #include "Guarded.h"
 #include "Options.h"
 
@@ -60,6 +61,25 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     ckSplitJobs->setToolTip(
         QStringLiteral("打印机收到第一批就开始打印；中途取消时，只有已送出的批次记为已打印"));
     layout->addWidget(ckSplitJobs);
+    auto* service = new QGroupBox(QStringLiteral("  网页打印  "), this);
+    auto* serviceLayout = new QVBoxLayout(service);
+    ckService = new QCheckBox(QStringLiteral("打印服务：本程序打开时，允许本机网页订单系统打印（端口 %1）")
+                                  .arg(ServiceOptions::Port.read()),
+                              service);
+    ckService->setObjectName(QStringLiteral("ckService"));
+    ckService->setToolTip(
+        QStringLiteral("网页第一次连接时会询问是否允许；端口在 config.ini 的 [service] 节中设置"));
+    serviceLayout->addWidget(ckService);
+    auto* tokenRow = new QHBoxLayout;
+    tokenRow->addWidget(new QLabel(QStringLiteral("访问口令"), service));
+    edtToken = new QLineEdit(service);
+    edtToken->setObjectName(QStringLiteral("edtToken"));
+    edtToken->setEchoMode(QLineEdit::Password);
+    edtToken->setPlaceholderText(ServiceOptions::Token.read().isEmpty() ? QStringLiteral("不设口令")
+                                                                        : QStringLiteral("已设置，留空不变"));
+    tokenRow->addWidget(edtToken, 1);
+    serviceLayout->addLayout(tokenRow);
+    layout->addWidget(service);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("确认"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("退出"), QDialogButtonBox::RejectRole);
@@ -74,6 +94,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     Select(AfterPrint, Options::AfterPrint.read());
     ckPrintSave->setChecked(Options::SaveHistory.read());
     ckSplitJobs->setChecked(Options::SplitJobs.read());
+    ckService->setChecked(ServiceOptions::Enabled.read());
 }
 
 void OptionsDialog::saveOptions() {
@@ -85,6 +106,11 @@ void OptionsDialog::saveOptions() {
     // Written once it differs from the default, so the four settings of a fresh file stay as they were.
     if (!ckSplitJobs->isChecked() || Options::SplitJobs.storedIn(doc))
         Options::SplitJobs.put(doc, ckSplitJobs->isChecked());
+    if (ckService->isChecked() || ServiceOptions::Enabled.storedIn(doc))
+        ServiceOptions::Enabled.put(doc, ckService->isChecked());
+    // The token itself is never written, only what tells it again.
+    if (!edtToken->text().isEmpty())
+        ServiceOptions::Token.put(doc, AccessToken::Stored(edtToken->text()));
     Options::PrintedBy.writeFile(doc);
     accept();
 }
