@@ -12,7 +12,9 @@
 #include "StatusMarkTool.h"
 #include "TestData.h"
 #include "UnrecordedPrints.h"
+#include "WebPrints.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -113,6 +115,31 @@ private Q_SLOTS:
         QCOMPARE(bills.QMain->headerData(bills.QMain->ColumnOf("Status"), Qt::Horizontal, Qt::BackgroundRole)
                      .value<QColor>(),
                  QColor(0xF2, 0xED, 0xAA));
+    }
+
+    // 只看网页打印, clicked, narrows the list to the rows the print service printed, within
+    // the period and search as they are; clicked again, everything is back.
+    void webPrintsFilter() {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        AddBill("2026-12-02 10:00:00", "窗口打的");
+        AddBill("2026-12-03 10:00:00", "网页打的");
+        AddBill("2026-11-03 10:00:00", "上月网页");
+        const QList<qint64> ids{
+            Database::Instance()->Scalar("select ID from Bills where R_Man='网页打的'").toLongLong(),
+            Database::Instance()->Scalar("select ID from Bills where R_Man='上月网页'").toLongLong()};
+        WebPrints::Mark(Database::Instance()->Connection(), {{ids[0], "d1", "SF1"}, {ids[1], "d2", "SF2"}},
+                        "T1", "https://erp.example.com");
+        HistoryWindow bills;
+        bills.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bills));
+        QCOMPARE(bills.QMain->Count(), 2);
+        QTest::mouseClick(bills.ckWebOnly, Qt::LeftButton, {}, QPoint(8, bills.ckWebOnly->height() / 2));
+        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"网页打的"}));
+        QTest::mouseClick(bills.ckWebOnly, Qt::LeftButton, {}, QPoint(8, bills.ckWebOnly->height() / 2));
+        QCOMPARE(bills.QMain->Count(), 2);
     }
 
     // A printed waybill is found by its number from the pool, its receiver's mobile or

@@ -8,11 +8,14 @@
 #include "MemDataSet.h"
 #include "Messages.h"
 #include "ModalSteps.h"
+#include "Options.h"
 #include "OptionsDialog.h"
 #include "PgCluster.h"
 #include "PostcodeDialog.h"
 #include "PrintJobs.h"
+#include "PrintService.h"
 #include "ScriptedSeam.h"
+#include "ServiceClient.h"
 #include "Settings.h"
 #include "StockLabels.h"
 #include "TestData.h"
@@ -36,7 +39,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -338,6 +343,54 @@ private Q_SLOTS:
         QCOMPARE(w.templateBox->count(), before - 1);
         QVERIFY(w.CurPFObj());
         QCOMPARE(w.Doc().record().RecordCount(), 1);
+    }
+
+    // 打印服务 ticked and a token typed in 系统设置: the main window starts the service (the
+    // status bar says where), the token is kept only as its derived key; a port another
+    // program holds is named in the warning.
+    void printServiceOption() {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        ServiceOptions::Port.write(QString::number(other.serverPort()));
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY(!dialog->ckService->isChecked());
+            QTest::mouseClick(dialog->ckService, Qt::LeftButton, {},
+                              QPoint(8, dialog->ckService->height() / 2));
+            Type(dialog->edtToken, "Shop-Token-42");
+            QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
+        });
+        w.Action("actOption")->trigger();
+        QVERIFY(ServiceOptions::Enabled.read());
+        QVERIFY(ServiceOptions::Token.read().startsWith("pbkdf2:"));
+        QVERIFY(!data.ReadFile("config.ini").contains("Shop-Token-42"));
+        QVERIFY(!w.Service()->Listening());
+        QVERIFY2(seam.messages.last().text.contains(QString::number(other.serverPort())) &&
+                     seam.messages.last().text.contains("Port="),
+                 qPrintable(seam.messages.last().text));
+
+        other.close();
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QVERIFY(dialog->ckService->isChecked());
+            QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
+        });
+        w.Action("actOption")->trigger();
+        QVERIFY(w.Service()->Listening());
+        QVERIFY(w.statusBar()->currentMessage().startsWith("网页打印服务已启动"));
+        ServiceClient page;
+        QVERIFY(page.Open(w.Service()->Port()));
+        QCOMPARE(page.Ask({{"cmd", "getPrinters"}, {"token", "Shop-Token-42"}}).value("status").toString(),
+                 QStringLiteral("success"));
     }
 
     // A hurried Enter on a question that deletes data answers 否.

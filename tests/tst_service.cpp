@@ -183,8 +183,9 @@ private Q_SLOTS:
         QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 3);
     }
 
-    // A binary frame and a message above the size limit: told, and the service goes on.
-    void oversizeAndBinary() {
+    // A binary frame, a message above the size limit, a 33rd connection and a flood of
+    // requests: each told, and the service goes on for everyone else.
+    void limitsAnswered() {
         TestData data;
         data.OpenDatabase();
         PrintService service;
@@ -201,9 +202,29 @@ private Q_SLOTS:
         QVERIFY(big.Open(port));
         big.SendText(QString(17 * 1024 * 1024, 'a'));
         QVERIFY(big.WaitClosed(20000));
-        ServiceClient after;
-        QVERIFY(after.Open(port));
-        QCOMPARE(Status(after.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+
+        std::vector<std::unique_ptr<ServiceClient>> crowd;
+        for (int i = 1; i < 32; ++i) {
+            crowd.push_back(std::make_unique<ServiceClient>());
+            QVERIFY(crowd.back()->Open(port));
+        }
+        QTest::qWait(100);
+        ServiceClient extra;
+        extra.Open(port);
+        QVERIFY(extra.WaitClosed());
+        QVERIFY(extra.received.value(0).value("msg").toString().contains("连接已满"));
+        crowd.clear();
+
+        // A burst beyond the allowance: the surplus is refused, the connection stays.
+        for (int i = 0; i < 150; ++i)
+            client.Send({{"cmd", "getTaskStatus"}, {"requestID", i}, {"taskID", "none"}});
+        QVERIFY(client
+                    .WaitFor(
+                        [](const QJsonObject& m) { return m.value("msg").toString().contains("请求太频繁"); })
+                    .size() > 0);
+        QTest::qWait(1100);
+        QVERIFY(client.Connected());
+        QCOMPARE(Status(client.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
     }
 
     // Pages of origins not allowed are refused (and in the desktop program asked about

@@ -10,7 +10,6 @@
 #include "TaskQueue.h"
 
 #include <QFile>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -133,6 +132,8 @@ void PrintService::Stop() {
 
 void PrintService::Greet(QTcpSocket* socket) {
     socket->setParent(this);
+    // A reply goes out at once, not held back for the client's acknowledgement of the last.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // A client that never finishes its request is not waited for.
     auto* patience = new QTimer(socket);
     patience->setSingleShot(true);
@@ -340,8 +341,9 @@ void PrintService::Answer(quint64 id, const ServiceRequest& request) {
     try {
         if (request.cmd == QLatin1String("getPrinters")) {
             reply = ServiceProtocol::Success(request);
-            reply.insert(QStringLiteral("printers"), ServiceCatalog::Printers());
-            reply.insert(QStringLiteral("defaultPrinter"), QPrinterInfo::defaultPrinterName());
+            QString fallback;
+            reply.insert(QStringLiteral("printers"), ServiceCatalog::Printers(&fallback));
+            reply.insert(QStringLiteral("defaultPrinter"), fallback);
         } else if (request.cmd == QLatin1String("getTemplates")) {
             reply = ServiceProtocol::Success(request);
             reply.insert(QStringLiteral("templates"), ServiceCatalog::Templates());

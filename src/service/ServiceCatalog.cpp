@@ -7,18 +7,42 @@
 #include "TemplateList.h"
 #include "WaybillTemplate.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPrinterInfo>
 
 namespace ServiceCatalog {
 
-QJsonArray Printers() {
+namespace {
+
+// The print system takes milliseconds to list its printers, and a page may ask on every
+// order it opens: the list is asked for again once it is a few seconds old.
+const QList<QPrinterInfo>& InstalledPrinters() {
+    static QList<QPrinterInfo> printers;
+    static QElapsedTimer age;
+    if (!age.isValid() || age.hasExpired(5000)) {
+        printers = QPrinterInfo::availablePrinters();
+        age.start();
+    }
+    return printers;
+}
+
+} // namespace
+
+QJsonArray Printers(QString* defaultPrinter) {
     QHash<int, QString> names;
     for (const TemplateList::Entry& t : TemplateList::All())
         names.insert(t.id, t.name);
-    const QString fallback = QPrinterInfo::defaultPrinterName();
+    const QList<QPrinterInfo>& installed = InstalledPrinters();
+    QString fallback;
+    for (const QPrinterInfo& p : installed)
+        if (p.isDefault())
+            fallback = p.printerName();
+    if (defaultPrinter)
+        *defaultPrinter = fallback;
     QJsonArray printers;
-    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+    for (const QPrinterInfo& printer : installed) {
+        const QString name = printer.printerName();
         QJsonArray templates;
         for (int id : Calibration::TemplatesOf(Database::Instance()->Connection(), name))
             if (names.contains(id))

@@ -1,7 +1,10 @@
 #include "ServiceClient.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimer>
 
 ServiceClient::ServiceClient(const QString& origin) : m_socket(origin) {
     connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
@@ -28,18 +31,22 @@ void ServiceClient::Send(const QJsonObject& request) {
 }
 
 QJsonObject ServiceClient::WaitFor(const std::function<bool(const QJsonObject&)>& match, int msecs) {
-    QJsonObject found;
-    QTest::qWaitFor(
-        [&] {
-            for (const QJsonObject& m : std::as_const(received))
-                if (match(m)) {
-                    found = m;
-                    return true;
-                }
-            return false;
-        },
-        msecs);
-    return found;
+    // Woken by each message, not by polling: a round trip is timed as a page sees it.
+    QDeadlineTimer deadline(msecs);
+    qsizetype seen = 0;
+    while (true) {
+        for (; seen < received.size(); ++seen)
+            if (match(received[seen]))
+                return received[seen];
+        if (deadline.hasExpired())
+            return {};
+        QEventLoop loop;
+        const QMetaObject::Connection woken = connect(&m_socket, &QWebSocket::textMessageReceived, &loop,
+                                                      &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), &loop, &QEventLoop::quit);
+        loop.exec();
+        disconnect(woken);
+    }
 }
 
 QJsonObject ServiceClient::Ask(QJsonObject request, int msecs) {
@@ -60,5 +67,13 @@ QList<QJsonObject> ServiceClient::Notices(const QString& taskId) const {
 }
 
 bool ServiceClient::WaitNotices(const QString& taskId, int count, int msecs) {
-    return QTest::qWaitFor([&] { return Notices(taskId).size() >= count; }, msecs);
+    int found = 0;
+    return !WaitFor(
+                [&](const QJsonObject& m) {
+                    found += m.value(QLatin1String("cmd")).toString() == QLatin1String("notifyPrintResult") &&
+                             m.value(QLatin1String("taskID")).toString() == taskId;
+                    return found >= count;
+                },
+                msecs)
+                .isEmpty();
 }

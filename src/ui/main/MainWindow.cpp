@@ -436,6 +436,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A web page's task stops after the document being printed; the page may send it
+    // again, and what is on paper is not printed twice.
+    if (m_service)
+        m_service->Stop();
     if (!m_closed) {
         m_closed = true;
         Guarded::Run([this] {

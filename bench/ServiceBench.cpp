@@ -1,0 +1,141 @@
+#include "Bench.h"
+#include "BenchStore.h"
+#include "CupsQueue.h"
+#include "Database.h"
+#include "DbTransaction.h"
+#include "PrintService.h"
+#include "ServiceClient.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QTcpServer>
+
+#include <cstdio>
+
+namespace {
+
+quint16 FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A printer queue whose backend keeps each job as a PDF file, for the figures' lifetime.
+CupsQueue& Queue() {
+    static CupsQueue queue(QStringLiteral("BenchWeb"));
+    static const bool pointed = [] {
+        if (queue.failure().isEmpty())
+            qputenv("CUPS_SERVER", queue.server().toLocal8Bit());
+        else
+            std::fprintf(stderr, "no CUPS queue: %s\n", qPrintable(queue.failure()));
+        return true;
+    }();
+    Q_UNUSED(pointed);
+    return queue;
+}
+
+// A 12 x 8 cm label with its number as a barcode, the receiver and the address; numbers
+// for every document the figure prints.
+void Store(int codes) {
+    Database::Instance()->Exec(
+        "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+        "('网单', 12, 8, 0, 0, 12, ?)",
+        {"[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=400\r\nHeight=120\r\n"
+         "BarKind=CODE128\r\n[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=200\r\nWidth=300\r\nHeight="
+         "30\r\n"
+         "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=260\r\nWidth=500\r\nHeight=30\r\n"});
+    Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', ?, ?, ?, 1)",
+                               {"网店", "13900001111", "上海市徐汇区漕溪北路1号"});
+    DbTransaction tx(Database::Instance()->Connection());
+    for (int i = 0; i < codes; ++i)
+        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)",
+                                   {QStringLiteral("SF%1").arg(100000 + i)});
+    tx.Commit();
+}
+
+QJsonObject Task(const QString& id, int documents) {
+    QJsonArray docs;
+    for (int i = 0; i < documents; ++i)
+        docs.append(QJsonObject{
+            {"documentID", QStringLiteral("%1-%2").arg(id).arg(i)},
+            {"fields", QJsonObject{{"R_Man", QStringLiteral("收件人%1").arg(i)},
+                                   {"R_Mobile", QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                   {"R_A", QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i)}}}});
+    return {
+        {"cmd", "print"},
+        {"task",
+         QJsonObject{{"taskID", id}, {"template", "网单"}, {"printer", "BenchWeb"}, {"documents", docs}}}};
+}
+
+// Milliseconds from sending `clients` tasks of `documents` each at once to the last
+// document's notice; -1 when a number was handed out twice or a document did not print.
+double PrintTasks(int clients, int documents, const QString& run) {
+    PrintService service;
+    const quint16 port = FreePort();
+    if (!service.Start(port).isEmpty())
+        return -1;
+    std::vector<std::unique_ptr<ServiceClient>> pages;
+    for (int c = 0; c < clients; ++c) {
+        pages.push_back(std::make_unique<ServiceClient>());
+        if (!pages.back()->Open(port))
+            return -1;
+    }
+    double ms = Bench::TimeMs([&] {
+        for (int c = 0; c < clients; ++c) {
+            QJsonObject request = Task(QStringLiteral("%1-%2").arg(run).arg(c), documents);
+            request.insert("requestID", c);
+            pages[c]->Send(request);
+        }
+        for (int c = 0; c < clients; ++c)
+            pages[c]->WaitNotices(QStringLiteral("%1-%2").arg(run).arg(c), documents, 600000);
+    });
+    QSet<QString> numbers;
+    for (int c = 0; c < clients; ++c)
+        for (const QJsonObject& n : pages[c]->Notices(QStringLiteral("%1-%2").arg(run).arg(c)))
+            if (n.value("status").toString() == QLatin1String("printed"))
+                numbers.insert(n.value("number").toString());
+    if (numbers.size() != clients * documents) {
+        std::fprintf(stderr, "%s: %lld distinct numbers printed of %d documents\n", qPrintable(run),
+                     qlonglong(numbers.size()), clients * documents);
+        return -1;
+    }
+    return ms;
+}
+
+double Roundtrip() {
+    Queue();
+    BenchStore store;
+    Store(0);
+    PrintService service;
+    const quint16 port = FreePort();
+    if (!service.Start(port).isEmpty())
+        return -1;
+    ServiceClient page;
+    if (!page.Open(port))
+        return -1;
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i)
+        times.push_back(Bench::TimeMs([&] { page.Ask({{"cmd", "getPrinters"}}); }));
+    return Bench::Median(times);
+}
+
+const bool registered =
+    Bench::Register("service_print_100_pdf", "ms",
+                    [] {
+                        Queue();
+                        BenchStore store;
+                        Store(1000);
+                        std::vector<double> times;
+                        for (int run = 0; run < 5; ++run)
+                            times.push_back(PrintTasks(1, 100, QStringLiteral("P%1").arg(run)));
+                        return Bench::Median(times);
+                    }) &&
+    Bench::Register("service_roundtrip", "ms", [] { return Roundtrip(); }) &&
+    Bench::Register("service_10_clients", "ms", [] {
+        Queue();
+        BenchStore store;
+        Store(1000);
+        return PrintTasks(10, 100, QStringLiteral("C"));
+    });
+
+} // namespace
