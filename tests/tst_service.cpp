@@ -386,6 +386,31 @@ private Q_SLOTS:
         QCOMPARE(int(m_cups->jobs().size()), jobsBefore + 1);
     }
 
+    // A pool too small for the task: nothing printed, every document told why, the
+    // numbers still free.
+    void poolTooSmallPrintsNothing() {
+        RequireCups();
+        TestData data;
+        data.OpenDatabase();
+        NumberedTemplate(3);
+        const int jobsBefore = int(m_cups->jobs().size());
+        PrintService service;
+        const quint16 port = FreePort();
+        QCOMPARE(service.Start(port), QString());
+        ServiceClient client;
+        QVERIFY(client.Open(port));
+        QCOMPARE(Status(client.Ask(PrintRequest("S1", 5, "WebTest"))), QStringLiteral("success"));
+        QVERIFY(client.WaitNotices("S1", 5));
+        for (const QJsonObject& n : client.Notices("S1")) {
+            QCOMPARE(Status(n), QStringLiteral("failed"));
+            QVERIFY(n.value("msg").toString().contains("还差 2 个"));
+        }
+        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 3);
+        QCOMPARE(Count("select count(*) from Bills"), 0);
+        QTest::qWait(300);
+        QCOMPARE(int(m_cups->jobs().size()), jobsBefore);
+    }
+
     // Cancelled half-way: documents printed before the cancel are recorded, the rest are
     // told cancelled and their numbers go back. Two clients at once never share a number.
     void cancelAndTwoClients() {

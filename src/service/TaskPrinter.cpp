@@ -217,6 +217,10 @@ void Print(const PrintTask& whole, const QString& origin, const Events& events) 
     std::unique_ptr<Waybill> doc;
     try {
         doc = Fill(task, true);
+        // A page waits for each document's number: none goes out without one.
+        if (doc->WithoutNumber() > 0)
+            throw AppError(QStringLiteral("单号库中可用的单号不够：此任务还差 %1 个，没有打印")
+                               .arg(doc->WithoutNumber()));
         doc->SetHistoryWritten([&](const QList<int>& rows, const QList<qint64>& billIds) {
             QList<WebPrints::Printed> marks;
             QStringList given;
