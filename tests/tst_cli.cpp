@@ -229,6 +229,40 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
     }
 
+    // The order each waybill ships is kept with its history row; printing an order again
+    // is refused, saying when and under which number it went out, unless --print-again.
+    void ordersPrintedAgainAreRefused() {
+        QTemporaryDir dir;
+        Write(dir.filePath("a.csv"), "订单编号,收货人姓名,联系手机,收货地址\n"
+                                     "1001,ALPHA,13800138000,浙江省杭州市西湖区文三路1号\n"
+                                     "1002,BRAVO,13900139000,江苏省南京市玄武区中山路2号\n");
+        Write(dir.filePath("b.csv"), "订单编号,收货人姓名,联系手机,收货地址\n"
+                                     "1003,CHARLIE,13700137000,广东省广州市天河区体育西路3号\n"
+                                     "1002,BRAVO,13900139000,江苏省南京市玄武区中山路2号\n");
+        auto print = [&dir](const QString& orders, const QStringList& extra = {}) {
+            return Corvane(dir.path(),
+                           QStringList{"print", "--template", SampleTemplate::Name, "--records",
+                                       dir.filePath(orders), "--set", "S_Man=小店", "--set",
+                                       "S_Mobile=13600136000", "--set", "S_A=上海市徐汇区漕溪北路1号",
+                                       "--pdf", dir.filePath("out.pdf"), "--as-printed"} +
+                               extra);
+        };
+        const Result first = print("a.csv");
+        QCOMPARE(first.code, 0);
+        const QString orders = "select count(*) from BillOrders o join Bills b on b.ID = o.BillID";
+        QCOMPARE(Count(dir.path(), orders), 2);
+        QCOMPARE(Count(dir.path(), orders + " where o.OrderNo = '1002' and b.R_Man = 'BRAVO'"), 1);
+        const Result again = print("b.csv");
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.contains("订单 1002 已于 ") && again.err.contains("是否再打印？") &&
+                     again.err.contains("--print-again"),
+                 qPrintable(again.err));
+        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 2);
+        QCOMPARE(print("b.csv", {"--print-again"}).code, 0);
+        QCOMPARE(Count(dir.path(), orders + " where o.OrderNo = '1002'"), 2);
+        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 4);
+    }
+
     void errorsLeaveTheDatabaseAlone_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");

@@ -1,3 +1,4 @@
+#include "BillOrders.h"
 #include "Database.h"
 #include "HistoryWindow.h"
 #include "NumberImportDialog.h"
@@ -8,6 +9,7 @@
 #include "ScanNumberTool.h"
 #include "ScriptedSeam.h"
 #include "SheetPreview.h"
+#include "SpreadsheetReader.h"
 #include "SpreadsheetWriter.h"
 #include "StatusMarkTool.h"
 #include "TestData.h"
@@ -22,6 +24,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -140,6 +143,54 @@ private Q_SLOTS:
         QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"网页打的"}));
         QTest::mouseClick(bills.ckWebOnly, Qt::LeftButton, {}, QPoint(8, bills.ckWebOnly->height() / 2));
         QCOMPARE(bills.QMain->Count(), 2);
+    }
+
+    // The order a waybill shipped shows in 订单编号 and is found by its number typed in the
+    // search box; 导出发货单 writes the listed orders with carrier (the template) and number,
+    // as .xlsx and as .csv, leaving out waybills of no order.
+    void ordersShownFoundAndExported() {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        for (const auto& [man, number, order] :
+             {std::tuple{"甲", "SF1", "2026121200001"}, std::tuple{"乙", "SF2", ""},
+              std::tuple{"丙", "", "2026121200003"}}) {
+            Database::Instance()->Exec(
+                "insert into Bills (PrintTime, R_Man, BillNo, BillBarCode, ModelName) values (?, ?, ?, ?, "
+                "'顺丰')",
+                {"2026-12-12 08:00:00", man, number, QString(man) == "丙" ? "YT9" : ""});
+            if (*order)
+                BillOrders::Mark(
+                    Database::Instance()->Connection(),
+                    {{Database::Instance()->Scalar("select max(ID) from Bills").toLongLong(), order}});
+        }
+        HistoryWindow bills;
+        bills.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bills));
+        QCOMPARE(Column(bills.QMain, "OrderNo"), QStringList({"2026121200001", "", "2026121200003"}));
+        QVERIFY(!bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("OrderNo")));
+        QTest::keyClicks(bills.edtWhere, "200003");
+        QTest::keyClick(bills.edtWhere, Qt::Key_Return);
+        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"丙"}));
+        bills.edtWhere->clear();
+        QTest::keyClick(bills.edtWhere, Qt::Key_Return);
+
+        QPushButton* exportButton = nullptr;
+        for (QPushButton* b : bills.findChildren<QPushButton*>())
+            if (b->text() == "导出发货单")
+                exportButton = b;
+        QVERIFY(exportButton);
+        for (const QString& name : {"发货单.xlsx", "发货单.csv"}) {
+            seam.fileNames = {data.Path(name)};
+            QTest::mouseClick(exportButton, Qt::LeftButton);
+            const SheetData sheet = SpreadsheetReader::Read(data.Path(name));
+            QCOMPARE(sheet.headers, QStringList({"订单编号", "物流公司", "运单号"}));
+            QCOMPARE(sheet.rows.size(), 2);
+            QCOMPARE(sheet.rows[0], QStringList({"2026121200001", "顺丰", "SF1"}));
+            QCOMPARE(sheet.rows[1], QStringList({"2026121200003", "顺丰", "YT9"})); // the number scanned in
+        }
+        QVERIFY(data.ReadFile("发货单.csv").startsWith("\xEF\xBB\xBF\"订单编号\""));
     }
 
     // A printed waybill is found by its number from the pool, its receiver's mobile or

@@ -298,6 +298,8 @@ private Q_SLOTS:
             QStringList(
                 {"本店|张三|13800138000|浙江省|西湖区|浙江省 杭州市 西湖区 文三路1号|保温杯、马克杯|3|红色",
                  "本店|李四|13900139000|江苏省|鼓楼区|江苏省 南京市 鼓楼区 中山路1号|T恤|1|L"}));
+        // Each waybill knows its order, to be kept with its history row.
+        QCOMPARE(BatchData::OrderNumbers(batch.cdsR), QStringList({"1001", "1002"}));
     }
 
     // A workbook naming no receiver is refused in the mapping window; the user can still

@@ -333,6 +333,9 @@ private Q_SLOTS:
         QJsonArray docs = task.value("documents").toArray();
         QJsonObject own = docs[3].toObject();
         own.insert("number", "OWN-777");
+        QJsonObject fields = own.value("fields").toObject();
+        fields.insert("订单编号", "TB-5003");
+        own.insert("fields", fields);
         docs[3] = own;
         task.insert("documents", docs);
         request.insert("task", task);
@@ -364,6 +367,10 @@ private Q_SLOTS:
                   "w.Origin='https://erp.example.com' and w.Number=b.BillNo"),
             20);
         QCOMPARE(Count("select count(*) from CODES where FLAG='Y'"), 19);
+        QCOMPARE(
+            Count("select count(*) from BillOrders o join Bills b on b.ID=o.BillID where o.OrderNo='TB-5003' "
+                  "and b.BillNo='OWN-777'"),
+            1);
         QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 11);
         QVERIFY(m_cups->waitForJobs(jobsBefore + 1));
         const QString job = m_cups->jobs().constLast();

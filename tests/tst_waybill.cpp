@@ -335,6 +335,42 @@ private Q_SLOTS:
         QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("C1"));
     }
 
+    // A batch of orders keeps each order number with its history row; the same order in a
+    // later batch is asked about ("订单 … 已于 … 打印，单号 …，是否再打印？", 否 by default):
+    // 否 prints nothing, 是 prints it again.
+    void ordersPrintedAgainAreAsked() {
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        seam.now = QDateTime(QDate(2026, 12, 13), QTime(10, 30));
+        TestData::AddCodes({"N1", "N2", "N3", "N4", "N5"});
+        WaybillFixture w;
+        w.Load(TestData::AddTemplate("订单", NumberTemplate), "订单");
+        auto batch = [&w](const QStringList& orders) {
+            MemDataSet records;
+            w.Batch(records, int(orders.size()), [](MemDataSet& r, int) { FillValid(r); });
+            QVERIFY(w.doc.FillBatch(records));
+            w.doc.SetOrderNumbers(orders);
+        };
+        batch({"T-1", "T-2"});
+        QVERIFY(w.Print(true));
+        QCOMPARE(seam.questions, QStringList());
+        QCOMPARE(
+            TestData::Joined("select o.OrderNo || '=' || b.BillNo from BillOrders o join Bills b on b.ID = "
+                             "o.BillID order by o.OrderNo"),
+            QStringLiteral("T-1=N1,T-2=N2"));
+        batch({"T-3", "T-2"});
+        QVERIFY(!w.Print(true));
+        QCOMPARE(seam.questions,
+                 QStringList{"确认|订单 T-2 已于 2026-12-13 10:30:00 打印，单号 N2，是否再打印？"});
+        QCOMPARE(seam.defaults, QList<Answer>{Answer::No});
+        QCOMPARE(TestData::Joined("select count(*) from Bills"), QStringLiteral("2"));
+        seam.answers = {true};
+        QVERIFY(w.Print(true));
+        QCOMPARE(TestData::Joined("select count(*) from BillOrders where OrderNo = 'T-2'"),
+                 QStringLiteral("2"));
+    }
+
     void historyRowPerRecord() {
         TestData data;
         data.OpenDatabase();

@@ -58,7 +58,7 @@ const QList<CommandSyntax>& Commands() {
         {"print",
          {"template", "receivers", "records", "map", "sender", "set", "pdf", "printer", "copies",
           "as-printer"},
-         {"sender-default", "as-printed", "no-history"},
+         {"sender-default", "as-printed", "no-history", "print-again"},
          true},
         {"calibrate", {"printer", "template", "dx", "dy", "sx", "sy"}, {}, false},
         {"reprint", {"bill", "printer", "pdf"}, {}, false},
@@ -242,9 +242,9 @@ int Print(const Options& o) {
 
     MemDataSet records;
     records.Assign(doc.record());
+    MemDataSet cdsR;
     if (o.Has(QStringLiteral("receivers")) || o.Has(QStringLiteral("records"))) {
         MemDataSet cdsS;
-        MemDataSet cdsR;
         BatchData::PrepareBatch(records, cdsS, cdsR);
         if (o.Has(QStringLiteral("receivers"))) {
             BatchData::AppendWorkbook(receivers, cdsR);
@@ -261,6 +261,7 @@ int Print(const Options& o) {
             Say(QStringLiteral("准备 %1/%2").arg(done).arg(total));
         return true;
     });
+    doc.SetOrderNumbers(BatchData::OrderNumbers(cdsR));
     // Told before anything is drawn or sent: a waybill the history would refuse is not
     // printed unless asked to go without history.
     const bool saveBill = !o.Has(QStringLiteral("no-history")) && ::Options::SaveHistory.read();
@@ -270,6 +271,9 @@ int Print(const Options& o) {
         if (const QString refusal = recorder->Refusal(); !refusal.isEmpty())
             throw AppError(
                 QStringLiteral("%1：没有打印。要照样打印而不记打印历史，请加 --no-history。").arg(refusal));
+        if (const QString again = doc.OrdersAgainQuestion();
+            !again.isEmpty() && !o.Has(QStringLiteral("print-again")))
+            throw AppError(QStringLiteral("%1\n没有打印。确要再打印，请加 --print-again。").arg(again));
     }
     ReportPage page = doc.Compose();
     page.copies = copies;
@@ -611,7 +615,7 @@ QString Usage() {
         "  print --template NAME [--receivers FILE | --records FILE [--map MAPFILE]]\n"
         "        [--sender-default | --sender NAME] [--set KEY=VALUE]...\n"
         "        (--pdf FILE [--as-printer NAME] | --printer NAME) [--copies N] [--as-printed] "
-        "[--no-history]\n"
+        "[--no-history] [--print-again]\n"
         "  reprint --bill NUMBER... (--printer NAME | --pdf FILE)   "
         "按历史中的内容重新打印（不取新单号，不记新历史）\n"
         "  calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]\n"

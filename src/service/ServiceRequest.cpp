@@ -62,7 +62,8 @@ QString SenderKeyOf(const QString& name) {
     return {};
 }
 
-QList<std::pair<QString, QString>> Fields(const QJsonValue& value, const QString& where, bool sender) {
+QList<std::pair<QString, QString>> Fields(const QJsonValue& value, const QString& where, bool sender,
+                                          QString* order = nullptr) {
     if (value.isNull() || value.isUndefined())
         return {};
     if (!value.isObject())
@@ -72,6 +73,10 @@ QList<std::pair<QString, QString>> Fields(const QJsonValue& value, const QString
         throw Refusal{QStringLiteral("%1超过 %2 个字段").arg(where).arg(ServiceLimits::FieldsPerDocument)};
     QList<std::pair<QString, QString>> fields;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (order && ColumnMapping::KeyOfTitle(it.key()) == ColumnMapping::OrderNo) {
+            *order = LimitedText(it.value(), QStringLiteral("%1的“%2”").arg(where, it.key())).trimmed();
+            continue;
+        }
         const QString key = sender ? SenderKeyOf(it.key()) : FieldKeyOf(it.key());
         if (key.isEmpty())
             throw Refusal{QStringLiteral("%1的“%2”不是快递单上的字段").arg(where, it.key())};
@@ -93,7 +98,7 @@ TaskDocument Document(const QJsonValue& value, int index, QSet<QString>& ids) {
         throw Refusal{QStringLiteral("documentID“%1”在任务中出现了两次").arg(d.id)};
     ids.insert(d.id);
     const QString named = QStringLiteral("文档“%1”").arg(d.id);
-    d.fields = Fields(o.value(QLatin1String("fields")), named, false);
+    d.fields = Fields(o.value(QLatin1String("fields")), named, false, &d.order);
     const QJsonValue sender = o.value(QLatin1String("sender"));
     if (sender.isString())
         d.senderName = LimitedText(sender, named + QStringLiteral("的 sender"));

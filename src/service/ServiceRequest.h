@@ -16,6 +16,7 @@ struct TaskDocument {
     QString senderName;                              // a saved sender
     QList<std::pair<QString, QString>> senderFields; // or the sender's fields
     QString number;
+    QString order; // the marketplace order it ships (订单编号): kept with its history row
 };
 
 struct PrintTask {

@@ -82,7 +82,9 @@ std::unique_ptr<Waybill> Fill(const PrintTask& task, bool drawNumbers) {
     MemDataSet& record = doc->record();
     record.EmptyDataSet();
     QStringList given;
+    QStringList orders;
     for (const TaskDocument& d : task.documents) {
+        orders << d.order;
         record.Append();
         if (!d.senderName.isEmpty()) {
             MemDataSet& sender = *senders.value(d.senderName);
@@ -101,6 +103,7 @@ std::unique_ptr<Waybill> Fill(const PrintTask& task, bool drawNumbers) {
     MemDataSet records;
     records.Assign(record);
     doc->FillBatch(records, {}, given);
+    doc->SetOrderNumbers(orders);
     return doc;
 }
 

@@ -5,9 +5,37 @@
 #include "XlsWriter.h"
 #include "XlsxWriter.h"
 
+#include <QFile>
+
 namespace SpreadsheetWriter {
 
+namespace {
+
+QByteArray Csv(const SheetOut& sheet) {
+    auto line = [](const QVariantList& cells) {
+        QStringList quoted;
+        for (const QVariant& cell : cells)
+            quoted << QLatin1Char('"') + cell.toString().replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                          QLatin1Char('"');
+        return quoted.join(QLatin1Char(',')) + QLatin1String("\r\n");
+    };
+    QString text = line(QVariantList(sheet.headers.cbegin(), sheet.headers.cend()));
+    for (const QVariantList& row : sheet.rows)
+        text += line(row);
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+} // namespace
+
 void Write(const QString& path, const SheetOut& sheet) {
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        const QByteArray bytes = Csv(sheet);
+        AtomicFile::Write(path, [&bytes](const QString& temp) {
+            QFile out(temp);
+            return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+        });
+        return;
+    }
     const bool xlsx = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
     AtomicFile::Write(path, [xlsx, &sheet](const QString& temp) {
         try {

@@ -1,5 +1,7 @@
 #include "ListQuery.h"
 
+#include "BillOrders.h"
+
 #include "Database.h"
 #include "SqlDialect.h"
 
@@ -26,6 +28,12 @@ ListQuery ListQuery::OfTable(const QString& table) {
     def.TableName = table;
     def.SelectSql = QStringLiteral("select * from %1 where 1=1").arg(table);
     def.OrderBy = QStringLiteral(" order by ID");
+    return def;
+}
+
+ListQuery ListQuery::OfHistory() {
+    ListQuery def = OfTable(QStringLiteral("Bills"));
+    def.ExtraColumns = BillOrders::OrderExpression() + QStringLiteral(" as \"OrderNo\"");
     return def;
 }
 

@@ -19,11 +19,15 @@ struct ListQuery {
     QVariantList SelectBinds;
     QString OrderBy;
     QString KeyField = QStringLiteral("ID");
+    // Columns computed beside the table's own for each row shown ("expr as \"Name\", ...").
+    QString ExtraColumns;
     // Creates the edit window of a row of the table; empty: no adding or editing.
     std::function<RecordEditDialog*(QWidget* parent)> EditClass;
 
     // Every row of the table, by ID.
     static ListQuery OfTable(const QString& table);
+    // The print history: every row of Bills, with the order it shipped as column "OrderNo".
+    static ListQuery OfHistory();
     // The contacts of that type ("S" or "R") in that order (an " order by ..." clause).
     static ListQuery OfContacts(const QString& type, const QString& orderBy);
 

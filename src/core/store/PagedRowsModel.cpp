@@ -64,11 +64,12 @@ const QList<QSqlRecord>& PagedRowsModel::Page(int page) const {
         binds << m_keys[first + i];
     QHash<qint64, QSqlRecord> byKey;
     if (count > 0) {
-        QSqlQuery q =
-            Database::Run(m_db,
-                          QStringLiteral("select * from %1 where %2 in (%3)")
-                              .arg(m_table, m_keyField, QStringList(count, QStringLiteral("?")).join(',')),
-                          binds);
+        QSqlQuery q = Database::Run(
+            m_db,
+            QStringLiteral("select *%1 from %2 where %3 in (%4)")
+                .arg(m_extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + m_extraColumns, m_table,
+                     m_keyField, QStringList(count, QStringLiteral("?")).join(',')),
+            binds);
         while (q.next())
             byKey.insert(q.value(m_keyField).toLongLong(), q.record());
     }

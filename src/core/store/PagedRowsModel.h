@@ -22,6 +22,8 @@ public:
     PagedRowsModel(QSqlDatabase db, const QString& table, const QString& keyField, QObject* parent = nullptr);
 
     void SetColumns(const QStringList& fields, const QStringList& titles);
+    // Columns computed for each row beside the table's own (ListQuery::ExtraColumns).
+    void SetExtraColumns(const QString& columns) { m_extraColumns = columns; }
     int ColumnOf(const QString& field) const;
     // Yes/no columns shown as a read-only tick.
     void SetBooleanColumns(const QStringList& fields) { m_boolFields = fields; }
@@ -72,6 +74,7 @@ private:
     QSqlDatabase m_db;
     QString m_table;
     QString m_keyField;
+    QString m_extraColumns;
     QStringList m_fields;
     QStringList m_titles;
     QStringList m_boolFields;

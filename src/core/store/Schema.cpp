@@ -118,7 +118,7 @@ const QStringList& TableNames() {
 
 QStringList ExtensionTableNames() {
     return {QStringLiteral("CodeHolds"), QStringLiteral("PrinterCalibrations"), QStringLiteral("CodeNotes"),
-            QStringLiteral("WebPrints")};
+            QStringLiteral("WebPrints"), QStringLiteral("BillOrders")};
 }
 
 QStringList ColumnNames(const QString& table) {
@@ -168,6 +168,11 @@ void CreateExtensions(QSqlDatabase db) {
                 "Number %1, Origin %1)")
                 .arg(type("TEXT")));
     Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_WebPrints_TaskID ON WebPrints(TaskID)"));
+    // The marketplace order each history row was printed for (from an order export): a
+    // table of its own, so Bills keeps the columns other programs read.
+    Run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS BillOrders (BillID BIGINT PRIMARY KEY, OrderNo %1)")
+                .arg(type("TEXT")));
+    Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_BillOrders_OrderNo ON BillOrders(OrderNo)"));
 }
 
 QStringList PresentTables(QSqlDatabase db) {

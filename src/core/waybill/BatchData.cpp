@@ -158,6 +158,14 @@ int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR) {
     return before - cdsR.RecordCount();
 }
 
+QStringList OrderNumbers(const MemDataSet& cdsR) {
+    QStringList orders;
+    const int column = cdsR.FieldIndex(ColumnMapping::OrderNo);
+    for (int r = 0; r < cdsR.RecordCount(); ++r)
+        orders << (column < 0 ? QString() : cdsR.ValueAt(r, column).toString().trimmed());
+    return orders;
+}
+
 QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR) {
     QList<std::pair<QString, QString>> columns;
     for (const auto& [title, field] : ExcelHeaders())

@@ -27,6 +27,8 @@ void DropNameless(MemDataSet& cdsR);
 // columns, every other mapped field into a column named by its key (added when
 // missing); then DropNameless. Answers how many rows that dropped.
 int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR);
+// The order number of each receiver row ("" where none), in row order.
+QStringList OrderNumbers(const MemDataSet& cdsR);
 // The grid's columns: the 15 contact columns, then the other fields the list holds.
 QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR);
 // One record per receiver, each starting as the open waybill, with the sender and that

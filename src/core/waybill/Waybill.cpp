@@ -1,5 +1,6 @@
 #include "Waybill.h"
 
+#include "BillOrders.h"
 #include "CodeNotes.h"
 #include "ContactFill.h"
 #include "Database.h"
@@ -92,6 +93,7 @@ void Waybill::StartNew() {
             if (item->Type == QLatin1String("C") && m_record.HasField(item->FieldName))
                 ticks.append({item->FieldName, m_record.Value(item->FieldName)});
     m_numbers.clear();
+    m_orders.clear();
     m_printed.clear();
     m_record.EmptyDataSet();
     m_record.Append();
@@ -279,6 +281,7 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
         }
     m_record.EmptyDataSet();
     m_printed.clear();
+    m_orders.clear();
     ReturnNumbers();
     const int columns = std::min(m_record.FieldCount(), records.FieldCount());
     // The columns a record gives, told once for the whole batch.
@@ -438,6 +441,7 @@ void Waybill::DropPrinted() {
         return;
     m_numbers = m_numbers.mid(rows);
     m_printed = m_printed.mid(rows);
+    m_orders = m_orders.mid(rows);
     {
         // The bound boxes show the first unprinted waybill once, not every step between.
         const QSignalBlocker quiet(&m_record);
@@ -496,6 +500,10 @@ void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, con
             CodeNotes::Note(Database::Instance()->Connection(), codes, choice.reason);
         if (choice.history) {
             ids = WriteHistory(fresh, printTime);
+            QList<std::pair<qint64, QString>> orders;
+            for (qsizetype i = 0; i < fresh.size() && i < ids.size(); ++i)
+                orders.append({ids[i], m_orders.value(fresh[i])});
+            BillOrders::Mark(Database::Instance()->Connection(), orders);
             if (m_historyWritten)
                 m_historyWritten(fresh, ids);
         }
@@ -548,6 +556,14 @@ QList<qint64> Waybill::WriteHistory(const QList<int>& rows, const QString& print
         ids << bills.Insert(values);
     }
     return ids;
+}
+
+QString Waybill::OrdersAgainQuestion() const {
+    QStringList orders;
+    for (int row = 0; row < m_record.RecordCount(); ++row)
+        if (!IsReprint(row))
+            orders << m_orders.value(row);
+    return BillOrders::AgainQuestion(BillOrders::PrintedBefore(Database::Instance()->Connection(), orders));
 }
 
 QString Waybill::WithoutNumberMessage() const {

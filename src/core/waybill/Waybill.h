@@ -74,6 +74,12 @@ public:
     void SpreadTicks();
     // The number each record drew ("" where the pool had none), in record order.
     const QStringList& Numbers() const { return m_numbers; }
+    // The marketplace order each record of a batch prints for ("" where none), in record
+    // order; kept with the history rows when printed. A new waybill or batch has none.
+    void SetOrderNumbers(const QStringList& orders) { m_orders = orders; }
+    const QStringList& OrderNumbers() const { return m_orders; }
+    // Orders among these records printed before (none new to the printer reprinted as is).
+    QString OrdersAgainQuestion() const;
     // Numbers still held go back to the pool and are shown no more.
     void ReturnNumbers();
 
@@ -170,6 +176,7 @@ private:
     bool m_filling = false; // a batch is being filled: the labels show its first record once done
     bool m_drawNumbers = true;
     QStringList m_numbers;
+    QStringList m_orders;
     // Records that went to a printer: what they said then and their history rows.
     struct Printed {
         QByteArray content;

@@ -36,6 +36,8 @@ bool WaybillPrint::Prepare() {
     m_doc.record().Post();
     if (HasReprints() && !AskYesNo(QStringLiteral("该单号已打印过，是否按原单号重新打印？"), Answer::No))
         return false;
+    if (const QString again = m_doc.OrdersAgainQuestion(); !again.isEmpty() && !AskYesNo(again, Answer::No))
+        return false;
     if (const QString refusal = Refusal(); !refusal.isEmpty()) {
         if (!AskYesNo(QStringLiteral("%1\n\n这张快递单不能记入打印历史。是否仍然打印？\n"
                                      "选“是”：照样打印，不记打印历史，单号记为已使用（注明原因）；选“否”：不"

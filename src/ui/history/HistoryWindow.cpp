@@ -1,12 +1,15 @@
 #include "HistoryWindow.h"
 
 #include "AppError.h"
+#include "BillOrders.h"
 #include "Database.h"
 #include "Guarded.h"
+#include "Messages.h"
 #include "PagedRowsModel.h"
 #include "Period.h"
 #include "ScanNumberTool.h"
 #include "Seam.h"
+#include "SpreadsheetWriter.h"
 #include "StatusMarkTool.h"
 #include "TableRows.h"
 #include "WebPrints.h"
@@ -45,6 +48,7 @@ const Column Columns[] = {
     {"CreateTime", "管理|开单时间", false},
     {"BillBarCode", "管理|条码", true},
     {"BillNo", "管理|运单号", true},
+    {"OrderNo", "管理|订单编号", true},
     {"PrintTime", "管理|打印时间", true},
     {"PrintCount", "管理|次数", false},
     {"Status", "管理|状态", true},
@@ -77,8 +81,7 @@ const std::pair<const char*, Period::Kind> Periods[] = {
 
 } // namespace
 
-HistoryWindow::HistoryWindow(QWidget* parent)
-    : RecordListWindow(ListQuery::OfTable(QStringLiteral("Bills")), parent) {
+HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHistory(), parent) {
     setWindowTitle(QStringLiteral("快递单打印历史查询"));
     MakeReportList();
     auto dateBox = [this] {
@@ -111,7 +114,7 @@ HistoryWindow::HistoryWindow(QWidget* parent)
     WhereLayout->addWidget(new QLabel(QStringLiteral("到"), this));
     WhereLayout->addWidget(EDT);
     WhereLayout->addWidget(periods);
-    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话/单号"), this));
+    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话/单号/订单编号"), this));
     AddSearchBox(edtWhere);
     ckWebOnly = new QCheckBox(QStringLiteral("只看网页打印"), this);
     ckWebOnly->setObjectName(QStringLiteral("ckWebOnly"));
@@ -160,6 +163,7 @@ HistoryWindow::HistoryWindow(QWidget* parent)
             OnReprint(SelectedIds());
         actQueryExecute();
     });
+    InsertCommand(actExit, QStringLiteral("导出发货单"), [this] { ExportShipping(); });
     InsertCommand(actExit, QStringLiteral("标识状态"), [this] {
         BillStatus->show();
         BillStatus->move(mapToGlobal(QPoint(width() - BillStatus->width() - 20, 100 + Scan->height())));
@@ -187,12 +191,33 @@ void HistoryWindow::SetPeriod(int kind) {
 
 void HistoryWindow::BuildWhere() {
     // Whole days, as a range on the stored text so the index on PrintTime is used.
-    QueryDef.SetSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode"},
+    QueryDef.SetSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode",
+                        BillOrders::OrderExpression()},
                        edtWhere->text());
     QueryDef.RequireRange(QStringLiteral("PrintTime"), BDT->date().toString(Qt::ISODate),
                           EDT->date().addDays(1).toString(Qt::ISODate));
     if (ckWebOnly->isChecked())
         WebPrints::OnlyThese(QueryDef);
+}
+
+void HistoryWindow::ExportShipping() {
+    QList<qint64> ids;
+    for (int row = 0; row < QMain->Count(); ++row)
+        ids << QMain->Value(row, QStringLiteral("ID")).toLongLong();
+    const BillOrders::Shipping list = BillOrders::ShippingList(Database::Instance()->Connection(), ids);
+    if (list.rows.isEmpty()) {
+        ShowInfo(QStringLiteral("列表中没有既有订单编号又有运单号的快递单（订单编号来自导入的订单表格）。"));
+        return;
+    }
+    const QString file = Seam::Current().SaveFileName(
+        QStringLiteral("导出发货单"), QStringLiteral("Excel文件(*.xlsx)|*.xlsx|CSV文件(*.csv)|*.csv"),
+        QStringLiteral("发货单-%1.xlsx")
+            .arg(Seam::Current().Now().date().toString(QStringLiteral("yyyyMMdd"))),
+        QStringLiteral("xlsx"));
+    if (file.isEmpty())
+        return;
+    SpreadsheetWriter::Write(file, {QStringLiteral("发货单"), list.headers, list.rows});
+    ShowInfo(QStringLiteral("已导出 %1 个订单的发货信息：%2").arg(list.rows.size()).arg(file));
 }
 
 bool HistoryWindow::IsEmpty() const {

@@ -37,6 +37,9 @@ public:
     // 重新打印: the selected rows' IDs, in list order, to whoever prints them again.
     std::function<void(const QList<qint64>& billIds)> OnReprint;
     QList<qint64> SelectedIds() const;
+    // 导出发货单: the listed waybills that ship an order, as the marketplaces' bulk-shipping
+    // list (订单编号, 物流公司, 运单号), .xlsx or .csv.
+    void ExportShipping();
 
 protected:
     void BuildWhere() override;

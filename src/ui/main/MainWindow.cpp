@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppError.h"
+#include "BatchData.h"
 #include "BatchPrintDialog.h"
 #include "CalibrationDialog.h"
 #include "ContactEditDialog.h"
@@ -509,6 +510,7 @@ void MainWindow::actBatchPrintExecute() {
     progress.reset();
     if (!built)
         return;
+    m_doc.SetOrderNumbers(BatchData::OrderNumbers(batch.cdsR));
     // Said once the progress window is gone, so it can be answered; the waybills without
     // a number print as they are.
     if (const QString message = m_doc.WithoutNumberMessage(); !message.isEmpty())

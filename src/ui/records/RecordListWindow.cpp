@@ -38,6 +38,7 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     layout->addWidget(pnlWhere);
     QMain =
         new PagedRowsModel(Database::Instance()->Connection(), QueryDef.TableName, QueryDef.KeyField, this);
+    QMain->SetExtraColumns(QueryDef.ExtraColumns);
     GridMain = new QTableView(this);
     GridMain->setObjectName(QStringLiteral("GridMain"));
     GridMain->setModel(QMain);

@@ -1,0 +1,91 @@
+#include "BillOrders.h"
+
+#include "Database.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace BillOrders {
+
+void Mark(QSqlDatabase db, const QList<std::pair<qint64, QString>>& billOrders) {
+    for (const auto& [bill, order] : billOrders)
+        if (!order.isEmpty())
+            Database::Repeat(db, QStringLiteral("insert into BillOrders (BillID, OrderNo) values (?, ?)"),
+                             {bill, order});
+}
+
+QList<Printed> PrintedBefore(QSqlDatabase db, const QStringList& orders) {
+    QStringList wanted;
+    for (const QString& o : orders)
+        if (!o.isEmpty() && !wanted.contains(o))
+            wanted << o;
+    QList<Printed> printed;
+    QSet<QString> seen;
+    for (qsizetype at = 0; at < wanted.size(); at += Database::ListSlice) {
+        const QStringList slice = wanted.mid(at, Database::ListSlice);
+        QVariantList binds;
+        for (const QString& o : slice)
+            binds << o;
+        QSqlQuery q = Database::Run(
+            db,
+            QStringLiteral(
+                "select o.OrderNo, b.PrintTime, b.BillNo, b.BillBarCode from BillOrders o join Bills b "
+                "on b.ID = o.BillID where o.OrderNo in (%1) order by b.PrintTime desc, b.ID desc")
+                .arg(Database::Marks(slice.size())),
+            binds);
+        while (q.next()) {
+            const QString order = q.value(0).toString();
+            if (seen.contains(order))
+                continue;
+            seen.insert(order);
+            const QString number =
+                q.value(2).toString().isEmpty() ? q.value(3).toString() : q.value(2).toString();
+            printed.append({order, q.value(1).toString(), number});
+        }
+    }
+    std::sort(printed.begin(), printed.end(),
+              [](const Printed& a, const Printed& b) { return a.printTime > b.printTime; });
+    return printed;
+}
+
+QString AgainQuestion(const QList<Printed>& printed) {
+    if (printed.isEmpty())
+        return {};
+    const Printed& p = printed.first();
+    QString text = QStringLiteral("订单 %1 已于 %2 打印，单号 %3")
+                       .arg(p.order, p.printTime, p.number.isEmpty() ? QStringLiteral("（无）") : p.number);
+    if (printed.size() > 1)
+        text += QStringLiteral("；另有 %1 个订单也已打印过").arg(printed.size() - 1);
+    return text + QStringLiteral("，是否再打印？");
+}
+
+QString OrderExpression() {
+    return QStringLiteral("(select o.OrderNo from BillOrders o where o.BillID = Bills.ID)");
+}
+
+Shipping ShippingList(QSqlDatabase db, const QList<qint64>& billIds) {
+    Shipping list{{QStringLiteral("订单编号"), QStringLiteral("物流公司"), QStringLiteral("运单号")}, {}};
+    for (qsizetype at = 0; at < billIds.size(); at += Database::ListSlice) {
+        const QList<qint64> slice = billIds.mid(at, Database::ListSlice);
+        QVariantList binds;
+        for (qint64 id : slice)
+            binds << id;
+        QSqlQuery q = Database::Run(
+            db,
+            QStringLiteral(
+                "select o.OrderNo, b.ModelName, b.BillNo, b.BillBarCode from BillOrders o join Bills b on "
+                "b.ID = o.BillID where b.ID in (%1) order by b.ID")
+                .arg(Database::Marks(slice.size())),
+            binds);
+        while (q.next()) {
+            const QString number =
+                q.value(2).toString().isEmpty() ? q.value(3).toString() : q.value(2).toString();
+            if (number.isEmpty())
+                continue;
+            list.rows.append({q.value(0).toString(), q.value(1).toString(), number});
+        }
+    }
+    return list;
+}
+
+} // namespace BillOrders
