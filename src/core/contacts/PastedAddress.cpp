@@ -153,6 +153,21 @@ void TakePhone(Found& f, const QString& number, bool mobile) {
         f.tel = number;
 }
 
+// A mobile glued to the digits before it, when the text has no mobile of its own: after a
+// postcode (six digits, seventeen in all), or after a room or house number (one to four
+// digits) that follows a word. Longer runs, and runs after letters, are order and
+// tracking numbers.
+QString TakeGluedMobile(Found& f, QString text) {
+    static const QRegularExpression glued(
+        QStringLiteral("(?:(?<![\\d*])\\d{6}|(?<=\\p{Han})\\d{1,4})(1[3-9]\\d{9})(?![\\d*])"));
+    const QRegularExpressionMatch m = glued.match(text);
+    if (!m.hasMatch())
+        return text;
+    f.mobile = m.captured(1);
+    text.replace(m.capturedStart(1), m.capturedLength(1), QStringLiteral(" %1 ").arg(PhoneMark));
+    return text;
+}
+
 // Phones out of the text, each replaced by a mark that keeps its place among the words.
 QString TakePhones(Found& f, QString text) {
     const QList<PhoneNumbers::Hit> hits = PhoneNumbers::Find(text);
@@ -160,7 +175,7 @@ QString TakePhones(Found& f, QString text) {
         TakePhone(f, h.number, h.mobile);
     for (qsizetype i = hits.size() - 1; i >= 0; --i)
         text.replace(hits[i].start, hits[i].end - hits[i].start, QStringLiteral(" %1 ").arg(PhoneMark));
-    return text;
+    return f.mobile.isEmpty() ? TakeGluedMobile(f, text) : text;
 }
 
 // "张三[1234]": the extension of a virtual number written after the name.
