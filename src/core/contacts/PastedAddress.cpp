@@ -119,7 +119,7 @@ bool IsLabelled(const QList<LabelAt>& labels) {
 }
 
 QString TrimSeparators(const QString& text) {
-    static const QRegularExpression ends(QStringLiteral("^[\\s,;|/、:]+|[\\s,;|/、:]+$"));
+    static const QRegularExpression ends(QStringLiteral("^[\\s,;|/、:。]+|[\\s,;|/、:。]+$"));
     return QString(text).remove(ends);
 }
 
@@ -218,6 +218,14 @@ struct Token {
     bool phone = false;
 };
 
+bool IsPhoneLabel(const QString& word) {
+    static const QRegularExpression colon(QStringLiteral("[:：]$"));
+    const QString label = LabelScript(word).remove(colon);
+    return std::any_of(std::begin(Labels), std::end(Labels), [&label](const LabelWord& l) {
+        return (l.kind == Kind::Phone || l.kind == Kind::Landline) && label == QString::fromUtf8(l.text);
+    });
+}
+
 // Name, phones, postcode and address in any order; the words that are none of the
 // others join the address only when asked (chatter before a labelled form does not).
 void ReadFree(Found& f, const QString& folded, bool takeAddress = true) {
@@ -249,6 +257,10 @@ void ReadFree(Found& f, const QString& folded, bool takeAddress = true) {
             tokens[i - 1].text += tokens[i].text;
             tokens.removeAt(i);
         }
+    // "电话 138…", "電話:138…": the label of the phone after it is no name and no address.
+    for (qsizetype i = tokens.size() - 2; i >= 0; --i)
+        if (tokens[i + 1].phone && IsPhoneLabel(tokens[i].text))
+            tokens.removeAt(i);
     // A long run of digits alone is an order or tracking number, no part of the address.
     static const QRegularExpression orderNumber(QStringLiteral("^[A-Za-z]{0,4}\\d{12,}$"));
     tokens.removeIf([](const Token& t) { return orderNumber.match(t.text).hasMatch(); });
@@ -323,6 +335,12 @@ void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
                 TakePhone(f, h.number, h.mobile && labels[i].kind == Kind::Phone);
             if (hits.isEmpty() && !value.isEmpty())
                 TakePhone(f, value, labels[i].kind == Kind::Phone);
+            // "联系电话：138… 黄发猜": words after the number are read as free text (a name).
+            QString rest = value;
+            for (qsizetype h = hits.size() - 1; h >= 0; --h)
+                rest.replace(hits[h].start, hits[h].end - hits[h].start, QStringLiteral(" "));
+            if (!hits.isEmpty() && !TrimSeparators(rest).isEmpty())
+                free += QLatin1Char('\n') + rest;
             break;
         }
         case Kind::Region:
