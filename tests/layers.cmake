@@ -1,6 +1,6 @@
-# The layers hold: the core and the command line include no widget header and no window
-# header, and no window or command-line file writes an SQL statement (those live in the
-# core). Run as: cmake -DSOURCE=<repo> -DWIDGETS=<QtWidgets include dir> -P layers.cmake
+# The layers hold: the core, the print service and the command line include no widget
+# header and no window header, and no file outside core/store writes an SQL statement.
+# Run as: cmake -DSOURCE=<repo> -DWIDGETS=<QtWidgets include dir> -P layers.cmake
 cmake_minimum_required(VERSION 3.20)
 file(GLOB widget_headers RELATIVE "${WIDGETS}" "${WIDGETS}/*")
 file(GLOB_RECURSE ui_headers RELATIVE "${SOURCE}/src/ui" "${SOURCE}/src/ui/*.h")
@@ -35,7 +35,9 @@ foreach(cmake "${SOURCE}/src/core/CMakeLists.txt" "${SOURCE}/src/cli/CMakeLists.
 endforeach()
 
 file(GLOB_RECURSE above "${SOURCE}/src/ui/*.cpp" "${SOURCE}/src/ui/*.h" "${SOURCE}/src/cli/*.cpp" "${SOURCE}/src/cli/*.h" "${SOURCE}/src/app/*.cpp"
-  "${SOURCE}/src/service/*.cpp" "${SOURCE}/src/service/*.h")
+  "${SOURCE}/src/service/*.cpp" "${SOURCE}/src/service/*.h" "${SOURCE}/src/core/*.cpp" "${SOURCE}/src/core/*.h")
+# Within the core, the statements live in store/ with the tables they work on.
+list(FILTER above EXCLUDE REGEX "/src/core/store/")
 foreach(f ${above})
   file(STRINGS "${f}" statements REGEX "\"[ \t]*([Ss][Ee][Ll][Ee][Cc][Tt]|[Ii][Nn][Ss][Ee][Rr][Tt] [Ii][Nn][Tt][Oo]|[Uu][Pp][Dd][Aa][Tt][Ee]|[Dd][Ee][Ll][Ee][Tt][Ee] [Ff][Rr][Oo][Mm]) [^\"]*")
   foreach(line ${statements})

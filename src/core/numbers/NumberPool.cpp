@@ -2,49 +2,13 @@
 
 #include "AppError.h"
 #include "CodeHolds.h"
+#include "CodesTable.h"
 #include "Database.h"
 #include "DbTransaction.h"
 #include "MemDataSet.h"
 #include "Messages.h"
 #include "Seam.h"
-#include "SqlDialect.h"
 #include "TableInserter.h"
-
-#include <QMap>
-#include <QSet>
-
-namespace {
-
-QString FreeNumber() {
-    return QStringLiteral("FLAG='N' and trim(coalesce(CODE, ''))<>''");
-}
-
-// One statement takes the rows of up to `count` free numbers: the rows picked are locked,
-// rows another station has locked are passed over, and only rows still free are taken.
-// Answers the numbers taken, lowest ID first.
-QStringList TakeFree(QSqlDatabase db, int count) {
-    QSqlQuery& q = Database::Repeat(
-        db,
-        QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE in (select CODE "
-                       "from CODES where %1 order by ID limit ?%2) returning ID, CODE")
-            .arg(FreeNumber(), SqlDialect::SkipLocked(db)),
-        {Database::DateTimeText(Seam::Current().Now()), count});
-    QMap<qlonglong, QString> byId;
-    QSet<QString> seen;
-    while (q.next()) {
-        const QString code = q.value(1).toString();
-        byId.insert(q.value(0).toLongLong(), code);
-        seen.insert(code);
-    }
-    q.finish();
-    QStringList codes;
-    for (const QString& code : std::as_const(byId))
-        if (seen.remove(code))
-            codes << code;
-    return codes;
-}
-
-} // namespace
 
 namespace NumberPool {
 
@@ -61,15 +25,14 @@ QStringList DrawMany(QSqlDatabase db, int count) {
     // same number are taken together): the rest are drawn again while any are free.
     for (int misses = 0; codes.size() < count && misses < 8;) {
         DbTransaction tx(db);
-        const QStringList taken = TakeFree(db, count - codes.size());
+        const QStringList taken = CodesTable::TakeFree(db, count - codes.size());
         CodeHolds::Hold(db, taken);
         tx.Commit();
         codes << taken;
         if (!taken.isEmpty())
             continue;
         ++misses;
-        if (!Database::Run(db, QStringLiteral("select 1 from CODES where %1 limit 1").arg(FreeNumber()))
-                 .next())
+        if (!CodesTable::AnyFree(db))
             break;
     }
     return codes;
@@ -77,16 +40,9 @@ QStringList DrawMany(QSqlDatabase db, int count) {
 
 void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag) {
     DbTransaction tx(db);
-    const QString now = Database::DateTimeText(Seam::Current().Now());
     for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice) {
         const QStringList slice = codes.mid(at, Database::ListSlice);
-        QVariantList binds{flag, now};
-        for (const QString& code : slice)
-            binds << code;
-        Database::Repeat(db,
-                         QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where CODE in (%1)")
-                             .arg(Database::Marks(slice.size())),
-                         binds);
+        CodesTable::SetFlag(db, slice, flag);
         if (flag != QLatin1String("A"))
             CodeHolds::Forget(db, slice);
     }
@@ -94,18 +50,8 @@ void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag) {
 }
 
 void UseIfFree(QSqlDatabase db, const QStringList& codes) {
-    const QString now = Database::DateTimeText(Seam::Current().Now());
-    for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice) {
-        const QStringList slice = codes.mid(at, Database::ListSlice);
-        QVariantList binds{now};
-        for (const QString& code : slice)
-            binds << code;
-        Database::Repeat(
-            db,
-            QStringLiteral("update CODES set FLAG='Y', \"UPDATE\"=? where FLAG='N' and CODE in (%1)")
-                .arg(Database::Marks(slice.size())),
-            binds);
-    }
+    for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice)
+        CodesTable::UseFree(db, codes.mid(at, Database::ListSlice));
 }
 
 QString FlagText(const QString& flag) {
@@ -123,7 +69,7 @@ QString FlagText(const QString& flag) {
 
 void Clear() {
     DbTransaction tx(Database::Instance()->Connection());
-    Database::Instance()->Exec(QStringLiteral("delete from CODES"));
+    CodesTable::RemoveAll();
     Database::Instance()->ResetAutoNumber(QStringLiteral("CODES"));
     tx.Commit();
 }
@@ -158,7 +104,7 @@ QString SkippedNote(int skipped) {
 }
 
 void RemoveRow(qint64 id) {
-    Database::Instance()->Exec(QStringLiteral("delete from CODES where ID=?"), {id});
+    CodesTable::RemoveRow(id);
 }
 
 } // namespace NumberPool

@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "DbSettings.h"
 #include "DbTransaction.h"
+#include "HistoryRows.h"
 #include "NumberPool.h"
 #include "TableInserter.h"
 
@@ -116,15 +117,10 @@ QList<Kept> Waiting(QSqlDatabase db) {
 bool AlreadyRecorded(QSqlDatabase db, const QVariantMap& first) {
     const QString number = first.value(QStringLiteral("BillNo")).toString();
     if (!number.isEmpty())
-        return Database::Run(db, QStringLiteral("select 1 from Bills where BillNo=? and PrintTime=?"),
-                             {number, first.value(QStringLiteral("PrintTime"))})
-            .next();
-    return Database::Run(db,
-                         QStringLiteral(
-                             "select 1 from Bills where PrintTime=? and ModelID=? and coalesce(R_Man, '')=?"),
-                         {first.value(QStringLiteral("PrintTime")), first.value(QStringLiteral("ModelID")),
-                          first.value(QStringLiteral("R_Man")).toString()})
-        .next();
+        return HistoryRows::HasNumberPrint(db, number, first.value(QStringLiteral("PrintTime")));
+    return HistoryRows::HasPrint(db, first.value(QStringLiteral("PrintTime")),
+                                 first.value(QStringLiteral("ModelID")),
+                                 first.value(QStringLiteral("R_Man")).toString());
 }
 
 void Record(QSqlDatabase db, const Kept& kept) {

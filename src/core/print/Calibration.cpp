@@ -1,6 +1,7 @@
 #include "Calibration.h"
 
 #include "AppError.h"
+#include "CalibrationRows.h"
 #include "Database.h"
 #include "DbTransaction.h"
 
@@ -62,31 +63,18 @@ Calibration Calibration::Rounded() const {
 }
 
 Calibration Calibration::Load(QSqlDatabase db, const QString& printer, int templateId) {
-    QSqlQuery q = Database::Run(
-        db, QStringLiteral("select DX, DY, SX, SY from PrinterCalibrations where Printer=? and ModelID=?"),
-        {printer, templateId});
-    if (!q.next())
+    const auto stored = CalibrationRows::Read(db, printer, templateId);
+    if (!stored)
         return {};
-    return {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()};
+    return {(*stored)[0], (*stored)[1], (*stored)[2], (*stored)[3]};
 }
 
 QStringList Calibration::KnownPrinters(QSqlDatabase db) {
-    QStringList printers;
-    QSqlQuery q = Database::Run(
-        db, QStringLiteral("select distinct Printer from PrinterCalibrations order by Printer"));
-    while (q.next())
-        printers.append(q.value(0).toString());
-    return printers;
+    return CalibrationRows::Printers(db);
 }
 
 QList<int> Calibration::TemplatesOf(QSqlDatabase db, const QString& printer) {
-    QList<int> ids;
-    QSqlQuery q = Database::Run(
-        db, QStringLiteral("select ModelID from PrinterCalibrations where Printer=? order by ModelID"),
-        {printer});
-    while (q.next())
-        ids.append(q.value(0).toInt());
-    return ids;
+    return CalibrationRows::TemplatesOf(db, printer);
 }
 
 void Calibration::Save(QSqlDatabase db, const QString& printer, int templateId,
@@ -95,13 +83,7 @@ void Calibration::Save(QSqlDatabase db, const QString& printer, int templateId,
     if (const QString problem = c.Problem(); !problem.isEmpty())
         throw AppError(problem);
     DbTransaction tx(db);
-    Database::Run(db, QStringLiteral("delete from PrinterCalibrations where Printer=? and ModelID=?"),
-                  {printer, templateId});
-    Database::Run(
-        db,
-        QStringLiteral(
-            "insert into PrinterCalibrations (Printer, ModelID, DX, DY, SX, SY) values (?, ?, ?, ?, ?, ?)"),
-        {printer, templateId, c.dxMm, c.dyMm, c.sxPercent, c.syPercent});
+    CalibrationRows::Write(db, printer, templateId, {c.dxMm, c.dyMm, c.sxPercent, c.syPercent});
     tx.Commit();
 }
 

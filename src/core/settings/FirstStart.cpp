@@ -1,12 +1,15 @@
 #include "FirstStart.h"
 
+#include "Contacts.h"
 #include "Database.h"
 #include "DbTransaction.h"
+#include "MemDataSet.h"
 #include "PrinterMemory.h"
 #include "SampleTemplate.h"
 #include "Seam.h"
 #include "Settings.h"
 #include "StockLabels.h"
+#include "TemplateList.h"
 
 namespace FirstStart {
 
@@ -34,14 +37,13 @@ bool Sender::IsEmpty() const {
 }
 
 Sender DefaultSender() {
-    QSqlQuery q = Database::Instance()->Query(
-        QStringLiteral(
-            "select Man, Mobile, Tel, Comp, A from Links where Type=? and IsDefault<>0 order by ID"),
-        {QStringLiteral("S")});
-    if (!q.next())
+    MemDataSet row;
+    Contacts::LoadDefaultSender(row);
+    if (row.RecordCount() == 0)
         return {};
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-            q.value(4).toString()};
+    row.First();
+    return {row.Text(QStringLiteral("Man")), row.Text(QStringLiteral("Mobile")),
+            row.Text(QStringLiteral("Tel")), row.Text(QStringLiteral("Comp")), row.Text(QStringLiteral("A"))};
 }
 
 QString SaveSender(const Sender& sender) {
@@ -56,18 +58,7 @@ QString SaveSender(const Sender& sender) {
     if (s.address.isEmpty())
         return QStringLiteral("地址不能为空");
     DbTransaction tx(Database::Instance()->Connection());
-    const QVariant id = Database::Instance()->Scalar(
-        QStringLiteral("select ID from Links where Type=? and IsDefault<>0 order by ID"),
-        {QStringLiteral("S")});
-    if (id.isValid())
-        Database::Instance()->Exec(
-            QStringLiteral("update Links set Man=?, Mobile=?, Tel=?, Comp=?, A=? where ID=?"),
-            {s.man, s.mobile, s.tel, s.comp, s.address, id});
-    else
-        Database::Instance()->Exec(QStringLiteral("insert into Links (Type, Man, Mobile, Tel, Comp, A, "
-                                                  "IsDefault, CrtTime) values (?, ?, ?, ?, ?, ?, 1, ?)"),
-                                   {QStringLiteral("S"), s.man, s.mobile, s.tel, s.comp, s.address,
-                                    Database::DateTimeText(Seam::Current().Now())});
+    Contacts::SaveDefaultSender(s.man, s.mobile, s.tel, s.comp, s.address);
     tx.Commit();
     return {};
 }
@@ -77,10 +68,8 @@ QList<Target> Targets(Kind kind) {
         kind == Kind::Waybill ? QStringList{SampleTemplate::Name} : StockLabels::Names();
     QList<Target> targets;
     for (const QString& name : names) {
-        const QVariant id = Database::Instance()->Scalar(
-            QStringLiteral("select ID from Model where MDName=? order by ID"), {name});
-        if (id.isValid())
-            targets.append({id.toInt(), name});
+        if (const int id = TemplateList::IdOf(name); id > 0)
+            targets.append({id, name});
     }
     return targets;
 }
@@ -98,9 +87,7 @@ QString PrinterOf(Kind kind) {
 }
 
 int ReceiverCount() {
-    return Database::Instance()
-        ->Scalar(QStringLiteral("select count(*) from Links where Type=?"), {QStringLiteral("R")})
-        .toInt();
+    return Contacts::Count(QStringLiteral("R"));
 }
 
 } // namespace FirstStart

@@ -16,4 +16,13 @@ bool OtherDefaultSender(qint64 self);
 void LoadSendersNamed(MemDataSet& into, const QString& name);
 // ID and the columns a search looks in (Man, Comp, A, Mobile, Tel), oldest first.
 QSqlQuery SearchedColumns(const QString& type);
+// The default sender's row (the oldest marked default), every column; none: no row.
+void LoadDefaultSender(MemDataSet& into);
+// The default sender's five columns written over its row, or a new default sender. Part
+// of the caller's transaction.
+void SaveDefaultSender(const QString& man, const QString& mobile, const QString& tel, const QString& comp,
+                       const QString& address);
+int Count(const QString& type);
+// The fifteen address-book columns, no row.
+void LoadEmptyColumns(MemDataSet& into);
 } // namespace Contacts

@@ -49,6 +49,11 @@ void LoadEmpty(MemDataSet& into, const QString& table) {
                        QStringLiteral("select * from %1 where 1=2").arg(table), {});
 }
 
+void CreateEmpty(MemDataSet& into, const QString& table) {
+    into.CreateFromQuery(Database::Instance()->Connection(),
+                         QStringLiteral("select * from %1 where 1=2").arg(table));
+}
+
 void LoadRow(MemDataSet& into, const QString& table, qint64 id) {
     into.LoadFromQuery(Database::Instance()->Connection(),
                        QStringLiteral("select * from %1 where ID=?").arg(table), {id});

@@ -10,6 +10,8 @@ class MemDataSet;
 namespace TableRows {
 // No row, with the table's columns: the start of a new row or of a selection.
 void LoadEmpty(MemDataSet& into, const QString& table);
+// The table's columns only, the set open for new rows (a waybill's record).
+void CreateEmpty(MemDataSet& into, const QString& table);
 // The row with that ID (none when it was deleted meanwhile).
 void LoadRow(MemDataSet& into, const QString& table, qint64 id);
 void Delete(const QString& table, const QString& keyField, const QVariant& key);

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "LiveFiles.h"
 #include "Schema.h"
+#include "TemplateRow.h"
 #include "TextEncoding.h"
 
 #include <QFile>
@@ -122,12 +123,12 @@ TemplatePacket TemplatePacket::FromTemplateRow(int id) {
         const FieldDef d = DefOf(c);
         p.columns.append({c, QLatin1String(d.type), QLatin1String(d.sub)});
     }
-    QSqlQuery q = Database::Instance()->Query(QStringLiteral("select * from Model where ID=?"), {id});
-    if (!q.next())
+    const std::optional<QSqlRecord> row = TemplateRow::Record(Database::Instance()->Connection(), id);
+    if (!row)
         return p;
     p.hasRow = true;
     for (const Column& c : p.columns) {
-        const QVariant v = q.value(c.name);
+        const QVariant v = row->value(c.name);
         // The settings text travels as the Windows program stores it, in its code page:
         // GB18030 is GBK for every GBK character and keeps every other one.
         p.row.append(c.name == QLatin1String("MDSET") && !v.isNull()

@@ -11,6 +11,7 @@
 #include "TableInserter.h"
 #include "TemplateItem.h"
 #include "TemplatePacket.h"
+#include "TemplateRow.h"
 #include "TextEncoding.h"
 
 #include <QBuffer>
@@ -25,26 +26,21 @@ WaybillTemplate::WaybillTemplate(int templateId, QSqlDatabase connection)
     : TemplateId(templateId), Connection(std::move(connection)) {
     // The settings text is read as bytes: rows brought over from the Windows program may
     // hold it in GBK.
-    QSqlQuery q = Database::Run(
-        Connection,
-        QStringLiteral("select ID, MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
-                       "MDIMG, %1 from Model where ID=?")
-            .arg(SqlDialect::TextBytes(Connection, QStringLiteral("MDSET"))),
-        {templateId});
-    if (!q.next())
+    const std::optional<TemplateRow::Values> row = TemplateRow::Read(Connection, templateId);
+    if (!row)
         return;
-    m_rowId = q.value(0).toInt();
-    TemplateName = q.value(1).toString();
-    TemplateDesc = q.value(2).toString();
-    PageWidthCm = q.value(3).toDouble();
-    PageHeightCm = q.value(4).toDouble();
-    OffsetLeftMm = q.value(5).toInt();
-    OffsetTopMm = q.value(6).toInt();
-    FontSize = quint16(q.value(7).toUInt());
-    if (!q.value(8).isNull())
-        SetPictureData(q.value(8).toByteArray());
-    if (!q.value(9).isNull())
-        m_settings = TextEncoding::DecodeLegacy(q.value(9).toByteArray());
+    m_rowId = templateId;
+    TemplateName = row->name;
+    TemplateDesc = row->desc;
+    PageWidthCm = row->widthCm;
+    PageHeightCm = row->heightCm;
+    OffsetLeftMm = row->leftMm;
+    OffsetTopMm = row->topMm;
+    FontSize = quint16(row->fontSize);
+    if (!row->picture.isNull())
+        SetPictureData(row->picture.toByteArray());
+    if (!row->settings.isNull())
+        m_settings = TextEncoding::DecodeLegacy(row->settings.toByteArray());
 }
 
 WaybillTemplate::~WaybillTemplate() {
@@ -95,35 +91,31 @@ void WaybillTemplate::SaveToTemplate(const QList<ItemSettings>& items) {
 }
 
 void WaybillTemplate::WriteRow() {
-    const QVariantList values{m_settings,    PageWidthCm,  PageHeightCm, TemplateName,
-                              int(FontSize), TemplateDesc, OffsetLeftMm, OffsetTopMm};
-    if (HasRow()) {
-        Database::Run(
-            Connection,
-            QStringLiteral("update Model set MDSET=?, MDWidth=?, MDHeight=?, MDName=?, FontSize=?, MDDesc=?, "
-                           "MDLeftNum=?, MDTopNum=? where ID=?"),
-            values + QVariantList{m_rowId});
-    } else {
-        QSqlQuery q = Database::Run(
-            Connection,
-            QStringLiteral("insert into Model (MDSET, MDWidth, MDHeight, MDName, FontSize, MDDesc, "
-                           "MDLeftNum, MDTopNum) values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"),
-            values);
-        m_rowId = q.next() ? q.value(0).toInt() : 0;
-    }
+    TemplateRow::Values values;
+    values.name = TemplateName;
+    values.desc = TemplateDesc;
+    values.widthCm = PageWidthCm;
+    values.heightCm = PageHeightCm;
+    values.leftMm = OffsetLeftMm;
+    values.topMm = OffsetTopMm;
+    values.fontSize = FontSize;
+    if (HasRow())
+        TemplateRow::Update(Connection, m_rowId, values, m_settings);
+    else
+        m_rowId = TemplateRow::Insert(Connection, values, m_settings);
 }
 
 void WaybillTemplate::SavePicture() {
     if (!HasRow())
         return;
-    const QVariant img =
-        PictureData.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(PictureData);
-    Database::Run(Connection, QStringLiteral("update Model set MDIMG=? where ID=?"), {img, m_rowId});
+    TemplateRow::SetPicture(Connection, m_rowId,
+                            PictureData.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                                  : QVariant(PictureData));
 }
 
 void WaybillTemplate::DeleteTemplate() {
     if (TemplateId > 0)
-        Database::Run(Connection, QStringLiteral("delete from Model where ID=?"), {TemplateId});
+        TemplateRow::Remove(Connection, TemplateId);
 }
 
 void WaybillTemplate::ExportTemplate(const QString& fileName) const {
@@ -161,11 +153,7 @@ bool WaybillTemplate::ImportTemplate(const QString& fileName,
             ItemSettingsText::GeometryProblem(packet.Value(QStringLiteral("MDSET")).toString());
         !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1，未导入").arg(problem));
-    auto taken = [this](const QString& n) {
-        QSqlQuery q = Database::Run(
-            Connection, QStringLiteral("select count(*) from Model where lower(MDName)=lower(?)"), {n});
-        return q.next() && q.value(0).toInt() > 0;
-    };
+    auto taken = [this](const QString& n) { return TemplateRow::NameTaken(Connection, n); };
     // A blank name is no name: asked again, as a name already taken is.
     while (taken(name) || name.trimmed().isEmpty())
         if (!rename || !rename(name))

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "ColumnMapping.h"
 #include "ContactFill.h"
+#include "Contacts.h"
 #include "Database.h"
 #include "MemDataSet.h"
 #include "OrderRecords.h"
@@ -14,12 +15,7 @@ namespace BatchData {
 namespace {
 
 void Structure(MemDataSet& ds) {
-    ds.LoadFromQuery(
-        Database::Instance()->Connection(),
-        QStringLiteral(
-            "select man,comp,city, s, x, z, a, tel, mobile, postcode,Oth01,Oth02,Oth03,Oth04,Oth05 "
-            "from links where 1=2"),
-        {});
+    Contacts::LoadEmptyColumns(ds);
 }
 
 void AppendFromWaybill(const MemDataSet& waybill, MemDataSet& target, const QString& prefix) {

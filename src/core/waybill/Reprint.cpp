@@ -3,7 +3,11 @@
 #include "AppError.h"
 #include "Database.h"
 #include "DbTransaction.h"
+#include "HistoryRows.h"
 #include "ReportComposer.h"
+#include "TableRows.h"
+#include "TemplateList.h"
+#include "TemplateRow.h"
 #include "WaybillTemplate.h"
 
 #include <QMap>
@@ -12,24 +16,14 @@ namespace Reprint {
 
 namespace {
 
-QString Placeholders(qsizetype n) {
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
 // The template a history row was printed on: its ID, else a template of its name.
 int TemplateOf(int templateId, const QString& templateName) {
-    if (!Database::Instance()
-             ->Scalar(QStringLiteral("select ID from Model where ID=?"), {templateId})
-             .isNull())
+    if (TemplateRow::Record(Database::Instance()->Connection(), templateId))
         return templateId;
-    const QVariant byName = Database::Instance()->Scalar(
-        QStringLiteral("select ID from Model where MDName=? order by ID"), {templateName});
-    if (byName.isNull())
+    const int byName = TemplateList::IdOf(templateName);
+    if (byName == 0)
         throw AppError(QStringLiteral("模板“%1”已不存在，不能重新打印用它打印的快递单。").arg(templateName));
-    return byName.toInt();
+    return byName;
 }
 
 } // namespace
@@ -37,13 +31,8 @@ int TemplateOf(int templateId, const QString& templateName) {
 std::vector<Job> Prepare(const QList<qint64>& billIds) {
     if (billIds.isEmpty())
         throw AppError(QStringLiteral("请先选择要重新打印的快递单"));
-    QVariantList binds;
-    for (qint64 id : billIds)
-        binds << id;
     MemDataSet rows;
-    rows.LoadFromQuery(
-        Database::Instance()->Connection(),
-        QStringLiteral("select * from Bills where ID in (%1)").arg(Placeholders(billIds.size())), binds);
+    HistoryRows::Load(rows, billIds);
     QHash<qint64, int> rowOf;
     for (int r = 0; r < rows.RecordCount(); ++r)
         rowOf.insert(rows.ValueAt(r, rows.FieldIndex(QStringLiteral("ID"))).toLongLong(), r);
@@ -61,8 +50,7 @@ std::vector<Job> Prepare(const QList<qint64>& billIds) {
             Job job;
             job.model = std::make_unique<WaybillTemplate>(model, Database::Instance()->Connection());
             job.records = std::make_unique<MemDataSet>();
-            job.records->CreateFromQuery(Database::Instance()->Connection(),
-                                         QStringLiteral("select * from Bills where 1=2"));
+            TableRows::CreateEmpty(*job.records, QStringLiteral("Bills"));
             jobOf.insert(model, jobs.size());
             jobs.push_back(std::move(job));
         }
@@ -84,25 +72,17 @@ std::vector<Job> Prepare(const QList<qint64>& billIds) {
 QList<qint64> RowsOfNumbers(const QStringList& numbers) {
     QList<qint64> ids;
     for (const QString& number : numbers) {
-        QSqlQuery q = Database::Instance()->Query(
-            QStringLiteral("select ID from Bills where BillNo=? or BillBarCode=? order by ID"),
-            {number, number});
-        bool found = false;
-        while (q.next()) {
-            ids << q.value(0).toLongLong();
-            found = true;
-        }
-        if (!found)
+        const QList<qint64> rows = HistoryRows::OfNumber(number);
+        if (rows.isEmpty())
             throw AppError(QStringLiteral("打印历史中没有单号 %1").arg(number));
+        ids << rows;
     }
     return ids;
 }
 
 void Count(const QList<qint64>& billIds) {
     DbTransaction tx(Database::Instance()->Connection());
-    for (qint64 id : billIds)
-        Database::Instance()->Exec(
-            QStringLiteral("update Bills set PrintCount=coalesce(PrintCount, 0)+1 where ID=?"), {id});
+    HistoryRows::CountPrint(billIds);
     tx.Commit();
 }
 

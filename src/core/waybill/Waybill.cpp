@@ -3,6 +3,7 @@
 #include "BillOrders.h"
 #include "CodeNotes.h"
 #include "ContactFill.h"
+#include "Contacts.h"
 #include "Database.h"
 #include "DbError.h"
 #include "DbTransaction.h"
@@ -13,6 +14,7 @@
 #include "Reprint.h"
 #include "Seam.h"
 #include "TableInserter.h"
+#include "TableRows.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
 
@@ -48,8 +50,7 @@ Waybill::Waybill() {
 Waybill::~Waybill() = default;
 
 void Waybill::PrepareDataSet() {
-    m_record.CreateFromQuery(Database::Instance()->Connection(),
-                             QStringLiteral("select * from Bills where 1=2"));
+    TableRows::CreateEmpty(m_record, QStringLiteral("Bills"));
     m_held.setRecord(&m_record);
 }
 
@@ -205,17 +206,9 @@ void Waybill::NewDftAdd() {
 
 void Waybill::FillDefaultSender() {
     MemDataSet sender;
-    sender.CreateFromQuery(Database::Instance()->Connection(),
-                           QStringLiteral("select * from Links where 1=2"));
-    QSqlQuery q = Database::Instance()->Query(
-        QStringLiteral("select * from Links where Type=? and IsDefault<>0 order by ID"), {"S"});
-    if (!q.next())
-        return;
-    sender.Append();
-    for (const QString& c : ContactFill::Columns())
-        sender.SetValue(c, q.value(c));
-    sender.Post();
-    FillContact(sender, QStringLiteral("S_"));
+    Contacts::LoadDefaultSender(sender);
+    if (sender.RecordCount() > 0)
+        FillContact(sender, QStringLiteral("S_"));
 }
 
 void Waybill::FillContact(MemDataSet& contact, const QString& prefix) {

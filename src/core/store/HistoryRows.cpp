@@ -1,0 +1,49 @@
+#include "HistoryRows.h"
+
+#include "Database.h"
+#include "MemDataSet.h"
+
+#include <QSqlQuery>
+
+namespace HistoryRows {
+
+void Load(MemDataSet& into, const QList<qint64>& ids) {
+    QVariantList binds;
+    for (qint64 id : ids)
+        binds << id;
+    into.LoadFromQuery(
+        Database::Instance()->Connection(),
+        QStringLiteral("select * from Bills where ID in (%1)").arg(Database::Marks(ids.size())), binds);
+}
+
+QList<qint64> OfNumber(const QString& number) {
+    QList<qint64> ids;
+    QSqlQuery q = Database::Instance()->Query(
+        QStringLiteral("select ID from Bills where BillNo=? or BillBarCode=? order by ID"), {number, number});
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+void CountPrint(const QList<qint64>& ids) {
+    for (qint64 id : ids)
+        Database::Instance()->Exec(
+            QStringLiteral("update Bills set PrintCount=coalesce(PrintCount, 0)+1 where ID=?"), {id});
+}
+
+bool HasNumberPrint(QSqlDatabase db, const QString& number, const QVariant& printTime) {
+    return Database::Run(db, QStringLiteral("select 1 from Bills where BillNo=? and PrintTime=?"),
+                         {number, printTime})
+        .next();
+}
+
+bool HasPrint(QSqlDatabase db, const QVariant& printTime, const QVariant& templateId,
+              const QString& receiver) {
+    return Database::Run(db,
+                         QStringLiteral(
+                             "select 1 from Bills where PrintTime=? and ModelID=? and coalesce(R_Man, '')=?"),
+                         {printTime, templateId, receiver})
+        .next();
+}
+
+} // namespace HistoryRows
