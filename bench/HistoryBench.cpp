@@ -44,14 +44,14 @@ double HistoryQuery(Search search, bool shared = false) {
         window.show();
         for (int run = 0; run < 7; ++run) {
             // A mobile among the rows of the current month (the last of the three years).
-            window.edtWhere->setText(search == Search::Name ? QStringLiteral("收件人%1").arg(123 + run)
-                                     : search == Search::Phone
-                                         ? QStringLiteral("139%1").arg(999000 + run, 8, 10, QLatin1Char('0'))
-                                         : QString());
+            window.searchBox()->setText(
+                search == Search::Name    ? QStringLiteral("收件人%1").arg(123 + run)
+                : search == Search::Phone ? QStringLiteral("139%1").arg(999000 + run, 8, 10, QLatin1Char('0'))
+                                          : QString());
             times.push_back(Bench::TimeMs([&] {
                 window.actQueryExecute();
-                for (int row = 0; row < std::min(40, window.QMain->Count()); ++row)
-                    window.QMain->Value(row, "R_Man");
+                for (int row = 0; row < std::min(40, window.rows()->Count()); ++row)
+                    window.rows()->Value(row, "R_Man");
             }));
         }
     }

@@ -48,9 +48,9 @@ double Keystroke(int chars, bool shared = false) {
             QString text;
             for (int c = 0; c < chars; ++c)
                 text += c == 0 ? Surnames[gen.bounded(Surnames.size())] : Given[gen.bounded(Given.size())];
-            picker.edtWhere->setText(text.left(chars - 1));
+            picker.searchBox()->setText(text.left(chars - 1));
             times.push_back(Bench::TimeMs([&] {
-                picker.edtWhere->setText(text);
+                picker.searchBox()->setText(text);
                 for (int row = 0; row < std::min(40, picker.CDSMain->Count()); ++row)
                     picker.CDSMain->Value(row, "Man");
             }));

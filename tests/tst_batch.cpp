@@ -335,7 +335,7 @@ private Q_SLOTS:
                                   "D3,戊,13900000003,江苏省南京市鼓楼区中山路3号,\n");
         MainWindow w;
         w.show();
-        auto* insured = w.pnlPrint->findChild<QCheckBox*>("S01_CK01");
+        auto* insured = w.formPanel()->findChild<QCheckBox*>("S01_CK01");
         QVERIFY(insured);
         QTest::mouseClick(insured, Qt::LeftButton);
         QVERIFY(insured->isChecked());
@@ -348,7 +348,7 @@ private Q_SLOTS:
         QTest::mouseClick(insured, Qt::LeftButton);
         QVERIFY(!insured->isChecked());
         // A remark typed on the open waybill; the orders' own (empty) remarks win.
-        auto* remark = w.pnlPrint->findChild<QWidget*>("S01_OT11");
+        auto* remark = w.formPanel()->findChild<QWidget*>("S01_OT11");
         QTest::mouseClick(remark, Qt::LeftButton);
         Type(remark, "开着的备注");
         PrintOrders(w, seam, data.Path("pdd.csv"));

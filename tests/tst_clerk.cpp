@@ -83,7 +83,7 @@ QStringList WordTexts(const QList<PdfWord>& words) {
 }
 
 FieldEdit* Field(MainWindow& w, const char* key) {
-    for (FieldEdit* e : w.pnlPrint->findChildren<FieldEdit*>())
+    for (FieldEdit* e : w.formPanel()->findChildren<FieldEdit*>())
         if (e->DataField().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
             return e;
     return nullptr;
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(scan);
         scan->trigger();
         auto* window = bills.findChild<ScanNumberTool*>();
-        QTRY_COMPARE(QApplication::focusWidget(), window->edtBarCode);
+        QTRY_COMPARE(QApplication::focusWidget(), window->barcodeBox());
         QTest::keyClicks(QApplication::focusWidget(), "SF1001");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills").toString(),
@@ -325,8 +325,8 @@ private Q_SLOTS:
         QCOMPARE(picker.CDSMain->TickedKeys().size(), 0);
         const int tick = picker.CDSMain->ColumnOf(PagedRowsModel::TickColumn);
         auto tickAt = [&picker, tick](int row, Qt::KeyboardModifiers keys) {
-            const QRect cell = picker.GridMain->visualRect(picker.CDSMain->index(row, tick));
-            QTest::mouseClick(picker.GridMain->viewport(), Qt::LeftButton, keys,
+            const QRect cell = picker.grid()->visualRect(picker.CDSMain->index(row, tick));
+            QTest::mouseClick(picker.grid()->viewport(), Qt::LeftButton, keys,
                               QPoint(cell.left() + 10, cell.center().y()));
             QApplication::processEvents();
         };
@@ -336,11 +336,11 @@ private Q_SLOTS:
         QVERIFY(!picker.CDSMain->Ticked(0) && picker.CDSMain->Ticked(1) && picker.CDSMain->Ticked(4) &&
                 !picker.CDSMain->Ticked(5));
         // Found by a phone number, mobile or landline.
-        picker.edtWhere->setFocus();
-        QTest::keyClicks(picker.edtWhere, "13900000003");
+        picker.searchBox()->setFocus();
+        QTest::keyClicks(picker.searchBox(), "13900000003");
         QTRY_COMPARE(picker.CDSMain->Count(), 1);
-        picker.edtWhere->clear();
-        QTest::keyClicks(picker.edtWhere, "8888");
+        picker.searchBox()->clear();
+        QTest::keyClicks(picker.searchBox(), "8888");
         QTRY_COMPARE(picker.CDSMain->Count(), 6);
     }
 
@@ -449,7 +449,7 @@ private Q_SLOTS:
             QTest::mouseRelease(picture, Qt::LeftButton, keys, QPoint(200, 140));
             QCOMPARE(d.Designer()->SelectionCount(), 2);
             QCOMPARE(picture->pos(), QPoint(0, 0));
-            QCOMPARE(picture->size(), d.Canvas()->pnlPrint->size());
+            QCOMPARE(picture->size(), d.Canvas()->formPanel()->size());
         }
     }
 
@@ -465,7 +465,7 @@ private Q_SLOTS:
         d.OpenTemplate(id);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QWidget* item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        QWidget* item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(d.cbbFontName->currentText(), QStringLiteral("方正不存在体"));
         TypeInto(d.edtFontSizeE, "16");
@@ -492,7 +492,7 @@ private Q_SLOTS:
         d.fieldList->selectRow(1);
         d.addSelectedFields();
         QList<QWidget*> added;
-        for (QObject* child : d.Canvas()->pnlPrint->children())
+        for (QObject* child : d.Canvas()->formPanel()->children())
             if (auto* w = qobject_cast<FieldEdit*>(child))
                 added << w;
         QCOMPARE(added.size(), 2);
@@ -530,17 +530,17 @@ private Q_SLOTS:
             "撤销", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QWidget* item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        QWidget* item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
         TypeInto(d.edtW, "123");
-        item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QCOMPARE(item->width(), 123);
         TypeInto(d.edtH, "40");
         d.Undo();
-        item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QCOMPARE(item->size(), QSize(123, 24));
         d.Undo();
-        item = d.Canvas()->pnlPrint->findChild<QWidget*>("S01_R_Man");
+        item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QCOMPARE(item->size(), QSize(80, 24));
     }
 };

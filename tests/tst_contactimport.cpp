@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(Count("R"), 0);
         ContactListWindow list(QStringLiteral("S"));
         list.show();
-        QCOMPARE(list.QMain->Count(), 4);
+        QCOMPARE(list.rows()->Count(), 4);
     }
 
     void sheetsWithoutNameColumn() {

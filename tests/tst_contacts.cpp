@@ -34,11 +34,11 @@ qint64 AddContact(const QString& type, const QString& man, const QString& mobile
 
 void Fill(ContactEditDialog& e, const QString& man, const QString& mobile, const QString& tel,
           const QString& a) {
-    e.QMain.Edit();
-    e.QMain.SetValue("Man", man);
-    e.QMain.SetValue("Mobile", mobile);
-    e.QMain.SetValue("Tel", tel);
-    e.QMain.SetValue("A", a);
+    e.rows().Edit();
+    e.rows().SetValue("Man", man);
+    e.rows().SetValue("Mobile", mobile);
+    e.rows().SetValue("Tel", tel);
+    e.rows().SetValue("A", a);
 }
 
 int Count(const QString& type) {
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(seam.messages[0].caption, QStringLiteral("信息"));
         QCOMPARE(seam.messages[0].text, message);
         QCOMPARE(editor.focusWidget()->objectName(), focus);
-        QCOMPARE(editor.QMain.Text("Man"), man); // typed values stay
+        QCOMPARE(editor.rows().Text("Man"), man); // typed values stay
         QCOMPARE(Count("R"), 0);
     }
 
@@ -164,16 +164,16 @@ private Q_SLOTS:
         ContactEditDialog add(QStringLiteral("S"));
         add.OpenNew("Links");
         Fill(add, "三", "3", "", "c");
-        add.QMain.SetValue("IsDefault", 1);
+        add.rows().SetValue("IsDefault", 1);
         QVERIFY(!add.SaveData());
         QCOMPARE(seam.messages.last().text, QStringLiteral("已存在默认寄件人"));
         ContactEditDialog edit(QStringLiteral("S"));
         edit.OpenRow("Links", second);
-        edit.QMain.SetValue("IsDefault", 1);
+        edit.rows().SetValue("IsDefault", 1);
         QVERIFY(!edit.SaveData());
         ContactEditDialog same(QStringLiteral("S"));
         same.OpenRow("Links", first);
-        same.QMain.SetValue("Man", "默认一号");
+        same.rows().SetValue("Man", "默认一号");
         QVERIFY(same.SaveData());
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Links where IsDefault<>0").toInt(), 1);
     }
@@ -187,10 +187,10 @@ private Q_SLOTS:
         Fill(editor, "甲", "1", "", "a");
         editor.actSaveAddExecute();
         QCOMPARE(Count("S"), 1);
-        QCOMPARE(editor.QMain.RecordCount(), 1);
-        QCOMPARE(editor.QMain.GetState(), MemDataSet::State::Insert);
-        QCOMPARE(editor.QMain.Text("Type"), QStringLiteral("S"));
-        QCOMPARE(editor.QMain.Text("Man"), QString());
+        QCOMPARE(editor.rows().RecordCount(), 1);
+        QCOMPARE(editor.rows().GetState(), MemDataSet::State::Insert);
+        QCOMPARE(editor.rows().Text("Type"), QStringLiteral("S"));
+        QCOMPARE(editor.rows().Text("Man"), QString());
         QCOMPARE(editor.focusWidget(), editor.edtMan);
         QCOMPARE(editor.edtMan->text(), QString());
         ContactEditDialog receiver(QStringLiteral("R"));
@@ -222,14 +222,14 @@ private Q_SLOTS:
         AddContact("S", "O'Brien");
         ContactListWindow list("R");
         list.show();
-        QCOMPARE(list.QMain->Count(), 4);
+        QCOMPARE(list.rows()->Count(), 4);
         QCOMPARE(list.StatusText(), QStringLiteral("第 1 笔  共 4 笔"));
         const QList<std::pair<QString, int>> searches{{"'", 1},   {"%", 1}, {"_", 1},
                                                       {"o'b", 1}, {"", 4},  {"x", 1}};
         for (const auto& [text, count] : searches) {
-            list.edtWhere->setText(text);
+            list.searchBox()->setText(text);
             list.actQueryExecute();
-            QVERIFY2(list.QMain->Count() == count, qPrintable(text));
+            QVERIFY2(list.rows()->Count() == count, qPrintable(text));
         }
     }
 
@@ -246,16 +246,16 @@ private Q_SLOTS:
             auto* editor = qobject_cast<ContactEditDialog*>(QApplication::activeModalWidget());
             QVERIFY(editor);
             editing = editor->edtMan->text();
-            editor->QMain.SetValue("Man", "乙改");
+            editor->rows().SetValue("Man", "乙改");
             editor->actSaveCloseExecute();
         });
-        const QRect cell = list.GridMain->visualRect(list.QMain->index(1, 1));
-        QTest::mouseClick(list.GridMain->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(list.GridMain->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = list.grid()->visualRect(list.rows()->index(1, 1));
+        QTest::mouseClick(list.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list.grid()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(editing, QStringLiteral("乙"));
         QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {second}).toString(),
                  QStringLiteral("乙改"));
-        QCOMPARE(list.QMain->Value(1, "Man").toString(), QStringLiteral("乙改")); // requeried
+        QCOMPARE(list.rows()->Value(1, "Man").toString(), QStringLiteral("乙改")); // requeried
     }
 
     void managerDeleteAsks() {
@@ -284,14 +284,14 @@ private Q_SLOTS:
         ContactPicker picker("R");
         picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         QCOMPARE(picker.StatusText(), QStringLiteral("第1条 共4条"));
-        picker.edtWhere->insert("王");
+        picker.searchBox()->insert("王");
         QCOMPARE(picker.CDSMain->Count(), 2);
-        picker.edtWhere->insert("伟");
+        picker.searchBox()->insert("伟");
         QCOMPARE(picker.CDSMain->Count(), 1);
         QCOMPARE(picker.CDSMain->Value(0, "Man").toString(), QStringLiteral("王伟"));
-        picker.edtWhere->setText("WANG");
+        picker.searchBox()->setText("WANG");
         QCOMPARE(picker.CDSMain->Count(), 1);
-        picker.edtWhere->clear();
+        picker.searchBox()->clear();
         QCOMPARE(picker.CDSMain->Count(), 4);
     }
 
@@ -310,21 +310,21 @@ private Q_SLOTS:
             return picker.Picked ? picker.CDSSlt.Text("Man") : QString();
         };
         QCOMPARE(pick([](ContactPicker& p) {
-                     p.edtWhere->insert(QStringLiteral("芳")); // as an input method commits it
-                     QTest::keyClick(p.edtWhere, Qt::Key_Return);
+                     p.searchBox()->insert(QStringLiteral("芳")); // as an input method commits it
+                     QTest::keyClick(p.searchBox(), Qt::Key_Return);
                  }),
                  QStringLiteral("王芳"));
         QCOMPARE(pick([](ContactPicker& p) {
-                     p.edtWhere->insert(QStringLiteral("王"));
-                     QTest::keyClick(p.edtWhere, Qt::Key_Down);
-                     QTest::keyClick(p.edtWhere, Qt::Key_Down); // stays on the last
-                     QTest::keyClick(p.edtWhere, Qt::Key_Enter);
+                     p.searchBox()->insert(QStringLiteral("王"));
+                     QTest::keyClick(p.searchBox(), Qt::Key_Down);
+                     QTest::keyClick(p.searchBox(), Qt::Key_Down); // stays on the last
+                     QTest::keyClick(p.searchBox(), Qt::Key_Enter);
                  }),
                  QStringLiteral("王芳"));
         QCOMPARE(pick([](ContactPicker& p) {
-                     p.GridMain->setFocus();
-                     p.GridMain->selectRow(2);
-                     QTest::keyClick(p.GridMain, Qt::Key_Return);
+                     p.grid()->setFocus();
+                     p.grid()->selectRow(2);
+                     QTest::keyClick(p.grid(), Qt::Key_Return);
                  }),
                  QStringLiteral("李伟"));
     }
@@ -337,10 +337,10 @@ private Q_SLOTS:
         ContactPicker picker("R");
         picker.MultiSelect = true;
         picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
-        QVERIFY(!picker.GridMain->isColumnHidden(0));
+        QVERIFY(!picker.grid()->isColumnHidden(0));
         picker.CDSMain->SetTicked(3, true);
         picker.CDSMain->SetTicked(1, true);
-        picker.GridMain->doubleClicked(picker.CDSMain->index(0, 1)); // toggles the first row
+        picker.grid()->doubleClicked(picker.CDSMain->index(0, 1)); // toggles the first row
         picker.actOkExecute();
         QVERIFY(picker.Picked);
         QStringList names;
@@ -366,13 +366,13 @@ private Q_SLOTS:
     void postcodeDialogRemembersSpacing() {
         TestData data;
         PostcodeDialog first("10 0022");
-        QCOMPARE(first.edtCode->text(), QStringLiteral("100022"));
-        QCOMPARE(first.edtSpace->value(), 3);
-        first.edtSpace->setValue(1);
+        QCOMPARE(first.codeBox()->text(), QStringLiteral("100022"));
+        QCOMPARE(first.spacingBox()->value(), 3);
+        first.spacingBox()->setValue(1);
         first.Confirm();
         QCOMPARE(first.Answer(), QStringLiteral("1 0 0 0 2 2"));
         PostcodeDialog second("A1");
-        QCOMPARE(second.edtSpace->value(), 1);
+        QCOMPARE(second.spacingBox()->value(), 1);
         second.reject();
         QCOMPARE(second.Answer(), QString());
         QCOMPARE(ReadIniStr("config.ini", "option", "spacenum", ""), QStringLiteral("1"));

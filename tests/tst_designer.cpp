@@ -41,7 +41,7 @@ const QString Layout =
     "[S01_Image]\r\nType=I\r\nLeft=300\r\nTop=300\r\nWidth=50\r\nHeight=50\r\n";
 
 QWidget* Item(TemplateDesigner& d, const char* name) {
-    return d.Canvas()->pnlPrint->findChild<QWidget*>(QLatin1String(name));
+    return d.Canvas()->formPanel()->findChild<QWidget*>(QLatin1String(name));
 }
 
 void Select(TemplateDesigner& d, const QList<QWidget*>& controls) {

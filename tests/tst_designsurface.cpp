@@ -28,7 +28,7 @@ struct Canvas {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
     QWidget* Item(const char* name) const {
-        return canvas->pnlPrint->findChild<QWidget*>(QLatin1String(name));
+        return canvas->formPanel()->findChild<QWidget*>(QLatin1String(name));
     }
     // Where a press on the control lands (an edit's events go to its viewport).
     static QWidget* Target(QWidget* w) {
@@ -122,7 +122,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         Canvas c;
-        QWidget* panel = c.canvas->pnlPrint;
+        QWidget* panel = c.canvas->formPanel();
         QTest::mousePress(panel, Qt::LeftButton, Qt::ControlModifier, from);
         QTest::mouseMove(panel, to);
         QTest::mouseRelease(panel, Qt::LeftButton, Qt::ControlModifier, to);

@@ -97,25 +97,26 @@ private Q_SLOTS:
         AddBill("2026-12-05 10:00:00", "O'Neil 100%");
         HistoryWindow bills;
         bills.show();
-        QCOMPARE(bills.BDT->date(), QDate(2026, 12, 1));
-        QCOMPARE(bills.EDT->date(), QDate(2026, 12, 12));
-        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"月初", "今天晚上", "O'Neil 100%"}));
-        bills.BDT->setDate(QDate(2026, 12, 12));
+        QCOMPARE(bills.fromDate()->date(), QDate(2026, 12, 1));
+        QCOMPARE(bills.toDate()->date(), QDate(2026, 12, 12));
+        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"月初", "今天晚上", "O'Neil 100%"}));
+        bills.fromDate()->setDate(QDate(2026, 12, 12));
         bills.actQueryExecute();
-        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"今天晚上"})); // 23:59:59 on the end day counts
+        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"今天晚上"})); // 23:59:59 on the end day counts
         bills.SetPeriod(int(Period::Kind::ThisMonth));
-        bills.edtWhere->setText("sf1");
+        bills.searchBox()->setText("sf1");
         bills.actQueryExecute();
-        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"月初"}));
-        bills.edtWhere->setText("%");
+        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"月初"}));
+        bills.searchBox()->setText("%");
         bills.actQueryExecute();
-        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"O'Neil 100%"}));
-        bills.edtWhere->setText("上月"); // outside the range
+        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"O'Neil 100%"}));
+        bills.searchBox()->setText("上月"); // outside the range
         bills.actQueryExecute();
-        QCOMPARE(bills.QMain->Count(), 0);
-        QVERIFY(!bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("BillBarCode")));
-        QVERIFY(bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("S_City")));
-        QCOMPARE(bills.QMain->headerData(bills.QMain->ColumnOf("Status"), Qt::Horizontal, Qt::BackgroundRole)
+        QCOMPARE(bills.rows()->Count(), 0);
+        QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->ColumnOf("BillBarCode")));
+        QVERIFY(bills.grid()->isColumnHidden(bills.rows()->ColumnOf("S_City")));
+        QCOMPARE(bills.rows()
+                     ->headerData(bills.rows()->ColumnOf("Status"), Qt::Horizontal, Qt::BackgroundRole)
                      .value<QColor>(),
                  QColor(0xF2, 0xED, 0xAA));
     }
@@ -138,11 +139,13 @@ private Q_SLOTS:
         HistoryWindow bills;
         bills.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bills));
-        QCOMPARE(bills.QMain->Count(), 2);
-        QTest::mouseClick(bills.ckWebOnly, Qt::LeftButton, {}, QPoint(8, bills.ckWebOnly->height() / 2));
-        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"网页打的"}));
-        QTest::mouseClick(bills.ckWebOnly, Qt::LeftButton, {}, QPoint(8, bills.ckWebOnly->height() / 2));
-        QCOMPARE(bills.QMain->Count(), 2);
+        QCOMPARE(bills.rows()->Count(), 2);
+        QTest::mouseClick(bills.webOnlyBox(), Qt::LeftButton, {},
+                          QPoint(8, bills.webOnlyBox()->height() / 2));
+        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"网页打的"}));
+        QTest::mouseClick(bills.webOnlyBox(), Qt::LeftButton, {},
+                          QPoint(8, bills.webOnlyBox()->height() / 2));
+        QCOMPARE(bills.rows()->Count(), 2);
     }
 
     // The order a waybill shipped shows in 订单编号 and is found by its number typed in the
@@ -168,13 +171,13 @@ private Q_SLOTS:
         HistoryWindow bills;
         bills.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bills));
-        QCOMPARE(Column(bills.QMain, "OrderNo"), QStringList({"2026121200001", "", "2026121200003"}));
-        QVERIFY(!bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("OrderNo")));
-        QTest::keyClicks(bills.edtWhere, "200003");
-        QTest::keyClick(bills.edtWhere, Qt::Key_Return);
-        QCOMPARE(Column(bills.QMain, "R_Man"), QStringList({"丙"}));
-        bills.edtWhere->clear();
-        QTest::keyClick(bills.edtWhere, Qt::Key_Return);
+        QCOMPARE(Column(bills.rows(), "OrderNo"), QStringList({"2026121200001", "", "2026121200003"}));
+        QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->ColumnOf("OrderNo")));
+        QTest::keyClicks(bills.searchBox(), "200003");
+        QTest::keyClick(bills.searchBox(), Qt::Key_Return);
+        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"丙"}));
+        bills.searchBox()->clear();
+        QTest::keyClick(bills.searchBox(), Qt::Key_Return);
 
         QPushButton* exportButton = nullptr;
         for (QPushButton* b : bills.findChildren<QPushButton*>())
@@ -207,16 +210,16 @@ private Q_SLOTS:
             "('2026-12-11 10:00:00', '丙', 'YT7700003', '', '')");
         HistoryWindow bills;
         bills.show();
-        QVERIFY(!bills.GridMain->isColumnHidden(bills.QMain->ColumnOf("BillNo")));
-        QCOMPARE(bills.QMain->headerData(bills.QMain->ColumnOf("BillNo"), Qt::Horizontal).toString(),
+        QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->ColumnOf("BillNo")));
+        QCOMPARE(bills.rows()->headerData(bills.rows()->ColumnOf("BillNo"), Qt::Horizontal).toString(),
                  QStringLiteral("管理\n运单号"));
         const QList<std::pair<const char*, QStringList>> searches{
             {"YT7700002", {"乙"}}, {"13912345678", {"甲"}}, {"88886666", {"甲"}}, {"", {"甲", "乙", "丙"}}};
         for (const auto& [text, found] : searches) {
-            bills.edtWhere->clear();
-            QTest::keyClicks(bills.edtWhere, QString::fromUtf8(text));
-            QTest::keyClick(bills.edtWhere, Qt::Key_Return);
-            QCOMPARE(Column(bills.QMain, "R_Man"), found);
+            bills.searchBox()->clear();
+            QTest::keyClicks(bills.searchBox(), QString::fromUtf8(text));
+            QTest::keyClick(bills.searchBox(), Qt::Key_Return);
+            QCOMPARE(Column(bills.rows(), "R_Man"), found);
         }
         QMenu* periods = nullptr;
         for (QMenu* menu : bills.findChildren<QMenu*>())
@@ -224,7 +227,7 @@ private Q_SLOTS:
                 periods = menu;
         QVERIFY(periods);
         periods->actions().first()->trigger(); // 今天: nothing printed today
-        QCOMPARE(bills.QMain->Count(), 0);
+        QCOMPARE(bills.rows()->Count(), 0);
     }
 
     void deleteSaysSo() {
@@ -248,7 +251,7 @@ private Q_SLOTS:
         seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
         HistoryWindow empty;
         empty.show();
-        empty.Scan->edtBarCode->setText("X");
+        empty.Scan->barcodeBox()->setText("X");
         empty.Scan->ScanStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("数据为空，请刷新数据"));
         AddBill("2026-12-02 10:00:00", "一");
@@ -256,29 +259,29 @@ private Q_SLOTS:
         HistoryWindow bills;
         bills.show();
         ScanNumberTool* scan = bills.Scan;
-        scan->edtBarCode->clear();
+        scan->barcodeBox()->clear();
         scan->ScanStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("单号为空"));
-        scan->edtBarCode->setText("SF001");
+        scan->barcodeBox()->setText("SF001");
         scan->ScanStep();
-        QCOMPARE(Column(bills.QMain, "BillBarCode"), QStringList({"SF001", "OLD"}));
-        QCOMPARE(scan->edtBarCode->text(), QString());
-        QCOMPARE(bills.GridMain->currentIndex().row(), 1);
-        scan->edtBarCode->setText("SF002");
+        QCOMPARE(Column(bills.rows(), "BillBarCode"), QStringList({"SF001", "OLD"}));
+        QCOMPARE(scan->barcodeBox()->text(), QString());
+        QCOMPARE(bills.grid()->currentIndex().row(), 1);
+        scan->barcodeBox()->setText("SF002");
         seam.answers = {false}; // the row has a number: asked, and No changes nothing
         scan->ScanStep();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|该记录有单号，是否覆盖当前记录？"));
-        QCOMPARE(Column(bills.QMain, "BillBarCode"), QStringList({"SF001", "OLD"}));
-        QCOMPARE(scan->edtBarCode->text(), QStringLiteral("SF002"));
+        QCOMPARE(Column(bills.rows(), "BillBarCode"), QStringList({"SF001", "OLD"}));
+        QCOMPARE(scan->barcodeBox()->text(), QStringLiteral("SF002"));
         seam.answers = {true};
         scan->ScanStep(); // the last row: written, cleared, stays there
-        QCOMPARE(Column(bills.QMain, "BillBarCode"), QStringList({"SF001", "SF002"}));
+        QCOMPARE(Column(bills.rows(), "BillBarCode"), QStringList({"SF001", "SF002"}));
         QVERIFY(bills.AtEnd());
-        scan->edtBarCode->setText("SF003");
+        scan->barcodeBox()->setText("SF003");
         seam.answers = {true};
         scan->ScanStep(); // at the end: written once more and told so
         QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
-        QCOMPARE(scan->edtBarCode->text(), QStringLiteral("SF003"));
+        QCOMPARE(scan->barcodeBox()->text(), QStringLiteral("SF003"));
         QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills where R_Man='二'").toString(),
                  QStringLiteral("SF003"));
     }
@@ -295,9 +298,9 @@ private Q_SLOTS:
         bills.show();
         StatusMarkTool* status = bills.BillStatus;
         status->UpdateStep(); // 已签收 is preselected
-        status->rbOther->setChecked(true);
+        status->otherButton()->setChecked(true);
         status->UpdateStep(); // "其它" with an empty text clears the status
-        QCOMPARE(Column(bills.QMain, "Status"), QStringList({"已签收", ""}));
+        QCOMPARE(Column(bills.rows(), "Status"), QStringList({"已签收", ""}));
         status->UpdateStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
     }
@@ -312,24 +315,24 @@ private Q_SLOTS:
                  2); // both rows of C1
         NumberPoolWindow pool;
         pool.show();
-        QCOMPARE(Column(pool.QMain, "CODE"), QStringList({"C2", "C3"})); // 未使用
-        pool.rbAll->click();
-        QCOMPARE(Column(pool.QMain, "FLAG"), QStringList({"正使用", "未使用", "正使用", "未使用"}));
+        QCOMPARE(Column(pool.rows(), "CODE"), QStringList({"C2", "C3"})); // 未使用
+        pool.allButton()->click();
+        QCOMPARE(Column(pool.rows(), "FLAG"), QStringList({"正使用", "未使用", "正使用", "未使用"}));
         NumberPool::SetFlag(Database::Instance()->Connection(), "C1", "Y");
-        pool.GridMain->selectRow(0);
+        pool.grid()->selectRow(0);
         seam.answers = {true};
         pool.Recycle(); // C1 goes back: drawn again before C2
         QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("C1"));
-        pool.rbUsed->click();
-        QCOMPARE(pool.QMain->Count(), 0);
-        pool.rbAll->click();
-        pool.GridMain->selectRow(1);
+        pool.usedButton()->click();
+        QCOMPARE(pool.rows()->Count(), 0);
+        pool.allButton()->click();
+        pool.grid()->selectRow(1);
         seam.answers = {true};
         pool.Discard();
-        QCOMPARE(Column(pool.QMain, "FLAG"), QStringList({"正使用", "丢弃", "正使用", "未使用"}));
-        pool.edtWhere->setText("3");
+        QCOMPARE(Column(pool.rows(), "FLAG"), QStringList({"正使用", "丢弃", "正使用", "未使用"}));
+        pool.searchBox()->setText("3");
         pool.actQueryExecute();
-        QCOMPARE(Column(pool.QMain, "CODE"), QStringList({"C3"}));
+        QCOMPARE(Column(pool.rows(), "CODE"), QStringList({"C3"}));
         seam.answers = {false};
         pool.ClearAll();
         QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES").toInt(), 4);
@@ -454,8 +457,8 @@ private Q_SLOTS:
         Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0)");
         NumberPoolWindow pool;
         pool.show();
-        pool.rbAll->click();
-        pool.GridMain->selectRow(2);
+        pool.allButton()->click();
+        pool.grid()->selectRow(2);
         pool.Recycle(); // nothing to give back
         QCOMPARE(seam.messages.last().text, QStringLiteral("该行没有编码，不能回收；请用“丢弃”删除它。"));
         seam.answers = {true};

@@ -46,10 +46,10 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvane快递单打印软件"));
         QCOMPARE(w.templateBox->currentText(), SampleTemplate::Name);
         QVERIFY(w.CurPFObj()->Items.size() > 10);
-        QCOMPARE(w.pnlPrint->size(), QSize(874, 482));
+        QCOMPARE(w.formPanel()->size(), QSize(874, 482));
         QCOMPARE(w.Doc().record().RecordCount(), 1);
         QVERIFY(!w.Doc().record().Text("T_Y").isEmpty());
-        QVERIFY(w.ckPrintSave->isChecked());
+        QVERIFY(w.saveHistory()->isChecked());
         QVERIFY(w.Action("actNewDoc")->isEnabled());
         QVERIFY(w.Action("actImportTemplate")->isEnabled());
         QCOMPARE(w.Action("actNewDoc")->shortcut(), QKeySequence(Qt::Key_F2));
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(w.templateBox->currentText(), QString());
         QCOMPARE(w.templateBox->count(), 1 + int(StockLabels::Names().size()));
         QCOMPARE(w.Doc().templateId(), 0);
-        QCOMPARE(w.pnlPrint->size(), QSize(760, 570));
+        QCOMPARE(w.formPanel()->size(), QSize(760, 570));
     }
 
     void choiceRemembered() {
@@ -75,7 +75,7 @@ private Q_SLOTS:
         WriteIniStr("config.ini", "option", "SaveBill", "y");
         {
             MainWindow w;
-            QVERIFY(!w.ckPrintSave->isChecked()); // only "Y" turns it on
+            QVERIFY(!w.saveHistory()->isChecked()); // only "Y" turns it on
             QCOMPARE(w.templateBox->currentText(), SampleTemplate::Name);
             w.templateBox->setCurrentIndex(w.templateBox->findText("Ａ韵达"));
             QCOMPARE(w.Doc().templateName(), QStringLiteral("Ａ韵达"));
@@ -97,11 +97,11 @@ private Q_SLOTS:
         WriteIniStr("config.ini", "option", "default", "带单号");
         MainWindow w;
         QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("A"));
-        w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->setPlainText("王五");
+        w.formPanel()->findChild<FieldEdit*>("S01_R_Man")->setPlainText("王五");
         w.templateBox->setCurrentIndex(w.templateBox->findText(SampleTemplate::Name));
         QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("N"));
         QCOMPARE(TestData::FlagOf("K2"), QStringLiteral("N"));
-        auto* rman = w.pnlPrint->findChild<FieldEdit*>("S01_R_Man");
+        auto* rman = w.formPanel()->findChild<FieldEdit*>("S01_R_Man");
         QCOMPARE(rman->toPlainText(), QStringLiteral("王五"));
 
         // Every edit of the chooser's text reloads; an unknown name is no template.
@@ -130,12 +130,13 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::RightButton);
+        QTest::mouseClick(w.formPanel()->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::RightButton);
         QVERIFY(!w.entryMenu->isVisible());
-        QTest::mouseClick(w.pnlPrint->findChild<QWidget*>("formPicture"), Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w.formPanel()->findChild<QWidget*>("formPicture"), Qt::RightButton, {},
+                          QPoint(5, 5));
         QVERIFY(w.entryMenu->isVisible());
         w.entryMenu->hide();
-        QTest::mouseClick(w.pnlMain->widget(), Qt::RightButton, {}, QPoint(2, 2));
+        QTest::mouseClick(w.body()->widget(), Qt::RightButton, {}, QPoint(2, 2));
         QVERIFY(w.entryMenu->isVisible());
         w.entryMenu->hide();
         QStringList items;
@@ -153,9 +154,9 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.resize(1200, 900);
-        QTRY_COMPARE(w.pnlPrint->x(), (w.pnlMain->viewport()->width() - 874) / 2);
+        QTRY_COMPARE(w.formPanel()->x(), (w.body()->viewport()->width() - 874) / 2);
         w.resize(500, 400);
-        QTRY_COMPARE(w.pnlPrint->pos(), QPoint(0, 0));
+        QTRY_COMPARE(w.formPanel()->pos(), QPoint(0, 0));
     }
 
     void picksFillTheWaybill() {
@@ -171,12 +172,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Doc().record().SetValue("R_Tel", "旧");
         OnModal<ContactPicker>([](ContactPicker* picker) { picker->actOkExecute(); });
-        QTest::mouseDClick(w.pnlPrint->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::LeftButton);
+        QTest::mouseDClick(w.formPanel()->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::LeftButton);
         QCOMPARE(w.Doc().record().Text("R_Man"), QStringLiteral("收件甲"));
         QCOMPARE(w.Doc().record().Text("R_Tel"), QString());
 
         OnModal<ContactPicker>([](ContactPicker* picker) { picker->actOkExecute(); });
-        QTest::mouseClick(w.pnlPrint->findChild<ClickPanel*>("btn_S01_S_Man"), Qt::LeftButton);
+        QTest::mouseClick(w.formPanel()->findChild<ClickPanel*>("btn_S01_S_Man"), Qt::LeftButton);
         QCOMPARE(w.Doc().record().Text("S_Man"), QStringLiteral("寄件乙"));
 
         OnModal<ContactPicker>([](ContactPicker* picker) { picker->actExitExecute(); });
@@ -207,8 +208,8 @@ private Q_SLOTS:
         w.Doc().record().SetValue("R_City", "杭州");
         QString shown;
         OnModal<ContactEditDialog>([&shown](ContactEditDialog* editor) {
-            shown = editor->QMain.Text("Man") + "|" + editor->QMain.Text("Type");
-            editor->QMain.SetValue("A", "文三路");
+            shown = editor->rows().Text("Man") + "|" + editor->rows().Text("Type");
+            editor->rows().SetValue("A", "文三路");
             editor->actSaveCloseExecute();
         });
         w.Action("actSaveR")->trigger();

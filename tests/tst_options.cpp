@@ -85,10 +85,10 @@ private Q_SLOTS:
     void optionsFreshInstall() {
         TestData data;
         OptionsDialog dialog;
-        QCOMPARE(dialog.edtPrintMan->text(), QString());
+        QCOMPARE(dialog.operatorBox()->text(), QString());
         QCOMPARE(dialog.NewDocType->checkedId(), 2);
         QCOMPARE(dialog.AfterPrint->checkedId(), 2);
-        QVERIFY(dialog.ckPrintSave->isChecked());
+        QVERIFY(dialog.saveHistory()->isChecked());
         dialog.saveOptions();
         QCOMPARE(
             QString::fromUtf8(data.ReadFile("config.ini")),
@@ -129,10 +129,10 @@ private Q_SLOTS:
         TestData data;
         data.WriteFile("config.ini", "[option]\nPrintMan=小王\nNewDocType=op3\nAfterPrint=op9\nSaveBill=y\n");
         OptionsDialog dialog;
-        QCOMPARE(dialog.edtPrintMan->text(), QStringLiteral("小王"));
+        QCOMPARE(dialog.operatorBox()->text(), QStringLiteral("小王"));
         QCOMPARE(dialog.NewDocType->checkedId(), 3);
         QCOMPARE(dialog.AfterPrint->checkedId(), 2); // no such code: the preset stays
-        QVERIFY(!dialog.ckPrintSave->isChecked());
+        QVERIFY(!dialog.saveHistory()->isChecked());
         OptionsDialog cancelled;
         cancelled.reject();
         QCOMPARE(ReadIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("op3"));
@@ -158,8 +158,8 @@ private Q_SLOTS:
         ScriptedSeam seam;
         seam.now = QDateTime(today, QTime(10, 0));
         MaintenanceDialog dialog;
-        QCOMPARE(dialog.BDT->date(), from);
-        QCOMPARE(dialog.EDT->date(), to);
+        QCOMPARE(dialog.fromDate()->date(), from);
+        QCOMPARE(dialog.toDate()->date(), to);
     }
 
     void clearing() {
@@ -315,16 +315,16 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             // On the round or square box, as a user clicks it.
             for (QAbstractButton* box :
-                 {dialog->NewDocType->button(1), static_cast<QAbstractButton*>(dialog->ckPrintSave)})
+                 {dialog->NewDocType->button(1), static_cast<QAbstractButton*>(dialog->saveHistory())})
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-            dialog->edtPrintMan->selectAll();
-            Type(dialog->edtPrintMan, "小李");
+            dialog->operatorBox()->selectAll();
+            Type(dialog->operatorBox(), "小李");
             QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
         });
         w.Action("actOption")->trigger();
         QCOMPARE(w.Doc().newWaybillKind(), QStringLiteral("OP1"));
         QCOMPARE(w.Doc().printedBy(), QStringLiteral("小李"));
-        QVERIFY(!w.ckPrintSave->isChecked());
+        QVERIFY(!w.saveHistory()->isChecked());
 
         DataMaintenance::Backup(data.Path("good.db"));
         TestData::AddTemplate("后来的模板", "");
@@ -362,10 +362,10 @@ private Q_SLOTS:
             auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
-            QVERIFY(!dialog->ckService->isChecked());
-            QTest::mouseClick(dialog->ckService, Qt::LeftButton, {},
-                              QPoint(8, dialog->ckService->height() / 2));
-            Type(dialog->edtToken, "Shop-Token-42");
+            QVERIFY(!dialog->serviceBox()->isChecked());
+            QTest::mouseClick(dialog->serviceBox(), Qt::LeftButton, {},
+                              QPoint(8, dialog->serviceBox()->height() / 2));
+            Type(dialog->tokenBox(), "Shop-Token-42");
             QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
         });
         w.Action("actOption")->trigger();
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            QVERIFY(dialog->ckService->isChecked());
+            QVERIFY(dialog->serviceBox()->isChecked());
             QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
         });
         w.Action("actOption")->trigger();
@@ -426,7 +426,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        FieldEdit* postcode = w.pnlPrint->findChild<FieldEdit*>("S01_CD01");
+        FieldEdit* postcode = w.formPanel()->findChild<FieldEdit*>("S01_CD01");
         QVERIFY(postcode);
         FileSizeLimit full(0);
         WhenModal<PostcodeDialog>([](PostcodeDialog* dialog) {
@@ -477,8 +477,8 @@ private Q_SLOTS:
         Seam::Install(&seam);
         Fill();
         MaintenanceDialog dialog;
-        dialog.BDT->setDate(QDate(2020, 1, 1));
-        dialog.EDT->setDate(QDate(2030, 1, 1));
+        dialog.fromDate()->setDate(QDate(2020, 1, 1));
+        dialog.toDate()->setDate(QDate(2030, 1, 1));
         dialog.show();
         QList<QPushButton*> buttons;
         for (QPushButton* b : dialog.findChildren<QPushButton*>())

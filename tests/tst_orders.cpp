@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(batch.cdsR.RecordCount(), 2);
         QCOMPARE(seam.messages.last().text, QStringLiteral("表格的 3 行商品合并为 2 张快递单。"));
         // The grid shows the mapped fields after the contact columns.
-        QAbstractItemModel* grid = batch.GridMain->model();
+        QAbstractItemModel* grid = batch.grid()->model();
         QStringList titles;
         for (int c = 15; c < grid->columnCount(); ++c)
             titles << grid->headerData(c, Qt::Horizontal).toString();

@@ -529,7 +529,7 @@ private Q_SLOTS:
         auto reprintFirstRow = [&w](std::function<void()> whilePreviewed) {
             WhenModal<HistoryWindow>([whilePreviewed](HistoryWindow* bills) {
                 bills->actQueryExecute();
-                bills->GridMain->selectRow(0);
+                bills->grid()->selectRow(0);
                 if (whilePreviewed)
                     WhenModal<PreviewDialog>([whilePreviewed](PreviewDialog*) { whilePreviewed(); });
                 for (QAction* a : bills->findChildren<QAction*>())

@@ -140,7 +140,7 @@ public:
         Seam::Install(nullptr);
     }
     void TypeInto(const char* field, const QString& text) {
-        for (FieldEdit* e : m_window->pnlPrint->findChildren<FieldEdit*>())
+        for (FieldEdit* e : m_window->formPanel()->findChildren<FieldEdit*>())
             if (e->DataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
                 QTest::mouseClick(e->viewport(), Qt::LeftButton);
                 QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);

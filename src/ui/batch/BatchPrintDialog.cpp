@@ -72,11 +72,11 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     buttons->addWidget(button(QStringLiteral("获取Excel导入格式"), [] { SaveLinkExcel(); }));
     buttons->addStretch();
     receiverLayout->addLayout(buttons);
-    GridMain = new QTableView(receiverBox);
-    GridMain->setObjectName(QStringLiteral("GridMain"));
-    GridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridMain->verticalHeader()->setDefaultSectionSize(20);
-    receiverLayout->addWidget(GridMain, 1);
+    m_grid = new QTableView(receiverBox);
+    m_grid->setObjectName(QStringLiteral("GridMain"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    receiverLayout->addWidget(m_grid, 1);
     layout->addWidget(receiverBox, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -100,9 +100,9 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
 
 void BatchPrintDialog::PrepareBatch() {
     BatchData::PrepareBatch(cdsMain, cdsS, cdsR);
-    GridMain->setModel(new MemDataSetModel(&cdsR, this));
+    m_grid->setModel(new MemDataSetModel(&cdsR, this));
     ShowColumns();
-    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
                 if (i.isValid() && i.row() != cdsR.CurrentRow())
                     cdsR.SetCurrentRow(i.row());
@@ -117,7 +117,7 @@ void BatchPrintDialog::ShowColumns() {
         fields << field;
         titles << title;
     }
-    static_cast<MemDataSetModel*>(GridMain->model())->SetColumns(fields, titles);
+    static_cast<MemDataSetModel*>(m_grid->model())->SetColumns(fields, titles);
 }
 
 void BatchPrintDialog::pickSender() {

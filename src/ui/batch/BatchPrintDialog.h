@@ -44,9 +44,10 @@ public:
     MemDataSet cdsS;
     MemDataSet cdsR;
     bool m_batchOk = false;
-    QTableView* GridMain = nullptr;
+    QTableView* grid() const { return m_grid; }
 
 private:
+    QTableView* m_grid = nullptr;
     void UpdateStatus();
     void ShowColumns();
     void StartCutScan();

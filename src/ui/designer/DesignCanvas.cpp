@@ -7,10 +7,10 @@
 #include <QLabel>
 
 DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent) {
-    pnlPrint = new QWidget(this);
-    EntrySurface::ShowAsPaper(pnlPrint);
-    pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
-    formPicture = new QLabel(pnlPrint);
+    m_form = new QWidget(this);
+    EntrySurface::ShowAsPaper(m_form);
+    m_form->setObjectName(QStringLiteral("pnlPrint"));
+    formPicture = new QLabel(m_form);
     formPicture->setObjectName(QStringLiteral("formPicture"));
     formPicture->setScaledContents(true);
     formPicture->setProperty("tag", 99);
@@ -22,12 +22,12 @@ DesignCanvas::~DesignCanvas() {
 
 void DesignCanvas::LoadTemplate(int templateId) {
     m_template = std::make_unique<WaybillTemplate>(templateId, Database::Instance()->Connection());
-    EntrySurface::BuildEntrySurface(*m_template, pnlPrint, this, EntrySurface::Design);
-    pnlPrint->move(0, 0);
-    formPicture->setGeometry(pnlPrint->rect());
+    EntrySurface::BuildEntrySurface(*m_template, m_form, this, EntrySurface::Design);
+    m_form->move(0, 0);
+    formPicture->setGeometry(m_form->rect());
     formPicture->lower();
     ShowPicture();
-    resize(pnlPrint->size());
+    resize(m_form->size());
 }
 
 void DesignCanvas::ShowPicture() {

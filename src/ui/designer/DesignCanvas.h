@@ -18,9 +18,10 @@ public:
     void ShowPicture();
     WaybillTemplate* Model() const { return m_template.get(); }
 
-    QWidget* pnlPrint = nullptr;
+    QWidget* formPanel() const { return m_form; }
     QLabel* formPicture = nullptr;
 
 private:
+    QWidget* m_form = nullptr;
     std::unique_ptr<WaybillTemplate> m_template;
 };

@@ -119,9 +119,9 @@ void TemplateDesigner::reject() {
 void TemplateDesigner::ApplyGrid() {
     if (!m_canvas || !m_designer)
         return;
-    auto* grid = m_canvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* grid = m_canvas->formPanel()->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly);
     if (chkGrid->isChecked() && !grid) {
-        grid = new MmGrid(m_canvas->pnlPrint);
+        grid = new MmGrid(m_canvas->formPanel());
         grid->lower();
         m_canvas->formPicture->lower();
         grid->show();
@@ -678,10 +678,10 @@ void TemplateDesigner::ResizeCanvas() {
         return;
     const QSize size(WaybillTemplate::CmToPixels(edtWidth->value()),
                      WaybillTemplate::CmToPixels(edtHeight->value()));
-    m_canvas->pnlPrint->resize(size);
-    m_canvas->formPicture->setGeometry(m_canvas->pnlPrint->rect());
-    if (auto* grid = m_canvas->pnlPrint->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
-        grid->setGeometry(m_canvas->pnlPrint->rect());
+    m_canvas->formPanel()->resize(size);
+    m_canvas->formPicture->setGeometry(m_canvas->formPanel()->rect());
+    if (auto* grid = m_canvas->formPanel()->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
+        grid->setGeometry(m_canvas->formPanel()->rect());
     m_canvas->resize(size);
     m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
 }
@@ -694,7 +694,7 @@ void TemplateDesigner::PlaceNewItem(QWidget* control) {
     m_newInRow = centre == m_lastNewCentre ? m_newInRow + 1 : 0;
     m_lastNewCentre = centre;
     QPoint at = centre + QPoint(16, 16) * m_newInRow;
-    const QSize room = m_canvas->pnlPrint->size() - control->size();
+    const QSize room = m_canvas->formPanel()->size() - control->size();
     at.setX(std::clamp(at.x(), 0, std::max(0, room.width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, room.height())));
     control->move(at);

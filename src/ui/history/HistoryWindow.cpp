@@ -90,8 +90,8 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
         box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return box;
     };
-    BDT = dateBox();
-    EDT = dateBox();
+    m_from = dateBox();
+    m_to = dateBox();
     auto* periods = new QToolButton(this);
     periods->setText(QStringLiteral("..."));
     rowMenu = new QMenu(this);
@@ -107,20 +107,20 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
                          });
     }
     connect(periods, &QToolButton::clicked, this, [this] { rowMenu->popup(QCursor::pos()); });
-    edtWhere = new QLineEdit(this);
-    edtWhere->setObjectName(QStringLiteral("edtWhere"));
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("edtWhere"));
     WhereLayout->addWidget(new QLabel(QStringLiteral("从"), this));
-    WhereLayout->addWidget(BDT);
+    WhereLayout->addWidget(m_from);
     WhereLayout->addWidget(new QLabel(QStringLiteral("到"), this));
-    WhereLayout->addWidget(EDT);
+    WhereLayout->addWidget(m_to);
     WhereLayout->addWidget(periods);
     WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话/单号/订单编号"), this));
-    AddSearchBox(edtWhere);
-    ckWebOnly = new QCheckBox(QStringLiteral("只看网页打印"), this);
-    ckWebOnly->setObjectName(QStringLiteral("ckWebOnly"));
-    ckWebOnly->setToolTip(QStringLiteral("只列出网页订单系统经本机打印服务打印的快递单"));
-    WhereLayout->addWidget(ckWebOnly);
-    Guarded::Connect(ckWebOnly, &QCheckBox::toggled, this, [this] { actQueryExecute(); });
+    AddSearchBox(m_search);
+    m_webOnly = new QCheckBox(QStringLiteral("只看网页打印"), this);
+    m_webOnly->setObjectName(QStringLiteral("ckWebOnly"));
+    m_webOnly->setToolTip(QStringLiteral("只列出网页订单系统经本机打印服务打印的快递单"));
+    WhereLayout->addWidget(m_webOnly);
+    Guarded::Connect(m_webOnly, &QCheckBox::toggled, this, [this] { actQueryExecute(); });
 
     QStringList fields;
     QStringList titles;
@@ -140,13 +140,13 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
         titles << fields[titles.size()];
     SetColumns(fields, titles);
     for (int c = 0; c < fields.size(); ++c)
-        GridMain->setColumnHidden(c, c >= int(std::size(Columns)) || !Columns[c].shown);
-    GridMain->horizontalHeader()->setFixedHeight(40); // group title over column title
+        grid()->setColumnHidden(c, c >= int(std::size(Columns)) || !Columns[c].shown);
+    grid()->horizontalHeader()->setFixedHeight(40); // group title over column title
     for (const char* f : {"PrintTime", "CreateTime"})
-        GridMain->setColumnWidth(QMain->ColumnOf(QLatin1String(f)), 150);
+        grid()->setColumnWidth(rows()->ColumnOf(QLatin1String(f)), 150);
     const QColor yellow(0xF2, 0xED, 0xAA); // 11202034
-    QMain->SetTitleColor(QStringLiteral("BillBarCode"), yellow);
-    QMain->SetTitleColor(QStringLiteral("Status"), yellow);
+    rows()->SetTitleColor(QStringLiteral("BillBarCode"), yellow);
+    rows()->SetTitleColor(QStringLiteral("Status"), yellow);
 
     Scan = new ScanNumberTool(this);
     BillStatus = new StatusMarkTool(this);
@@ -157,7 +157,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
         Scan->raise();
         Scan->activateWindow();
     });
-    GridMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     InsertCommand(actExit, QStringLiteral("重新打印"), [this] {
         if (OnReprint)
             OnReprint(SelectedIds());
@@ -168,42 +168,42 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
         BillStatus->show();
         BillStatus->move(mapToGlobal(QPoint(width() - BillStatus->width() - 20, 100 + Scan->height())));
     });
-    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { m_atEnd = false; });
-    connect(QMain, &QAbstractItemModel::modelReset, this, [this] { m_atEnd = false; });
+    connect(rows(), &QAbstractItemModel::modelReset, this, [this] { m_atEnd = false; });
 }
 
 HistoryWindow::~HistoryWindow() = default;
 
 void HistoryWindow::AfterShow() {
     const QDate today = Seam::Current().Now().date();
-    BDT->setDate(QDate(today.year(), today.month(), 1));
-    EDT->setDate(today);
+    m_from->setDate(QDate(today.year(), today.month(), 1));
+    m_to->setDate(today);
     showMaximized();
     actQueryExecute();
 }
 
 void HistoryWindow::SetPeriod(int kind) {
     const auto [from, to] = Period::Range(Period::Kind(kind), Seam::Current().Now().date());
-    BDT->setDate(from);
-    EDT->setDate(to);
+    m_from->setDate(from);
+    m_to->setDate(to);
 }
 
 void HistoryWindow::BuildWhere() {
     // Whole days, as a range on the stored text so the index on PrintTime is used.
     QueryDef.SetSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode",
                         BillOrders::OrderExpression()},
-                       edtWhere->text());
-    QueryDef.RequireRange(QStringLiteral("PrintTime"), BDT->date().toString(Qt::ISODate),
-                          EDT->date().addDays(1).toString(Qt::ISODate));
-    if (ckWebOnly->isChecked())
+                       m_search->text());
+    QueryDef.RequireRange(QStringLiteral("PrintTime"), m_from->date().toString(Qt::ISODate),
+                          m_to->date().addDays(1).toString(Qt::ISODate));
+    if (m_webOnly->isChecked())
         WebPrints::OnlyThese(QueryDef);
 }
 
 void HistoryWindow::ExportShipping() {
     QList<qint64> ids;
-    for (int row = 0; row < QMain->Count(); ++row)
-        ids << QMain->Value(row, QStringLiteral("ID")).toLongLong();
+    for (int row = 0; row < rows()->Count(); ++row)
+        ids << rows()->Value(row, QStringLiteral("ID")).toLongLong();
     const BillOrders::Shipping list = BillOrders::ShippingList(Database::Instance()->Connection(), ids);
     if (list.rows.isEmpty()) {
         ShowInfo(QStringLiteral("列表中没有既有订单编号又有运单号的快递单（订单编号来自导入的订单表格）。"));
@@ -221,40 +221,40 @@ void HistoryWindow::ExportShipping() {
 }
 
 bool HistoryWindow::IsEmpty() const {
-    return QMain->Count() == 0;
+    return rows()->Count() == 0;
 }
 
 QVariant HistoryWindow::CurrentValue(const QString& field) const {
-    return QMain->Value(CurrentRow(), field);
+    return rows()->Value(CurrentRow(), field);
 }
 
 void HistoryWindow::WriteCurrent(const QString& field, const QString& value) {
     if (field != QLatin1String("BillBarCode") && field != QLatin1String("Status"))
         throw AppError(QStringLiteral("不能修改字段 %1").arg(field));
     const int row = CurrentRow();
-    TableRows::SetValue(QStringLiteral("Bills"), field, value, QMain->KeyAt(row));
-    QMain->RowChanged(row);
+    TableRows::SetValue(QStringLiteral("Bills"), field, value, rows()->KeyAt(row));
+    rows()->RowChanged(row);
 }
 
 void HistoryWindow::Advance() {
     const int row = CurrentRow();
-    if (row + 1 >= QMain->Count()) {
+    if (row + 1 >= rows()->Count()) {
         m_atEnd = true;
         return;
     }
-    GridMain->selectRow(row + 1);
+    grid()->selectRow(row + 1);
     m_atEnd = false;
 }
 
 QList<qint64> HistoryWindow::SelectedIds() const {
-    QList<int> rows;
-    for (const QModelIndex& index : GridMain->selectionModel()->selectedRows())
-        rows << index.row();
-    if (rows.isEmpty() && QMain->Count() > 0)
-        rows << CurrentRow();
-    std::sort(rows.begin(), rows.end());
+    QList<int> picked;
+    for (const QModelIndex& index : grid()->selectionModel()->selectedRows())
+        picked << index.row();
+    if (picked.isEmpty() && rows()->Count() > 0)
+        picked << CurrentRow();
+    std::sort(picked.begin(), picked.end());
     QList<qint64> ids;
-    for (int row : std::as_const(rows))
-        ids << QMain->KeyAt(row);
+    for (int row : std::as_const(picked))
+        ids << rows()->KeyAt(row);
     return ids;
 }

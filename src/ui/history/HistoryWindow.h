@@ -26,11 +26,11 @@ public:
     bool AtEnd() const { return m_atEnd; }
     void SetPeriod(int kind);
 
-    QDateEdit* BDT = nullptr;
-    QDateEdit* EDT = nullptr;
-    QLineEdit* edtWhere = nullptr;
+    QDateEdit* fromDate() const { return m_from; }
+    QDateEdit* toDate() const { return m_to; }
+    QLineEdit* searchBox() const { return m_search; }
     // Only the waybills the print service printed for web pages.
-    QCheckBox* ckWebOnly = nullptr;
+    QCheckBox* webOnlyBox() const { return m_webOnly; }
     QMenu* rowMenu = nullptr;
     ScanNumberTool* Scan = nullptr;
     StatusMarkTool* BillStatus = nullptr;
@@ -46,5 +46,9 @@ protected:
     void AfterShow() override;
 
 private:
+    QLineEdit* m_search = nullptr;
+    QDateEdit* m_to = nullptr;
+    QDateEdit* m_from = nullptr;
+    QCheckBox* m_webOnly = nullptr;
     bool m_atEnd = false;
 };

@@ -22,36 +22,36 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent)
     InsertCommand(actExcelInput, QStringLiteral("回收"), [this] { Recycle(); });
     InsertCommand(actExcelInput, QStringLiteral("丢弃"), [this] { Discard(); });
     InsertCommand(actExcelInput, QStringLiteral("清空"), [this] { ClearAll(); });
-    rbAll = new QRadioButton(QStringLiteral("全部"), this);
-    rbFree = new QRadioButton(QStringLiteral("未使用"), this);
-    rbUsed = new QRadioButton(QStringLiteral("已使用"), this);
-    rbFree->setChecked(true);
-    edtWhere = new QLineEdit(this);
-    edtWhere->setObjectName(QStringLiteral("edtWhere"));
-    for (QRadioButton* rb : {rbAll, rbFree, rbUsed}) {
+    m_all = new QRadioButton(QStringLiteral("全部"), this);
+    m_free = new QRadioButton(QStringLiteral("未使用"), this);
+    m_used = new QRadioButton(QStringLiteral("已使用"), this);
+    m_free->setChecked(true);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("edtWhere"));
+    for (QRadioButton* rb : {m_all, m_free, m_used}) {
         WhereLayout->addWidget(rb);
         Guarded::Connect(rb, &QRadioButton::clicked, this, [this] { actQueryExecute(); });
     }
     WhereLayout->addWidget(new QLabel(QStringLiteral("编码"), this));
-    AddSearchBox(edtWhere);
+    AddSearchBox(m_search);
     SetColumns({"ID", "CODE", "FLAG", "UPDATE"}, {"序号", "编码", "状态", "更新时间"});
-    GridMain->setColumnWidth(QMain->ColumnOf(QStringLiteral("UPDATE")), 150);
-    QMain->SetDisplay(QStringLiteral("FLAG"),
-                      [](const QVariant& v) { return NumberPool::FlagText(v.toString()); });
+    grid()->setColumnWidth(rows()->ColumnOf(QStringLiteral("UPDATE")), 150);
+    rows()->SetDisplay(QStringLiteral("FLAG"),
+                       [](const QVariant& v) { return NumberPool::FlagText(v.toString()); });
 }
 
 void NumberPoolWindow::BuildWhere() {
-    QueryDef.SetSearch({QStringLiteral("CODE")}, edtWhere->text());
-    if (rbFree->isChecked())
+    QueryDef.SetSearch({QStringLiteral("CODE")}, m_search->text());
+    if (m_free->isChecked())
         QueryDef.RequireEqual(QStringLiteral("Flag"), QStringLiteral("N"));
-    else if (rbUsed->isChecked())
+    else if (m_used->isChecked())
         QueryDef.RequireEqual(QStringLiteral("Flag"), QStringLiteral("Y"));
 }
 
 void NumberPoolWindow::SetFlag(const QString& question, const QString& flag) {
-    if (QMain->Count() == 0)
+    if (rows()->Count() == 0)
         return;
-    const QString code = QMain->Value(CurrentRow(), QStringLiteral("CODE")).toString();
+    const QString code = rows()->Value(CurrentRow(), QStringLiteral("CODE")).toString();
     const bool blank = code.trimmed().isEmpty();
     if (blank && flag != QLatin1String("E")) {
         ShowInfo(QStringLiteral("该行没有编码，不能回收；请用“丢弃”删除它。"));
@@ -62,7 +62,7 @@ void NumberPoolWindow::SetFlag(const QString& question, const QString& flag) {
     try {
         // A row without a number can never be drawn: discarding it removes it.
         if (blank)
-            NumberPool::RemoveRow(QMain->Value(CurrentRow(), QStringLiteral("ID")).toLongLong());
+            NumberPool::RemoveRow(rows()->Value(CurrentRow(), QStringLiteral("ID")).toLongLong());
         else
             NumberPool::SetFlag(Database::Instance()->Connection(), code, flag);
     } catch (const AppError& e) {

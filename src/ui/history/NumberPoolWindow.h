@@ -18,14 +18,18 @@ public:
     void ClearAll();
     void actExcelInputExecute() override;
 
-    QRadioButton* rbAll = nullptr;
-    QRadioButton* rbFree = nullptr;
-    QRadioButton* rbUsed = nullptr;
-    QLineEdit* edtWhere = nullptr;
+    QRadioButton* allButton() const { return m_all; }
+    QRadioButton* freeButton() const { return m_free; }
+    QRadioButton* usedButton() const { return m_used; }
+    QLineEdit* searchBox() const { return m_search; }
 
 protected:
     void BuildWhere() override;
 
 private:
+    QLineEdit* m_search = nullptr;
+    QRadioButton* m_used = nullptr;
+    QRadioButton* m_free = nullptr;
+    QRadioButton* m_all = nullptr;
     void SetFlag(const QString& question, const QString& flag);
 };

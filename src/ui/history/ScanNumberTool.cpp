@@ -16,32 +16,32 @@ ScanNumberTool::ScanNumberTool(HistoryWindow* bills) : QDialog(bills), m_bills(b
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    edtBarCode = new QLineEdit(this);
-    QFont big = edtBarCode->font();
+    m_barcode = new QLineEdit(this);
+    QFont big = m_barcode->font();
     big.setPointSize(18);
-    edtBarCode->setFont(big);
-    QPalette pale = edtBarCode->palette();
+    m_barcode->setFont(big);
+    QPalette pale = m_barcode->palette();
     pale.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC8)); // 13172735
-    edtBarCode->setPalette(pale);
-    layout->addWidget(edtBarCode);
+    m_barcode->setPalette(pale);
+    layout->addWidget(m_barcode);
     layout->addWidget(new QLabel(QStringLiteral("手动录入直接回车，更新数据"), this));
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
     exit->setAutoDefault(false);
     layout->addWidget(exit, 0, Qt::AlignRight);
     connect(exit, &QPushButton::clicked, this, &QWidget::hide);
-    Guarded::Connect(edtBarCode, &QLineEdit::returnPressed, this, [this] { ScanStep(); });
+    Guarded::Connect(m_barcode, &QLineEdit::returnPressed, this, [this] { ScanStep(); });
 }
 
 void ScanNumberTool::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     raise();
     activateWindow();
-    edtBarCode->setFocus(Qt::ActiveWindowFocusReason);
+    m_barcode->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool ScanNumberTool::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
-        edtBarCode->setFocus(Qt::ActiveWindowFocusReason);
+        m_barcode->setFocus(Qt::ActiveWindowFocusReason);
     return QDialog::event(event);
 }
 
@@ -53,15 +53,15 @@ void ScanNumberTool::ScanStep() {
     if (!m_bills->CurrentValue(QStringLiteral("BillBarCode")).toString().isEmpty() &&
         !AskYesNo(QStringLiteral("该记录有单号，是否覆盖当前记录？"), Answer::No))
         return;
-    if (edtBarCode->text().isEmpty()) {
+    if (m_barcode->text().isEmpty()) {
         ShowInfo(QStringLiteral("单号为空"));
         return;
     }
-    m_bills->WriteCurrent(QStringLiteral("BillBarCode"), edtBarCode->text());
+    m_bills->WriteCurrent(QStringLiteral("BillBarCode"), m_barcode->text());
     if (m_bills->AtEnd()) {
         ShowInfo(QStringLiteral("已是最后一条记录"));
         return;
     }
-    edtBarCode->clear();
+    m_barcode->clear();
     m_bills->Advance();
 }

@@ -13,7 +13,7 @@ public:
     explicit ScanNumberTool(HistoryWindow* bills);
     void ScanStep();
 
-    QLineEdit* edtBarCode = nullptr;
+    QLineEdit* barcodeBox() const { return m_barcode; }
 
 protected:
     // Whenever the window opens or comes to the front, the scan box has the keyboard: a
@@ -22,5 +22,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QLineEdit* m_barcode = nullptr;
     HistoryWindow* m_bills;
 };

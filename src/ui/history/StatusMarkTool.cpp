@@ -15,14 +15,14 @@ StatusMarkTool::StatusMarkTool(HistoryWindow* bills) : QDialog(bills), m_bills(b
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
     auto* grid = new QGridLayout(this);
-    rbSent = new QRadioButton(QStringLiteral("已送出"), this);
-    rbSigned = new QRadioButton(QStringLiteral("已签收"), this);
-    rbOther = new QRadioButton(QStringLiteral("其它"), this);
-    rbSigned->setChecked(true);
+    m_sent = new QRadioButton(QStringLiteral("已送出"), this);
+    m_signed = new QRadioButton(QStringLiteral("已签收"), this);
+    m_other = new QRadioButton(QStringLiteral("其它"), this);
+    m_signed->setChecked(true);
     statusEdit = new QLineEdit(this);
-    grid->addWidget(rbSent, 0, 0);
-    grid->addWidget(rbSigned, 1, 0);
-    grid->addWidget(rbOther, 2, 0);
+    grid->addWidget(m_sent, 0, 0);
+    grid->addWidget(m_signed, 1, 0);
+    grid->addWidget(m_other, 2, 0);
     grid->addWidget(statusEdit, 2, 1);
     auto* update = new QPushButton(QStringLiteral("更新"), this);
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
@@ -37,8 +37,8 @@ void StatusMarkTool::UpdateStep() {
         ShowInfo(QStringLiteral("数据为空，请刷新数据"));
         return;
     }
-    const QString value = rbSent->isChecked()     ? QStringLiteral("已送出")
-                          : rbSigned->isChecked() ? QStringLiteral("已签收")
+    const QString value = m_sent->isChecked()     ? QStringLiteral("已送出")
+                          : m_signed->isChecked() ? QStringLiteral("已签收")
                                                   : statusEdit->text();
     m_bills->WriteCurrent(QStringLiteral("Status"), value);
     if (m_bills->AtEnd())

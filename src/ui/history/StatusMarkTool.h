@@ -13,11 +13,14 @@ public:
     explicit StatusMarkTool(HistoryWindow* bills);
     void UpdateStep();
 
-    QRadioButton* rbSent = nullptr;
-    QRadioButton* rbSigned = nullptr;
-    QRadioButton* rbOther = nullptr;
+    QRadioButton* sentButton() const { return m_sent; }
+    QRadioButton* signedButton() const { return m_signed; }
+    QRadioButton* otherButton() const { return m_other; }
     QLineEdit* statusEdit = nullptr;
 
 private:
+    QRadioButton* m_other = nullptr;
+    QRadioButton* m_signed = nullptr;
+    QRadioButton* m_sent = nullptr;
     HistoryWindow* m_bills;
 };

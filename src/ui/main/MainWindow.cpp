@@ -75,27 +75,27 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
     BuildToolStrip();
     BuildMenus();
 
-    pnlMain = new QScrollArea(central);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    pnlMain->setFrameShape(QFrame::NoFrame);
-    pnlMain->setWidgetResizable(false);
-    pnlMain->setFocusPolicy(Qt::StrongFocus);
+    m_body = new QScrollArea(central);
+    m_body->setObjectName(QStringLiteral("pnlMain"));
+    m_body->setFrameShape(QFrame::NoFrame);
+    m_body->setWidgetResizable(false);
+    m_body->setFocusPolicy(Qt::StrongFocus);
     m_canvas = new QWidget;
     m_canvas->setAutoFillBackground(true);
     QPalette grey = m_canvas->palette();
     grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6)); // 15132648
     m_canvas->setPalette(grey);
-    pnlMain->setWidget(m_canvas);
-    pnlPrint = new QWidget(m_canvas);
-    EntrySurface::ShowAsPaper(pnlPrint);
-    pnlPrint->setObjectName(QStringLiteral("pnlPrint"));
-    formPicture = new QLabel(pnlPrint);
+    m_body->setWidget(m_canvas);
+    m_form = new QWidget(m_canvas);
+    EntrySurface::ShowAsPaper(m_form);
+    m_form->setObjectName(QStringLiteral("pnlPrint"));
+    formPicture = new QLabel(m_form);
     formPicture->setObjectName(QStringLiteral("formPicture"));
     formPicture->setScaledContents(true);
     formPicture->setProperty("tag", 99);
-    layout->addWidget(pnlMain, 1);
+    layout->addWidget(m_body, 1);
     for (QObject* o : {static_cast<QObject*>(m_canvas), static_cast<QObject*>(formPicture),
-                       static_cast<QObject*>(pnlMain->viewport()), static_cast<QObject*>(pnlPrint)})
+                       static_cast<QObject*>(m_body->viewport()), static_cast<QObject*>(m_form)})
         o->installEventFilter(this);
 
     connect(&m_doc, &Waybill::LabelsChanged, this, [this] {
@@ -146,7 +146,7 @@ void MainWindow::SaveContact(const QString& side) {
     else
         editor = std::make_unique<ContactEditDialog>(QStringLiteral("R"), this);
     editor->OpenNew(QStringLiteral("Links"));
-    ContactFill::FillContactFrom(m_doc.record(), editor->QMain, side + QLatin1Char('_'));
+    ContactFill::FillContactFrom(m_doc.record(), editor->rows(), side + QLatin1Char('_'));
     editor->exec();
 }
 
@@ -227,11 +227,11 @@ void MainWindow::BuildCommands() {
     run(AddAction("actHelp", QStringLiteral("【操作说明】"), Qt::Key_F1), [this] { actHelpExecute(); });
     run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
 
-    ckPrintSave = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
-    ckPrintSave->setObjectName(QStringLiteral("ckPrintSave"));
-    ckPrintSave->setCheckable(true);
-    ckPrintSave->setChecked(true);
-    ckPrintSave->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
+    m_saveHistory = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
+    m_saveHistory->setObjectName(QStringLiteral("ckPrintSave"));
+    m_saveHistory->setCheckable(true);
+    m_saveHistory->setChecked(true);
+    m_saveHistory->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
 }
 
 void MainWindow::BuildToolStrip() {
@@ -298,11 +298,11 @@ void MainWindow::BuildToolStrip() {
         if (QLatin1String(b.action) == QLatin1String("actPrint")) {
             // Sheets per waybill, each waybill's together.
             templateBar->addWidget(new QLabel(QStringLiteral("份数"), templateBar));
-            edtCopies = new QSpinBox(templateBar);
-            edtCopies->setObjectName(QStringLiteral("edtCopies"));
-            edtCopies->setRange(1, 99);
-            edtCopies->setToolTip(QStringLiteral("每张快递单打印几份"));
-            templateBar->addWidget(edtCopies);
+            m_copies = new QSpinBox(templateBar);
+            m_copies->setObjectName(QStringLiteral("edtCopies"));
+            m_copies->setRange(1, 99);
+            m_copies->setToolTip(QStringLiteral("每张快递单打印几份"));
+            templateBar->addWidget(m_copies);
         }
     }
 }
@@ -313,7 +313,7 @@ void MainWindow::BuildMenus() {
             if (n == QLatin1String("-"))
                 menu->addSeparator();
             else if (n == QLatin1String("ckPrintSave"))
-                menu->addAction(ckPrintSave);
+                menu->addAction(m_saveHistory);
             else
                 menu->addAction(Action(n));
         }
@@ -384,7 +384,7 @@ void MainWindow::SelectTemplate() {
         }
     }
     loadChosenTemplate();
-    ckPrintSave->setChecked(Options::SaveHistory.read());
+    m_saveHistory->setChecked(Options::SaveHistory.read());
 }
 
 void MainWindow::loadChosenTemplate() {
@@ -396,10 +396,10 @@ void MainWindow::loadChosenTemplate() {
     auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
     model->DataSet = &m_doc.record();
     formPicture->setPixmap(QPixmap::fromImage(model->Picture));
-    pnlMain->horizontalScrollBar()->setValue(0);
-    pnlMain->verticalScrollBar()->setValue(0);
-    EntrySurface::BuildEntrySurface(*model, pnlPrint, this, EntrySurface::Entry);
-    formPicture->setGeometry(pnlPrint->rect());
+    m_body->horizontalScrollBar()->setValue(0);
+    m_body->verticalScrollBar()->setValue(0);
+    EntrySurface::BuildEntrySurface(*model, m_form, this, EntrySurface::Entry);
+    formPicture->setGeometry(m_form->rect());
     formPicture->lower();
     pnlMainResize();
     m_doc.SetTemplate(std::move(model), id, name);
@@ -407,17 +407,17 @@ void MainWindow::loadChosenTemplate() {
 }
 
 void MainWindow::pnlMainResize() {
-    const QSize view = pnlMain->viewport()->size();
-    const QSize print = pnlPrint->size();
+    const QSize view = m_body->viewport()->size();
+    const QSize print = m_form->size();
     m_canvas->resize(std::max(view.width(), print.width()), std::max(view.height(), print.height()));
-    pnlPrint->move(std::max(0, (view.width() - print.width()) / 2),
-                   std::max(0, (view.height() - print.height()) / 2));
+    m_form->move(std::max(0, (view.width() - print.width()) / 2),
+                 std::max(0, (view.height() - print.height()) / 2));
 }
 
 void MainWindow::SaveSettings() {
     if (!templateBox->currentText().isEmpty())
         Options::LastTemplate.write(templateBox->currentText());
-    Options::SaveHistory.write(ckPrintSave->isChecked());
+    Options::SaveHistory.write(m_saveHistory->isChecked());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -432,7 +432,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         setGeometry(0, 0, screen.width(), screen.height() - 24);
         setWindowState(windowState() | Qt::WindowMaximized);
     }
-    pnlMain->setFocus();
+    m_body->setFocus();
     pnlMainResize();
 }
 
@@ -452,12 +452,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == pnlMain->viewport())
+    if (event->type() == QEvent::Resize && watched == m_body->viewport())
         pnlMainResize();
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         // A fill-in control's unhandled press reaches the waybill panel: no menu there.
-        if (watched == pnlPrint)
+        if (watched == m_form)
             return true;
         if (mouse->button() == Qt::RightButton) {
             entryMenu->popup(mouse->globalPosition().toPoint());
@@ -473,8 +473,8 @@ void MainWindow::RunReport(const ReportRoutine& routine) {
     m_doc.SpreadTicks();
     m_doc.RenewChanged();
     ReportPage page = m_doc.Compose();
-    page.copies = edtCopies->value();
-    WaybillPrint recorder(m_doc, ckPrintSave->isChecked());
+    page.copies = m_copies->value();
+    WaybillPrint recorder(m_doc, m_saveHistory->isChecked());
     routine(page, this, &recorder);
     if (recorder.Sent() > 0)
         AfterPrinted();
@@ -562,7 +562,7 @@ void MainWindow::actOptionExecute() {
         return;
     m_doc.LoadOptions();
     // The dialog's history setting is what the user just chose; the check item follows it.
-    ckPrintSave->setChecked(Options::SaveHistory.read());
+    m_saveHistory->setChecked(Options::SaveHistory.read());
     ApplyServiceOption();
 }
 

@@ -29,10 +29,10 @@ public:
     ToolWindows& ZemCallForm() { return m_call; }
     WaybillTemplate* CurPFObj() const { return m_doc.Template(); }
     QComboBox* templateBox = nullptr;
-    QSpinBox* edtCopies = nullptr; // 份数
-    QAction* ckPrintSave = nullptr;
-    QWidget* pnlPrint = nullptr;
-    QScrollArea* pnlMain = nullptr;
+    QSpinBox* copiesBox() const { return m_copies; } // 份数
+    QAction* saveHistory() const { return m_saveHistory; }
+    QWidget* formPanel() const { return m_form; }
+    QScrollArea* body() const { return m_body; }
     QMenu* entryMenu = nullptr;
 
     // The command table, by action name ("actNewDoc", ...).
@@ -79,6 +79,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QScrollArea* m_body = nullptr;
+    QWidget* m_form = nullptr;
+    QAction* m_saveHistory = nullptr;
+    QSpinBox* m_copies = nullptr;
     void BuildToolStrip();
     void BuildCommands();
     void BuildMenus();

@@ -35,16 +35,16 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
     page->addWidget(new QLabel(QStringLiteral("提示： 操作前，先备份整个软件 目录"), clearing));
     auto* bills = new QGroupBox(QStringLiteral("快递单"), clearing);
     auto* billsGrid = new QGridLayout(bills);
-    BDT = new QDateEdit(bills);
-    EDT = new QDateEdit(bills);
-    for (QDateEdit* d : {BDT, EDT}) {
+    m_from = new QDateEdit(bills);
+    m_to = new QDateEdit(bills);
+    for (QDateEdit* d : {m_from, m_to}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
     billsGrid->addWidget(new QLabel(QStringLiteral("从"), bills), 0, 0);
-    billsGrid->addWidget(BDT, 0, 1);
+    billsGrid->addWidget(m_from, 0, 1);
     billsGrid->addWidget(new QLabel(QStringLiteral("到"), bills), 0, 2);
-    billsGrid->addWidget(EDT, 0, 3);
+    billsGrid->addWidget(m_to, 0, 3);
     billsGrid->addWidget(button(bills, QStringLiteral("清空选择日期"), &MaintenanceDialog::ClearRange), 0, 4);
     billsGrid->addWidget(new QLabel(QStringLiteral("删除全部单据历史"), bills), 1, 0, 1, 4);
     billsGrid->addWidget(button(bills, QStringLiteral("全部清空"), &MaintenanceDialog::ClearAllBills), 1, 4);
@@ -78,8 +78,8 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
     layout->addWidget(exit, 0, Qt::AlignRight);
 
     const auto [from, to] = DataMaintenance::DefaultRange(Seam::Current().Now().date());
-    BDT->setDate(from);
-    EDT->setDate(to);
+    m_from->setDate(from);
+    m_to->setDate(to);
 }
 
 void MaintenanceDialog::Clear(const QString& question, const std::function<void()>& statements,
@@ -97,7 +97,7 @@ void MaintenanceDialog::Clear(const QString& question, const std::function<void(
 
 void MaintenanceDialog::ClearRange() {
     Clear(QStringLiteral("确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"),
-          [this] { DataMaintenance::ClearBills(BDT->date(), EDT->date()); });
+          [this] { DataMaintenance::ClearBills(m_from->date(), m_to->date()); });
 }
 
 void MaintenanceDialog::ClearAllBills() {

@@ -22,10 +22,12 @@ public:
     void RestoreAll();
     bool Restored() const { return m_restored; }
 
-    QDateEdit* BDT = nullptr;
-    QDateEdit* EDT = nullptr;
+    QDateEdit* fromDate() const { return m_from; }
+    QDateEdit* toDate() const { return m_to; }
 
 private:
+    QDateEdit* m_to = nullptr;
+    QDateEdit* m_from = nullptr;
     // Asks, runs, and says "清除成功" (or the given text) or "错误：" and the message.
     void Clear(const QString& question, const std::function<void()>& statements,
                const QString& success = QStringLiteral("清除成功"));

@@ -46,38 +46,38 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("操作员"), this));
-    edtPrintMan = new QLineEdit(this);
-    row->addWidget(edtPrintMan, 1);
+    m_operator = new QLineEdit(this);
+    row->addWidget(m_operator, 1);
     layout->addLayout(row);
     NewDocType =
         Group(this, layout, QStringLiteral("  默认 [开单] 规则  "),
               {"空白单", "默认寄件人开新单", "按界面保存内容开新单", "界面保存内容 +  默认寄件人 开新单"}, 2);
     AfterPrint = Group(this, layout, QStringLiteral("  打印后处理  "), {"开单", "不做处理"}, 2);
-    ckPrintSave = new QCheckBox(QStringLiteral("打印时保存快递单历史 "), this);
-    ckPrintSave->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
-    layout->addWidget(ckPrintSave);
-    ckSplitJobs = new QCheckBox(QStringLiteral("超过200张时分批送到打印机（每批最多200张）"), this);
-    ckSplitJobs->setObjectName(QStringLiteral("ckSplitJobs"));
-    ckSplitJobs->setToolTip(
+    m_saveHistory = new QCheckBox(QStringLiteral("打印时保存快递单历史 "), this);
+    m_saveHistory->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
+    layout->addWidget(m_saveHistory);
+    m_splitJobs = new QCheckBox(QStringLiteral("超过200张时分批送到打印机（每批最多200张）"), this);
+    m_splitJobs->setObjectName(QStringLiteral("ckSplitJobs"));
+    m_splitJobs->setToolTip(
         QStringLiteral("打印机收到第一批就开始打印；中途取消时，只有已送出的批次记为已打印"));
-    layout->addWidget(ckSplitJobs);
+    layout->addWidget(m_splitJobs);
     auto* service = new QGroupBox(QStringLiteral("  网页打印  "), this);
     auto* serviceLayout = new QVBoxLayout(service);
-    ckService = new QCheckBox(QStringLiteral("打印服务：本程序打开时，允许本机网页订单系统打印（端口 %1）")
-                                  .arg(ServiceOptions::Port.read()),
-                              service);
-    ckService->setObjectName(QStringLiteral("ckService"));
-    ckService->setToolTip(
+    m_serviceBox = new QCheckBox(QStringLiteral("打印服务：本程序打开时，允许本机网页订单系统打印（端口 %1）")
+                                     .arg(ServiceOptions::Port.read()),
+                                 service);
+    m_serviceBox->setObjectName(QStringLiteral("ckService"));
+    m_serviceBox->setToolTip(
         QStringLiteral("网页第一次连接时会询问是否允许；端口在 config.ini 的 [service] 节中设置"));
-    serviceLayout->addWidget(ckService);
+    serviceLayout->addWidget(m_serviceBox);
     auto* tokenRow = new QHBoxLayout;
     tokenRow->addWidget(new QLabel(QStringLiteral("访问口令"), service));
-    edtToken = new QLineEdit(service);
-    edtToken->setObjectName(QStringLiteral("edtToken"));
-    edtToken->setEchoMode(QLineEdit::Password);
-    edtToken->setPlaceholderText(ServiceOptions::Token.read().isEmpty() ? QStringLiteral("不设口令")
-                                                                        : QStringLiteral("已设置，留空不变"));
-    tokenRow->addWidget(edtToken, 1);
+    m_token = new QLineEdit(service);
+    m_token->setObjectName(QStringLiteral("edtToken"));
+    m_token->setEchoMode(QLineEdit::Password);
+    m_token->setPlaceholderText(ServiceOptions::Token.read().isEmpty() ? QStringLiteral("不设口令")
+                                                                       : QStringLiteral("已设置，留空不变"));
+    tokenRow->addWidget(m_token, 1);
     serviceLayout->addLayout(tokenRow);
     layout->addWidget(service);
     auto* buttons = new QDialogButtonBox(this);
@@ -89,28 +89,28 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { saveOptions(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    edtPrintMan->setText(Options::PrintedBy.read());
+    m_operator->setText(Options::PrintedBy.read());
     Select(NewDocType, Options::NewWaybill.read());
     Select(AfterPrint, Options::AfterPrint.read());
-    ckPrintSave->setChecked(Options::SaveHistory.read());
-    ckSplitJobs->setChecked(Options::SplitJobs.read());
-    ckService->setChecked(ServiceOptions::Enabled.read());
+    m_saveHistory->setChecked(Options::SaveHistory.read());
+    m_splitJobs->setChecked(Options::SplitJobs.read());
+    m_serviceBox->setChecked(ServiceOptions::Enabled.read());
 }
 
 void OptionsDialog::saveOptions() {
     IniDoc doc = Options::PrintedBy.readFile();
-    Options::PrintedBy.put(doc, edtPrintMan->text());
+    Options::PrintedBy.put(doc, m_operator->text());
     Options::NewWaybill.put(doc, QStringLiteral("OP%1").arg(std::max(1, NewDocType->checkedId())));
     Options::AfterPrint.put(doc, QStringLiteral("OP%1").arg(std::max(1, AfterPrint->checkedId())));
-    Options::SaveHistory.put(doc, ckPrintSave->isChecked());
+    Options::SaveHistory.put(doc, m_saveHistory->isChecked());
     // Written once it differs from the default, so the four settings of a fresh file stay as they were.
-    if (!ckSplitJobs->isChecked() || Options::SplitJobs.storedIn(doc))
-        Options::SplitJobs.put(doc, ckSplitJobs->isChecked());
-    if (ckService->isChecked() || ServiceOptions::Enabled.storedIn(doc))
-        ServiceOptions::Enabled.put(doc, ckService->isChecked());
+    if (!m_splitJobs->isChecked() || Options::SplitJobs.storedIn(doc))
+        Options::SplitJobs.put(doc, m_splitJobs->isChecked());
+    if (m_serviceBox->isChecked() || ServiceOptions::Enabled.storedIn(doc))
+        ServiceOptions::Enabled.put(doc, m_serviceBox->isChecked());
     // The token itself is never written, only what tells it again.
-    if (!edtToken->text().isEmpty())
-        ServiceOptions::Token.put(doc, AccessToken::Stored(edtToken->text()));
+    if (!m_token->text().isEmpty())
+        ServiceOptions::Token.put(doc, AccessToken::Stored(m_token->text()));
     Options::PrintedBy.writeFile(doc);
     accept();
 }

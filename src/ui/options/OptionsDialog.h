@@ -15,11 +15,17 @@ public:
     // Writes the four keys and closes.
     void saveOptions();
 
-    QLineEdit* edtPrintMan = nullptr;
+    QLineEdit* operatorBox() const { return m_operator; }
     QButtonGroup* NewDocType = nullptr; // ids 1..4 for "OP1".."OP4"
     QButtonGroup* AfterPrint = nullptr; // ids 1..2
-    QCheckBox* ckPrintSave = nullptr;
-    QCheckBox* ckSplitJobs = nullptr; // big batches to the printer in jobs of 200
-    QCheckBox* ckService = nullptr;   // the print service while the program is open
-    QLineEdit* edtToken = nullptr;    // a new access token; empty keeps the one set
+    QCheckBox* saveHistory() const { return m_saveHistory; }
+    QCheckBox* splitJobs() const { return m_splitJobs; }   // big batches to the printer in jobs of 200
+    QCheckBox* serviceBox() const { return m_serviceBox; } // the print service while the program is open
+    QLineEdit* tokenBox() const { return m_token; }        // a new access token; empty keeps the one set
+private:
+    QCheckBox* m_saveHistory = nullptr;
+    QLineEdit* m_token = nullptr;
+    QCheckBox* m_serviceBox = nullptr;
+    QCheckBox* m_splitJobs = nullptr;
+    QLineEdit* m_operator = nullptr;
 };

@@ -29,11 +29,11 @@ void MarkRequired(QWidget* box, QLabel* label) {
 ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent)
     : RecordEditDialog(parent), m_type(type) {
     setWindowTitle(QStringLiteral("联系人信息维护"));
-    QMain.OnNewRecord = [this](MemDataSet& ds) {
+    rows().OnNewRecord = [this](MemDataSet& ds) {
         ds.SetValue(QStringLiteral("Type"), m_type);
         ds.SetValue(QStringLiteral("IsDefault"), 0);
     };
-    QMain.BeforePost = [this](MemDataSet& ds) { QMainBeforePost(ds); };
+    rows().BeforePost = [this](MemDataSet& ds) { QMainBeforePost(ds); };
     disconnect(btnSaveAdd, nullptr, this, nullptr);
     Guarded::Connect(btnSaveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
 }
@@ -41,10 +41,10 @@ ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent)
 void ContactEditDialog::BindFields() {
     int row = 0;
     auto line = [this, &row](const QString& caption, const QString& field) {
-        auto* label = new QLabel(caption, pnlMain);
-        auto* edit = new QLineEdit(pnlMain);
+        auto* label = new QLabel(caption, body());
+        auto* edit = new QLineEdit(body());
         edit->setObjectName(QStringLiteral("edt") + field);
-        DbControls::BindLineEdit(edit, &QMain, field);
+        DbControls::BindLineEdit(edit, &rows(), field);
         Fields->addWidget(label, row, 0);
         Fields->addWidget(edit, row++, 1);
         return std::pair{label, edit};
@@ -52,11 +52,11 @@ void ContactEditDialog::BindFields() {
     auto [manLabel, man] = line(QStringLiteral("联系人"), QStringLiteral("Man"));
     edtMan = man;
     MarkRequired(man, manLabel);
-    ckDefault = new QCheckBox(QStringLiteral("默认"), pnlMain);
+    ckDefault = new QCheckBox(QStringLiteral("默认"), body());
     ckDefault->setObjectName(QStringLiteral("ckDefault"));
     Fields->addWidget(ckDefault, row++, 1);
     if (m_type == QLatin1String("S"))
-        DbControls::BindCheckBox(ckDefault, &QMain, QStringLiteral("IsDefault"));
+        DbControls::BindCheckBox(ckDefault, &rows(), QStringLiteral("IsDefault"));
     else
         ckDefault->hide();
     auto [mobileLabel, mobile] = line(QStringLiteral("手机号码"), QStringLiteral("Mobile"));
@@ -66,12 +66,12 @@ void ContactEditDialog::BindFields() {
     line(QStringLiteral("公司名称"), QStringLiteral("Comp"));
     line(QStringLiteral("城市"), QStringLiteral("City"));
     line(QStringLiteral("邮编"), QStringLiteral("PostCode"));
-    auto* addressLabel = new QLabel(QStringLiteral("寄件地址"), pnlMain);
-    edtA = new FieldEdit(pnlMain);
+    auto* addressLabel = new QLabel(QStringLiteral("寄件地址"), body());
+    edtA = new FieldEdit(body());
     edtA->setObjectName(QStringLiteral("edtA"));
     edtA->setFixedHeight(60);
     edtA->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    edtA->Bind(&QMain, QStringLiteral("A"));
+    edtA->Bind(&rows(), QStringLiteral("A"));
     MarkRequired(edtA, addressLabel);
     Fields->addWidget(addressLabel, row, 0);
     Fields->addWidget(edtA, row++, 1);

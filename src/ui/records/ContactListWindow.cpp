@@ -26,19 +26,19 @@ ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
     const bool senders = type == QLatin1String("S");
     setWindowTitle(senders ? QStringLiteral("寄件人管理") : QStringLiteral("收件人管理"));
     WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
-    edtWhere = new QLineEdit(this);
-    edtWhere->setObjectName(QStringLiteral("edtWhere"));
-    AddSearchBox(edtWhere);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("edtWhere"));
+    AddSearchBox(m_search);
     QStringList fields{"Man"};
     QStringList titles{"联系人"};
     if (senders) {
         fields.prepend(QStringLiteral("IsDefault"));
         titles.prepend(QStringLiteral("默认"));
-        QMain->SetBooleanColumns({QStringLiteral("IsDefault")});
+        rows()->SetBooleanColumns({QStringLiteral("IsDefault")});
     }
     SetColumns(fields + LinkColumns::Fields(), titles + LinkColumns::Titles());
 }
 
 void ContactListWindow::BuildWhere() {
-    QueryDef.SetSearch(LinkColumns::SearchColumns(), edtWhere->text());
+    QueryDef.SetSearch(LinkColumns::SearchColumns(), m_search->text());
 }

@@ -12,8 +12,11 @@ public:
     // The definition of the managers' and pickers' lists of that type.
     static ListQuery LinkQuery(const QString& type, const QString& orderBy);
 
-    QLineEdit* edtWhere = nullptr;
+    QLineEdit* searchBox() const { return m_search; }
 
 protected:
     void BuildWhere() override;
+
+private:
+    QLineEdit* m_search = nullptr;
 };

@@ -11,13 +11,14 @@ class ContactPicker : public RecordPicker {
 public:
     ContactPicker(const QString& type, QWidget* parent = nullptr);
 
-    QLineEdit* edtWhere = nullptr;
+    QLineEdit* searchBox() const { return m_search; }
 
 protected:
     void LoadRows() override;
     void AfterEdit() override { m_indexLoaded = false; }
 
 private:
+    QLineEdit* m_search = nullptr;
     QString m_type;
     ContactIndex m_index;
     bool m_indexLoaded = false;

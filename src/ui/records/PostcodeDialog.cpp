@@ -13,32 +13,32 @@
 PostcodeDialog::PostcodeDialog(const QString& code, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("邮编"));
     auto* form = new QFormLayout(this);
-    edtCode = new QLineEdit(QString(code).remove(QLatin1Char(' ')), this);
-    QPalette yellow = edtCode->palette();
+    m_code = new QLineEdit(QString(code).remove(QLatin1Char(' ')), this);
+    QPalette yellow = m_code->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
-    edtCode->setPalette(yellow);
-    edtSpace = new QSpinBox(this);
-    edtSpace->setRange(0, 10);
-    edtSpace->setValue(Options::PostcodeSpacing.read().toInt());
-    form->addRow(QStringLiteral("编号"), edtCode);
-    form->addRow(QStringLiteral("间隔值"), edtSpace);
+    m_code->setPalette(yellow);
+    m_spacing = new QSpinBox(this);
+    m_spacing->setRange(0, 10);
+    m_spacing->setValue(Options::PostcodeSpacing.read().toInt());
+    form->addRow(QStringLiteral("编号"), m_code);
+    form->addRow(QStringLiteral("间隔值"), m_spacing);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &PostcodeDialog::Confirm);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    edtCode->setFocus();
+    m_code->setFocus();
 }
 
 QString PostcodeDialog::Answer() const {
-    return result() == Accepted ? PostCode::Space(edtCode->text(), edtSpace->value()) : QString();
+    return result() == Accepted ? PostCode::Space(m_code->text(), m_spacing->value()) : QString();
 }
 
 void PostcodeDialog::Confirm() {
     // The spacing is remembered for next time; the code the user typed goes into the
     // waybill whether or not it could be.
-    Guarded::Run([this] { Options::PostcodeSpacing.write(QString::number(edtSpace->value())); });
+    Guarded::Run([this] { Options::PostcodeSpacing.write(QString::number(m_spacing->value())); });
     accept();
 }
 

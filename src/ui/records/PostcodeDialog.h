@@ -14,8 +14,12 @@ public:
     QString Answer() const;
     void Confirm();
 
-    QLineEdit* edtCode = nullptr;
-    QSpinBox* edtSpace = nullptr;
+    QLineEdit* codeBox() const { return m_code; }
+    QSpinBox* spacingBox() const { return m_spacing; }
+
+private:
+    QSpinBox* m_spacing = nullptr;
+    QLineEdit* m_code = nullptr;
 };
 
 // Opens the dialog on the code (blanks removed) and answers the spaced text, or empty.

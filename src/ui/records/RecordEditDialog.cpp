@@ -12,14 +12,14 @@
 RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
-    pnlMain = new QWidget(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    pnlMain->setAutoFillBackground(true);
-    QPalette grey = pnlMain->palette();
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("pnlMain"));
+    m_body->setAutoFillBackground(true);
+    QPalette grey = m_body->palette();
     grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6));
-    pnlMain->setPalette(grey);
-    Fields = new QGridLayout(pnlMain);
-    layout->addWidget(pnlMain, 1);
+    m_body->setPalette(grey);
+    Fields = new QGridLayout(m_body);
+    layout->addWidget(m_body, 1);
     auto* pnlDown = new QHBoxLayout;
     btnSaveAdd = new QPushButton(QStringLiteral("保存并新增记录(&A)"), this);
     btnSaveClose = new QPushButton(QStringLiteral("保存并关闭(&C)"), this);
@@ -43,26 +43,26 @@ void RecordEditDialog::BindOnce() {
 
 void RecordEditDialog::OpenNew(const QString& table) {
     m_table = table;
-    TableRows::LoadEmpty(QMain, table);
+    TableRows::LoadEmpty(m_rows, table);
     BindOnce();
     m_new = true;
-    QMain.Append();
+    m_rows.Append();
 }
 
 void RecordEditDialog::OpenRow(const QString& table, qint64 id) {
     m_table = table;
-    TableRows::LoadRow(QMain, table, id);
+    TableRows::LoadRow(m_rows, table, id);
     BindOnce();
     m_new = false;
-    if (QMain.RecordCount() == 0)
+    if (m_rows.RecordCount() == 0)
         throw AppError(QStringLiteral("该记录已不存在"));
-    QMain.Edit();
+    m_rows.Edit();
 }
 
 bool RecordEditDialog::SaveData() {
     BeforeSave();
     try {
-        QMain.Post();
+        m_rows.Post();
     } catch (const EAbort&) {
         return false;
     }
@@ -75,15 +75,15 @@ bool RecordEditDialog::SaveData() {
 
 void RecordEditDialog::WriteRow() {
     if (m_new) {
-        const qint64 id = TableRows::Insert(m_table, QMain);
+        const qint64 id = TableRows::Insert(m_table, m_rows);
         m_new = false;
-        QMain.SetReadOnly(QStringLiteral("ID"), false);
-        QMain.Edit();
-        QMain.SetValue(QStringLiteral("ID"), id);
-        QMain.Post();
+        m_rows.SetReadOnly(QStringLiteral("ID"), false);
+        m_rows.Edit();
+        m_rows.SetValue(QStringLiteral("ID"), id);
+        m_rows.Post();
         return;
     }
-    TableRows::Update(m_table, QMain);
+    TableRows::Update(m_table, m_rows);
 }
 
 void RecordEditDialog::actSaveCloseExecute() {
@@ -95,8 +95,8 @@ void RecordEditDialog::actSaveAddExecute() {
     if (!SaveData())
         return;
     m_new = true;
-    QMain.EmptyDataSet();
-    QMain.Append();
+    m_rows.EmptyDataSet();
+    m_rows.Append();
 }
 
 void RecordEditDialog::showEvent(QShowEvent* event) {

@@ -24,8 +24,10 @@ public:
     void actSaveCloseExecute();
     void actSaveAddExecute();
 
-    MemDataSet QMain;
-    QWidget* pnlMain = nullptr;
+    MemDataSet& rows() { return m_rows; }
+
+    const MemDataSet& rows() const { return m_rows; }
+    QWidget* body() const { return m_body; }
     QGridLayout* Fields = nullptr; // where concrete windows put their controls
     QPushButton* btnSaveAdd = nullptr;
     QPushButton* btnSaveClose = nullptr;
@@ -43,6 +45,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    MemDataSet m_rows;
+    QWidget* m_body = nullptr;
     void WriteRow();
 
     void BindOnce();

@@ -32,23 +32,23 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     m_buttons = new QHBoxLayout(pnlTop);
     m_buttons->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pnlTop);
-    pnlWhere = new QWidget(this);
-    WhereLayout = new QHBoxLayout(pnlWhere);
+    m_searchPanel = new QWidget(this);
+    WhereLayout = new QHBoxLayout(m_searchPanel);
     WhereLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pnlWhere);
-    QMain =
+    layout->addWidget(m_searchPanel);
+    m_rows =
         new PagedRowsModel(Database::Instance()->Connection(), QueryDef.TableName, QueryDef.KeyField, this);
-    QMain->SetExtraColumns(QueryDef.ExtraColumns);
-    GridMain = new QTableView(this);
-    GridMain->setObjectName(QStringLiteral("GridMain"));
-    GridMain->setModel(QMain);
-    GridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridMain->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridMain->setAlternatingRowColors(true);
-    GridMain->verticalHeader()->setDefaultSectionSize(20);
-    GridMain->horizontalHeader()->setFixedHeight(24);
-    layout->addWidget(GridMain, 1);
+    m_rows->SetExtraColumns(QueryDef.ExtraColumns);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("GridMain"));
+    m_grid->setModel(m_rows);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->horizontalHeader()->setFixedHeight(24);
+    layout->addWidget(m_grid, 1);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
 
@@ -64,9 +64,9 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
         actAdd->setVisible(false);
         actEdit->setVisible(false);
     }
-    Guarded::Connect(GridMain, &QTableView::doubleClicked, this, [this] { actEditExecute(); });
-    connect(QMain, &QAbstractItemModel::modelReset, this, &RecordListWindow::UpdateStatus);
-    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    Guarded::Connect(m_grid, &QTableView::doubleClicked, this, [this] { actEditExecute(); });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordListWindow::UpdateStatus);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RecordListWindow::UpdateStatus);
     UpdateStatus();
 }
@@ -81,7 +81,7 @@ void RecordListWindow::AddSearchBox(QLineEdit* box) {
 }
 
 int RecordListWindow::CurrentRow() const {
-    return std::max(0, GridMain->currentIndex().row());
+    return std::max(0, m_grid->currentIndex().row());
 }
 
 QAction* RecordListWindow::AddCommand(const QString& caption, const QKeySequence& shortcut,
@@ -109,7 +109,7 @@ QAction* RecordListWindow::AddCommand(const QString& caption, const QKeySequence
 }
 
 void RecordListWindow::SetColumns(const QStringList& fields, const QStringList& titles) {
-    QMain->SetColumns(fields, titles);
+    m_rows->SetColumns(fields, titles);
 }
 
 void RecordListWindow::MakeReportList() {
@@ -120,17 +120,17 @@ void RecordListWindow::MakeReportList() {
 }
 
 bool RecordListWindow::HasRows() const {
-    return QMain->Count() > 0;
+    return m_rows->Count() > 0;
 }
 
 void RecordListWindow::actQueryExecute() {
     m_queried = true;
     BuildWhere();
-    QMain->Clear();
-    QMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
+    m_rows->Clear();
+    m_rows->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
     if (HasRows())
-        GridMain->selectRow(0);
-    GridColumns::Fit(GridMain);
+        m_grid->selectRow(0);
+    GridColumns::Fit(m_grid);
 }
 
 void RecordListWindow::actAddExecute() {
@@ -148,7 +148,7 @@ void RecordListWindow::actEditExecute() {
         return;
     const int row = CurrentRow();
     std::unique_ptr<RecordEditDialog> editor(QueryDef.EditClass(this));
-    editor->OpenRow(QueryDef.TableName, QMain->KeyAt(row));
+    editor->OpenRow(QueryDef.TableName, m_rows->KeyAt(row));
     editor->exec();
     editor.reset();
     actQueryExecute();
@@ -159,7 +159,7 @@ void RecordListWindow::actDeleteExecute() {
         return;
     const int row = CurrentRow();
     try {
-        TableRows::Delete(QueryDef.TableName, QueryDef.KeyField, QMain->KeyAt(row));
+        TableRows::Delete(QueryDef.TableName, QueryDef.KeyField, m_rows->KeyAt(row));
     } catch (const AppError& e) {
         ShowWarning(QStringLiteral("删除失败：信息") + e.text());
         return;
@@ -192,16 +192,16 @@ void RecordListWindow::actExcelOutputExecute() {
     SheetOut sheet;
     sheet.sheetName = windowTitle();
     QList<int> columns;
-    for (int c = 0; c < QMain->columnCount(); ++c) {
-        if (GridMain->isColumnHidden(c) || QMain->Fields().at(c) == PagedRowsModel::TickColumn)
+    for (int c = 0; c < m_rows->columnCount(); ++c) {
+        if (m_grid->isColumnHidden(c) || m_rows->Fields().at(c) == PagedRowsModel::TickColumn)
             continue;
         columns << c;
-        sheet.headers << QMain->headerData(c, Qt::Horizontal).toString();
+        sheet.headers << m_rows->headerData(c, Qt::Horizontal).toString();
     }
-    QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, QMain->Count(), this);
+    QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, m_rows->Count(), this);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
-    for (int row = 0; row < QMain->Count(); ++row) {
+    for (int row = 0; row < m_rows->Count(); ++row) {
         if (row % 500 == 0) {
             progress.setValue(row);
             QApplication::processEvents();
@@ -210,7 +210,7 @@ void RecordListWindow::actExcelOutputExecute() {
         }
         QVariantList values;
         for (int c : std::as_const(columns))
-            values << QMain->Shown(row, QMain->Fields().at(c));
+            values << m_rows->Shown(row, m_rows->Fields().at(c));
         sheet.rows.append(values);
     }
     progress.reset();
@@ -219,7 +219,7 @@ void RecordListWindow::actExcelOutputExecute() {
 
 QString RecordListWindow::StatusText() const {
     const int row = HasRows() ? CurrentRow() + 1 : 0;
-    return QStringLiteral("第 %1 笔  共 %2 笔").arg(row).arg(QMain->Count());
+    return QStringLiteral("第 %1 笔  共 %2 笔").arg(row).arg(m_rows->Count());
 }
 
 void RecordListWindow::UpdateStatus() {

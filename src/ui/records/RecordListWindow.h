@@ -29,9 +29,9 @@ public:
     QString StatusText() const;
 
     ListQuery QueryDef;
-    PagedRowsModel* QMain = nullptr;
-    QTableView* GridMain = nullptr;
-    QWidget* pnlWhere = nullptr;
+    PagedRowsModel* rows() const { return m_rows; }
+    QTableView* grid() const { return m_grid; }
+    QWidget* searchPanel() const { return m_searchPanel; }
     QHBoxLayout* WhereLayout = nullptr; // the search controls
     QAction* actQuery = nullptr;
     QAction* actAdd = nullptr;
@@ -55,6 +55,9 @@ protected:
     int CurrentRow() const;
 
 private:
+    PagedRowsModel* m_rows = nullptr;
+    QTableView* m_grid = nullptr;
+    QWidget* m_searchPanel = nullptr;
     QAction* AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run,
                         QAction* before = nullptr);
     void UpdateStatus();

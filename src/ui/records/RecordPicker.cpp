@@ -28,15 +28,15 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     pnlTop->setPalette(grey);
     TopLayout = new QHBoxLayout(pnlTop);
     layout->addWidget(pnlTop);
-    GridMain = new QTableView(this);
-    GridMain->setObjectName(QStringLiteral("GridMain"));
-    GridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridMain->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridMain->setAlternatingRowColors(true);
-    GridMain->verticalHeader()->setDefaultSectionSize(20);
-    GridMain->viewport()->installEventFilter(this);
-    layout->addWidget(GridMain, 1);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("GridMain"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->viewport()->installEventFilter(this);
+    layout->addWidget(m_grid, 1);
     auto* pnlDown = new QHBoxLayout;
     auto button = [this, pnlDown](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, this);
@@ -64,7 +64,7 @@ void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titl
     CDSMain->SetColumns(fields, titles);
     const int tick = CDSMain->ColumnOf(PagedRowsModel::TickColumn);
     if (tick >= 0)
-        GridMain->setColumnHidden(tick, !MultiSelect);
+        m_grid->setColumnHidden(tick, !MultiSelect);
     btnAll->setVisible(MultiSelect);
     btnNone->setVisible(MultiSelect);
 }
@@ -72,7 +72,7 @@ void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titl
 void RecordPicker::SetSearchBox(QLineEdit* box) {
     m_searchBox = box;
     box->installEventFilter(this);
-    GridMain->installEventFilter(this);
+    m_grid->installEventFilter(this);
 }
 
 void RecordPicker::PickCurrent() {
@@ -85,7 +85,7 @@ void RecordPicker::PickCurrent() {
 }
 
 bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && CDSMain && (watched == m_searchBox || watched == GridMain)) {
+    if (event->type() == QEvent::KeyPress && CDSMain && (watched == m_searchBox || watched == m_grid)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Guarded::Run([this] { PickCurrent(); });
@@ -94,15 +94,15 @@ bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
         if (watched == m_searchBox && (key == Qt::Key_Down || key == Qt::Key_Up) && CDSMain->Count() > 0) {
             const int row =
                 std::clamp(CurrentRow() + (key == Qt::Key_Down ? 1 : -1), 0, CDSMain->Count() - 1);
-            GridMain->selectRow(row);
+            m_grid->selectRow(row);
             return true;
         }
     }
     // A tick with Shift held ticks (or unticks) every row from the previous tick to this one.
-    if (MultiSelect && CDSMain && watched == GridMain->viewport() &&
+    if (MultiSelect && CDSMain && watched == m_grid->viewport() &&
         event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = GridMain->indexAt(mouse->position().toPoint());
+        const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());
         if (index.isValid() && index.column() == CDSMain->ColumnOf(PagedRowsModel::TickColumn)) {
             const int row = index.row();
             const int anchor = m_tickAnchor;
@@ -120,11 +120,11 @@ bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
 void RecordPicker::SetQueryDef(const ListQuery& def) {
     QueryDef = def;
     CDSMain = new PagedRowsModel(Database::Instance()->Connection(), def.TableName, def.KeyField, this);
-    GridMain->setModel(CDSMain);
+    m_grid->setModel(CDSMain);
     connect(CDSMain, &QAbstractItemModel::modelReset, this, &RecordPicker::UpdateStatus);
-    connect(GridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RecordPicker::UpdateStatus);
-    connect(GridMain, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Guarded::Run([this, index] {
             if (!MultiSelect)
                 actOkExecute();
@@ -144,12 +144,12 @@ void RecordPicker::actQueryExecute() {
     BuildWhere();
     LoadRows();
     if (CDSMain->Count() > 0)
-        GridMain->selectRow(0);
-    GridColumns::Fit(GridMain);
+        m_grid->selectRow(0);
+    GridColumns::Fit(m_grid);
 }
 
 int RecordPicker::CurrentRow() const {
-    return std::max(0, GridMain->currentIndex().row());
+    return std::max(0, m_grid->currentIndex().row());
 }
 
 void RecordPicker::actOkExecute() {

@@ -32,7 +32,7 @@ public:
     ListQuery QueryDef;
     PagedRowsModel* CDSMain = nullptr;
     MemDataSet CDSSlt;
-    QTableView* GridMain = nullptr;
+    QTableView* grid() const { return m_grid; }
     QWidget* pnlTop = nullptr;
     QHBoxLayout* TopLayout = nullptr;
     QPushButton* btnAll = nullptr;  // 全选, with MultiSelect
@@ -51,6 +51,7 @@ protected:
     void SetSearchBox(QLineEdit* box);
 
 private:
+    QTableView* m_grid = nullptr;
     void PickCurrent();
     void UpdateStatus();
     int CurrentRow() const;
