@@ -319,9 +319,9 @@ private Q_SLOTS:
         picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
-        QTest::mouseClick(picker.btnAll, Qt::LeftButton);
+        QTest::mouseClick(picker.pickAllButton(), Qt::LeftButton);
         QCOMPARE(picker.CDSMain->TickedKeys().size(), 6);
-        QTest::mouseClick(picker.btnNone, Qt::LeftButton);
+        QTest::mouseClick(picker.pickNoneButton(), Qt::LeftButton);
         QCOMPARE(picker.CDSMain->TickedKeys().size(), 0);
         const int tick = picker.CDSMain->ColumnOf(PagedRowsModel::TickColumn);
         auto tickAt = [&picker, tick](int row, Qt::KeyboardModifiers keys) {
@@ -420,11 +420,11 @@ private Q_SLOTS:
             "设计", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        TypeInto(d.edtMDName, QStringLiteral("新名字"));
-        TypeInto(d.edtFontSize, "14");
+        TypeInto(d.templateNameBox(), QStringLiteral("新名字"));
+        TypeInto(d.fontSizeBox(), "14");
         QCOMPARE(seam.fileNames.size(), 1);
         QVERIFY(d.isVisible());
-        QCOMPARE(d.edtMDName->text(), QStringLiteral("新名字"));
+        QCOMPARE(d.templateNameBox()->text(), QStringLiteral("新名字"));
     }
 
     // A band drawn on the form picture takes the items under it; the picture stays put.
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QWidget* item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(d.cbbFontName->currentText(), QStringLiteral("方正不存在体"));
-        TypeInto(d.edtFontSizeE, "16");
+        TypeInto(d.itemFontSizeBox(), "16");
         d.saveTemplate();
         QVERIFY(Database::Instance()
                     ->Scalar("select MDSET from Model where ID=?", {id})
@@ -484,7 +484,7 @@ private Q_SLOTS:
         d.OpenTemplate(TestData::AddTemplate("画布", "", 20, 10));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        TypeInto(d.edtWidth, "30");
+        TypeInto(d.paperWidthBox(), "30");
         QCOMPARE(d.Canvas()->width(), WaybillTemplate::CmToPixels(30));
         QCOMPARE(d.Canvas()->formPicture->width(), WaybillTemplate::CmToPixels(30));
         d.fieldList->selectRow(0);
@@ -509,15 +509,15 @@ private Q_SLOTS:
         d.OpenTemplate(TestData::AddTemplate("位移", ""));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.edtLeft->setFocus();
-        QTest::keyClick(d.edtLeft, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(d.edtLeft, "-1.5");
-        QCOMPARE(d.edtLeft->text(), QStringLiteral("-1.5")); // shown as typed, not turned into -15
-        QTest::keyClick(d.edtLeft, Qt::Key_Return);
-        QCOMPARE(d.edtLeft->value(), 0);
-        QCOMPARE(d.edtLeft->text(), QStringLiteral("0"));
-        TypeInto(d.edtLeft, "-2");
-        QCOMPARE(d.edtLeft->value(), -2);
+        d.offsetLeftBox()->setFocus();
+        QTest::keyClick(d.offsetLeftBox(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d.offsetLeftBox(), "-1.5");
+        QCOMPARE(d.offsetLeftBox()->text(), QStringLiteral("-1.5")); // shown as typed, not turned into -15
+        QTest::keyClick(d.offsetLeftBox(), Qt::Key_Return);
+        QCOMPARE(d.offsetLeftBox()->value(), 0);
+        QCOMPARE(d.offsetLeftBox()->text(), QStringLiteral("0"));
+        TypeInto(d.offsetLeftBox(), "-2");
+        QCOMPARE(d.offsetLeftBox()->value(), -2);
     }
 
     // One finished edit of a box is one undo step, however many keys it took.
@@ -532,10 +532,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QWidget* item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
-        TypeInto(d.edtW, "123");
+        TypeInto(d.itemWidthBox(), "123");
         item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QCOMPARE(item->width(), 123);
-        TypeInto(d.edtH, "40");
+        TypeInto(d.itemHeightBox(), "40");
         d.Undo();
         item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QCOMPARE(item->size(), QSize(123, 24));

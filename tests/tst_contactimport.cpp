@@ -91,7 +91,7 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             seam.answers = {true};
             ContactImportDialog window;
-            window.rbSender->setChecked(true);
+            window.senderButton()->setChecked(true);
             QVERIFY(window.LoadWorkbook(Fixture("contacts.xls")));
             QVERIFY(window.ConfirmImport());
         }

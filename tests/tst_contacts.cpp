@@ -183,7 +183,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ContactEditDialog editor(QStringLiteral("S"));
         editor.OpenNew("Links");
-        QVERIFY(!editor.ckDefault->isHidden());
+        QVERIFY(!editor.defaultBox()->isHidden());
         Fill(editor, "甲", "1", "", "a");
         editor.actSaveAddExecute();
         QCOMPARE(Count("S"), 1);
@@ -191,11 +191,11 @@ private Q_SLOTS:
         QCOMPARE(editor.rows().GetState(), MemDataSet::State::Insert);
         QCOMPARE(editor.rows().Text("Type"), QStringLiteral("S"));
         QCOMPARE(editor.rows().Text("Man"), QString());
-        QCOMPARE(editor.focusWidget(), editor.edtMan);
-        QCOMPARE(editor.edtMan->text(), QString());
+        QCOMPARE(editor.focusWidget(), editor.nameBox());
+        QCOMPARE(editor.nameBox()->text(), QString());
         ContactEditDialog receiver(QStringLiteral("R"));
         receiver.OpenNew("Links");
-        QVERIFY(receiver.ckDefault->isHidden());
+        QVERIFY(receiver.defaultBox()->isHidden());
     }
 
     void enterMovesToTheNextField() {
@@ -205,11 +205,11 @@ private Q_SLOTS:
         editor.OpenNew("Links");
         editor.show();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
-        editor.edtA->setFocus();
-        QTest::keyClicks(editor.edtA, "Road 1");
-        QTest::keyClick(editor.edtA, Qt::Key_Return);
-        QCOMPARE(editor.edtA->toPlainText(), QStringLiteral("Road 1"));
-        QVERIFY(QApplication::focusWidget() != editor.edtA);
+        editor.addressBox()->setFocus();
+        QTest::keyClicks(editor.addressBox(), "Road 1");
+        QTest::keyClick(editor.addressBox(), Qt::Key_Return);
+        QCOMPARE(editor.addressBox()->toPlainText(), QStringLiteral("Road 1"));
+        QVERIFY(QApplication::focusWidget() != editor.addressBox());
     }
 
     void managerSearchAndStatus() {
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, [&editing] {
             auto* editor = qobject_cast<ContactEditDialog*>(QApplication::activeModalWidget());
             QVERIFY(editor);
-            editing = editor->edtMan->text();
+            editing = editor->nameBox()->text();
             editor->rows().SetValue("Man", "乙改");
             editor->actSaveCloseExecute();
         });

@@ -62,18 +62,18 @@ private Q_SLOTS:
         TemplateDesigner d;
         d.lstName = {"顺丰", "圆通"};
         d.OpenTemplate(-1);
-        d.edtMDName->setText("  ");
+        d.templateNameBox()->setText("  ");
         QVERIFY(!d.ValidateName());
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称不能为空"));
         d.chooseBackground("/nowhere.jpg");
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称不能为空"));
-        d.edtMDName->setText("顺丰");
+        d.templateNameBox()->setText("顺丰");
         QVERIFY(!d.ValidateName());
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称重复，请重新命名"));
-        d.edtMDName->setText("顺丰 "); // as typed: a trailing blank passes
+        d.templateNameBox()->setText("顺丰 "); // as typed: a trailing blank passes
         QVERIFY(d.ValidateName());
         d.OpenTemplate(id);
-        d.edtMDName->setText("圆通"); // an existing template may take any name
+        d.templateNameBox()->setText("圆通"); // an existing template may take any name
         QVERIFY(d.ValidateName());
     }
 
@@ -181,8 +181,8 @@ private Q_SLOTS:
             TemplateDesigner d;
             d.OpenTemplate(id);
             d.show();
-            d.edtDesc->setFocus();
-            Type(d.edtDesc, QStringLiteral("改过"));
+            d.descBox()->setFocus();
+            Type(d.descBox(), QStringLiteral("改过"));
             seam.questions.clear();
             seam.choices = {c.choice};
             QTest::keyClick(&d, Qt::Key_Escape);
@@ -241,13 +241,13 @@ private Q_SLOTS:
         QWidget* image = Item(d, "S01_Image");
         QWidget* number = Item(d, "S01_BillNo");
         Select(d, {number});
-        QCOMPARE(d.cmbDateType->currentText(), QStringLiteral("编码")); // a number item shows its type
+        QCOMPARE(d.dateTypeBox()->currentText(), QStringLiteral("编码")); // a number item shows its type
         Select(d, {man});
-        QCOMPARE(d.cmbDateType->currentIndex(), 0);
-        QCOMPARE(d.edtW->value(), 20);
+        QCOMPARE(d.dateTypeBox()->currentIndex(), 0);
+        QCOMPARE(d.itemWidthBox()->value(), 20);
 
         Select(d, {man, tel, image});
-        d.edtW->setValue(300);
+        d.itemWidthBox()->setValue(300);
         QCOMPARE(man->width(), 300);
         QCOMPARE(tel->width(), 300);
         QCOMPARE(image->width(), 300);    // pictures take the position boxes too
@@ -267,14 +267,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         Select(d, {tel, man});
         QCOMPARE(d.CurrentItem(), man);
-        QCOMPARE(d.edtL->value(), 130);
+        QCOMPARE(d.itemLeftBox()->value(), 130);
         QTest::mouseClick(alignLeft, Qt::LeftButton);
         QCOMPARE(man->x(), 90); // to the leftmost edge, tel's
         QCOMPARE(tel->x(), 90);
-        QCOMPARE(d.edtL->value(), 90);
+        QCOMPARE(d.itemLeftBox()->value(), 90);
 
         // Adding a field twice gives two items; the row stays marked.
-        d.cmbKind->setCurrentIndex(2); // 收件人
+        d.kindBox()->setCurrentIndex(2); // 收件人
         d.fieldList->selectRow(0);
         d.addSelectedFields();
         d.addSelectedFields();
@@ -305,7 +305,7 @@ private Q_SLOTS:
         TemplateDesigner d;
         d.OpenTemplate(TestData::AddTemplate("t", Layout));
         Select(d, {Item(d, "S01_R_Man")});
-        d.edtL->setValue(123);
+        d.itemLeftBox()->setValue(123);
         QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
         d.addText(); // a label
         QVERIFY(Item(d, "S01_Label"));
@@ -328,8 +328,8 @@ private Q_SLOTS:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         Select(d, {Item(d, "S01_R_Man")});
-        auto* left = d.edtL->findChild<QLineEdit*>();
-        auto* width = d.edtW->findChild<QLineEdit*>();
+        auto* left = d.itemLeftBox()->findChild<QLineEdit*>();
+        auto* width = d.itemWidthBox()->findChild<QLineEdit*>();
         auto type = [](QLineEdit* box, const char* text) {
             QTest::mouseClick(box, Qt::LeftButton);
             QTRY_VERIFY(box->hasFocus());
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr("config.ini", "option", "ShowFontTool", ""), QStringLiteral("N"));
         TemplateDesigner again;
         QVERIFY(!again.fontToolBox->isChecked());
-        QVERIFY(again.pnlTool->isHidden());
+        QVERIFY(again.toolPanel()->isHidden());
     }
 
     void designedTemplatePrintsWherePlaced() {
@@ -394,8 +394,8 @@ private Q_SLOTS:
         {
             TemplateDesigner d;
             d.OpenTemplate(-1);
-            d.edtMDName->setText("新模板");
-            d.cmbKind->setCurrentIndex(2);
+            d.templateNameBox()->setText("新模板");
+            d.kindBox()->setCurrentIndex(2);
             d.fieldList->selectRow(0); // 收件人
             d.addSelectedFields();
             QWidget* field = Item(d, "S01_R_Man");

@@ -264,7 +264,7 @@ private Q_SLOTS:
         const int id = AddFullTemplate("已存");
         TemplateDesigner saved;
         saved.OpenTemplate(id);
-        saved.edtMDName->setText("未保存的改名");
+        saved.templateNameBox()->setText("未保存的改名");
         seam.fileNames = {data.Path("x.dat")};
         saved.exportTemplate();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导出成功"));

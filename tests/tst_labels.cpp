@@ -179,7 +179,7 @@ private Q_SLOTS:
         {
             TemplateDesigner d;
             d.OpenTemplate(-1);
-            d.edtMDName->setText("带编码");
+            d.templateNameBox()->setText("带编码");
             d.fieldList->selectRow(0);
             int row = 0;
             for (; row < d.CDS.RecordCount(); ++row)
@@ -187,10 +187,10 @@ private Q_SLOTS:
                     break;
             d.fieldList->selectRow(row);
             d.addSelectedFields();
-            d.cmbDateType->setCurrentIndex(d.cmbDateType->findText("编码"));
-            QCOMPARE(d.cmbBarKind->currentData().toString(), QStringLiteral("CODE128"));
-            d.edtW->setValue(300);
-            d.edtH->setValue(70);
+            d.dateTypeBox()->setCurrentIndex(d.dateTypeBox()->findText("编码"));
+            QCOMPARE(d.barKindBox()->currentData().toString(), QStringLiteral("CODE128"));
+            d.itemWidthBox()->setValue(300);
+            d.itemHeightBox()->setValue(70);
             d.saveTemplate();
         }
         const QString settings =

@@ -277,12 +277,12 @@ private Q_SLOTS:
         for (const auto& c : cases) {
             CalibrationDialog dialog(id);
             dialog.show();
-            TypeInto(dialog.cmbPrinter, "校准打印机");
+            TypeInto(dialog.printerBox(), "校准打印机");
             Click(&dialog, "退出"); // nothing typed yet: no question
             QVERIFY(!dialog.isVisible());
             QVERIFY(seam.questions.isEmpty());
             dialog.show();
-            TypeInto(dialog.edtDX, "1.5");
+            TypeInto(dialog.dxBox(), "1.5");
             seam.choices = {c.choice};
             Click(&dialog, "退出");
             QCOMPARE(seam.questions, QStringList{"确认|是否保存修改？"});
@@ -313,8 +313,8 @@ private Q_SLOTS:
         QPointF a, b;
         bool worked = false;
         WhenModal<CalibrationDialog>([&](CalibrationDialog* c) {
-            TypeInto(c->cmbPrinter, "CorvaneTest");
-            QCOMPARE(c->edtDX->value(), -3.0); // the stored values come up with the name
+            TypeInto(c->printerBox(), "CorvaneTest");
+            QCOMPARE(c->dxBox()->value(), -3.0); // the stored values come up with the name
             Click(c, "打印校准页");
             const WaybillTemplate model(id, Database::Instance()->Connection());
             a = CalibrationSheet::CrossA();
@@ -325,12 +325,12 @@ private Q_SLOTS:
                 const QPointF sent = drawn + QPointF(-3.0, 2.0);
                 return QPointF(a.x() + 1.0 + (sent.x() - a.x()) * 1.01, sent.y() - 0.5);
             };
-            TypeInto(c->edtAX, QString::number(onPaper(a).x(), 'f', 1));
-            TypeInto(c->edtAY, QString::number(onPaper(a).y(), 'f', 1));
-            TypeInto(c->edtBX, QString::number(onPaper(b).x(), 'f', 1));
-            TypeInto(c->edtBY, QString::number(onPaper(b).y(), 'f', 1));
+            TypeInto(c->aXBox(), QString::number(onPaper(a).x(), 'f', 1));
+            TypeInto(c->aYBox(), QString::number(onPaper(a).y(), 'f', 1));
+            TypeInto(c->bXBox(), QString::number(onPaper(b).x(), 'f', 1));
+            TypeInto(c->bYBox(), QString::number(onPaper(b).y(), 'f', 1));
             Click(c, "按实测计算");
-            QTest::mouseClick(c->ckDirect, Qt::LeftButton, {}, QPoint(4, c->ckDirect->height() / 2));
+            QTest::mouseClick(c->directBox(), Qt::LeftButton, {}, QPoint(4, c->directBox()->height() / 2));
             Click(c, "保存");
             Click(c, "退出");
             worked = true;

@@ -348,22 +348,22 @@ private Q_SLOTS:
         w.show();
         QString tested;
         WhenModal<DatabaseDialog>([&](DatabaseDialog* d) {
-            QTest::mouseClick(d->rbShared, Qt::LeftButton);
-            const std::pair<QLineEdit*, QString> boxes[] = {{d->edtHost, shared.host},
-                                                            {d->edtName, shared.name},
-                                                            {d->edtUser, shared.user},
-                                                            {d->edtPassword, "not-stored-secret"}};
+            QTest::mouseClick(d->sharedButton(), Qt::LeftButton);
+            const std::pair<QLineEdit*, QString> boxes[] = {{d->hostBox(), shared.host},
+                                                            {d->databaseBox(), shared.name},
+                                                            {d->userBox(), shared.user},
+                                                            {d->passwordBox(), "not-stored-secret"}};
             for (const auto& [box, text] : boxes) {
                 box->setFocus();
                 QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(box, text);
             }
-            d->edtPort->setFocus();
-            QTest::keyClick(d->edtPort, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(d->edtPort, QString::number(shared.port));
-            QTest::mouseClick(d->btnTest, Qt::LeftButton);
-            tested = d->lblResult->text();
-            QTest::mouseClick(d->btnOk, Qt::LeftButton);
+            d->portBox()->setFocus();
+            QTest::keyClick(d->portBox(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->portBox(), QString::number(shared.port));
+            QTest::mouseClick(d->testButton(), Qt::LeftButton);
+            tested = d->resultLabel()->text();
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
         });
         w.findChild<QAction*>("actDbSetup")->trigger();
         QVERIFY2(tested.contains("连接成功") && tested.contains("空的数据库"), qPrintable(tested));

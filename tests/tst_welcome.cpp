@@ -65,24 +65,24 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.currentId(), int(FirstStartWizard::SenderStep));
-        Type(w.edtMan, QStringLiteral("王五"));
+        Type(w.nameBox(), QStringLiteral("王五"));
         Click(w, QWizard::NextButton);
         QCOMPARE(seam.messages.last().text, QStringLiteral("联系电话不能为空"));
         QCOMPARE(w.currentId(), int(FirstStartWizard::SenderStep));
-        Type(w.edtMobile, QStringLiteral("13900000000"));
-        Type(w.edtA, QStringLiteral("杭州市西湖区文三路1号"));
+        Type(w.mobileBox(), QStringLiteral("13900000000"));
+        Type(w.addressBox(), QStringLiteral("杭州市西湖区文三路1号"));
         Click(w, QWizard::NextButton);
         QCOMPARE(w.currentId(), int(FirstStartWizard::PrinterStep));
         QCOMPARE(Senders(), QStringLiteral("王五|13900000000|杭州市西湖区文三路1号|1"));
 
-        Retype(w.cmbWaybillPrinter, QStringLiteral("针式打印机"));
-        Retype(w.cmbLabelPrinter, QStringLiteral("热敏打印机"));
+        Retype(w.waybillPrinterBox(), QStringLiteral("针式打印机"));
+        Retype(w.labelPrinterBox(), QStringLiteral("热敏打印机"));
         PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("sheet.pdf"));
             return true;
         });
-        QTest::mouseClick(w.btnWaybillSheet, Qt::LeftButton);
+        QTest::mouseClick(w.waybillSheetButton(), Qt::LeftButton);
         PrintCommands::SetPrinterChooser({});
         // The sample's paper, 23 x 12.7 cm, with the sheet's crosshair labels.
         const QSizeF paper = PdfProbe::PageSize(out.filePath("sheet.pdf"));
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(PrinterMemory::PrinterFor(FirstStart::Targets(FirstStart::Kind::Waybill).value(0).id),
                  QStringLiteral("针式打印机"));
 
-        QCOMPARE(w.lblReceivers->text(), QStringLiteral("地址簿中现有收件人 0 个。"));
+        QCOMPARE(w.receiversLabel()->text(), QStringLiteral("地址簿中现有收件人 0 个。"));
         SheetOut sheet;
         sheet.headers = {"联系人", "手机", "地址"};
         sheet.rows = {{QStringLiteral("赵六"), QStringLiteral("13800000001"), QStringLiteral("某路1号")},
@@ -113,15 +113,15 @@ private Q_SLOTS:
         SpreadsheetWriter::Write(out.filePath("r.xlsx"), sheet);
         bool receiverChosen = false;
         WhenModal<ContactImportDialog>([&](ContactImportDialog* import) {
-            receiverChosen = import->rbReceiver->isChecked();
+            receiverChosen = import->receiverButton()->isChecked();
             seam.answers = {true};
             if (import->LoadWorkbook(out.filePath("r.xlsx")))
                 import->ConfirmImport();
             import->close();
         });
-        QTest::mouseClick(w.btnImport, Qt::LeftButton);
+        QTest::mouseClick(w.importButton(), Qt::LeftButton);
         QVERIFY(receiverChosen);
-        QCOMPARE(w.lblReceivers->text(), QStringLiteral("地址簿中现有收件人 2 个。"));
+        QCOMPARE(w.receiversLabel()->text(), QStringLiteral("地址簿中现有收件人 2 个。"));
         Click(w, QWizard::NextButton);
         QCOMPARE(w.currentId(), int(FirstStartWizard::FinishStep));
         Click(w, QWizard::FinishButton);
@@ -139,7 +139,7 @@ private Q_SLOTS:
         {
             FirstStartWizard w;
             w.show();
-            Type(w.edtMan, QStringLiteral("半途"));
+            Type(w.nameBox(), QStringLiteral("半途"));
             Click(w, QWizard::CancelButton);
             QVERIFY(!w.isVisible());
         }
@@ -150,10 +150,10 @@ private Q_SLOTS:
             "insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', '老店', '1', '旧址', 1)");
         FirstStartWizard w;
         w.show();
-        QCOMPARE(w.edtMan->text(), QStringLiteral("老店"));
-        w.edtA->setFocus();
-        QTest::keyClick(w.edtA, Qt::Key_A, Qt::ControlModifier);
-        Type(w.edtA, QStringLiteral("新址"));
+        QCOMPARE(w.nameBox()->text(), QStringLiteral("老店"));
+        w.addressBox()->setFocus();
+        QTest::keyClick(w.addressBox(), Qt::Key_A, Qt::ControlModifier);
+        Type(w.addressBox(), QStringLiteral("新址"));
         Click(w, QWizard::NextButton);
         QCOMPARE(Senders(), QStringLiteral("老店|1|新址|1"));
     }
@@ -170,9 +170,9 @@ private Q_SLOTS:
             main.show();
             QString closing;
             WhenModal<FirstStartWizard>([&closing](FirstStartWizard* w) {
-                Type(w->edtMan, QStringLiteral("王五"));
-                Type(w->edtTel, QStringLiteral("0571"));
-                Type(w->edtA, QStringLiteral("文三路"));
+                Type(w->nameBox(), QStringLiteral("王五"));
+                Type(w->phoneBox(), QStringLiteral("0571"));
+                Type(w->addressBox(), QStringLiteral("文三路"));
                 for (int page = 0; page < 3; ++page)
                     Click(*w, QWizard::NextButton);
                 for (const QLabel* label : w->currentPage()->findChildren<QLabel*>())

@@ -126,9 +126,9 @@ TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent) {
     BuildLayout();
     fontToolBox->setChecked(Options::ShowFontTool.read());
     alignToolBox->setChecked(Options::ShowAlignTool.read());
-    chkGrid->setChecked(Options::SnapGrid.read());
-    pnlTool->setVisible(fontToolBox->isChecked());
-    pnlBottom->setVisible(alignToolBox->isChecked());
+    m_snapGrid->setChecked(Options::SnapGrid.read());
+    m_toolPanel->setVisible(fontToolBox->isChecked());
+    m_bottomPanel->setVisible(alignToolBox->isChecked());
 }
 
 TemplateDesigner::~TemplateDesigner() {
@@ -143,7 +143,7 @@ TemplateDesigner::~TemplateDesigner() {
         IniDoc doc = Options::ShowFontTool.readFile();
         Options::ShowFontTool.put(doc, fontToolBox->isChecked());
         Options::ShowAlignTool.put(doc, alignToolBox->isChecked());
-        Options::SnapGrid.put(doc, chkGrid->isChecked());
+        Options::SnapGrid.put(doc, m_snapGrid->isChecked());
         Options::ShowFontTool.writeFile(doc);
     } catch (const AppError&) {
         // The toolbar choice is a convenience: a read-only directory must not stop closing.
@@ -201,11 +201,11 @@ void TemplateDesigner::BuildLayout() {
             [this, zoom] { SetZoom(zoom->currentData().toDouble()); });
     toolbar->addWidget(new QLabel(QStringLiteral("缩放"), this));
     toolbar->addWidget(zoom);
-    chkGrid = new QCheckBox(QStringLiteral("1毫米网格"), this);
-    chkGrid->setObjectName(QStringLiteral("chkGrid"));
-    chkGrid->setToolTip(QStringLiteral("显示毫米网格，用鼠标移动或改变大小时对齐到整毫米"));
-    toolbar->addWidget(chkGrid);
-    connect(chkGrid, &QCheckBox::toggled, this, [this] { ApplyGrid(); });
+    m_snapGrid = new QCheckBox(QStringLiteral("1毫米网格"), this);
+    m_snapGrid->setObjectName(QStringLiteral("chkGrid"));
+    m_snapGrid->setToolTip(QStringLiteral("显示毫米网格，用鼠标移动或改变大小时对齐到整毫米"));
+    toolbar->addWidget(m_snapGrid);
+    connect(m_snapGrid, &QCheckBox::toggled, this, [this] { ApplyGrid(); });
     fontToolBox = new QCheckBox(QStringLiteral("字体工具栏"), this);
     alignToolBox = new QCheckBox(QStringLiteral("位置对齐工具栏"), this);
     toolbar->addWidget(fontToolBox);
@@ -218,57 +218,58 @@ void TemplateDesigner::BuildLayout() {
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->addWidget(BuildHeader());
-    mainLayout->addWidget(pnlTool = BuildFontTool());
-    mainLayout->addWidget(pnlBottom = BuildPositionTool());
+    mainLayout->addWidget(m_toolPanel = BuildFontTool());
+    mainLayout->addWidget(m_bottomPanel = BuildPositionTool());
     m_scene = new QGraphicsScene(this);
-    pnlForm = new QGraphicsView(m_scene, main);
-    pnlForm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    mainLayout->addWidget(pnlForm, 1);
+    m_formView = new QGraphicsView(m_scene, main);
+    m_formView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mainLayout->addWidget(m_formView, 1);
     mainLayout->addWidget(BuildTypePanel());
     splitter->addWidget(main);
     splitter->addWidget(BuildFieldColumn());
     splitter->setStretchFactor(0, 1);
     layout->addWidget(splitter, 1);
-    connect(fontToolBox, &QCheckBox::toggled, pnlTool, &QWidget::setVisible);
-    connect(alignToolBox, &QCheckBox::toggled, pnlBottom, &QWidget::setVisible);
+    connect(fontToolBox, &QCheckBox::toggled, m_toolPanel, &QWidget::setVisible);
+    connect(alignToolBox, &QCheckBox::toggled, m_bottomPanel, &QWidget::setVisible);
     // Enter in a box takes its value and opens nothing: no button is the window's default.
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    for (QWidget* box : std::initializer_list<QWidget*>{edtW, edtH, edtL, edtT, edtOrder, edtFontSizeE,
-                                                        cbbFontName, edtText, edtImage})
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{m_itemWidth, m_itemHeight, m_itemLeft, m_itemTop, m_tabOrder,
+                                         m_itemFontSize, cbbFontName, m_text, m_imagePath})
         WatchEdit(box);
 }
 
 QWidget* TemplateDesigner::BuildHeader() {
     auto* pageBox = new QWidget(this);
     auto* grid = new QGridLayout(pageBox);
-    edtMDName = new QLineEdit(pageBox);
-    QPalette yellow = edtMDName->palette();
+    m_templateName = new QLineEdit(pageBox);
+    QPalette yellow = m_templateName->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
-    edtMDName->setPalette(yellow);
-    edtDesc = new QLineEdit(pageBox);
+    m_templateName->setPalette(yellow);
+    m_desc = new QLineEdit(pageBox);
     auto cm = [pageBox](double min, double max) {
         auto* box = new QDoubleSpinBox(pageBox);
         box->setRange(min, max);
         box->setDecimals(2);
         return box;
     };
-    edtWidth = cm(4, 40);
-    edtHeight = cm(4, 40);
-    edtFontSize = SpinBox(pageBox, 8, 32);
-    edtLeft = new WholeMmBox(pageBox);
-    edtTop = new WholeMmBox(pageBox);
-    edtLeft->setObjectName(QStringLiteral("edtLeft"));
-    edtTop->setObjectName(QStringLiteral("edtTop"));
-    edtWidth->setObjectName(QStringLiteral("edtWidth"));
-    edtHeight->setObjectName(QStringLiteral("edtHeight"));
-    connect(edtWidth, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
-    connect(edtHeight, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
+    m_paperWidth = cm(4, 40);
+    m_paperHeight = cm(4, 40);
+    m_fontSize = SpinBox(pageBox, 8, 32);
+    m_offsetLeft = new WholeMmBox(pageBox);
+    m_offsetTop = new WholeMmBox(pageBox);
+    m_offsetLeft->setObjectName(QStringLiteral("edtLeft"));
+    m_offsetTop->setObjectName(QStringLiteral("edtTop"));
+    m_paperWidth->setObjectName(QStringLiteral("edtWidth"));
+    m_paperHeight->setObjectName(QStringLiteral("edtHeight"));
+    connect(m_paperWidth, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
+    connect(m_paperHeight, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
     const std::pair<const char*, QWidget*> boxes[] = {
-        {"模板名称", edtMDName},   {"模板描述", edtDesc}, {"宽", edtWidth},  {"高", edtHeight},
-        {"默认字号", edtFontSize}, {"右位移", edtLeft},   {"下位移", edtTop}};
+        {"模板名称", m_templateName}, {"模板描述", m_desc},     {"宽", m_paperWidth},   {"高", m_paperHeight},
+        {"默认字号", m_fontSize},     {"右位移", m_offsetLeft}, {"下位移", m_offsetTop}};
     int col = 0;
     for (const auto& [caption, box] : boxes) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), pageBox), col < 4 ? 0 : 1, (col % 4) * 2);
@@ -280,11 +281,11 @@ QWidget* TemplateDesigner::BuildHeader() {
         const char* text;
         const char* hint;
         std::function<void()> run;
-    } moves[] = {{"↑", "向上整体位移1mm", [this] { edtTop->setValue(edtTop->value() - 1); }},
-                 {"↓", "向下整体位移1mm", [this] { edtTop->setValue(edtTop->value() + 1); }},
-                 {"→", "向右整体位移1mm", [this] { edtLeft->setValue(edtLeft->value() + 1); }},
-                 {"←", "向左整体位移1mm", [this] { edtLeft->setValue(edtLeft->value() - 1); }},
-                 {"复位", "复位", [this] { edtTop->setValue(0), edtLeft->setValue(0); }}};
+    } moves[] = {{"↑", "向上整体位移1mm", [this] { m_offsetTop->setValue(m_offsetTop->value() - 1); }},
+                 {"↓", "向下整体位移1mm", [this] { m_offsetTop->setValue(m_offsetTop->value() + 1); }},
+                 {"→", "向右整体位移1mm", [this] { m_offsetLeft->setValue(m_offsetLeft->value() + 1); }},
+                 {"←", "向左整体位移1mm", [this] { m_offsetLeft->setValue(m_offsetLeft->value() - 1); }},
+                 {"复位", "复位", [this] { m_offsetTop->setValue(0), m_offsetLeft->setValue(0); }}};
     for (const auto& m : moves) {
         QToolButton* b = ToolButton(pageBox, QString::fromUtf8(m.text), false);
         b->setToolTip(QString::fromUtf8(m.hint));
@@ -309,26 +310,27 @@ QWidget* TemplateDesigner::BuildFontTool() {
     cbbFontName = new QComboBox(bar);
     cbbFontName->setEditable(true);
     cbbFontName->addItems(QFontDatabase::families());
-    edtFontSizeE = SpinBox(bar, 4, 100);
+    m_itemFontSize = SpinBox(bar, 4, 100);
     row->addWidget(cbbFontName);
     row->addWidget(new QLabel(QStringLiteral("字号"), bar));
-    row->addWidget(edtFontSizeE);
-    btnB = ToolButton(bar, QStringLiteral("B"));
-    btnI = ToolButton(bar, QStringLiteral("I"));
-    btnU = ToolButton(bar, QStringLiteral("U"));
-    btnA = ToolButton(bar, QStringLiteral("S"));
-    btnLeft = ToolButton(bar, QStringLiteral("左"));
-    btnCenter = ToolButton(bar, QStringLiteral("中"));
-    btnRight = ToolButton(bar, QStringLiteral("右"));
+    row->addWidget(m_itemFontSize);
+    m_bold = ToolButton(bar, QStringLiteral("B"));
+    m_italic = ToolButton(bar, QStringLiteral("I"));
+    m_underline = ToolButton(bar, QStringLiteral("U"));
+    m_strikeOut = ToolButton(bar, QStringLiteral("S"));
+    m_alignLeft = ToolButton(bar, QStringLiteral("左"));
+    m_alignCenter = ToolButton(bar, QStringLiteral("中"));
+    m_alignRight = ToolButton(bar, QStringLiteral("右"));
     auto* alignment = new QButtonGroup(bar);
-    for (QToolButton* b : {btnLeft, btnCenter, btnRight})
+    for (QToolButton* b : {m_alignLeft, m_alignCenter, m_alignRight})
         alignment->addButton(b);
-    for (QToolButton* b : {btnB, btnI, btnU, btnA, btnLeft, btnCenter, btnRight})
+    for (QToolButton* b :
+         {m_bold, m_italic, m_underline, m_strikeOut, m_alignLeft, m_alignCenter, m_alignRight})
         row->addWidget(b);
-    lblColor = new ColorLabel(QStringLiteral("背景"), bar, [this] { ChooseColor(false); });
-    lblFontColor = new ColorLabel(QStringLiteral("字"), bar, [this] { ChooseColor(true); });
-    row->addWidget(lblColor);
-    row->addWidget(lblFontColor);
+    m_color = new ColorLabel(QStringLiteral("背景"), bar, [this] { ChooseColor(false); });
+    m_fontColor = new ColorLabel(QStringLiteral("字"), bar, [this] { ChooseColor(true); });
+    row->addWidget(m_color);
+    row->addWidget(m_fontColor);
     auto* bigMarkerButton = new QPushButton(QStringLiteral("大头笔效果"), bar);
     bigMarkerButton->setAutoDefault(false);
     row->addWidget(bigMarkerButton);
@@ -340,17 +342,17 @@ QWidget* TemplateDesigner::BuildFontTool() {
             return; // an emptied box keeps the stored name
         ApplyToSelection([&name](QWidget* w) { EntrySurface::SetFontName(w, name.trimmed()); });
     });
-    connect(edtFontSizeE, &QSpinBox::valueChanged, this, [this](int size) {
+    connect(m_itemFontSize, &QSpinBox::valueChanged, this, [this](int size) {
         ApplyToSelection([size](QWidget* w) {
             QFont f = w->font();
             f.setPointSize(size);
             w->setFont(f);
         });
     });
-    const std::pair<QToolButton*, void (QFont::*)(bool)> styles[] = {{btnB, &QFont::setBold},
-                                                                     {btnI, &QFont::setItalic},
-                                                                     {btnU, &QFont::setUnderline},
-                                                                     {btnA, &QFont::setStrikeOut}};
+    const std::pair<QToolButton*, void (QFont::*)(bool)> styles[] = {{m_bold, &QFont::setBold},
+                                                                     {m_italic, &QFont::setItalic},
+                                                                     {m_underline, &QFont::setUnderline},
+                                                                     {m_strikeOut, &QFont::setStrikeOut}};
     for (const auto& [button, setter] : styles)
         connect(button, &QToolButton::clicked, this, [this, setter = setter](bool on) {
             ApplyToSelection([setter, on](QWidget* w) {
@@ -360,7 +362,7 @@ QWidget* TemplateDesigner::BuildFontTool() {
             });
         });
     const std::pair<QToolButton*, Qt::Alignment> aligns[] = {
-        {btnLeft, Qt::AlignLeft}, {btnCenter, Qt::AlignHCenter}, {btnRight, Qt::AlignRight}};
+        {m_alignLeft, Qt::AlignLeft}, {m_alignCenter, Qt::AlignHCenter}, {m_alignRight, Qt::AlignRight}};
     for (const auto& [button, align] : aligns)
         connect(button, &QToolButton::clicked, this, [this, a = align] {
             ApplyToSelection([a](QWidget* w) {
@@ -377,31 +379,31 @@ QWidget* TemplateDesigner::BuildPositionTool() {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->addWidget(new QLabel(QStringLiteral("位置大小调整"), bar));
-    pnlFld = new QLabel(bar);
-    pnlFld->setMinimumWidth(90);
-    pnlFld->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    row->addWidget(pnlFld);
-    edtW = SpinBox(bar, 1, 1600);
-    edtH = SpinBox(bar, 1, 1600);
-    edtL = SpinBox(bar, 1, 1600);
-    edtT = SpinBox(bar, 1, 1600);
+    m_fieldLabel = new QLabel(bar);
+    m_fieldLabel->setMinimumWidth(90);
+    m_fieldLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    row->addWidget(m_fieldLabel);
+    m_itemWidth = SpinBox(bar, 1, 1600);
+    m_itemHeight = SpinBox(bar, 1, 1600);
+    m_itemLeft = SpinBox(bar, 1, 1600);
+    m_itemTop = SpinBox(bar, 1, 1600);
     const std::pair<const char*, QSpinBox*> boxes[] = {
-        {"  宽度", edtW}, {"  高度", edtH}, {"  左边", edtL}, {"  上边", edtT}};
+        {"  宽度", m_itemWidth}, {"  高度", m_itemHeight}, {"  左边", m_itemLeft}, {"  上边", m_itemTop}};
     for (const auto& [caption, box] : boxes) {
         row->addWidget(new QLabel(QString::fromUtf8(caption), bar));
         row->addWidget(box);
         connect(box, &QSpinBox::valueChanged, this, [this] { ShowMillimetres(); });
     }
-    lblMm = new QLabel(bar);
-    lblMm->setObjectName(QStringLiteral("lblMm"));
-    row->addWidget(lblMm);
-    connect(edtW, &QSpinBox::valueChanged, this,
+    m_mm = new QLabel(bar);
+    m_mm->setObjectName(QStringLiteral("lblMm"));
+    row->addWidget(m_mm);
+    connect(m_itemWidth, &QSpinBox::valueChanged, this,
             [this](int v) { ApplyToSelection([v](QWidget* w) { w->resize(v, w->height()); }, true); });
-    connect(edtH, &QSpinBox::valueChanged, this,
+    connect(m_itemHeight, &QSpinBox::valueChanged, this,
             [this](int v) { ApplyToSelection([v](QWidget* w) { w->resize(w->width(), v); }, true); });
-    connect(edtL, &QSpinBox::valueChanged, this,
+    connect(m_itemLeft, &QSpinBox::valueChanged, this,
             [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(v, w->y()); }, true); });
-    connect(edtT, &QSpinBox::valueChanged, this,
+    connect(m_itemTop, &QSpinBox::valueChanged, this,
             [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(w->x(), v); }, true); });
     row->addWidget(new QLabel(QStringLiteral("对齐"), bar));
     const std::pair<const char*, const char*> sides[] = {
@@ -413,10 +415,10 @@ QWidget* TemplateDesigner::BuildPositionTool() {
         row->addWidget(b);
     }
     row->addWidget(new QLabel(QStringLiteral("Tab次序"), bar));
-    edtOrder = SpinBox(bar, 0, 200);
-    row->addWidget(edtOrder);
+    m_tabOrder = SpinBox(bar, 0, 200);
+    row->addWidget(m_tabOrder);
     row->addStretch();
-    connect(edtOrder, &QSpinBox::valueChanged, this, &TemplateDesigner::ApplyPanel);
+    connect(m_tabOrder, &QSpinBox::valueChanged, this, &TemplateDesigner::ApplyPanel);
     return bar;
 }
 
@@ -424,10 +426,10 @@ QWidget* TemplateDesigner::BuildTypePanel() {
     auto* pnlDataType = new QWidget(this);
     auto* row = new QHBoxLayout(pnlDataType);
     row->addWidget(new QLabel(QStringLiteral("类型"), pnlDataType));
-    cmbDateType = new QComboBox(pnlDataType);
-    cmbDateType->addItems({QStringLiteral("录入"), QStringLiteral("克隆"), QStringLiteral("文本"),
-                           QStringLiteral("图片"), QStringLiteral("编码")});
-    row->addWidget(cmbDateType);
+    m_dateType = new QComboBox(pnlDataType);
+    m_dateType->addItems({QStringLiteral("录入"), QStringLiteral("克隆"), QStringLiteral("文本"),
+                          QStringLiteral("图片"), QStringLiteral("编码")});
+    row->addWidget(m_dateType);
     auto panel = [pnlDataType, row](const QString& caption, QWidget* box) {
         auto* p = new QWidget(pnlDataType);
         auto* l = new QHBoxLayout(p);
@@ -438,61 +440,61 @@ QWidget* TemplateDesigner::BuildTypePanel() {
         p->hide();
         return p;
     };
-    cmbDataFrom = new QComboBox(pnlDataType);
+    m_dataFrom = new QComboBox(pnlDataType);
     for (const auto& e : FieldCatalog::Entries())
-        cmbDataFrom->addItem(e.caption);
-    cmbDataFrom->setCurrentIndex(-1);
-    pnlSource = panel(QStringLiteral("来源"), cmbDataFrom);
-    edtText = new QLineEdit(pnlDataType);
-    pnlText = panel(QStringLiteral("文本"), edtText);
+        m_dataFrom->addItem(e.caption);
+    m_dataFrom->setCurrentIndex(-1);
+    m_sourcePanel = panel(QStringLiteral("来源"), m_dataFrom);
+    m_text = new QLineEdit(pnlDataType);
+    m_textPanel = panel(QStringLiteral("文本"), m_text);
     auto* imageRow = new QWidget(pnlDataType);
     auto* imageLayout = new QHBoxLayout(imageRow);
     imageLayout->setContentsMargins(0, 0, 0, 0);
-    edtImage = new QLineEdit(imageRow);
+    m_imagePath = new QLineEdit(imageRow);
     auto* imagePathButton = ToolButton(imageRow, QStringLiteral("..."), false);
-    imageLayout->addWidget(edtImage, 1);
+    imageLayout->addWidget(m_imagePath, 1);
     imageLayout->addWidget(imagePathButton);
-    pnlImage = panel(QStringLiteral("图片路径"), imageRow);
+    m_imagePanel = panel(QStringLiteral("图片路径"), imageRow);
     auto* barRow = new QWidget(pnlDataType);
     auto* barLayout = new QHBoxLayout(barRow);
-    cmbBarKind = new QComboBox(barRow);
-    cmbBarKind->setObjectName(QStringLiteral("cmbBarKind"));
-    cmbBarKind->addItem(QStringLiteral("文字"), QString());
+    m_barKind = new QComboBox(barRow);
+    m_barKind->setObjectName(QStringLiteral("cmbBarKind"));
+    m_barKind->addItem(QStringLiteral("文字"), QString());
     for (const char* kind : {"CODE128", "QR", "PDF417"})
-        cmbBarKind->addItem(QString::fromLatin1(kind) == QLatin1String("CODE128")
-                                ? QStringLiteral("Code 128 条码")
-                            : QString::fromLatin1(kind) == QLatin1String("QR") ? QStringLiteral("二维码")
-                                                                               : QStringLiteral("PDF417"),
-                            QString::fromLatin1(kind));
-    ckBarShowText = new QCheckBox(QStringLiteral("条码下显示号码"), barRow);
+        m_barKind->addItem(QString::fromLatin1(kind) == QLatin1String("CODE128")
+                               ? QStringLiteral("Code 128 条码")
+                           : QString::fromLatin1(kind) == QLatin1String("QR") ? QStringLiteral("二维码")
+                                                                              : QStringLiteral("PDF417"),
+                           QString::fromLatin1(kind));
+    m_barText = new QCheckBox(QStringLiteral("条码下显示号码"), barRow);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addWidget(new QLabel(QStringLiteral("显示为"), barRow));
-    barLayout->addWidget(cmbBarKind);
-    barLayout->addWidget(ckBarShowText);
-    lblBarFit = new QLabel(barRow);
-    lblBarFit->setObjectName(QStringLiteral("lblBarFit"));
-    QPalette red = lblBarFit->palette();
+    barLayout->addWidget(m_barKind);
+    barLayout->addWidget(m_barText);
+    m_barFit = new QLabel(barRow);
+    m_barFit->setObjectName(QStringLiteral("lblBarFit"));
+    QPalette red = m_barFit->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    lblBarFit->setPalette(red);
-    barLayout->addWidget(lblBarFit);
-    pnlType5 = panel(QString(), barRow);
-    cmbRotate = new QComboBox(pnlDataType);
-    cmbRotate->setObjectName(QStringLiteral("cmbRotate"));
+    m_barFit->setPalette(red);
+    barLayout->addWidget(m_barFit);
+    m_barPanel = panel(QString(), barRow);
+    m_rotate = new QComboBox(pnlDataType);
+    m_rotate->setObjectName(QStringLiteral("cmbRotate"));
     for (int degrees : {0, 90, 180, 270})
-        cmbRotate->addItem(QStringLiteral("%1°").arg(degrees), degrees);
+        m_rotate->addItem(QStringLiteral("%1°").arg(degrees), degrees);
     row->addWidget(new QLabel(QStringLiteral("旋转"), pnlDataType));
-    row->addWidget(cmbRotate);
+    row->addWidget(m_rotate);
     row->addStretch();
-    connect(cmbDateType, &QComboBox::currentIndexChanged, this, [this] {
+    connect(m_dateType, &QComboBox::currentIndexChanged, this, [this] {
         SwitchTypePanels();
         ApplyPanel();
     });
-    connect(cmbDataFrom, &QComboBox::currentTextChanged, this, &TemplateDesigner::ApplyPanel);
-    connect(edtText, &QLineEdit::textChanged, this, &TemplateDesigner::ApplyPanel);
-    connect(edtImage, &QLineEdit::textChanged, this, &TemplateDesigner::ApplyPanel);
-    connect(ckBarShowText, &QCheckBox::toggled, this, &TemplateDesigner::ApplyPanel);
-    connect(cmbBarKind, &QComboBox::currentIndexChanged, this, &TemplateDesigner::ApplyPanel);
-    connect(cmbRotate, &QComboBox::currentIndexChanged, this, &TemplateDesigner::ApplyPanel);
+    connect(m_dataFrom, &QComboBox::currentTextChanged, this, &TemplateDesigner::ApplyPanel);
+    connect(m_text, &QLineEdit::textChanged, this, &TemplateDesigner::ApplyPanel);
+    connect(m_imagePath, &QLineEdit::textChanged, this, &TemplateDesigner::ApplyPanel);
+    connect(m_barText, &QCheckBox::toggled, this, &TemplateDesigner::ApplyPanel);
+    connect(m_barKind, &QComboBox::currentIndexChanged, this, &TemplateDesigner::ApplyPanel);
+    connect(m_rotate, &QComboBox::currentIndexChanged, this, &TemplateDesigner::ApplyPanel);
     connect(imagePathButton, &QToolButton::clicked, this, [this] {
         const QString pictures = AppPaths::FilePath(QStringLiteral("Img"));
         AppPaths::MakeDir(pictures);
@@ -500,7 +502,7 @@ QWidget* TemplateDesigner::BuildTypePanel() {
             QStringLiteral("图片"),
             QStringLiteral("图片文件(*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp"), pictures);
         if (!file.isEmpty())
-            edtImage->setText(file);
+            m_imagePath->setText(file);
     });
     return pnlDataType;
 }
@@ -511,13 +513,13 @@ QWidget* TemplateDesigner::BuildFieldColumn() {
     col->addWidget(new QLabel(QStringLiteral("录入项目选取"), pnlRight));
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(new QLabel(QStringLiteral("类别筛选"), pnlRight));
-    cmbKind = new QComboBox(pnlRight);
+    m_kind = new QComboBox(pnlRight);
     const std::pair<const char*, const char*> kinds[] = {
         {"全部", ""},     {"寄件人", "SEND"}, {"收件人", "RCV"}, {"运单", "DOC"},
         {"勾选框", "CK"}, {"自定义", "USER"}, {"邮编", "POST"},  {"系统", "SYS"}};
     for (const auto& [caption, code] : kinds)
-        cmbKind->addItem(QString::fromUtf8(caption), QString::fromLatin1(code));
-    filterRow->addWidget(cmbKind, 1);
+        m_kind->addItem(QString::fromUtf8(caption), QString::fromLatin1(code));
+    filterRow->addWidget(m_kind, 1);
     col->addLayout(filterRow);
     for (const auto& [name, type] : {std::pair{"Kind", QMetaType::QString},
                                      {"type", QMetaType::QString},
@@ -545,8 +547,8 @@ QWidget* TemplateDesigner::BuildFieldColumn() {
         if (!fieldList->currentIndex().isValid() && m_filter->rowCount() > 0)
             fieldList->selectRow(0);
     };
-    connect(cmbKind, &QComboBox::currentIndexChanged, this, [this, firstRowCurrent] {
-        const QString code = cmbKind->currentData().toString();
+    connect(m_kind, &QComboBox::currentIndexChanged, this, [this, firstRowCurrent] {
+        const QString code = m_kind->currentData().toString();
         m_filter->setFilterRegularExpression(code.isEmpty() ? QString() : QStringLiteral("^%1$").arg(code));
         firstRowCurrent();
     });

@@ -69,47 +69,88 @@ public:
     DesignController* Designer() const { return m_designer; }
     QWidget* CurrentItem() const { return m_currentItem; }
 
-    QLineEdit* edtMDName = nullptr;
-    QLineEdit* edtDesc = nullptr;
-    QDoubleSpinBox* edtWidth = nullptr;
-    QDoubleSpinBox* edtHeight = nullptr;
-    QSpinBox* edtFontSize = nullptr;
-    QSpinBox* edtLeft = nullptr;
-    QSpinBox* edtTop = nullptr;
+    QLineEdit* templateNameBox() const { return m_templateName; }
+    QLineEdit* descBox() const { return m_desc; }
+    QDoubleSpinBox* paperWidthBox() const { return m_paperWidth; }
+    QDoubleSpinBox* paperHeightBox() const { return m_paperHeight; }
+    QSpinBox* fontSizeBox() const { return m_fontSize; }
+    QSpinBox* offsetLeftBox() const { return m_offsetLeft; }
+    QSpinBox* offsetTopBox() const { return m_offsetTop; }
     QComboBox* cbbFontName = nullptr;
-    QSpinBox* edtFontSizeE = nullptr;
-    QToolButton* btnB = nullptr;
-    QToolButton* btnI = nullptr;
-    QToolButton* btnU = nullptr;
-    QToolButton* btnA = nullptr;
-    QToolButton* btnLeft = nullptr;
-    QToolButton* btnCenter = nullptr;
-    QToolButton* btnRight = nullptr;
-    QLabel* pnlFld = nullptr;
-    QSpinBox* edtW = nullptr;
-    QSpinBox* edtH = nullptr;
-    QSpinBox* edtL = nullptr;
-    QSpinBox* edtT = nullptr;
-    QSpinBox* edtOrder = nullptr;
-    QComboBox* cmbDateType = nullptr;
-    QComboBox* cmbDataFrom = nullptr;
-    QLineEdit* edtText = nullptr;
-    QLineEdit* edtImage = nullptr;
-    QCheckBox* ckBarShowText = nullptr;
-    QComboBox* cmbBarKind = nullptr; // 文字, or the barcode the item is drawn as
-    QComboBox* cmbRotate = nullptr;
-    QLabel* lblBarFit = nullptr; // says when the code cannot fit the item's width
-    QLabel* lblMm = nullptr;     // the item's place and size in millimetres
-    QComboBox* cmbKind = nullptr;
+    QSpinBox* itemFontSizeBox() const { return m_itemFontSize; }
+    QToolButton* boldButton() const { return m_bold; }
+    QToolButton* italicButton() const { return m_italic; }
+    QToolButton* underlineButton() const { return m_underline; }
+    QToolButton* strikeOutButton() const { return m_strikeOut; }
+    QToolButton* alignLeftButton() const { return m_alignLeft; }
+    QToolButton* alignCenterButton() const { return m_alignCenter; }
+    QToolButton* alignRightButton() const { return m_alignRight; }
+    QLabel* fieldLabel() const { return m_fieldLabel; }
+    QSpinBox* itemWidthBox() const { return m_itemWidth; }
+    QSpinBox* itemHeightBox() const { return m_itemHeight; }
+    QSpinBox* itemLeftBox() const { return m_itemLeft; }
+    QSpinBox* itemTopBox() const { return m_itemTop; }
+    QSpinBox* tabOrderBox() const { return m_tabOrder; }
+    QComboBox* dateTypeBox() const { return m_dateType; }
+    QComboBox* dataFromBox() const { return m_dataFrom; }
+    QLineEdit* textBox() const { return m_text; }
+    QLineEdit* imagePathBox() const { return m_imagePath; }
+    QCheckBox* barTextBox() const { return m_barText; }
+    QComboBox* barKindBox() const { return m_barKind; } // 文字, or the barcode the item is drawn as
+    QComboBox* rotateBox() const { return m_rotate; }
+    QLabel* barFitLabel() const { return m_barFit; } // says when the code cannot fit the item's width
+    QLabel* mmLabel() const { return m_mm; }         // the item's place and size in millimetres
+    QComboBox* kindBox() const { return m_kind; }
     QTableView* fieldList = nullptr;
     QCheckBox* fontToolBox = nullptr;
-    QCheckBox* chkGrid = nullptr; // 1毫米网格, remembered
+    QCheckBox* snapGridBox() const { return m_snapGrid; } // 1毫米网格, remembered
     QCheckBox* alignToolBox = nullptr;
-    QWidget* pnlTool = nullptr;
-    QWidget* pnlBottom = nullptr;
+    QWidget* toolPanel() const { return m_toolPanel; }
+    QWidget* bottomPanel() const { return m_bottomPanel; }
     MemDataSet CDS; // the field list
 
 private:
+    QWidget* m_barPanel = nullptr;
+    QWidget* m_toolPanel = nullptr;
+    QWidget* m_textPanel = nullptr;
+    QWidget* m_sourcePanel = nullptr;
+    QWidget* m_imagePanel = nullptr;
+    QGraphicsView* m_formView = nullptr;
+    QLabel* m_fieldLabel = nullptr;
+    QWidget* m_bottomPanel = nullptr;
+    QLabel* m_mm = nullptr;
+    QLabel* m_fontColor = nullptr;
+    QLabel* m_color = nullptr;
+    QLabel* m_barFit = nullptr;
+    QDoubleSpinBox* m_paperWidth = nullptr;
+    QSpinBox* m_itemWidth = nullptr;
+    QSpinBox* m_offsetTop = nullptr;
+    QLineEdit* m_text = nullptr;
+    QSpinBox* m_itemTop = nullptr;
+    QSpinBox* m_tabOrder = nullptr;
+    QLineEdit* m_templateName = nullptr;
+    QSpinBox* m_offsetLeft = nullptr;
+    QSpinBox* m_itemLeft = nullptr;
+    QLineEdit* m_imagePath = nullptr;
+    QDoubleSpinBox* m_paperHeight = nullptr;
+    QSpinBox* m_itemHeight = nullptr;
+    QSpinBox* m_itemFontSize = nullptr;
+    QSpinBox* m_fontSize = nullptr;
+    QLineEdit* m_desc = nullptr;
+    QComboBox* m_rotate = nullptr;
+    QComboBox* m_kind = nullptr;
+    QComboBox* m_dateType = nullptr;
+    QComboBox* m_dataFrom = nullptr;
+    QComboBox* m_barKind = nullptr;
+    QCheckBox* m_barText = nullptr;
+    QCheckBox* m_snapGrid = nullptr;
+    QToolButton* m_alignRight = nullptr;
+    QToolButton* m_alignLeft = nullptr;
+    QToolButton* m_alignCenter = nullptr;
+    QToolButton* m_underline = nullptr;
+    QToolButton* m_italic = nullptr;
+    QToolButton* m_bold = nullptr;
+    QToolButton* m_strikeOut = nullptr;
     // The whole design as the save would write it: header, items, picture.
     QByteArray DesignState() const;
     void BuildLayout();
@@ -146,14 +187,14 @@ private:
     QPointer<DesignController> m_designer;
     QPointer<QWidget> m_currentItem;
     bool m_applyEnabled = false;
-    QGraphicsView* pnlForm = nullptr; // shows the canvas at the chosen zoom
+    QGraphicsView* formView() const { return m_formView; } // shows the canvas at the chosen zoom
     QGraphicsScene* m_scene = nullptr;
-    QWidget* pnlSource = nullptr;
-    QWidget* pnlText = nullptr;
-    QWidget* pnlImage = nullptr;
-    QWidget* pnlType5 = nullptr;
-    QLabel* lblColor = nullptr;
-    QLabel* lblFontColor = nullptr;
+    QWidget* sourcePanel() const { return m_sourcePanel; }
+    QWidget* textPanel() const { return m_textPanel; }
+    QWidget* imagePanel() const { return m_imagePanel; }
+    QWidget* barPanel() const { return m_barPanel; }
+    QLabel* colorLabel() const { return m_color; }
+    QLabel* fontColorLabel() const { return m_fontColor; }
     QSortFilterProxyModel* m_filter = nullptr;
     DesignHistory m_history;
     // What the template looked like when opened or last saved.

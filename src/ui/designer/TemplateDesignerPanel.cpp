@@ -91,10 +91,10 @@ QByteArray TemplateDesigner::DesignState() const {
     if (!m_canvas)
         return {};
     QByteArray state = ItemSettingsText::Write(Snapshot()).toUtf8();
-    for (const QLineEdit* box : {edtMDName, edtDesc})
+    for (const QLineEdit* box : {templateNameBox(), descBox()})
         state += '\0' + box->text().toUtf8();
-    for (double value : {edtWidth->value(), edtHeight->value(), double(edtFontSize->value()),
-                         double(edtLeft->value()), double(edtTop->value())})
+    for (double value : {paperWidthBox()->value(), paperHeightBox()->value(), double(fontSizeBox()->value()),
+                         double(offsetLeftBox()->value()), double(offsetTopBox()->value())})
         state += '\0' + QByteArray::number(value);
     state += '\0' + QCryptographicHash::hash(m_canvas->Model()->PictureData, QCryptographicHash::Sha1);
     return state;
@@ -120,49 +120,49 @@ void TemplateDesigner::ApplyGrid() {
     if (!m_canvas || !m_designer)
         return;
     auto* grid = m_canvas->formPanel()->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly);
-    if (chkGrid->isChecked() && !grid) {
+    if (snapGridBox()->isChecked() && !grid) {
         grid = new MmGrid(m_canvas->formPanel());
         grid->lower();
         m_canvas->formPicture->lower();
         grid->show();
-    } else if (!chkGrid->isChecked() && grid) {
+    } else if (!snapGridBox()->isChecked() && grid) {
         delete grid;
     }
-    m_designer->SnapToMm = chkGrid->isChecked();
+    m_designer->SnapToMm = snapGridBox()->isChecked();
 }
 
 void TemplateDesigner::LoadHeader() {
     const WaybillTemplate* m = m_canvas->Model();
-    edtMDName->setText(m->TemplateName);
-    edtDesc->setText(m->TemplateDesc);
-    edtWidth->setValue(m->PageWidthCm);
-    edtHeight->setValue(m->PageHeightCm);
-    edtFontSize->setValue(m->FontSize);
-    edtLeft->setValue(m->OffsetLeftMm);
-    edtTop->setValue(m->OffsetTopMm);
+    templateNameBox()->setText(m->TemplateName);
+    descBox()->setText(m->TemplateDesc);
+    paperWidthBox()->setValue(m->PageWidthCm);
+    paperHeightBox()->setValue(m->PageHeightCm);
+    fontSizeBox()->setValue(m->FontSize);
+    offsetLeftBox()->setValue(m->OffsetLeftMm);
+    offsetTopBox()->setValue(m->OffsetTopMm);
 }
 
 void TemplateDesigner::StoreHeader() {
     WaybillTemplate* m = m_canvas->Model();
-    m->TemplateName = edtMDName->text();
-    m->TemplateDesc = edtDesc->text();
-    m->PageWidthCm = edtWidth->value();
-    m->PageHeightCm = edtHeight->value();
-    m->FontSize = quint16(edtFontSize->value());
-    m->OffsetLeftMm = edtLeft->value();
-    m->OffsetTopMm = edtTop->value();
+    m->TemplateName = templateNameBox()->text();
+    m->TemplateDesc = descBox()->text();
+    m->PageWidthCm = paperWidthBox()->value();
+    m->PageHeightCm = paperHeightBox()->value();
+    m->FontSize = quint16(fontSizeBox()->value());
+    m->OffsetLeftMm = offsetLeftBox()->value();
+    m->OffsetTopMm = offsetTopBox()->value();
 }
 
 bool TemplateDesigner::ValidateName() {
     QString refusal;
-    if (edtMDName->text().trimmed().isEmpty())
+    if (templateNameBox()->text().trimmed().isEmpty())
         refusal = QStringLiteral("模板名称不能为空");
-    else if (m_templateId <= 0 && lstName.contains(edtMDName->text(), Qt::CaseInsensitive))
+    else if (m_templateId <= 0 && lstName.contains(templateNameBox()->text(), Qt::CaseInsensitive))
         refusal = QStringLiteral("模板名称重复，请重新命名");
     if (refusal.isEmpty())
         return true;
     ShowInfo(refusal);
-    edtMDName->setFocus();
+    templateNameBox()->setFocus();
     return false;
 }
 
@@ -205,14 +205,14 @@ void TemplateDesigner::RefreshShowFlags() {
 void TemplateDesigner::ItemSelected(QWidget* control) {
     m_currentItem = control;
     if (qobject_cast<ItemLabel*>(control) || IsPicture(control) || control->property("tag").toInt() == 99) {
-        pnlFld->clear();
+        fieldLabel()->clear();
     } else {
         const QString key = StripItemPrefix(control->objectName());
         const auto& entries = FieldCatalog::Entries();
         for (int p = 0; p < entries.size(); ++p) {
             if (entries[p].key.compare(key, Qt::CaseInsensitive) != 0)
                 continue;
-            pnlFld->setText(entries[p].caption);
+            fieldLabel()->setText(entries[p].caption);
             const QModelIndex source = m_filter->sourceModel()->index(p, 0);
             const QModelIndex shown = m_filter->mapFromSource(source);
             // Marked where the list stands: scrolling it would put another field under
@@ -232,22 +232,25 @@ void TemplateDesigner::LoadPanel(QWidget* control) {
     const auto enable = qScopeGuard([this] { m_applyEnabled = true; });
     const bool picture = IsPicture(control) || control->property("tag").toInt() == 99;
     auto alignment = [this](Qt::Alignment a) {
-        (a & Qt::AlignRight ? btnRight : a & Qt::AlignHCenter ? btnCenter : btnLeft)->setChecked(true);
+        (a & Qt::AlignRight     ? alignRightButton()
+         : a & Qt::AlignHCenter ? alignCenterButton()
+                                : alignLeftButton())
+            ->setChecked(true);
     };
     if (auto* e = qobject_cast<FieldEdit*>(control)) {
         alignment(e->Alignment());
-        edtOrder->setValue(e->property("tabOrder").toInt());
+        tabOrderBox()->setValue(e->property("tabOrder").toInt());
     } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        btnLeft->setChecked(true);
-        edtOrder->setValue(box->property("tabOrder").toInt());
+        alignLeftButton()->setChecked(true);
+        tabOrderBox()->setValue(box->property("tabOrder").toInt());
     } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
         alignment(label->alignment());
-        edtOrder->setValue(0);
-        edtText->setText(label->text());
+        tabOrderBox()->setValue(0);
+        textBox()->setText(label->text());
     }
     if (!picture) {
-        SetLabelColor(lblFontColor, EntrySurface::FontColorOf(control));
-        SetLabelColor(lblColor, EntrySurface::BackgroundOf(control));
+        SetLabelColor(fontColorLabel(), EntrySurface::FontColorOf(control));
+        SetLabelColor(colorLabel(), EntrySurface::BackgroundOf(control));
         const QFont f = control->font();
         // The name as stored, shown even when no such font is installed here.
         const QString name = EntrySurface::FontNameOf(control);
@@ -256,45 +259,45 @@ void TemplateDesigner::LoadPanel(QWidget* control) {
             cbbFontName->setCurrentIndex(index);
         else
             cbbFontName->setEditText(name);
-        edtFontSizeE->setValue(f.pointSize());
-        btnB->setChecked(f.bold());
-        btnI->setChecked(f.italic());
-        btnU->setChecked(f.underline());
-        btnA->setChecked(f.strikeOut());
+        itemFontSizeBox()->setValue(f.pointSize());
+        boldButton()->setChecked(f.bold());
+        italicButton()->setChecked(f.italic());
+        underlineButton()->setChecked(f.underline());
+        strikeOutButton()->setChecked(f.strikeOut());
     }
-    edtW->setValue(control->width());
-    edtH->setValue(control->height());
-    edtL->setValue(control->x());
-    edtT->setValue(control->y());
+    itemWidthBox()->setValue(control->width());
+    itemHeightBox()->setValue(control->height());
+    itemLeftBox()->setValue(control->x());
+    itemTopBox()->setValue(control->y());
     const TemplateItem* item = m_canvas->Model()->FindItem(control);
     if (!item)
         return;
-    cmbDateType->setCurrentIndex(IndexOfType(item->DataType));
+    dateTypeBox()->setCurrentIndex(IndexOfType(item->DataType));
     SwitchTypePanels();
-    edtText->setText(item->DataType == 3 ? item->Text : QString());
-    edtImage->setText(item->DataType == 4 ? item->Text : QString());
-    cmbDataFrom->setCurrentIndex(item->DataType == 1 ? cmbDataFrom->findText(CaptionOf(item->FieldCopy))
-                                                     : -1);
-    ckBarShowText->setChecked(item->BarShowText == QLatin1String("Y"));
-    cmbBarKind->setCurrentIndex(std::max(0, cmbBarKind->findData(item->BarKind)));
-    cmbRotate->setCurrentIndex(std::max(0, cmbRotate->findData(item->Rotate)));
+    textBox()->setText(item->DataType == 3 ? item->Text : QString());
+    imagePathBox()->setText(item->DataType == 4 ? item->Text : QString());
+    dataFromBox()->setCurrentIndex(item->DataType == 1 ? dataFromBox()->findText(CaptionOf(item->FieldCopy))
+                                                       : -1);
+    barTextBox()->setChecked(item->BarShowText == QLatin1String("Y"));
+    barKindBox()->setCurrentIndex(std::max(0, barKindBox()->findData(item->BarKind)));
+    rotateBox()->setCurrentIndex(std::max(0, rotateBox()->findData(item->Rotate)));
     ShowBarFit(control);
 }
 
 void TemplateDesigner::SwitchTypePanels() {
-    const int type = cmbDateType->currentIndex() < 0 ? -1 : TypeOfIndex[cmbDateType->currentIndex()];
-    pnlSource->setVisible(type == 1);
-    pnlText->setVisible(type == 3 || type == 4);
-    pnlImage->setVisible(type == 4);
-    edtText->setEnabled(type == 3);
-    edtImage->setEnabled(type == 4);
+    const int type = dateTypeBox()->currentIndex() < 0 ? -1 : TypeOfIndex[dateTypeBox()->currentIndex()];
+    sourcePanel()->setVisible(type == 1);
+    textPanel()->setVisible(type == 3 || type == 4);
+    imagePanel()->setVisible(type == 4);
+    textBox()->setEnabled(type == 3);
+    imagePathBox()->setEnabled(type == 4);
     // Entry, copy and number items may be drawn as a barcode.
-    pnlType5->setVisible(qobject_cast<FieldEdit*>(m_currentItem.data()) &&
-                         (type == 0 || type == 1 || type == 2));
+    barPanel()->setVisible(qobject_cast<FieldEdit*>(m_currentItem.data()) &&
+                           (type == 0 || type == 1 || type == 2));
 }
 
 void TemplateDesigner::ShowBarFit(QWidget* control) {
-    lblBarFit->clear();
+    barFitLabel()->clear();
     const TemplateItem* item = m_canvas ? m_canvas->Model()->FindItem(control) : nullptr;
     const auto kind = item ? Barcode::KindOf(item->BarKind) : std::nullopt;
     if (!kind)
@@ -309,15 +312,16 @@ void TemplateDesigner::ShowBarFit(QWidget* control) {
     if (Barcode::ModuleSize(symbol, room, {1, 1}) > 0)
         return;
     const int neededMm = int(std::ceil(symbol.columns * 25.4 / 203.0));
-    lblBarFit->setText(QStringLiteral("放不下：20 位单号的条码至少要 %1 毫米%2")
-                           .arg(neededMm)
-                           .arg(symbol.linear ? QStringLiteral("宽") : QStringLiteral("见方")));
+    barFitLabel()->setText(QStringLiteral("放不下：20 位单号的条码至少要 %1 毫米%2")
+                               .arg(neededMm)
+                               .arg(symbol.linear ? QStringLiteral("宽") : QStringLiteral("见方")));
 }
 
 void TemplateDesigner::ShowMillimetres() {
     auto mm = [](int px) { return QString::number(px * 10.0 / 38.0, 'f', 1); };
-    lblMm->setText(QStringLiteral("= %1 × %2 毫米，左 %3 上 %4 毫米")
-                       .arg(mm(edtW->value()), mm(edtH->value()), mm(edtL->value()), mm(edtT->value())));
+    mmLabel()->setText(QStringLiteral("= %1 × %2 毫米，左 %3 上 %4 毫米")
+                           .arg(mm(itemWidthBox()->value()), mm(itemHeightBox()->value()),
+                                mm(itemLeftBox()->value()), mm(itemTopBox()->value())));
 }
 
 void TemplateDesigner::ApplyPanel() {
@@ -325,37 +329,37 @@ void TemplateDesigner::ApplyPanel() {
     if (!m_applyEnabled || !control)
         return;
     BeforeChange();
-    const int fontColor = lblFontColor->property("tcolor").toInt();
-    const int color = lblColor->property("tcolor").toInt();
-    const Qt::Alignment align = btnRight->isChecked()    ? Qt::AlignRight
-                                : btnCenter->isChecked() ? Qt::AlignHCenter
-                                                         : Qt::AlignLeft;
+    const int fontColor = fontColorLabel()->property("tcolor").toInt();
+    const int color = colorLabel()->property("tcolor").toInt();
+    const Qt::Alignment align = alignRightButton()->isChecked()    ? Qt::AlignRight
+                                : alignCenterButton()->isChecked() ? Qt::AlignHCenter
+                                                                   : Qt::AlignLeft;
     if (auto* e = qobject_cast<FieldEdit*>(control)) {
         e->SetAlignment(align);
         EntrySurface::SetFontColor(e, fontColor);
         EntrySurface::SetBackground(e, color);
-        e->setProperty("tabOrder", edtOrder->value());
+        e->setProperty("tabOrder", tabOrderBox()->value());
     } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
         box->setLayoutDirection(Qt::LeftToRight);
         EntrySurface::SetFontColor(box, fontColor);
         EntrySurface::SetBackground(box, color);
-        box->setProperty("tabOrder", edtOrder->value());
+        box->setProperty("tabOrder", tabOrderBox()->value());
     } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
         label->setAlignment(align | Qt::AlignTop);
         EntrySurface::SetFontColor(label, fontColor);
         EntrySurface::SetBackground(label, color);
-        label->setText(edtText->text());
+        label->setText(textBox()->text());
     }
     if (TemplateItem* item = m_canvas->Model()->FindItem(control)) {
-        const int index = cmbDateType->currentIndex();
+        const int index = dateTypeBox()->currentIndex();
         const int wasType = item->DataType;
         if (index >= 0)
             item->DataType = TypeOfIndex[index];
         item->AutoTypeID = 0;
-        item->Text = item->DataType == 3   ? edtText->text()
-                     : item->DataType == 4 ? edtImage->text()
+        item->Text = item->DataType == 3   ? textBox()->text()
+                     : item->DataType == 4 ? imagePathBox()->text()
                                            : QString();
-        const QString copyFrom = item->DataType == 1 ? KeyOfCaption(cmbDataFrom->currentText()) : QString();
+        const QString copyFrom = item->DataType == 1 ? KeyOfCaption(dataFromBox()->currentText()) : QString();
         const bool ownField =
             !copyFrom.isEmpty() && copyFrom.compare(item->FieldName, Qt::CaseInsensitive) == 0;
         const bool sourceChanged = copyFrom.compare(item->FieldCopy, Qt::CaseInsensitive) != 0;
@@ -368,15 +372,15 @@ void TemplateDesigner::ApplyPanel() {
                 image->setPixmap(QPixmap(item->Text));
         // A new number item is a Code 128 barcode unless told otherwise.
         if (item->DataType == 2 && wasType != 2 && item->BarKind.isEmpty() &&
-            cmbBarKind->currentIndex() == 0) {
-            const QSignalBlocker block(cmbBarKind);
-            cmbBarKind->setCurrentIndex(cmbBarKind->findData(QStringLiteral("CODE128")));
-            ckBarShowText->setChecked(true);
+            barKindBox()->currentIndex() == 0) {
+            const QSignalBlocker block(barKindBox());
+            barKindBox()->setCurrentIndex(barKindBox()->findData(QStringLiteral("CODE128")));
+            barTextBox()->setChecked(true);
         }
-        item->BarShowText = ckBarShowText->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+        item->BarShowText = barTextBox()->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
         const bool textual = item->DataType == 0 || item->DataType == 1 || item->DataType == 2;
-        item->BarKind = textual ? cmbBarKind->currentData().toString() : QString();
-        item->Rotate = cmbRotate->currentData().toInt();
+        item->BarKind = textual ? barKindBox()->currentData().toString() : QString();
+        item->Rotate = rotateBox()->currentData().toInt();
         if (auto* e = qobject_cast<FieldEdit*>(control))
             e->SetBarcode(item->BarKind, item->BarShowText == QLatin1String("Y"), item->Rotate);
         ShowBarFit(control);
@@ -385,11 +389,11 @@ void TemplateDesigner::ApplyPanel() {
         if (!cbbFontName->currentText().trimmed().isEmpty())
             EntrySurface::SetFontName(control, cbbFontName->currentText().trimmed());
         QFont f = control->font();
-        f.setPointSize(edtFontSizeE->value());
-        f.setBold(btnB->isChecked());
-        f.setItalic(btnI->isChecked());
-        f.setUnderline(btnU->isChecked());
-        f.setStrikeOut(btnA->isChecked());
+        f.setPointSize(itemFontSizeBox()->value());
+        f.setBold(boldButton()->isChecked());
+        f.setItalic(italicButton()->isChecked());
+        f.setUnderline(underlineButton()->isChecked());
+        f.setStrikeOut(strikeOutButton()->isChecked());
         control->setFont(f);
     }
 }
@@ -453,7 +457,7 @@ void TemplateDesigner::ChooseColor(bool font) {
     if (!chosen.isValid())
         return;
     const int value = StoredColor::FromQColor(chosen);
-    SetLabelColor(font ? lblFontColor : lblColor, value);
+    SetLabelColor(font ? fontColorLabel() : colorLabel(), value);
     ApplyToSelection([font, value](QWidget* w) {
         if (font)
             EntrySurface::SetFontColor(w, value);
@@ -463,8 +467,8 @@ void TemplateDesigner::ChooseColor(bool font) {
 }
 
 void TemplateDesigner::applyBigMarker() {
-    edtFontSizeE->setValue(24);
-    edtH->setValue(40);
+    itemFontSizeBox()->setValue(24);
+    itemHeightBox()->setValue(40);
     ApplyPanel();
 }
 
@@ -480,11 +484,11 @@ void TemplateDesigner::saveTemplate() {
 
 void TemplateDesigner::SetZoom(double factor) {
     m_zoom = factor;
-    pnlForm->setTransform(QTransform::fromScale(factor, factor));
+    formView()->setTransform(QTransform::fromScale(factor, factor));
 }
 
 void TemplateDesigner::reloadTemplate() {
-    pnlForm->ensureVisible(QRectF(0, 0, 1, 1));
+    formView()->ensureVisible(QRectF(0, 0, 1, 1));
     OpenTemplate(m_templateId);
 }
 
@@ -498,10 +502,10 @@ void TemplateDesigner::OpenStock(const QString& name) {
     QString free = name;
     for (int n = 2; lstName.contains(free, Qt::CaseInsensitive); ++n)
         free = QStringLiteral("%1(%2)").arg(name).arg(n);
-    edtMDName->setText(free);
-    edtWidth->setValue(layout.widthCm);
-    edtHeight->setValue(layout.heightCm);
-    edtFontSize->setValue(10);
+    templateNameBox()->setText(free);
+    paperWidthBox()->setValue(layout.widthCm);
+    paperHeightBox()->setValue(layout.heightCm);
+    fontSizeBox()->setValue(10);
     m_canvas->Model()->ClearPicture();
     m_canvas->ShowPicture();
     Restore(layout.items);
@@ -676,8 +680,8 @@ void TemplateDesigner::WatchEdit(QWidget* box) {
 void TemplateDesigner::ResizeCanvas() {
     if (!m_canvas || !m_applyEnabled)
         return;
-    const QSize size(WaybillTemplate::CmToPixels(edtWidth->value()),
-                     WaybillTemplate::CmToPixels(edtHeight->value()));
+    const QSize size(WaybillTemplate::CmToPixels(paperWidthBox()->value()),
+                     WaybillTemplate::CmToPixels(paperHeightBox()->value()));
     m_canvas->formPanel()->resize(size);
     m_canvas->formPicture->setGeometry(m_canvas->formPanel()->rect());
     if (auto* grid = m_canvas->formPanel()->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
@@ -688,8 +692,10 @@ void TemplateDesigner::ResizeCanvas() {
 
 void TemplateDesigner::PlaceNewItem(QWidget* control) {
     // The part of the canvas the view shows, in canvas pixels.
-    const QRectF shown =
-        pnlForm->mapToScene(pnlForm->viewport()->rect()).boundingRect().intersected(m_scene->sceneRect());
+    const QRectF shown = formView()
+                             ->mapToScene(formView()->viewport()->rect())
+                             .boundingRect()
+                             .intersected(m_scene->sceneRect());
     const QPoint centre = shown.center().toPoint() - QPoint(control->width() / 2, control->height() / 2);
     m_newInRow = centre == m_lastNewCentre ? m_newInRow + 1 : 0;
     m_lastNewCentre = centre;

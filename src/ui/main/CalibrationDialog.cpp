@@ -43,53 +43,53 @@ CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(
     auto* left = new QVBoxLayout;
     layout->addLayout(left);
     auto* choose = new QGridLayout;
-    cmbPrinter = new QComboBox(this);
-    cmbPrinter->setEditable(true); // a printer of another station, or one that is offline
-    cmbPrinter->addItems(QPrinterInfo::availablePrinterNames());
+    m_printer = new QComboBox(this);
+    m_printer->setEditable(true); // a printer of another station, or one that is offline
+    m_printer->addItems(QPrinterInfo::availablePrinterNames());
     for (const QString& known : Calibration::KnownPrinters(Database::Instance()->Connection()))
-        if (cmbPrinter->findText(known) < 0)
-            cmbPrinter->addItem(known);
-    cmbTemplate = new QComboBox(this);
+        if (m_printer->findText(known) < 0)
+            m_printer->addItem(known);
+    m_template = new QComboBox(this);
     for (const TemplateList::Entry& t : TemplateList::All())
-        cmbTemplate->addItem(t.name, t.id);
-    cmbTemplate->setCurrentIndex(std::max(0, cmbTemplate->findData(templateId)));
+        m_template->addItem(t.name, t.id);
+    m_template->setCurrentIndex(std::max(0, m_template->findData(templateId)));
     if (const QString remembered = PrinterMemory::PrinterFor(TemplateId()); !remembered.isEmpty())
-        cmbPrinter->setCurrentText(remembered);
+        m_printer->setCurrentText(remembered);
     choose->addWidget(new QLabel(QStringLiteral("打印机"), this), 0, 0);
-    choose->addWidget(cmbPrinter, 0, 1);
+    choose->addWidget(m_printer, 0, 1);
     choose->addWidget(new QLabel(QStringLiteral("模板"), this), 1, 0);
-    choose->addWidget(cmbTemplate, 1, 1);
+    choose->addWidget(m_template, 1, 1);
     left->addLayout(choose);
 
     auto* measured = new QGroupBox(
         QStringLiteral("第一步：打印校准页，用尺子量出十字 A、B 的中心离纸张左上角的距离"), this);
     auto* mgrid = new QGridLayout(measured);
-    edtAX = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
-    edtAY = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
-    edtBX = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
-    edtBY = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
+    m_ax = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
+    m_ay = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
+    m_bx = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
+    m_by = Box(measured, 0, 1000, 0, QStringLiteral(" 毫米"));
     auto* print = new QPushButton(QStringLiteral("打印校准页"), measured);
     mgrid->addWidget(print, 0, 0, 1, 4);
     mgrid->addWidget(new QLabel(QStringLiteral("十字 A 实测 横"), measured), 1, 0);
-    mgrid->addWidget(edtAX, 1, 1);
+    mgrid->addWidget(m_ax, 1, 1);
     mgrid->addWidget(new QLabel(QStringLiteral("竖"), measured), 1, 2);
-    mgrid->addWidget(edtAY, 1, 3);
+    mgrid->addWidget(m_ay, 1, 3);
     mgrid->addWidget(new QLabel(QStringLiteral("十字 B 实测 横"), measured), 2, 0);
-    mgrid->addWidget(edtBX, 2, 1);
+    mgrid->addWidget(m_bx, 2, 1);
     mgrid->addWidget(new QLabel(QStringLiteral("竖"), measured), 2, 2);
-    mgrid->addWidget(edtBY, 2, 3);
+    mgrid->addWidget(m_by, 2, 3);
     auto* compute = new QPushButton(QStringLiteral("按实测计算"), measured);
     mgrid->addWidget(compute, 3, 0, 1, 4);
     left->addWidget(measured);
 
     auto* values = new QGroupBox(QStringLiteral("第二步：校准值（也可以直接填写）"), this);
     auto* vgrid = new QGridLayout(values);
-    edtDX = Box(values, -50, 50, 0, QStringLiteral(" 毫米"));
-    edtDY = Box(values, -50, 50, 0, QStringLiteral(" 毫米"));
-    edtSX = Box(values, 90, 110, 100, QStringLiteral(" %"));
-    edtSY = Box(values, 90, 110, 100, QStringLiteral(" %"));
+    m_dx = Box(values, -50, 50, 0, QStringLiteral(" 毫米"));
+    m_dy = Box(values, -50, 50, 0, QStringLiteral(" 毫米"));
+    m_sx = Box(values, 90, 110, 100, QStringLiteral(" %"));
+    m_sy = Box(values, 90, 110, 100, QStringLiteral(" %"));
     const std::pair<const char*, QDoubleSpinBox*> boxes[] = {
-        {"向右偏移", edtDX}, {"向下偏移", edtDY}, {"横向缩放", edtSX}, {"纵向缩放", edtSY}};
+        {"向右偏移", m_dx}, {"向下偏移", m_dy}, {"横向缩放", m_sx}, {"纵向缩放", m_sy}};
     int row = 0;
     for (const auto& [caption, box] : boxes) {
         vgrid->addWidget(new QLabel(QString::fromUtf8(caption), values), row / 2, (row % 2) * 2);
@@ -98,9 +98,9 @@ CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(
         ++row;
     }
     left->addWidget(values);
-    ckDirect = new QCheckBox(QStringLiteral("打印时不显示打印对话框"), this);
-    ckDirect->setToolTip(QStringLiteral("勾选后，打印这个模板时直接送到上面选的打印机"));
-    left->addWidget(ckDirect);
+    m_direct = new QCheckBox(QStringLiteral("打印时不显示打印对话框"), this);
+    m_direct->setToolTip(QStringLiteral("勾选后，打印这个模板时直接送到上面选的打印机"));
+    left->addWidget(m_direct);
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton(QStringLiteral("保存"), this);
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
@@ -112,43 +112,43 @@ CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(
     left->addLayout(buttons);
     left->addStretch();
 
-    lblPreview = new QLabel(this);
-    lblPreview->setMinimumSize(360, 360);
-    lblPreview->setAlignment(Qt::AlignCenter);
-    lblPreview->setFrameStyle(QFrame::Box | QFrame::Plain);
-    layout->addWidget(lblPreview, 1);
+    m_preview = new QLabel(this);
+    m_preview->setMinimumSize(360, 360);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setFrameStyle(QFrame::Box | QFrame::Plain);
+    layout->addWidget(m_preview, 1);
 
     Guarded::Connect(print, &QPushButton::clicked, this, [this] { PrintSheet(); });
     Guarded::Connect(compute, &QPushButton::clicked, this, [this] { ApplyMeasured(); });
     Guarded::Connect(save, &QPushButton::clicked, this, [this] { Save(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    Guarded::Connect(cmbPrinter, &QComboBox::currentTextChanged, this, [this] { LoadStored(); });
-    Guarded::Connect(cmbTemplate, &QComboBox::currentIndexChanged, this, [this] { LoadStored(); });
+    Guarded::Connect(m_printer, &QComboBox::currentTextChanged, this, [this] { LoadStored(); });
+    Guarded::Connect(m_template, &QComboBox::currentIndexChanged, this, [this] { LoadStored(); });
     LoadStored();
 }
 
 int CalibrationDialog::TemplateId() const {
-    return cmbTemplate->currentData().toInt();
+    return m_template->currentData().toInt();
 }
 
 void CalibrationDialog::LoadStored() {
     m_printedWith.reset();
     const Calibration c = Calibration::Load(Database::Instance()->Connection(),
-                                            cmbPrinter->currentText().trimmed(), TemplateId());
+                                            m_printer->currentText().trimmed(), TemplateId());
     for (auto [box, value] :
-         {std::pair{edtDX, c.dxMm}, {edtDY, c.dyMm}, {edtSX, c.sxPercent}, {edtSY, c.syPercent}}) {
+         {std::pair{m_dx, c.dxMm}, {m_dy, c.dyMm}, {m_sx, c.sxPercent}, {m_sy, c.syPercent}}) {
         const QSignalBlocker block(box);
         box->setValue(value);
     }
     const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
     const QPointF a = CalibrationSheet::CrossA();
     const QPointF b = CalibrationSheet::CrossB(model);
-    edtAX->setValue(a.x());
-    edtAY->setValue(a.y());
-    edtBX->setValue(b.x());
-    edtBY->setValue(b.y());
-    ckDirect->setChecked(PrinterMemory::Direct(TemplateId()) &&
-                         PrinterMemory::PrinterFor(TemplateId()) == cmbPrinter->currentText());
+    m_ax->setValue(a.x());
+    m_ay->setValue(a.y());
+    m_bx->setValue(b.x());
+    m_by->setValue(b.y());
+    m_direct->setChecked(PrinterMemory::Direct(TemplateId()) &&
+                         PrinterMemory::PrinterFor(TemplateId()) == m_printer->currentText());
     m_stored = Entered();
     UpdatePreview();
 }
@@ -159,53 +159,52 @@ void CalibrationDialog::ApplyMeasured() {
     // printed here, or the values shown.
     const Calibration c = Calibration::Corrected(
         m_printedWith.value_or(Shown()), CalibrationSheet::CrossA(), CalibrationSheet::CrossB(model),
-        {edtAX->value(), edtAY->value()}, {edtBX->value(), edtBY->value()});
-    edtSX->setValue(c.sxPercent);
-    edtSY->setValue(c.syPercent);
-    edtDX->setValue(c.dxMm);
-    edtDY->setValue(c.dyMm);
+        {m_ax->value(), m_ay->value()}, {m_bx->value(), m_by->value()});
+    m_sx->setValue(c.sxPercent);
+    m_sy->setValue(c.syPercent);
+    m_dx->setValue(c.dxMm);
+    m_dy->setValue(c.dyMm);
 }
 
 void CalibrationDialog::UpdatePreview() {
     try {
         const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
         const ReportPage sheet =
-            CalibrationSheet::Compose(model, Shown(), cmbPrinter->currentText().trimmed());
+            CalibrationSheet::Compose(model, Shown(), m_printer->currentText().trimmed());
         const QImage image = ReportRenderer::RenderImage(sheet, 0, 60, false);
-        lblPreview->setPixmap(QPixmap::fromImage(image).scaled(
-            lblPreview->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_preview->setPixmap(QPixmap::fromImage(image).scaled(m_preview->size() - QSize(8, 8),
+                                                              Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } catch (const AppError& e) {
-        lblPreview->setText(e.text());
+        m_preview->setText(e.text());
     }
 }
 
 void CalibrationDialog::PrintSheet() {
     const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
-    const QString printer = cmbPrinter->currentText().trimmed();
+    const QString printer = m_printer->currentText().trimmed();
     if (PrintCommands::Print(CalibrationSheet::Compose(model, Shown(), printer), this, printer))
         m_printedWith = Shown();
 }
 
 void CalibrationDialog::Save() {
-    const QString printer = cmbPrinter->currentText().trimmed();
+    const QString printer = m_printer->currentText().trimmed();
     if (printer.isEmpty())
         throw AppError(QStringLiteral("请选择或填写打印机名称"));
     Calibration::Save(Database::Instance()->Connection(), printer, TemplateId(),
-                      {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()});
-    PrinterMemory::SetDirect(TemplateId(), ckDirect->isChecked());
-    if (ckDirect->isChecked())
+                      {m_dx->value(), m_dy->value(), m_sx->value(), m_sy->value()});
+    PrinterMemory::SetDirect(TemplateId(), m_direct->isChecked());
+    if (m_direct->isChecked())
         PrinterMemory::Remember(TemplateId(), printer);
     m_stored = Entered();
     ShowInfo(QStringLiteral("保存成功"));
 }
 
 Calibration CalibrationDialog::Shown() const {
-    return {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value()};
+    return {m_dx->value(), m_dy->value(), m_sx->value(), m_sy->value()};
 }
 
 QList<double> CalibrationDialog::Entered() const {
-    return {edtDX->value(), edtDY->value(), edtSX->value(), edtSY->value(),
-            ckDirect->isChecked() ? 1.0 : 0.0};
+    return {m_dx->value(), m_dy->value(), m_sx->value(), m_sy->value(), m_direct->isChecked() ? 1.0 : 0.0};
 }
 
 void CalibrationDialog::reject() {

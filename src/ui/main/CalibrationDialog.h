@@ -19,19 +19,19 @@ class CalibrationDialog : public QDialog {
 public:
     explicit CalibrationDialog(int templateId, QWidget* parent = nullptr);
 
-    QComboBox* cmbPrinter = nullptr; // installed printers; any name may be typed
-    QComboBox* cmbTemplate = nullptr;
-    QDoubleSpinBox* edtDX = nullptr;
-    QDoubleSpinBox* edtDY = nullptr;
-    QDoubleSpinBox* edtSX = nullptr;
-    QDoubleSpinBox* edtSY = nullptr;
+    QComboBox* printerBox() const { return m_printer; } // installed printers; any name may be typed
+    QComboBox* calibratedTemplateBox() const { return m_template; }
+    QDoubleSpinBox* dxBox() const { return m_dx; }
+    QDoubleSpinBox* dyBox() const { return m_dy; }
+    QDoubleSpinBox* sxBox() const { return m_sx; }
+    QDoubleSpinBox* syBox() const { return m_sy; }
     // Where the crosshairs landed on paper, measured with a ruler from the paper's corner.
-    QDoubleSpinBox* edtAX = nullptr;
-    QDoubleSpinBox* edtAY = nullptr;
-    QDoubleSpinBox* edtBX = nullptr;
-    QDoubleSpinBox* edtBY = nullptr;
-    QCheckBox* ckDirect = nullptr; // 打印时不显示打印对话框
-    QLabel* lblPreview = nullptr;
+    QDoubleSpinBox* aXBox() const { return m_ax; }
+    QDoubleSpinBox* aYBox() const { return m_ay; }
+    QDoubleSpinBox* bXBox() const { return m_bx; }
+    QDoubleSpinBox* bYBox() const { return m_by; }
+    QCheckBox* directBox() const { return m_direct; } // 打印时不显示打印对话框
+    QLabel* previewLabel() const { return m_preview; }
 
     void LoadStored();
     void ApplyMeasured();
@@ -41,6 +41,18 @@ public:
     void reject() override;
 
 private:
+    QLabel* m_preview = nullptr;
+    QDoubleSpinBox* m_sy = nullptr;
+    QDoubleSpinBox* m_sx = nullptr;
+    QDoubleSpinBox* m_dy = nullptr;
+    QDoubleSpinBox* m_dx = nullptr;
+    QDoubleSpinBox* m_by = nullptr;
+    QDoubleSpinBox* m_bx = nullptr;
+    QDoubleSpinBox* m_ay = nullptr;
+    QDoubleSpinBox* m_ax = nullptr;
+    QComboBox* m_template = nullptr;
+    QComboBox* m_printer = nullptr;
+    QCheckBox* m_direct = nullptr;
     int TemplateId() const;
     void UpdatePreview();
     // The values as stored for the printer and template chosen, or as last saved.

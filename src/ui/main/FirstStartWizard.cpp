@@ -64,25 +64,25 @@ QWizardPage* FirstStartWizard::SenderPage() {
                             "也可以按“跳过”直接开始。"),
              page));
     auto* form = new QFormLayout;
-    edtMan = Line(QStringLiteral("edtMan"), page);
-    edtMobile = Line(QStringLiteral("edtMobile"), page);
-    edtTel = Line(QStringLiteral("edtTel"), page);
-    edtComp = Line(QStringLiteral("edtComp"), page);
-    edtA = Line(QStringLiteral("edtA"), page);
-    form->addRow(QStringLiteral("联系人 *"), edtMan);
-    form->addRow(QStringLiteral("手机号码"), edtMobile);
-    form->addRow(QStringLiteral("固定电话"), edtTel);
-    form->addRow(QStringLiteral("公司名称"), edtComp);
-    form->addRow(QStringLiteral("寄件地址 *"), edtA);
+    m_person = Line(QStringLiteral("edtMan"), page);
+    m_mobile = Line(QStringLiteral("edtMobile"), page);
+    m_phone = Line(QStringLiteral("edtTel"), page);
+    m_company = Line(QStringLiteral("edtComp"), page);
+    m_address = Line(QStringLiteral("edtA"), page);
+    form->addRow(QStringLiteral("联系人 *"), m_person);
+    form->addRow(QStringLiteral("手机号码"), m_mobile);
+    form->addRow(QStringLiteral("固定电话"), m_phone);
+    form->addRow(QStringLiteral("公司名称"), m_company);
+    form->addRow(QStringLiteral("寄件地址 *"), m_address);
     layout->addLayout(form);
     layout->addWidget(Note(QStringLiteral("带 * 的必须填写；手机号码和固定电话至少填一个。"), page));
     layout->addStretch();
     const FirstStart::Sender known = FirstStart::DefaultSender();
-    edtMan->setText(known.man);
-    edtMobile->setText(known.mobile);
-    edtTel->setText(known.tel);
-    edtComp->setText(known.comp);
-    edtA->setText(known.address);
+    m_person->setText(known.man);
+    m_mobile->setText(known.mobile);
+    m_phone->setText(known.tel);
+    m_company->setText(known.comp);
+    m_address->setText(known.address);
     return page;
 }
 
@@ -105,41 +105,41 @@ QWizardPage* FirstStartWizard::PrinterPage() {
         QStringLiteral("选择打印快递单和热敏标签的打印机，打印一张校准页，用尺子量出十字线的位置，"
                        "在“校准…”中填入，打印的内容就会正好落在格子里。"));
     auto* grid = new QGridLayout(page);
-    cmbWaybillPrinter = PrinterBox(Kind::Waybill);
-    cmbWaybillPrinter->setObjectName(QStringLiteral("cmbWaybillPrinter"));
-    cmbLabelPrinter = PrinterBox(Kind::Label);
-    cmbLabelPrinter->setObjectName(QStringLiteral("cmbLabelPrinter"));
-    btnWaybillSheet = new QPushButton(QStringLiteral("打印校准页"), page);
-    btnWaybillSheet->setObjectName(QStringLiteral("btnWaybillSheet"));
-    btnLabelSheet = new QPushButton(QStringLiteral("打印校准页"), page);
-    btnLabelSheet->setObjectName(QStringLiteral("btnLabelSheet"));
-    btnWaybillCalibrate = new QPushButton(QStringLiteral("校准…"), page);
-    btnWaybillCalibrate->setObjectName(QStringLiteral("btnWaybillCalibrate"));
-    btnLabelCalibrate = new QPushButton(QStringLiteral("校准…"), page);
-    btnLabelCalibrate->setObjectName(QStringLiteral("btnLabelCalibrate"));
+    m_waybillPrinter = PrinterBox(Kind::Waybill);
+    m_waybillPrinter->setObjectName(QStringLiteral("cmbWaybillPrinter"));
+    m_labelPrinter = PrinterBox(Kind::Label);
+    m_labelPrinter->setObjectName(QStringLiteral("cmbLabelPrinter"));
+    m_waybillSheet = new QPushButton(QStringLiteral("打印校准页"), page);
+    m_waybillSheet->setObjectName(QStringLiteral("btnWaybillSheet"));
+    m_labelSheet = new QPushButton(QStringLiteral("打印校准页"), page);
+    m_labelSheet->setObjectName(QStringLiteral("btnLabelSheet"));
+    m_waybillCalibrate = new QPushButton(QStringLiteral("校准…"), page);
+    m_waybillCalibrate->setObjectName(QStringLiteral("btnWaybillCalibrate"));
+    m_labelCalibrate = new QPushButton(QStringLiteral("校准…"), page);
+    m_labelCalibrate->setObjectName(QStringLiteral("btnLabelCalibrate"));
     const QList<FirstStart::Target> waybills = FirstStart::Targets(Kind::Waybill);
     const bool labels = !FirstStart::Targets(Kind::Label).isEmpty();
     grid->addWidget(new QLabel(QStringLiteral("快递单（%1）")
                                    .arg(waybills.isEmpty() ? SampleTemplate::Name : waybills.first().name),
                                page),
                     0, 0);
-    grid->addWidget(cmbWaybillPrinter, 0, 1);
-    grid->addWidget(btnWaybillSheet, 0, 2);
-    grid->addWidget(btnWaybillCalibrate, 0, 3);
+    grid->addWidget(m_waybillPrinter, 0, 1);
+    grid->addWidget(m_waybillSheet, 0, 2);
+    grid->addWidget(m_waybillCalibrate, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("热敏标签"), page), 1, 0);
-    grid->addWidget(cmbLabelPrinter, 1, 1);
-    grid->addWidget(btnLabelSheet, 1, 2);
-    grid->addWidget(btnLabelCalibrate, 1, 3);
+    grid->addWidget(m_labelPrinter, 1, 1);
+    grid->addWidget(m_labelSheet, 1, 2);
+    grid->addWidget(m_labelCalibrate, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
-    btnWaybillSheet->setEnabled(!waybills.isEmpty());
-    btnWaybillCalibrate->setEnabled(!waybills.isEmpty());
-    btnLabelSheet->setEnabled(labels);
-    btnLabelCalibrate->setEnabled(labels);
-    Guarded::Connect(btnWaybillSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Waybill); });
-    Guarded::Connect(btnLabelSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Label); });
-    Guarded::Connect(btnWaybillCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Waybill); });
-    Guarded::Connect(btnLabelCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Label); });
+    m_waybillSheet->setEnabled(!waybills.isEmpty());
+    m_waybillCalibrate->setEnabled(!waybills.isEmpty());
+    m_labelSheet->setEnabled(labels);
+    m_labelCalibrate->setEnabled(labels);
+    Guarded::Connect(m_waybillSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Waybill); });
+    Guarded::Connect(m_labelSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Label); });
+    Guarded::Connect(m_waybillCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Waybill); });
+    Guarded::Connect(m_labelCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Label); });
     return page;
 }
 
@@ -149,14 +149,14 @@ QWizardPage* FirstStartWizard::ReceiverPage() {
     page->setSubTitle(
         QStringLiteral("已有客户名单的 Excel 表格，可以现在导入地址簿；也可以以后在“收件人管理”中导入。"));
     auto* layout = new QVBoxLayout(page);
-    btnImport = new QPushButton(QStringLiteral("从 Excel 导入收件人…"), page);
-    btnImport->setObjectName(QStringLiteral("btnImport"));
-    lblReceivers = new QLabel(page);
-    lblReceivers->setObjectName(QStringLiteral("lblReceivers"));
-    layout->addWidget(btnImport, 0, Qt::AlignLeft);
-    layout->addWidget(lblReceivers);
+    m_importButton = new QPushButton(QStringLiteral("从 Excel 导入收件人…"), page);
+    m_importButton->setObjectName(QStringLiteral("btnImport"));
+    m_receivers = new QLabel(page);
+    m_receivers->setObjectName(QStringLiteral("lblReceivers"));
+    layout->addWidget(m_importButton, 0, Qt::AlignLeft);
+    layout->addWidget(m_receivers);
     layout->addStretch();
-    Guarded::Connect(btnImport, &QPushButton::clicked, this, [this] { ImportReceivers(); });
+    Guarded::Connect(m_importButton, &QPushButton::clicked, this, [this] { ImportReceivers(); });
     ShowReceiverCount();
     return page;
 }
@@ -179,7 +179,7 @@ QWizardPage* FirstStartWizard::FinishPage() {
 }
 
 QString FirstStartWizard::ChosenPrinter(FirstStart::Kind kind) const {
-    return (kind == FirstStart::Kind::Waybill ? cmbWaybillPrinter : cmbLabelPrinter)->currentText().trimmed();
+    return (kind == FirstStart::Kind::Waybill ? m_waybillPrinter : m_labelPrinter)->currentText().trimmed();
 }
 
 void FirstStartWizard::PrintSheet(FirstStart::Kind kind) {
@@ -203,13 +203,13 @@ void FirstStartWizard::Calibrate(FirstStart::Kind kind) {
 
 void FirstStartWizard::ImportReceivers() {
     ContactImportDialog window(this);
-    window.rbReceiver->setChecked(true);
+    window.receiverButton()->setChecked(true);
     window.exec();
     ShowReceiverCount();
 }
 
 void FirstStartWizard::ShowReceiverCount() {
-    lblReceivers->setText(QStringLiteral("地址簿中现有收件人 %1 个。").arg(FirstStart::ReceiverCount()));
+    m_receivers->setText(QStringLiteral("地址簿中现有收件人 %1 个。").arg(FirstStart::ReceiverCount()));
 }
 
 bool FirstStartWizard::validateCurrentPage() {
@@ -217,7 +217,7 @@ bool FirstStartWizard::validateCurrentPage() {
     const bool saved = Guarded::Run([&] {
         if (currentId() == SenderStep) {
             refused = FirstStart::SaveSender(
-                {edtMan->text(), edtMobile->text(), edtTel->text(), edtComp->text(), edtA->text()});
+                {m_person->text(), m_mobile->text(), m_phone->text(), m_company->text(), m_address->text()});
         } else if (currentId() == PrinterStep) {
             FirstStart::RememberPrinter(FirstStart::Kind::Waybill, ChosenPrinter(FirstStart::Kind::Waybill));
             FirstStart::RememberPrinter(FirstStart::Kind::Label, ChosenPrinter(FirstStart::Kind::Label));

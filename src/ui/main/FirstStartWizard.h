@@ -17,19 +17,19 @@ class FirstStartWizard : public QWizard {
 public:
     explicit FirstStartWizard(QWidget* parent = nullptr);
 
-    QLineEdit* edtMan = nullptr;
-    QLineEdit* edtMobile = nullptr;
-    QLineEdit* edtTel = nullptr;
-    QLineEdit* edtComp = nullptr;
-    QLineEdit* edtA = nullptr;
-    QComboBox* cmbWaybillPrinter = nullptr;
-    QComboBox* cmbLabelPrinter = nullptr;
-    QPushButton* btnWaybillSheet = nullptr; // 打印校准页
-    QPushButton* btnLabelSheet = nullptr;
-    QPushButton* btnWaybillCalibrate = nullptr; // 校准…
-    QPushButton* btnLabelCalibrate = nullptr;
-    QPushButton* btnImport = nullptr; // 从 Excel 导入收件人…
-    QLabel* lblReceivers = nullptr;
+    QLineEdit* nameBox() const { return m_person; }
+    QLineEdit* mobileBox() const { return m_mobile; }
+    QLineEdit* phoneBox() const { return m_phone; }
+    QLineEdit* companyBox() const { return m_company; }
+    QLineEdit* addressBox() const { return m_address; }
+    QComboBox* waybillPrinterBox() const { return m_waybillPrinter; }
+    QComboBox* labelPrinterBox() const { return m_labelPrinter; }
+    QPushButton* waybillSheetButton() const { return m_waybillSheet; } // 打印校准页
+    QPushButton* labelSheetButton() const { return m_labelSheet; }
+    QPushButton* waybillCalibrateButton() const { return m_waybillCalibrate; } // 校准…
+    QPushButton* labelCalibrateButton() const { return m_labelCalibrate; }
+    QPushButton* importButton() const { return m_importButton; } // 从 Excel 导入收件人…
+    QLabel* receiversLabel() const { return m_receivers; }
 
     enum Page { SenderStep, PrinterStep, ReceiverStep, FinishStep };
 
@@ -38,6 +38,19 @@ public:
     void done(int result) override;
 
 private:
+    QLabel* m_receivers = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QLineEdit* m_mobile = nullptr;
+    QLineEdit* m_person = nullptr;
+    QLineEdit* m_company = nullptr;
+    QLineEdit* m_address = nullptr;
+    QComboBox* m_waybillPrinter = nullptr;
+    QComboBox* m_labelPrinter = nullptr;
+    QPushButton* m_waybillSheet = nullptr;
+    QPushButton* m_waybillCalibrate = nullptr;
+    QPushButton* m_labelSheet = nullptr;
+    QPushButton* m_labelCalibrate = nullptr;
+    QPushButton* m_importButton = nullptr;
     QWizardPage* SenderPage();
     QWizardPage* PrinterPage();
     QWizardPage* ReceiverPage();

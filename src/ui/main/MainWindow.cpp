@@ -294,7 +294,7 @@ void MainWindow::BuildToolStrip() {
         connect(a, &QAction::changed, pb, [pb, a] { pb->setEnabled(a->isEnabled()); });
         connect(pb, &QPushButton::clicked, a, &QAction::trigger);
         if (QLatin1String(b.action) == QLatin1String("actOperate"))
-            btnDoc = pb;
+            m_docButton = pb;
         if (QLatin1String(b.action) == QLatin1String("actPrint")) {
             // Sheets per waybill, each waybill's together.
             templateBar->addWidget(new QLabel(QStringLiteral("份数"), templateBar));
@@ -601,7 +601,7 @@ void MainWindow::actDbSetupExecute() {
     DatabaseDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    DbSettings::SetSessionPassword(dialog.edtPassword->text());
+    DbSettings::SetSessionPassword(dialog.passwordBox()->text());
     // The open waybill's numbers go back to the pool it came from before the switch.
     ReleaseDatabase();
     QString refused;
@@ -668,7 +668,7 @@ void MainWindow::actSaveValueExecute() {
 }
 
 void MainWindow::actOperateExecute() {
-    entryMenu->popup(btnDoc->mapToGlobal(QPoint(4, btnDoc->height())));
+    entryMenu->popup(m_docButton->mapToGlobal(QPoint(4, m_docButton->height())));
 }
 
 QString MainWindow::UserGuide() {

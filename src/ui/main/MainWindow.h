@@ -79,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* m_docButton = nullptr;
     QScrollArea* m_body = nullptr;
     QWidget* m_form = nullptr;
     QAction* m_saveHistory = nullptr;
@@ -105,7 +106,7 @@ private:
     std::unique_ptr<PrintService> m_service;
     QWidget* m_canvas = nullptr;
     QLabel* formPicture = nullptr;
-    QWidget* btnDoc = nullptr;
+    QWidget* docButton() const { return m_docButton; }
     bool m_sized = false;
     bool m_closed = false;
 };

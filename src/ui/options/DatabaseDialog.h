@@ -20,18 +20,28 @@ public:
     // The settings as the boxes show them.
     DbSettings Chosen() const;
 
-    QRadioButton* rbLocal = nullptr;
-    QRadioButton* rbShared = nullptr;
-    QLineEdit* edtHost = nullptr;
-    QSpinBox* edtPort = nullptr;
-    QLineEdit* edtName = nullptr;
-    QLineEdit* edtUser = nullptr;
-    QLineEdit* edtPassword = nullptr;
-    QPushButton* btnTest = nullptr;
-    QPushButton* btnOk = nullptr;
-    QLabel* lblResult = nullptr;
+    QRadioButton* localButton() const { return m_local; }
+    QRadioButton* sharedButton() const { return m_shared; }
+    QLineEdit* hostBox() const { return m_host; }
+    QSpinBox* portBox() const { return m_port; }
+    QLineEdit* databaseBox() const { return m_database; }
+    QLineEdit* userBox() const { return m_user; }
+    QLineEdit* passwordBox() const { return m_password; }
+    QPushButton* testButton() const { return m_testButton; }
+    QPushButton* okButton() const { return m_okButton; }
+    QLabel* resultLabel() const { return m_result; }
 
 private:
+    QRadioButton* m_shared = nullptr;
+    QRadioButton* m_local = nullptr;
+    QLabel* m_result = nullptr;
+    QLineEdit* m_user = nullptr;
+    QSpinBox* m_port = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_database = nullptr;
+    QLineEdit* m_host = nullptr;
+    QPushButton* m_testButton = nullptr;
+    QPushButton* m_okButton = nullptr;
     void UpdateEnabled();
     void TestConnection();
     // False (with the reason shown) when the shared settings are incomplete.

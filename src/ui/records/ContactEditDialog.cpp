@@ -34,8 +34,8 @@ ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent)
         ds.SetValue(QStringLiteral("IsDefault"), 0);
     };
     rows().BeforePost = [this](MemDataSet& ds) { QMainBeforePost(ds); };
-    disconnect(btnSaveAdd, nullptr, this, nullptr);
-    Guarded::Connect(btnSaveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
+    disconnect(saveAddButton(), nullptr, this, nullptr);
+    Guarded::Connect(saveAddButton(), &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
 }
 
 void ContactEditDialog::BindFields() {
@@ -50,37 +50,37 @@ void ContactEditDialog::BindFields() {
         return std::pair{label, edit};
     };
     auto [manLabel, man] = line(QStringLiteral("联系人"), QStringLiteral("Man"));
-    edtMan = man;
+    m_person = man;
     MarkRequired(man, manLabel);
-    ckDefault = new QCheckBox(QStringLiteral("默认"), body());
-    ckDefault->setObjectName(QStringLiteral("ckDefault"));
-    Fields->addWidget(ckDefault, row++, 1);
+    m_default = new QCheckBox(QStringLiteral("默认"), body());
+    m_default->setObjectName(QStringLiteral("ckDefault"));
+    Fields->addWidget(m_default, row++, 1);
     if (m_type == QLatin1String("S"))
-        DbControls::BindCheckBox(ckDefault, &rows(), QStringLiteral("IsDefault"));
+        DbControls::BindCheckBox(m_default, &rows(), QStringLiteral("IsDefault"));
     else
-        ckDefault->hide();
+        m_default->hide();
     auto [mobileLabel, mobile] = line(QStringLiteral("手机号码"), QStringLiteral("Mobile"));
-    edtMobile = mobile;
+    m_mobile = mobile;
     MarkRequired(mobile, mobileLabel);
-    edtTel = line(QStringLiteral("固定电话"), QStringLiteral("Tel")).second;
+    m_phone = line(QStringLiteral("固定电话"), QStringLiteral("Tel")).second;
     line(QStringLiteral("公司名称"), QStringLiteral("Comp"));
     line(QStringLiteral("城市"), QStringLiteral("City"));
     line(QStringLiteral("邮编"), QStringLiteral("PostCode"));
     auto* addressLabel = new QLabel(QStringLiteral("寄件地址"), body());
-    edtA = new FieldEdit(body());
-    edtA->setObjectName(QStringLiteral("edtA"));
-    edtA->setFixedHeight(60);
-    edtA->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    edtA->Bind(&rows(), QStringLiteral("A"));
-    MarkRequired(edtA, addressLabel);
+    m_address = new FieldEdit(body());
+    m_address->setObjectName(QStringLiteral("edtA"));
+    m_address->setFixedHeight(60);
+    m_address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_address->Bind(&rows(), QStringLiteral("A"));
+    MarkRequired(m_address, addressLabel);
     Fields->addWidget(addressLabel, row, 0);
-    Fields->addWidget(edtA, row++, 1);
+    Fields->addWidget(m_address, row++, 1);
     line(QStringLiteral("省"), QStringLiteral("S"));
     line(QStringLiteral("市/县"), QStringLiteral("X"));
     line(QStringLiteral("镇/区"), QStringLiteral("Z"));
     for (int i = 1; i <= 5; ++i)
         line(QStringLiteral("备注%1").arg(i), QStringLiteral("Oth%1").arg(i, 2, 10, QLatin1Char('0')));
-    edtMan->setFocus();
+    m_person->setFocus();
 }
 
 void ContactEditDialog::Refuse(bool warning, const QString& text, QWidget* focus) {
@@ -95,11 +95,11 @@ void ContactEditDialog::QMainBeforePost(MemDataSet& ds) {
     if (inserting)
         ds.SetValue(QStringLiteral("CrtTime"), Database::DateTimeText(Seam::Current().Now()));
     if (ds.Text(QStringLiteral("Man")).isEmpty())
-        Refuse(false, QStringLiteral("联系人不能为空"), edtMan);
+        Refuse(false, QStringLiteral("联系人不能为空"), m_person);
     if (ds.Text(QStringLiteral("Tel")).isEmpty() && ds.Text(QStringLiteral("Mobile")).isEmpty())
-        Refuse(false, QStringLiteral("联系电话不能为空"), edtMobile);
+        Refuse(false, QStringLiteral("联系电话不能为空"), m_mobile);
     if (ds.Text(QStringLiteral("A")).isEmpty())
-        Refuse(false, QStringLiteral("地址不能为空"), edtA);
+        Refuse(false, QStringLiteral("地址不能为空"), m_address);
     if (inserting) {
         QString joined;
         for (const char* c : {"Man", "Comp", "A", "Tel", "Mobile"})
@@ -116,5 +116,5 @@ void ContactEditDialog::QMainBeforePost(MemDataSet& ds) {
 
 void ContactEditDialog::actSaveAddExecute() {
     RecordEditDialog::actSaveAddExecute();
-    edtMan->setFocus();
+    m_person->setFocus();
 }

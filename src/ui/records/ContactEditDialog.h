@@ -15,13 +15,18 @@ public:
 
     void actSaveAddExecute();
 
-    QLineEdit* edtMan = nullptr;
-    QCheckBox* ckDefault = nullptr;
-    QLineEdit* edtMobile = nullptr;
-    QLineEdit* edtTel = nullptr;
-    FieldEdit* edtA = nullptr;
+    QLineEdit* nameBox() const { return m_person; }
+    QCheckBox* defaultBox() const { return m_default; }
+    QLineEdit* mobileBox() const { return m_mobile; }
+    QLineEdit* phoneBox() const { return m_phone; }
+    FieldEdit* addressBox() const { return m_address; }
 
 private:
+    QCheckBox* m_default = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QLineEdit* m_mobile = nullptr;
+    QLineEdit* m_person = nullptr;
+    FieldEdit* m_address = nullptr;
     // The checks before a contact is written; refuses with a message and the focus on
     // the field to fill.
     void QMainBeforePost(MemDataSet& ds);

@@ -21,12 +21,12 @@ ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent) 
     grid->addWidget(new QLabel(QStringLiteral("第一步： 获取Excel格式"), this), 0, 0);
     grid->addWidget(getFormat, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("保存后为一个空的Excel格式文件"), this), 0, 2);
-    rbReceiver = new QRadioButton(QStringLiteral("收件人"), this);
-    rbSender = new QRadioButton(QStringLiteral("寄件人"), this);
-    rbReceiver->setChecked(true);
+    m_receiver = new QRadioButton(QStringLiteral("收件人"), this);
+    m_sender = new QRadioButton(QStringLiteral("寄件人"), this);
+    m_receiver->setChecked(true);
     grid->addWidget(new QLabel(QStringLiteral("第二步： 选择导入联系人类型"), this), 1, 0);
-    grid->addWidget(rbReceiver, 1, 1);
-    grid->addWidget(rbSender, 1, 2);
+    grid->addWidget(m_receiver, 1, 1);
+    grid->addWidget(m_sender, 1, 2);
     auto* load = new QPushButton(QStringLiteral("选择Excel并导入"), this);
     grid->addWidget(new QLabel(QStringLiteral("第三步： 导入操作"), this), 2, 0);
     grid->addWidget(load, 2, 1);
@@ -69,7 +69,7 @@ bool ContactImportDialog::LoadWorkbook(const QString& path) {
 }
 
 bool ContactImportDialog::ConfirmImport() {
-    const QString type = rbSender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
+    const QString type = m_sender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
     const QStringList keys = Map->Keys();
     if (Preview->CDS.RecordCount() > 0)
         ColumnMapping::RequireReceiver(keys);

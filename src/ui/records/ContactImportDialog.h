@@ -20,8 +20,12 @@ public:
     // everything in one transaction, "导入成功"; remembers the mapping.
     bool ConfirmImport();
 
-    QRadioButton* rbReceiver = nullptr;
-    QRadioButton* rbSender = nullptr;
+    QRadioButton* receiverButton() const { return m_receiver; }
+    QRadioButton* senderButton() const { return m_sender; }
     SheetPreview* Preview = nullptr;
     ColumnMapView* Map = nullptr;
+
+private:
+    QRadioButton* m_sender = nullptr;
+    QRadioButton* m_receiver = nullptr;
 };

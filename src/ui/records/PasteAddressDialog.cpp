@@ -69,10 +69,10 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    lblMissing = new QLabel(this);
-    lblMissing->setObjectName(QStringLiteral("lblMissing"));
-    lblMissing->setStyleSheet(QStringLiteral("color: #b00000"));
-    grid->addWidget(lblMissing, 7, 0, 1, 4);
+    m_missing = new QLabel(this);
+    m_missing->setObjectName(QStringLiteral("lblMissing"));
+    m_missing->setStyleSheet(QStringLiteral("color: #b00000"));
+    grid->addWidget(m_missing, 7, 0, 1, 4);
     grid->addWidget(buttons, 8, 0, 1, 4);
     Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Confirm(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -108,7 +108,7 @@ void PasteAddressDialog::parsePasted() {
     for (const auto& [field, value] : a.Fields())
         cdsMain.SetValue(field, value);
     const QStringList missing = a.Missing();
-    lblMissing->setText(
+    m_missing->setText(
         text.trimmed().isEmpty() || missing.isEmpty()
             ? QString()
             : QStringLiteral("未能识别：%1，请在下面的框中填写。").arg(missing.join(QStringLiteral("、"))));

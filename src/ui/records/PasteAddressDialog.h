@@ -18,9 +18,12 @@ public:
     void Confirm();
 
     QPlainTextEdit* pastedText = nullptr;
-    QLabel* lblMissing = nullptr; // what the text did not give
-    MemDataSet cdsMain;           // the columns of Links, one row
+    QLabel* missingLabel() const { return m_missing; } // what the text did not give
+    MemDataSet cdsMain;                                // the columns of Links, one row
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* m_missing = nullptr;
 };

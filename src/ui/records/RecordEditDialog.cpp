@@ -21,17 +21,17 @@ RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent) {
     Fields = new QGridLayout(m_body);
     layout->addWidget(m_body, 1);
     auto* pnlDown = new QHBoxLayout;
-    btnSaveAdd = new QPushButton(QStringLiteral("保存并新增记录(&A)"), this);
-    btnSaveClose = new QPushButton(QStringLiteral("保存并关闭(&C)"), this);
-    btnExit = new QPushButton(QStringLiteral("退出"), this);
-    for (QPushButton* b : {btnSaveAdd, btnSaveClose, btnExit}) {
+    m_saveAdd = new QPushButton(QStringLiteral("保存并新增记录(&A)"), this);
+    m_saveClose = new QPushButton(QStringLiteral("保存并关闭(&C)"), this);
+    m_exitButton = new QPushButton(QStringLiteral("退出"), this);
+    for (QPushButton* b : {m_saveAdd, m_saveClose, m_exitButton}) {
         b->setAutoDefault(false);
         pnlDown->addWidget(b);
     }
     layout->addLayout(pnlDown);
-    Guarded::Connect(btnSaveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
-    Guarded::Connect(btnSaveClose, &QPushButton::clicked, this, [this] { actSaveCloseExecute(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    Guarded::Connect(m_saveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
+    Guarded::Connect(m_saveClose, &QPushButton::clicked, this, [this] { actSaveCloseExecute(); });
+    connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void RecordEditDialog::BindOnce() {

@@ -29,9 +29,9 @@ public:
     const MemDataSet& rows() const { return m_rows; }
     QWidget* body() const { return m_body; }
     QGridLayout* Fields = nullptr; // where concrete windows put their controls
-    QPushButton* btnSaveAdd = nullptr;
-    QPushButton* btnSaveClose = nullptr;
-    QPushButton* btnExit = nullptr;
+    QPushButton* saveAddButton() const { return m_saveAdd; }
+    QPushButton* saveCloseButton() const { return m_saveClose; }
+    QPushButton* exitButton() const { return m_exitButton; }
 
 protected:
     // Once the row's columns are known (first OpenNew or OpenRow): the data-aware controls.
@@ -45,6 +45,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QPushButton* m_saveClose = nullptr;
+    QPushButton* m_saveAdd = nullptr;
+    QPushButton* m_exitButton = nullptr;
     MemDataSet m_rows;
     QWidget* m_body = nullptr;
     void WriteRow();

@@ -28,10 +28,10 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     resize(1000, 640);
     setWindowState(windowState() | Qt::WindowMaximized);
     auto* layout = new QVBoxLayout(this);
-    auto* pnlTop = new QWidget(this);
-    m_buttons = new QHBoxLayout(pnlTop);
+    auto* commands = new QWidget(this);
+    m_buttons = new QHBoxLayout(commands);
     m_buttons->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pnlTop);
+    layout->addWidget(commands);
     m_searchPanel = new QWidget(this);
     WhereLayout = new QHBoxLayout(m_searchPanel);
     WhereLayout->setContentsMargins(0, 0, 0, 0);

@@ -21,13 +21,13 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     setWindowFlags(Qt::Window);
     resize(900, 560);
     auto* layout = new QVBoxLayout(this);
-    pnlTop = new QWidget(this);
-    pnlTop->setAutoFillBackground(true);
-    QPalette grey = pnlTop->palette();
+    m_topPanel = new QWidget(this);
+    m_topPanel->setAutoFillBackground(true);
+    QPalette grey = m_topPanel->palette();
     grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6));
-    pnlTop->setPalette(grey);
-    TopLayout = new QHBoxLayout(pnlTop);
-    layout->addWidget(pnlTop);
+    m_topPanel->setPalette(grey);
+    TopLayout = new QHBoxLayout(m_topPanel);
+    layout->addWidget(m_topPanel);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridMain"));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -48,10 +48,10 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     button(QStringLiteral("新增"), [this] { actAddExecute(); });
     button(QStringLiteral("编辑"), [this] { actEditExecute(); });
     pnlDown->addSpacing(16);
-    btnAll = button(QStringLiteral("全选"), [this] { CDSMain->SetAllTicked(true); });
-    btnNone = button(QStringLiteral("全不选"), [this] { CDSMain->SetAllTicked(false); });
-    btnAll->setObjectName(QStringLiteral("btnAll"));
-    btnNone->setObjectName(QStringLiteral("btnNone"));
+    m_pickAll = button(QStringLiteral("全选"), [this] { CDSMain->SetAllTicked(true); });
+    m_pickNone = button(QStringLiteral("全不选"), [this] { CDSMain->SetAllTicked(false); });
+    m_pickAll->setObjectName(QStringLiteral("btnAll"));
+    m_pickNone->setObjectName(QStringLiteral("btnNone"));
     pnlDown->addStretch();
     button(QStringLiteral("选择"), [this] { actOkExecute(); });
     button(QStringLiteral("退出"), [this] { actExitExecute(); })->setShortcut(Qt::Key_Escape);
@@ -65,8 +65,8 @@ void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titl
     const int tick = CDSMain->ColumnOf(PagedRowsModel::TickColumn);
     if (tick >= 0)
         m_grid->setColumnHidden(tick, !MultiSelect);
-    btnAll->setVisible(MultiSelect);
-    btnNone->setVisible(MultiSelect);
+    m_pickAll->setVisible(MultiSelect);
+    m_pickNone->setVisible(MultiSelect);
 }
 
 void RecordPicker::SetSearchBox(QLineEdit* box) {

@@ -33,10 +33,10 @@ public:
     PagedRowsModel* CDSMain = nullptr;
     MemDataSet CDSSlt;
     QTableView* grid() const { return m_grid; }
-    QWidget* pnlTop = nullptr;
+    QWidget* topPanel() const { return m_topPanel; }
     QHBoxLayout* TopLayout = nullptr;
-    QPushButton* btnAll = nullptr;  // 全选, with MultiSelect
-    QPushButton* btnNone = nullptr; // 全不选
+    QPushButton* pickAllButton() const { return m_pickAll; }   // 全选, with MultiSelect
+    QPushButton* pickNoneButton() const { return m_pickNone; } // 全不选
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +51,9 @@ protected:
     void SetSearchBox(QLineEdit* box);
 
 private:
+    QWidget* m_topPanel = nullptr;
+    QPushButton* m_pickNone = nullptr;
+    QPushButton* m_pickAll = nullptr;
     QTableView* m_grid = nullptr;
     void PickCurrent();
     void UpdateStatus();

@@ -25,8 +25,8 @@ SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent) {
     Grid->horizontalHeader()->setDefaultSectionSize(68);
     Grid->setModel(new MemDataSetModel(&CDS, this));
     layout->addWidget(Grid, 1);
-    pnlStatus = new QLabel(this);
-    layout->addWidget(pnlStatus);
+    m_status = new QLabel(this);
+    layout->addWidget(m_status);
     connect(&CDS, &MemDataSet::CurrentChanged, this, &SheetPreview::UpdateStatus);
     connect(&CDS, &MemDataSet::RowsChanged, this, &SheetPreview::UpdateStatus);
     connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -85,5 +85,5 @@ QString SheetPreview::StatusText() const {
 }
 
 void SheetPreview::UpdateStatus() {
-    pnlStatus->setText(StatusText());
+    m_status->setText(StatusText());
 }

@@ -36,9 +36,10 @@ public:
 
     MemDataSet CDS;
     QTableView* Grid = nullptr;
-    QLabel* pnlStatus = nullptr;
+    QLabel* statusLabel() const { return m_status; }
     QString StatusText() const;
 
 private:
+    QLabel* m_status = nullptr;
     void UpdateStatus();
 };
