@@ -66,7 +66,7 @@ QString PrintBatch(MainWindow& w, Receivers& pick) {
         MemDataSet picked;
         pick.PickRcvMans(picked);
         for (picked.First(); !picked.Eof(); picked.Next())
-            BatchData::AppendContact(picked, batch->cdsR);
+            BatchData::AppendContact(picked, batch->receivers());
         WhenModal<PreviewDialog>([&previewStatus](PreviewDialog* preview) {
             previewStatus = preview->StatusText();
             preview->PrintPages();
@@ -91,8 +91,8 @@ QStringList PrintOrders(MainWindow& w, ScriptedSeam& seam, const QString& file) 
     seam.fileNames = {file};
     QStringList listed;
     WhenModal<BatchPrintDialog>([&listed, file](BatchPrintDialog* batch) {
-        for (int r = 0; r < batch->cdsR.RecordCount(); ++r)
-            listed << batch->cdsR.ValueAt(r, batch->cdsR.FieldIndex("Man")).toString();
+        for (int r = 0; r < batch->receivers().RecordCount(); ++r)
+            listed << batch->receivers().ValueAt(r, batch->receivers().FieldIndex("Man")).toString();
         if (file.isEmpty())
             return QTest::mouseClick(ButtonOf(batch, "退出"), Qt::LeftButton);
         WhenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
@@ -124,16 +124,16 @@ private Q_SLOTS:
         ScriptedSeam seam;
         Receivers pick({});
         BatchPrintDialog with(&pick, {});
-        fillWaybill(with.cdsMain, "寄", "收", "");
+        fillWaybill(with.records(), "寄", "收", "");
         with.PrepareBatch();
-        QCOMPARE(with.cdsS.RecordCount(), 1);
-        QCOMPARE(with.cdsR.RecordCount(), 1);
+        QCOMPARE(with.senders().RecordCount(), 1);
+        QCOMPARE(with.receivers().RecordCount(), 1);
         QCOMPARE(with.StatusText(), QStringLiteral("第1条 共1条"));
         BatchPrintDialog without(&pick, {});
-        fillWaybill(without.cdsMain, "", "", "");
+        fillWaybill(without.records(), "", "", "");
         without.PrepareBatch();
-        QCOMPARE(without.cdsS.RecordCount(), 1); // an empty sender is still a row
-        QCOMPARE(without.cdsR.RecordCount(), 0);
+        QCOMPARE(without.senders().RecordCount(), 1); // an empty sender is still a row
+        QCOMPARE(without.receivers().RecordCount(), 0);
         without.printBatch();
         QCOMPARE(seam.messages.last().text, QStringLiteral("收件人不能为空，请选择收件人或导入收件人"));
         QVERIFY(!without.m_batchOk);
@@ -145,19 +145,19 @@ private Q_SLOTS:
         ScriptedSeam seam;
         Receivers pick({"甲", "乙"});
         BatchPrintDialog batch(&pick, {});
-        fillWaybill(batch.cdsMain, "", "", "文件");
+        fillWaybill(batch.records(), "", "", "文件");
         batch.PrepareBatch();
         batch.pickReceivers();
         batch.pickReceivers(); // picked twice: twice in the list
-        QCOMPARE(batch.cdsR.RecordCount(), 4);
+        QCOMPARE(batch.receivers().RecordCount(), 4);
         batch.printBatch();
         QVERIFY(batch.m_batchOk);
         QVERIFY(seam.messages.isEmpty()); // an empty sender is not refused
         QStringList rows;
-        for (int r = 0; r < batch.cdsMain.RecordCount(); ++r) {
-            batch.cdsMain.SetCurrentRow(r);
-            rows << batch.cdsMain.Text("R_Man") + "|" + batch.cdsMain.Text("IT_Name") + "|" +
-                        batch.cdsMain.Text("S_Man") + "|" + batch.cdsMain.Text("R_Mobile");
+        for (int r = 0; r < batch.records().RecordCount(); ++r) {
+            batch.records().SetCurrentRow(r);
+            rows << batch.records().Text("R_Man") + "|" + batch.records().Text("IT_Name") + "|" +
+                        batch.records().Text("S_Man") + "|" + batch.records().Text("R_Mobile");
         }
         QCOMPARE(rows, QStringList({"甲|文件||139", "乙|文件||139", "甲|文件||139", "乙|文件||139"}));
     }
@@ -174,29 +174,29 @@ private Q_SLOTS:
             out.Post();
             return true;
         });
-        fillWaybill(batch.cdsMain, "旧寄件人", "", "文件");
+        fillWaybill(batch.records(), "旧寄件人", "", "文件");
         batch.PrepareBatch();
         batch.pickSender();
-        QCOMPARE(batch.cdsS.RecordCount(), 1);
-        QCOMPARE(batch.cdsS.Text("Man"), QStringLiteral("新寄件人"));
+        QCOMPARE(batch.senders().RecordCount(), 1);
+        QCOMPARE(batch.senders().Text("Man"), QStringLiteral("新寄件人"));
         batch.pickReceivers();
         batch.pasteAddresses();
-        QCOMPARE(batch.cdsR.RecordCount(), 4);
-        batch.cdsR.SetCurrentRow(1);
+        QCOMPARE(batch.receivers().RecordCount(), 4);
+        batch.receivers().SetCurrentRow(1);
         seam.answers = {true};
         batch.removeReceiver();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前收件人吗?"));
-        QCOMPARE(batch.cdsR.RecordCount(), 3);
+        QCOMPARE(batch.receivers().RecordCount(), 3);
         seam.answers = {false};
         batch.clearReceivers();
-        QCOMPARE(batch.cdsR.RecordCount(), 3);
+        QCOMPARE(batch.receivers().RecordCount(), 3);
         seam.answers = {true};
         batch.clearReceivers();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要清空全部收件人吗?"));
-        QCOMPARE(batch.cdsR.RecordCount(), 0);
+        QCOMPARE(batch.receivers().RecordCount(), 0);
         batch.reject(); // 退出: nothing to print
         QVERIFY(!batch.m_batchOk);
-        QCOMPARE(batch.cdsMain.RecordCount(), 1);
+        QCOMPARE(batch.records().RecordCount(), 1);
     }
 
     // The list says, before anything is printed, how many of its waybills would come out
@@ -207,7 +207,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         Receivers pick({"甲", QString(60, QChar(0x957F)), "丙"});
         BatchPrintDialog batch(&pick, {});
-        fillWaybill(batch.cdsMain, "寄件人", "", "文件");
+        fillWaybill(batch.records(), "寄件人", "", "文件");
         batch.PrepareBatch();
         batch.SetComposer([](const MemDataSet* records) {
             ReportPage page;
@@ -223,11 +223,11 @@ private Q_SLOTS:
         });
         batch.show();
         QTest::mouseClick(ButtonOf(&batch, "选取收件人"), Qt::LeftButton);
-        QCOMPARE(batch.cdsR.RecordCount(), 3);
+        QCOMPARE(batch.receivers().RecordCount(), 3);
         QTRY_COMPARE(batch.CutWaybills(), 1);
         QCOMPARE(batch.StatusText(),
                  QStringLiteral("第3条 共3条，其中 1 张快递单有内容放不下（预览时红框标出）"));
-        batch.cdsR.SetCurrentRow(1);
+        batch.receivers().SetCurrentRow(1);
         seam.answers = {true};
         QTest::mouseClick(ButtonOf(&batch, "删除收件人"), Qt::LeftButton);
         QTRY_COMPARE(batch.CutWaybills(), 0);
@@ -246,19 +246,20 @@ private Q_SLOTS:
         SpreadsheetWriter::Write(data.Path("r.xlsx"), sheet);
         ScriptedSeam seam;
         BatchPrintDialog batch(&pick, {});
-        fillWaybill(batch.cdsMain, "", "", "");
+        fillWaybill(batch.records(), "", "", "");
         batch.PrepareBatch();
         WhenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
             QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
         batch.importOrders(data.Path("r.xlsx"));
-        QCOMPARE(batch.cdsR.RecordCount(), 2); // the phone-only row is gone, and said
+        QCOMPARE(batch.receivers().RecordCount(), 2); // the phone-only row is gone, and said
         QCOMPARE(seam.messages.last().text, QStringLiteral("1 单没有收件人姓名和公司，未加入列表。"));
-        batch.cdsR.First();
-        QCOMPARE(batch.cdsR.Text("Man") + "|" + batch.cdsR.Text("Mobile") + "|" + batch.cdsR.Text("Oth01"),
+        batch.receivers().First();
+        QCOMPARE(batch.receivers().Text("Man") + "|" + batch.receivers().Text("Mobile") + "|" +
+                     batch.receivers().Text("Oth01"),
                  QStringLiteral("张三|138|x")); // 备注 is the receiver's first remark
-        batch.cdsR.Next();
-        QCOMPARE(batch.cdsR.Text("Comp"), QStringLiteral("某公司"));
+        batch.receivers().Next();
+        QCOMPARE(batch.receivers().Text("Comp"), QStringLiteral("某公司"));
     }
 
     void batchPrintDrawsOneNumberPerRecord() {

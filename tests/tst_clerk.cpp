@@ -269,14 +269,14 @@ private Q_SLOTS:
         waybill.SetValue("S_Mobile", "13900000000");
         waybill.Post();
         BatchPrintDialog batch(nullptr, {});
-        batch.cdsMain.Assign(waybill);
+        batch.records().Assign(waybill);
         batch.PrepareBatch();
         batch.show();
         QCOMPARE(batch.findChild<QLineEdit*>("edtSMan")->text(), QStringLiteral("寄件甲"));
         QCOMPARE(batch.findChild<QLineEdit*>("edtSMobile")->text(), QStringLiteral("13900000000"));
-        batch.cdsS.Edit();
-        batch.cdsS.SetValue("Man", "寄件乙"); // as a pick of another sender does
-        batch.cdsS.Post();
+        batch.senders().Edit();
+        batch.senders().SetValue("Man", "寄件乙"); // as a pick of another sender does
+        batch.senders().Post();
         QCOMPARE(batch.findChild<QLineEdit*>("edtSMan")->text(), QStringLiteral("寄件乙"));
     }
 
@@ -366,8 +366,8 @@ private Q_SLOTS:
         window.pastedText->setFocus();
         QTest::keyClick(window.pastedText, Qt::Key_Return);
         QCOMPARE(window.result(), int(QDialog::Accepted));
-        QCOMPARE(window.cdsMain.Text("Man"), QStringLiteral("张三"));
-        QCOMPARE(window.cdsMain.Text("Z"), QStringLiteral("西湖区"));
+        QCOMPARE(window.contact().Text("Man"), QStringLiteral("张三"));
+        QCOMPARE(window.contact().Text("Z"), QStringLiteral("西湖区"));
     }
 
     void mainWindowSpeaksOnce() {

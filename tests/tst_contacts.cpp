@@ -386,7 +386,7 @@ private Q_SLOTS:
         PasteAddressDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.cdsMain.RecordCount(), 1);
+        QCOMPARE(window.contact().RecordCount(), 1);
         auto* missing = window.findChild<QLabel*>("lblMissing");
         QVERIFY(missing->text().isEmpty());
         QGuiApplication::clipboard()->setText(
@@ -397,14 +397,14 @@ private Q_SLOTS:
         QCOMPARE(window.findChild<QLineEdit*>("edtS")->text(), QStringLiteral("浙江省"));
         QCOMPARE(window.findChild<QLineEdit*>("edtX")->text(), QStringLiteral("杭州市"));
         QCOMPARE(window.findChild<QLineEdit*>("edtZ")->text(), QStringLiteral("西湖区"));
-        QCOMPARE(window.cdsMain.Text("A"), QStringLiteral("文三路1号"));
+        QCOMPARE(window.contact().Text("A"), QStringLiteral("文三路1号"));
         QVERIFY(missing->text().isEmpty());
 
         window.pastedText->selectAll();
         QTest::keyClick(window.pastedText, Qt::Key_Delete);
         Type(window.pastedText, QStringLiteral("李四 江苏省南京市鼓楼区中山路1号"));
-        QCOMPARE(window.cdsMain.Text("Man"), QStringLiteral("李四"));
-        QCOMPARE(window.cdsMain.Text("Mobile"), QString());
+        QCOMPARE(window.contact().Text("Man"), QStringLiteral("李四"));
+        QCOMPARE(window.contact().Text("Mobile"), QString());
         QCOMPARE(missing->text(), QStringLiteral("未能识别：手机号码，请在下面的框中填写。"));
         // The user fills the phone in its box and confirms: the row carries it.
         auto* mobile = window.findChild<QLineEdit*>("edtMobile");
@@ -412,8 +412,8 @@ private Q_SLOTS:
         QTest::keyClicks(mobile, "13900139000");
         QTest::mouseClick(window.findChild<QDialogButtonBox*>()->buttons().constFirst(), Qt::LeftButton);
         QCOMPARE(window.result(), int(QDialog::Accepted));
-        QCOMPARE(window.cdsMain.Text("Mobile"), QStringLiteral("13900139000"));
-        QCOMPARE(window.cdsMain.Text("S"), QStringLiteral("江苏省"));
+        QCOMPARE(window.contact().Text("Mobile"), QStringLiteral("13900139000"));
+        QCOMPARE(window.contact().Text("S"), QStringLiteral("江苏省"));
     }
 
     // The marketplace's comma form keeps its fields, the phone without its country prefix.
@@ -423,10 +423,10 @@ private Q_SLOTS:
         PasteAddressDialog window;
         Type(window.pastedText,
              QStringLiteral("张三，86-13800138000，010-12345678，北京市 北京市 朝阳区 建国路，100022"));
-        QCOMPARE(window.cdsMain.Text("Mobile"), QStringLiteral("13800138000"));
-        QCOMPARE(window.cdsMain.Text("Tel"), QStringLiteral("010-12345678"));
-        QCOMPARE(window.cdsMain.Text("A"), QStringLiteral("建国路"));
-        QCOMPARE(window.cdsMain.Text("PostCode"), QStringLiteral("100022"));
+        QCOMPARE(window.contact().Text("Mobile"), QStringLiteral("13800138000"));
+        QCOMPARE(window.contact().Text("Tel"), QStringLiteral("010-12345678"));
+        QCOMPARE(window.contact().Text("A"), QStringLiteral("建国路"));
+        QCOMPARE(window.contact().Text("PostCode"), QStringLiteral("100022"));
     }
 };
 

@@ -60,7 +60,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         const int id = TestData::AddTemplate("顺丰", Layout);
         TemplateDesigner d;
-        d.lstName = {"顺丰", "圆通"};
+        d.templateNames() = {"顺丰", "圆通"};
         d.OpenTemplate(-1);
         d.templateNameBox()->setText("  ");
         QVERIFY(!d.ValidateName());

@@ -249,7 +249,7 @@ private Q_SLOTS:
         seam.fileNames = {data.Path("orders.csv")};
         NoPicks pick;
         BatchPrintDialog batch(&pick, {});
-        OpenWaybill(batch.cdsMain);
+        OpenWaybill(batch.records());
         batch.PrepareBatch();
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
@@ -274,7 +274,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(ButtonOf(&batch, "导入订单"), Qt::LeftButton);
         QVERIFY(mapped);
-        QCOMPARE(batch.cdsR.RecordCount(), 2);
+        QCOMPARE(batch.receivers().RecordCount(), 2);
         QCOMPARE(seam.messages.last().text, QStringLiteral("表格的 3 行商品合并为 2 张快递单。"));
         // The grid shows the mapped fields after the contact columns.
         QAbstractItemModel* grid = batch.grid()->model();
@@ -285,12 +285,12 @@ private Q_SLOTS:
         QTest::mouseClick(ButtonOf(&batch, "批量打印"), Qt::LeftButton);
         QVERIFY(batch.m_batchOk);
         QStringList records;
-        for (int r = 0; r < batch.cdsMain.RecordCount(); ++r) {
-            batch.cdsMain.SetCurrentRow(r);
+        for (int r = 0; r < batch.records().RecordCount(); ++r) {
+            batch.records().SetCurrentRow(r);
             QStringList v;
             for (const char* f :
                  {"S_Man", "R_Man", "R_Mobile", "R_S", "R_Z", "R_A", "IT_Name", "IT_Num", "OT12"})
-                v << batch.cdsMain.Text(QLatin1String(f));
+                v << batch.records().Text(QLatin1String(f));
             records << v.join('|');
         }
         QCOMPARE(
@@ -299,7 +299,7 @@ private Q_SLOTS:
                 {"本店|张三|13800138000|浙江省|西湖区|浙江省 杭州市 西湖区 文三路1号|保温杯、马克杯|3|红色",
                  "本店|李四|13900139000|江苏省|鼓楼区|江苏省 南京市 鼓楼区 中山路1号|T恤|1|L"}));
         // Each waybill knows its order, to be kept with its history row.
-        QCOMPARE(BatchData::OrderNumbers(batch.cdsR), QStringList({"1001", "1002"}));
+        QCOMPARE(BatchData::OrderNumbers(batch.receivers()), QStringList({"1001", "1002"}));
     }
 
     // A workbook naming no receiver is refused in the mapping window; the user can still
@@ -312,7 +312,7 @@ private Q_SLOTS:
         seam.fileNames = {data.Path("odd.csv")};
         NoPicks pick;
         BatchPrintDialog batch(&pick, {});
-        OpenWaybill(batch.cdsMain);
+        OpenWaybill(batch.records());
         batch.PrepareBatch();
         WhenModal<OrderImportDialog>([&seam](OrderImportDialog* dialog) {
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
@@ -322,8 +322,8 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
         QTest::mouseClick(ButtonOf(&batch, "导入订单"), Qt::LeftButton);
-        QCOMPARE(batch.cdsR.RecordCount(), 1);
-        QCOMPARE(batch.cdsR.Text("Man"), QStringLiteral("张三"));
+        QCOMPARE(batch.receivers().RecordCount(), 1);
+        QCOMPARE(batch.receivers().Text("Man"), QStringLiteral("张三"));
     }
 
     // 粘贴地址: five orders from a chat pasted at once, each shown with what it lacks.
@@ -333,7 +333,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         NoPicks pick;
         BatchPrintDialog batch(&pick, {});
-        OpenWaybill(batch.cdsMain);
+        OpenWaybill(batch.records());
         batch.PrepareBatch();
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
@@ -345,20 +345,20 @@ private Q_SLOTS:
                 "收货人：王五\n手机号码：137****0000\n所在地区：广东省 深圳市 南山区\n详细地址：科技园1号\n\n"
                 "赵六，13600001111，上海市 上海市 浦东新区 世纪大道1号，200120\n"
                 "孙七 13500002222 火星基地1号"));
-            dialog->Memo->setFocus();
-            QTest::keyClick(dialog->Memo, Qt::Key_V, Qt::ControlModifier);
-            for (int r = 0; r < dialog->Grid->rowCount(); ++r)
-                missing << dialog->Grid->item(r, 0)->text() + ":" + dialog->Grid->item(r, 8)->text();
+            dialog->pastedText()->setFocus();
+            QTest::keyClick(dialog->pastedText(), Qt::Key_V, Qt::ControlModifier);
+            for (int r = 0; r < dialog->grid()->rowCount(); ++r)
+                missing << dialog->grid()->item(r, 0)->text() + ":" + dialog->grid()->item(r, 8)->text();
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
         });
         QTest::mouseClick(ButtonOf(&batch, "粘贴地址"), Qt::LeftButton);
         QCOMPARE(missing, QStringList({"张三:", "李四:", "王五:", "赵六:", "孙七:省、市/县"}));
-        QCOMPARE(batch.cdsR.RecordCount(), 5);
+        QCOMPARE(batch.receivers().RecordCount(), 5);
         QStringList rows;
         for (int r = 0; r < 5; ++r) {
-            batch.cdsR.SetCurrentRow(r);
-            rows << batch.cdsR.Text("Man") + "|" + batch.cdsR.Text("Mobile") + "|" + batch.cdsR.Text("X") +
-                        "|" + batch.cdsR.Text("A");
+            batch.receivers().SetCurrentRow(r);
+            rows << batch.receivers().Text("Man") + "|" + batch.receivers().Text("Mobile") + "|" +
+                        batch.receivers().Text("X") + "|" + batch.receivers().Text("A");
         }
         QCOMPARE(rows, QStringList({"张三|13800138000|杭州市|文三路1号", "李四|13900139000|南京市|中山路1号",
                                     "王五|137****0000|深圳市|科技园1号",

@@ -53,7 +53,7 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
         auto* edit = new QLineEdit(senderBox);
         edit->setReadOnly(true);
         edit->setObjectName(QStringLiteral("edtS") + QLatin1String(b.field));
-        DbControls::BindLineEdit(edit, &cdsS, QLatin1String(b.field));
+        DbControls::BindLineEdit(edit, &m_senders, QLatin1String(b.field));
         senderGrid->addWidget(new QLabel(QString::fromUtf8(b.caption), senderBox), b.row, b.col);
         senderGrid->addWidget(edit, b.row, b.col + 1, 1, b.span);
     }
@@ -86,26 +86,26 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     auto* exit = button(QStringLiteral("退出"), [this] { reject(); });
     bottom->addWidget(exit);
     layout->addLayout(bottom);
-    connect(&cdsR, &MemDataSet::RowsChanged, this, &BatchPrintDialog::UpdateStatus);
+    connect(&m_receivers, &MemDataSet::RowsChanged, this, &BatchPrintDialog::UpdateStatus);
     // The count of waybills with a cut value follows the list, once it rests a moment.
     m_scanDelay.setSingleShot(true);
     m_scanDelay.setInterval(300);
     connect(&m_scanDelay, &QTimer::timeout, this, [this] { Guarded::Run([this] { StartCutScan(); }); });
-    for (MemDataSet* list : {&cdsS, &cdsR}) {
+    for (MemDataSet* list : {&m_senders, &m_receivers}) {
         connect(list, &MemDataSet::RowsChanged, &m_scanDelay, qOverload<>(&QTimer::start));
         connect(list, &MemDataSet::FieldChanged, &m_scanDelay, qOverload<>(&QTimer::start));
     }
-    connect(&cdsR, &MemDataSet::CurrentChanged, this, &BatchPrintDialog::UpdateStatus);
+    connect(&m_receivers, &MemDataSet::CurrentChanged, this, &BatchPrintDialog::UpdateStatus);
 }
 
 void BatchPrintDialog::PrepareBatch() {
-    BatchData::PrepareBatch(cdsMain, cdsS, cdsR);
-    m_grid->setModel(new MemDataSetModel(&cdsR, this));
+    BatchData::PrepareBatch(m_records, m_senders, m_receivers);
+    m_grid->setModel(new MemDataSetModel(&m_receivers, this));
     ShowColumns();
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
-                if (i.isValid() && i.row() != cdsR.CurrentRow())
-                    cdsR.SetCurrentRow(i.row());
+                if (i.isValid() && i.row() != m_receivers.CurrentRow())
+                    m_receivers.SetCurrentRow(i.row());
             });
     UpdateStatus();
 }
@@ -113,7 +113,7 @@ void BatchPrintDialog::PrepareBatch() {
 void BatchPrintDialog::ShowColumns() {
     QStringList fields;
     QStringList titles;
-    for (const auto& [field, title] : BatchData::GridColumns(cdsR)) {
+    for (const auto& [field, title] : BatchData::GridColumns(m_receivers)) {
         fields << field;
         titles << title;
     }
@@ -125,8 +125,8 @@ void BatchPrintDialog::pickSender() {
     if (!m_pickers || !m_pickers->PickSendMan(picked) || picked.RecordCount() == 0)
         return;
     picked.First();
-    cdsS.EmptyDataSet();
-    BatchData::AppendContact(picked, cdsS);
+    m_senders.EmptyDataSet();
+    BatchData::AppendContact(picked, m_senders);
 }
 
 void BatchPrintDialog::pickReceivers() {
@@ -134,7 +134,7 @@ void BatchPrintDialog::pickReceivers() {
     if (!m_pickers || !m_pickers->PickRcvMans(picked))
         return;
     for (picked.First(); !picked.Eof(); picked.Next())
-        BatchData::AppendContact(picked, cdsR);
+        BatchData::AppendContact(picked, m_receivers);
     m_added = true;
 }
 
@@ -142,18 +142,18 @@ void BatchPrintDialog::pasteAddresses() {
     MemDataSet parsed;
     if (!m_taobao || !m_taobao(parsed) || parsed.RecordCount() == 0)
         return;
-    BatchData::AppendContact(parsed, cdsR);
+    BatchData::AppendContact(parsed, m_receivers);
     m_added = true;
 }
 
 void BatchPrintDialog::removeReceiver() {
-    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要删除当前收件人吗?"), Answer::No))
-        cdsR.Delete();
+    if (m_receivers.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要删除当前收件人吗?"), Answer::No))
+        m_receivers.Delete();
 }
 
 void BatchPrintDialog::clearReceivers() {
-    if (cdsR.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要清空全部收件人吗?"), Answer::No))
-        cdsR.EmptyDataSet();
+    if (m_receivers.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要清空全部收件人吗?"), Answer::No))
+        m_receivers.EmptyDataSet();
 }
 
 void BatchPrintDialog::importOrders(const QString& path) {
@@ -170,14 +170,14 @@ void BatchPrintDialog::importOrders(const QString& path) {
         return;
     const OrderRecords::Table orders = OrderRecords::Build(sheet, mapping.Keys());
     // The imported orders are the batch; receivers the user added go only when asked to.
-    if (!m_added || cdsR.RecordCount() == 0 ||
+    if (!m_added || m_receivers.RecordCount() == 0 ||
         AskYesNo(
             QStringLiteral("列表中已有 %1 个收件人。导入的订单是否替换它们？\n（选“否”：订单加在它们后面）")
-                .arg(cdsR.RecordCount()),
+                .arg(m_receivers.RecordCount()),
             Answer::No))
-        cdsR.EmptyDataSet();
+        m_receivers.EmptyDataSet();
     m_added = true;
-    const int dropped = BatchData::AppendRecords(orders, cdsR);
+    const int dropped = BatchData::AppendRecords(orders, m_receivers);
     ShowColumns();
     // Said only when the list differs from the rows of the sheet.
     QStringList notes;
@@ -198,16 +198,16 @@ void BatchPrintDialog::PasteOrders() {
     if (paste.exec() != QDialog::Accepted)
         return;
     for (const PastedAddress& a : paste.Orders()) {
-        cdsR.Append();
+        m_receivers.Append();
         for (const auto& [field, value] : a.Fields())
-            cdsR.SetValue(field, value);
-        cdsR.Post();
+            m_receivers.SetValue(field, value);
+        m_receivers.Post();
     }
     m_added = !paste.Orders().isEmpty() || m_added;
 }
 
 void BatchPrintDialog::printBatch() {
-    const QString message = BatchData::Confirm(cdsMain, cdsS, cdsR);
+    const QString message = BatchData::Confirm(m_records, m_senders, m_receivers);
     if (!message.isEmpty()) {
         ShowInfo(message);
         return;
@@ -218,8 +218,8 @@ void BatchPrintDialog::printBatch() {
 
 QString BatchPrintDialog::StatusText() const {
     QString text = QStringLiteral("第%1条 共%2条")
-                       .arg(cdsR.RecordCount() ? cdsR.CurrentRow() + 1 : 0)
-                       .arg(cdsR.RecordCount());
+                       .arg(m_receivers.RecordCount() ? m_receivers.CurrentRow() + 1 : 0)
+                       .arg(m_receivers.RecordCount());
     if (m_cutWaybills > 0)
         text += QStringLiteral("，其中 %1 张快递单有内容放不下（预览时红框标出）").arg(m_cutWaybills);
     return text;
@@ -251,9 +251,9 @@ void BatchPrintDialog::StartCutScan() {
     auto scan = std::make_unique<CutScan>();
     MemDataSet senders;
     MemDataSet receivers;
-    senders.Assign(cdsS);
-    receivers.Assign(cdsR);
-    scan->records.Assign(cdsMain);
+    senders.Assign(m_senders);
+    receivers.Assign(m_receivers);
+    scan->records.Assign(m_records);
     if (!BatchData::Confirm(scan->records, senders, receivers).isEmpty()) {
         UpdateStatus();
         return;

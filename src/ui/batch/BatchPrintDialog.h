@@ -40,13 +40,20 @@ public:
     // Waybills of the list with a value cut; -1 while not known.
     int CutWaybills() const { return m_cutWaybills; }
 
-    MemDataSet cdsMain; // in: the open waybill; out: one record per receiver
-    MemDataSet cdsS;
-    MemDataSet cdsR;
+    MemDataSet& records() { return m_records; } // in: the open waybill; out: one record per receiver
+
+    const MemDataSet& records() const { return m_records; }
+    MemDataSet& senders() { return m_senders; }
+    const MemDataSet& senders() const { return m_senders; }
+    MemDataSet& receivers() { return m_receivers; }
+    const MemDataSet& receivers() const { return m_receivers; }
     bool m_batchOk = false;
     QTableView* grid() const { return m_grid; }
 
 private:
+    MemDataSet m_receivers;
+    MemDataSet m_senders;
+    MemDataSet m_records;
     QTableView* m_grid = nullptr;
     void UpdateStatus();
     void ShowColumns();

@@ -15,23 +15,23 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(new QLabel(
         QStringLiteral("将一个或多个订单的收货信息粘贴于此（每单之间空一行，或每单以姓名和电话开头）"),
         this));
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    QPalette pale = Memo->palette();
+    m_pastedText = new QPlainTextEdit(this);
+    m_pastedText->setObjectName(QStringLiteral("Memo"));
+    QPalette pale = m_pastedText->palette();
     pale.setColor(QPalette::Base, QColor(0xFB, 0xEF, 0xC8));
-    Memo->setPalette(pale);
-    layout->addWidget(Memo, 2);
-    Grid = new QTableWidget(this);
-    Grid->setObjectName(QStringLiteral("Orders"));
-    Grid->setColumnCount(9);
-    Grid->setHorizontalHeaderLabels({QStringLiteral("联系人"), QStringLiteral("手机号码"),
-                                     QStringLiteral("固定电话"), QStringLiteral("省"),
-                                     QStringLiteral("市/县"), QStringLiteral("镇/区"), QStringLiteral("地址"),
-                                     QStringLiteral("邮编"), QStringLiteral("未能识别")});
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    Grid->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Stretch);
-    layout->addWidget(Grid, 3);
+    m_pastedText->setPalette(pale);
+    layout->addWidget(m_pastedText, 2);
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("Orders"));
+    m_grid->setColumnCount(9);
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("联系人"), QStringLiteral("手机号码"), QStringLiteral("固定电话"),
+         QStringLiteral("省"), QStringLiteral("市/县"), QStringLiteral("镇/区"), QStringLiteral("地址"),
+         QStringLiteral("邮编"), QStringLiteral("未能识别")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_grid->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Stretch);
+    layout->addWidget(m_grid, 3);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
     auto* buttons = new QDialogButtonBox(this);
@@ -41,31 +41,31 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(Memo, &QPlainTextEdit::textChanged, this, &PasteOrdersDialog::Reparse);
+    connect(m_pastedText, &QPlainTextEdit::textChanged, this, &PasteOrdersDialog::Reparse);
     Reparse();
-    Memo->setFocus();
+    m_pastedText->setFocus();
 }
 
 void PasteOrdersDialog::Reparse() {
     m_orders.clear();
     int unread = 0;
-    for (const QString& text : SplitOrders(Memo->toPlainText())) {
+    for (const QString& text : SplitOrders(m_pastedText->toPlainText())) {
         const PastedAddress a = PastedAddress::Parse(text);
         if (a.parsed)
             m_orders << a;
         else
             ++unread;
     }
-    Grid->setRowCount(int(m_orders.size()));
+    m_grid->setRowCount(int(m_orders.size()));
     for (int r = 0; r < m_orders.size(); ++r) {
         const PastedAddress& a = m_orders[r];
         const QStringList cells{a.man,      a.mobile,   a.tel,
                                 a.province, a.city,     a.town,
                                 a.address,  a.postCode, a.Missing().join(QStringLiteral("、"))};
         for (int c = 0; c < cells.size(); ++c)
-            Grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+            m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
         if (!cells.last().isEmpty())
-            Grid->item(r, 8)->setForeground(QColor(0xB0, 0, 0));
+            m_grid->item(r, 8)->setForeground(QColor(0xB0, 0, 0));
     }
     QString status = QStringLiteral("共识别 %1 单").arg(m_orders.size());
     if (unread > 0)

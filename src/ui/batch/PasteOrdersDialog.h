@@ -17,10 +17,12 @@ public:
 
     // The orders read, those without receiver data left out.
     QList<PastedAddress> Orders() const;
-    QPlainTextEdit* Memo = nullptr;
-    QTableWidget* Grid = nullptr;
+    QPlainTextEdit* pastedText() const { return m_pastedText; }
+    QTableWidget* grid() const { return m_grid; }
 
 private:
+    QPlainTextEdit* m_pastedText = nullptr;
+    QTableWidget* m_grid = nullptr;
     void Reparse();
 
     QList<PastedAddress> m_orders;

@@ -64,7 +64,9 @@ public:
     // Alignment of the selection: "left", "right", "top", "down".
     void AlignSelection(const QString& side);
 
-    QStringList lstName; // every template name, from the main window
+    QStringList& templateNames() { return m_templateNames; } // every template name, from the main window
+
+    const QStringList& templateNames() const { return m_templateNames; }
     DesignCanvas* Canvas() const { return m_canvas; }
     DesignController* Designer() const { return m_designer; }
     QWidget* CurrentItem() const { return m_currentItem; }
@@ -110,6 +112,7 @@ public:
     MemDataSet CDS; // the field list
 
 private:
+    QStringList m_templateNames;
     QWidget* m_barPanel = nullptr;
     QWidget* m_toolPanel = nullptr;
     QWidget* m_textPanel = nullptr;

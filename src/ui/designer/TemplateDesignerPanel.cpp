@@ -157,7 +157,7 @@ bool TemplateDesigner::ValidateName() {
     QString refusal;
     if (templateNameBox()->text().trimmed().isEmpty())
         refusal = QStringLiteral("模板名称不能为空");
-    else if (m_templateId <= 0 && lstName.contains(templateNameBox()->text(), Qt::CaseInsensitive))
+    else if (m_templateId <= 0 && m_templateNames.contains(templateNameBox()->text(), Qt::CaseInsensitive))
         refusal = QStringLiteral("模板名称重复，请重新命名");
     if (refusal.isEmpty())
         return true;
@@ -500,7 +500,7 @@ void TemplateDesigner::OpenStock(const QString& name) {
     const StockLabels::Layout layout = StockLabels::LayoutOf(name);
     OpenTemplate(-1);
     QString free = name;
-    for (int n = 2; lstName.contains(free, Qt::CaseInsensitive); ++n)
+    for (int n = 2; m_templateNames.contains(free, Qt::CaseInsensitive); ++n)
         free = QStringLiteral("%1(%2)").arg(name).arg(n);
     templateNameBox()->setText(free);
     paperWidthBox()->setValue(layout.widthCm);

@@ -490,7 +490,7 @@ void MainWindow::actBatchPrintExecute() {
         m_doc.NewDoc();
     BatchPrintDialog batch(
         &m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
-    batch.cdsMain.Assign(m_doc.record());
+    batch.records().Assign(m_doc.record());
     batch.PrepareBatch();
     batch.SetComposer([this](const MemDataSet* records) {
         return ReportComposer::ComposeRecords(*m_doc.Template(), records);
@@ -499,10 +499,10 @@ void MainWindow::actBatchPrintExecute() {
     if (!batch.m_batchOk)
         return;
     QProgressDialog progress(QStringLiteral("正在生成快递单…"), QStringLiteral("取消"), 0,
-                             batch.cdsMain.RecordCount(), this);
+                             batch.records().RecordCount(), this);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
-    const bool built = m_doc.FillBatch(batch.cdsMain, [&progress](int done) {
+    const bool built = m_doc.FillBatch(batch.records(), [&progress](int done) {
         progress.setValue(done);
         QApplication::processEvents();
         return !progress.wasCanceled();
@@ -510,7 +510,7 @@ void MainWindow::actBatchPrintExecute() {
     progress.reset();
     if (!built)
         return;
-    m_doc.SetOrderNumbers(BatchData::OrderNumbers(batch.cdsR));
+    m_doc.SetOrderNumbers(BatchData::OrderNumbers(batch.receivers()));
     // Said once the progress window is gone, so it can be answered; the waybills without
     // a number print as they are.
     if (const QString message = m_doc.WithoutNumberMessage(); !message.isEmpty())
@@ -522,7 +522,7 @@ void MainWindow::actDesignTemplateExecute() {
     {
         TemplateDesigner designer(this);
         for (int i = 0; i < templateBox->count(); ++i)
-            designer.lstName << templateBox->itemText(i);
+            designer.templateNames() << templateBox->itemText(i);
         designer.OpenTemplate(TemplateIdOf(templateBox->currentText()));
         designer.showMaximized();
         designer.exec();

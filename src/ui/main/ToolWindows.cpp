@@ -64,7 +64,7 @@ bool ToolWindows::GetTaobaoAddr(MemDataSet& out) {
     PasteAddressDialog window(m_owner);
     if (window.exec() != QDialog::Accepted)
         return false;
-    out.Assign(window.cdsMain);
+    out.Assign(window.contact());
     return true;
 }
 

@@ -18,7 +18,7 @@
 PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("淘宝地址解析"));
     resize(560, 460);
-    TableRows::LoadEmpty(cdsMain, QStringLiteral("Links"));
+    TableRows::LoadEmpty(m_contact, QStringLiteral("Links"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("将淘宝地址信息粘贴于此"), this), 0, 0, 1, 4);
     pastedText = new QPlainTextEdit(this);
@@ -51,7 +51,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
         edit->setObjectName(QStringLiteral("edt") + QLatin1String(b.field));
         if (b.required)
             edit->setPalette(tip);
-        DbControls::BindLineEdit(edit, &cdsMain, QLatin1String(b.field));
+        DbControls::BindLineEdit(edit, &m_contact, QLatin1String(b.field));
         grid->addWidget(new QLabel(QString::fromUtf8(b.caption), this), 2 + i / 2, (i % 2) * 2);
         grid->addWidget(edit, 2 + i / 2, (i % 2) * 2 + 1);
         setTabOrder(previous, edit);
@@ -62,7 +62,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     address->setObjectName(QStringLiteral("edtA"));
     address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     address->setPalette(tip);
-    address->Bind(&cdsMain, QStringLiteral("A"));
+    address->Bind(&m_contact, QStringLiteral("A"));
     grid->addWidget(new QLabel(QStringLiteral("收件地址"), this), 6, 0);
     grid->addWidget(address, 6, 1, 1, 3);
     setTabOrder(previous, address);
@@ -97,16 +97,16 @@ bool PasteAddressDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PasteAddressDialog::Confirm() {
-    cdsMain.Post();
+    m_contact.Post();
     accept();
 }
 
 void PasteAddressDialog::parsePasted() {
     const QString text = pastedText->toPlainText();
     const PastedAddress a = PastedAddress::Parse(text);
-    cdsMain.Edit();
+    m_contact.Edit();
     for (const auto& [field, value] : a.Fields())
-        cdsMain.SetValue(field, value);
+        m_contact.SetValue(field, value);
     const QStringList missing = a.Missing();
     m_missing->setText(
         text.trimmed().isEmpty() || missing.isEmpty()

@@ -19,11 +19,13 @@ public:
 
     QPlainTextEdit* pastedText = nullptr;
     QLabel* missingLabel() const { return m_missing; } // what the text did not give
-    MemDataSet cdsMain;                                // the columns of Links, one row
+    MemDataSet& contact() { return m_contact; }        // the columns of Links, one row
+    const MemDataSet& contact() const { return m_contact; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    MemDataSet m_contact;
     QLabel* m_missing = nullptr;
 };

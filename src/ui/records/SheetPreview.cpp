@@ -18,18 +18,18 @@
 SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Grid = new QTableView(this);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->horizontalHeader()->setDefaultSectionSize(68);
-    Grid->setModel(new MemDataSetModel(&CDS, this));
-    layout->addWidget(Grid, 1);
+    m_grid = new QTableView(this);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->horizontalHeader()->setDefaultSectionSize(68);
+    m_grid->setModel(new MemDataSetModel(&CDS, this));
+    layout->addWidget(m_grid, 1);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
     connect(&CDS, &MemDataSet::CurrentChanged, this, &SheetPreview::UpdateStatus);
     connect(&CDS, &MemDataSet::RowsChanged, this, &SheetPreview::UpdateStatus);
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
                 if (i.isValid() && i.row() != CDS.CurrentRow())
                     CDS.SetCurrentRow(i.row());
@@ -49,7 +49,7 @@ void SheetPreview::Load(const QString& path) {
     const SheetData sheet = SpreadsheetReader::Read(path);
     ContactImport::ToDataSet(sheet, CDS);
     for (int c = 0; c < CDS.FieldCount(); ++c)
-        Grid->setColumnWidth(c, 68);
+        m_grid->setColumnWidth(c, 68);
     if (!sheet.notes.isEmpty())
         ShowWarning(sheet.notes.join(QLatin1Char('\n')));
 }

@@ -35,11 +35,12 @@ public:
     bool ConfirmAndImport(const std::function<Outcome(const Progress&)>& import);
 
     MemDataSet CDS;
-    QTableView* Grid = nullptr;
+    QTableView* grid() const { return m_grid; }
     QLabel* statusLabel() const { return m_status; }
     QString StatusText() const;
 
 private:
+    QTableView* m_grid = nullptr;
     QLabel* m_status = nullptr;
     void UpdateStatus();
 };
