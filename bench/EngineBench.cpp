@@ -240,7 +240,7 @@ double TemplateSwitch() {
     for (int i = 0; i < 10; ++i) {
         const QString target = i % 2 == 0 ? QStringLiteral("一百项") : SampleTemplate::Name;
         const double ms = Bench::TimeMs([&] {
-            w.templateBox->setCurrentText(target); // as a pick in the chooser does
+            w.templateBox()->setCurrentText(target); // as a pick in the chooser does
             w.loadChosenTemplate();
         });
         if (i % 2 == 0)

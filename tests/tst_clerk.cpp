@@ -439,7 +439,7 @@ private Q_SLOTS:
                     "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QLabel* picture = d.Canvas()->formPicture;
+        QLabel* picture = d.Canvas()->formPicture();
         for (const Qt::KeyboardModifiers keys :
              {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
             d.Designer()->ClearSelection();
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QWidget* item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(d.cbbFontName->currentText(), QStringLiteral("方正不存在体"));
+        QCOMPARE(d.fontNameBox()->currentText(), QStringLiteral("方正不存在体"));
         TypeInto(d.itemFontSizeBox(), "16");
         d.saveTemplate();
         QVERIFY(Database::Instance()
@@ -486,10 +486,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         TypeInto(d.paperWidthBox(), "30");
         QCOMPARE(d.Canvas()->width(), WaybillTemplate::CmToPixels(30));
-        QCOMPARE(d.Canvas()->formPicture->width(), WaybillTemplate::CmToPixels(30));
-        d.fieldList->selectRow(0);
+        QCOMPARE(d.Canvas()->formPicture()->width(), WaybillTemplate::CmToPixels(30));
+        d.fieldList()->selectRow(0);
         d.addSelectedFields();
-        d.fieldList->selectRow(1);
+        d.fieldList()->selectRow(1);
         d.addSelectedFields();
         QList<QWidget*> added;
         for (QObject* child : d.Canvas()->formPanel()->children())

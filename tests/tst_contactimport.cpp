@@ -45,8 +45,8 @@ private Q_SLOTS:
         ContactImportDialog window;
         QVERIFY(window.LoadWorkbook());
         // The empty row and the row with only an address are gone.
-        QCOMPARE(window.Preview->CDS.RecordCount(), 2);
-        QCOMPARE(window.Preview->StatusText(), QStringLiteral("第1条 共2条"));
+        QCOMPARE(window.preview()->rows().RecordCount(), 2);
+        QCOMPARE(window.preview()->StatusText(), QStringLiteral("第1条 共2条"));
         QVERIFY(window.ConfirmImport());
         QCOMPARE(seam.questions, QStringList({"确认|确定导入数据吗? 共2条"}));
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
@@ -79,7 +79,7 @@ private Q_SLOTS:
                 load = b;
         QVERIFY(load);
         QTest::mouseClick(load, Qt::LeftButton);
-        QCOMPARE(window.Preview->CDS.RecordCount(), 1);
+        QCOMPARE(window.preview()->rows().RecordCount(), 1);
         QCOMPARE(seam.messages.value(0).text,
                  QStringLiteral("第 2 行“地址”是公式，文件中没有它的结果；请用表格程序打开并另存一次"));
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
         WriteCsv(data.Path("no-name.csv"), "公司名称,手机\n甲公司,1\n,\n乙公司,2\n");
         ContactImportDialog window;
         QVERIFY(window.LoadWorkbook(data.Path("no-name.csv")));
-        QCOMPARE(window.Preview->CDS.RecordCount(), 2); // a row without any value is no row
+        QCOMPARE(window.preview()->rows().RecordCount(), 2); // a row without any value is no row
         QVERIFY(window.ConfirmImport());
         QCOMPARE(Count("R"), 2);
         // No title the import knows: shown, but refused with the titles it expects until
@@ -118,7 +118,7 @@ private Q_SLOTS:
         WriteCsv(data.Path("unknown.csv"), "客户,号码\n张三,1\n");
         ContactImportDialog other;
         QVERIFY(other.LoadWorkbook(data.Path("unknown.csv")));
-        QCOMPARE(other.Map->Keys(), QStringList({"", ""}));
+        QCOMPARE(other.map()->Keys(), QStringList({"", ""}));
         try {
             other.ConfirmImport();
             QFAIL("imported");
@@ -140,7 +140,7 @@ private Q_SLOTS:
                                           "1,,,,碟子\n");
         ContactImportDialog window;
         QVERIFY(window.LoadWorkbook(data.Path("export.csv")));
-        QCOMPARE(window.Map->Keys(), QStringList({"", "R_Man", "R_Mobile", "R_A", ""}));
+        QCOMPARE(window.map()->Keys(), QStringList({"", "R_Man", "R_Mobile", "R_A", ""}));
         QVERIFY(window.ConfirmImport());
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功。1 行没有联系人信息，已跳过。"));
         QCOMPARE(TestData::Joined("select Man||'|'||Mobile||'|'||S||'|'||X||'|'||Z||'|'||A from Links"),
@@ -159,7 +159,7 @@ private Q_SLOTS:
         seam.fileNames = {Fixture("bomb.xlsx")};
         QVERIFY(!window.LoadWorkbook());
         QVERIFY(seam.messages.last().text.contains("过大"));
-        QCOMPARE(window.Preview->CDS.RecordCount(), 2); // the preview keeps what it held
+        QCOMPARE(window.preview()->rows().RecordCount(), 2); // the preview keeps what it held
         QCOMPARE(Count("R"), 0);
     }
 

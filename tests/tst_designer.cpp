@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         auto* button = d.findChild<QPushButton*>("btnPicture");
         QVERIFY(button);
-        QCOMPARE(d.Canvas()->formPicture->frameShape(), QFrame::Box); // the paper's edge, no picture yet
+        QCOMPARE(d.Canvas()->formPicture()->frameShape(), QFrame::Box); // the paper's edge, no picture yet
 
         QImage scan(400, 300, QImage::Format_ARGB32);
         scan.fill(Qt::transparent);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), QSize(400, 300));
         QVERIFY(shown.pixelColor(300, 50).lightness() > 240); // transparent: white paper
         QVERIFY(shown.pixelColor(50, 150).red() > 200 && shown.pixelColor(50, 150).green() < 60);
-        QCOMPARE(d.Canvas()->formPicture->frameShape(), QFrame::NoFrame);
+        QCOMPARE(d.Canvas()->formPicture()->frameShape(), QFrame::NoFrame);
 
         ScriptedSeam seam;
         struct Case {
@@ -212,20 +212,21 @@ private Q_SLOTS:
         QTest::mouseClick(add, Qt::LeftButton);
         QCOMPARE(int(d.Canvas()->Model()->Items.size()), before + 1);
 
-        QScrollBar* bar = d.fieldList->verticalScrollBar();
+        QScrollBar* bar = d.fieldList()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum() / 2);
-        const QPoint spot(20, d.fieldList->viewport()->height() / 2);
-        const QString field = d.fieldList->model()
-                                  ->data(d.fieldList->indexAt(spot))
+        const QPoint spot(20, d.fieldList()->viewport()->height() / 2);
+        const QString field = d.fieldList()
+                                  ->model()
+                                  ->data(d.fieldList()->indexAt(spot))
                                   .toString(); // the caption under the pointer
         for (int round = 0; round < 2; ++round) {
             const int scrolled = bar->value();
             // A double-click: the first press and release, then the second press.
-            QTest::mouseClick(d.fieldList->viewport(), Qt::LeftButton, {}, spot);
-            QTest::mouseDClick(d.fieldList->viewport(), Qt::LeftButton, {}, spot);
+            QTest::mouseClick(d.fieldList()->viewport(), Qt::LeftButton, {}, spot);
+            QTest::mouseDClick(d.fieldList()->viewport(), Qt::LeftButton, {}, spot);
             QCOMPARE(bar->value(), scrolled);
-            QCOMPARE(d.fieldList->model()->data(d.fieldList->indexAt(spot)).toString(), field);
+            QCOMPARE(d.fieldList()->model()->data(d.fieldList()->indexAt(spot)).toString(), field);
         }
         QCOMPARE(int(d.Canvas()->Model()->Items.size()), before + 3);
     }
@@ -275,11 +276,11 @@ private Q_SLOTS:
 
         // Adding a field twice gives two items; the row stays marked.
         d.kindBox()->setCurrentIndex(2); // 收件人
-        d.fieldList->selectRow(0);
+        d.fieldList()->selectRow(0);
         d.addSelectedFields();
         d.addSelectedFields();
         QVERIFY(Item(d, "S02_R_Man") && Item(d, "S03_R_Man"));
-        QCOMPARE(d.CDS.ValueAt(15, d.CDS.FieldIndex("show")).toBool(), true);
+        QCOMPARE(d.fieldRows().ValueAt(15, d.fieldRows().FieldIndex("show")).toBool(), true);
         // 删除项目 takes every selected item, and one undo brings them all back.
         Select(d, {man, tel});
         QCOMPARE(d.CurrentItem(), tel);
@@ -293,7 +294,8 @@ private Q_SLOTS:
         QCOMPARE(int(d.Canvas()->Model()->Items.size()), before - 2);
         QVERIFY(!Item(d, "S01_R_Tel") && !Item(d, "S01_R_Man"));
         QVERIFY(!d.CurrentItem());
-        QCOMPARE(d.CDS.ValueAt(22, d.CDS.FieldIndex("show")).toBool(), false); // R_Tel row unmarked
+        QCOMPARE(d.fieldRows().ValueAt(22, d.fieldRows().FieldIndex("show")).toBool(),
+                 false); // R_Tel row unmarked
         d.Undo();
         QCOMPARE(int(d.Canvas()->Model()->Items.size()), before);
         QVERIFY(Item(d, "S01_R_Tel") && Item(d, "S01_R_Man"));
@@ -376,12 +378,12 @@ private Q_SLOTS:
         data.OpenDatabase();
         {
             TemplateDesigner d;
-            QVERIFY(d.fontToolBox->isChecked());
-            d.fontToolBox->setChecked(false);
+            QVERIFY(d.fontToolBox()->isChecked());
+            d.fontToolBox()->setChecked(false);
         }
         QCOMPARE(ReadIniStr("config.ini", "option", "ShowFontTool", ""), QStringLiteral("N"));
         TemplateDesigner again;
-        QVERIFY(!again.fontToolBox->isChecked());
+        QVERIFY(!again.fontToolBox()->isChecked());
         QVERIFY(again.toolPanel()->isHidden());
     }
 
@@ -396,7 +398,7 @@ private Q_SLOTS:
             d.OpenTemplate(-1);
             d.templateNameBox()->setText("新模板");
             d.kindBox()->setCurrentIndex(2);
-            d.fieldList->selectRow(0); // 收件人
+            d.fieldList()->selectRow(0); // 收件人
             d.addSelectedFields();
             QWidget* field = Item(d, "S01_R_Man");
             field->setGeometry(150, 120, 200, 30);

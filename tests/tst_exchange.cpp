@@ -240,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(),
                  1);
-        QVERIFY(w.templateBox->findText("顺丰3") >= 0); // the list was loaded again
+        QVERIFY(w.templateBox()->findText("顺丰3") >= 0); // the list was loaded again
         // Cancelling adds nothing and says nothing.
         const int messages = int(seam.messages.size());
         const int count = Database::Instance()->Scalar("select count(*) from Model").toInt();

@@ -251,14 +251,14 @@ private Q_SLOTS:
         seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
         HistoryWindow empty;
         empty.show();
-        empty.Scan->barcodeBox()->setText("X");
-        empty.Scan->ScanStep();
+        empty.scanTool()->barcodeBox()->setText("X");
+        empty.scanTool()->ScanStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("数据为空，请刷新数据"));
         AddBill("2026-12-02 10:00:00", "一");
         AddBill("2026-12-02 11:00:00", "二", "OLD");
         HistoryWindow bills;
         bills.show();
-        ScanNumberTool* scan = bills.Scan;
+        ScanNumberTool* scan = bills.scanTool();
         scan->barcodeBox()->clear();
         scan->ScanStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("单号为空"));
@@ -296,7 +296,7 @@ private Q_SLOTS:
         Database::Instance()->Exec("update Bills set Status='旧'");
         HistoryWindow bills;
         bills.show();
-        StatusMarkTool* status = bills.BillStatus;
+        StatusMarkTool* status = bills.statusTool();
         status->UpdateStep(); // 已签收 is preselected
         status->otherButton()->setChecked(true);
         status->UpdateStep(); // "其它" with an empty text clears the status

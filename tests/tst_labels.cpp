@@ -180,12 +180,12 @@ private Q_SLOTS:
             TemplateDesigner d;
             d.OpenTemplate(-1);
             d.templateNameBox()->setText("带编码");
-            d.fieldList->selectRow(0);
+            d.fieldList()->selectRow(0);
             int row = 0;
-            for (; row < d.CDS.RecordCount(); ++row)
-                if (d.CDS.ValueAt(row, d.CDS.FieldIndex("FieldName")).toString() == "BillNo")
+            for (; row < d.fieldRows().RecordCount(); ++row)
+                if (d.fieldRows().ValueAt(row, d.fieldRows().FieldIndex("FieldName")).toString() == "BillNo")
                     break;
-            d.fieldList->selectRow(row);
+            d.fieldList()->selectRow(row);
             d.addSelectedFields();
             d.dateTypeBox()->setCurrentIndex(d.dateTypeBox()->findText("编码"));
             QCOMPARE(d.barKindBox()->currentData().toString(), QStringLiteral("CODE128"));

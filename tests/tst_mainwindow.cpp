@@ -44,7 +44,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         MainWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvane快递单打印软件"));
-        QCOMPARE(w.templateBox->currentText(), SampleTemplate::Name);
+        QCOMPARE(w.templateBox()->currentText(), SampleTemplate::Name);
         QVERIFY(w.CurPFObj()->Items.size() > 10);
         QCOMPARE(w.formPanel()->size(), QSize(874, 482));
         QCOMPARE(w.Doc().record().RecordCount(), 1);
@@ -62,8 +62,8 @@ private Q_SLOTS:
         data.OpenDatabase();
         QFile::remove(data.Path("config.ini"));
         MainWindow w;
-        QCOMPARE(w.templateBox->currentText(), QString());
-        QCOMPARE(w.templateBox->count(), 1 + int(StockLabels::Names().size()));
+        QCOMPARE(w.templateBox()->currentText(), QString());
+        QCOMPARE(w.templateBox()->count(), 1 + int(StockLabels::Names().size()));
         QCOMPARE(w.Doc().templateId(), 0);
         QCOMPARE(w.formPanel()->size(), QSize(760, 570));
     }
@@ -76,8 +76,8 @@ private Q_SLOTS:
         {
             MainWindow w;
             QVERIFY(!w.saveHistory()->isChecked()); // only "Y" turns it on
-            QCOMPARE(w.templateBox->currentText(), SampleTemplate::Name);
-            w.templateBox->setCurrentIndex(w.templateBox->findText("Ａ韵达"));
+            QCOMPARE(w.templateBox()->currentText(), SampleTemplate::Name);
+            w.templateBox()->setCurrentIndex(w.templateBox()->findText("Ａ韵达"));
             QCOMPARE(w.Doc().templateName(), QStringLiteral("Ａ韵达"));
             QCOMPARE(w.CurPFObj()->Items.size(), 1);
             w.close();
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("Ａ韵达"));
         QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
         MainWindow again;
-        QCOMPARE(again.templateBox->currentText(), QStringLiteral("Ａ韵达"));
+        QCOMPARE(again.templateBox()->currentText(), QStringLiteral("Ａ韵达"));
         QCOMPARE(again.CurPFObj()->TemplateName, QStringLiteral("Ａ韵达"));
     }
 
@@ -98,14 +98,14 @@ private Q_SLOTS:
         MainWindow w;
         QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("A"));
         w.formPanel()->findChild<FieldEdit*>("S01_R_Man")->setPlainText("王五");
-        w.templateBox->setCurrentIndex(w.templateBox->findText(SampleTemplate::Name));
+        w.templateBox()->setCurrentIndex(w.templateBox()->findText(SampleTemplate::Name));
         QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("N"));
         QCOMPARE(TestData::FlagOf("K2"), QStringLiteral("N"));
         auto* rman = w.formPanel()->findChild<FieldEdit*>("S01_R_Man");
         QCOMPARE(rman->toPlainText(), QStringLiteral("王五"));
 
         // Every edit of the chooser's text reloads; an unknown name is no template.
-        w.templateBox->setEditText("不存在");
+        w.templateBox()->setEditText("不存在");
         QCOMPARE(w.Doc().templateId(), 0);
         QVERIFY(w.CurPFObj()->Items.isEmpty());
     }
@@ -131,16 +131,16 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(w.formPanel()->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::RightButton);
-        QVERIFY(!w.entryMenu->isVisible());
+        QVERIFY(!w.entryMenu()->isVisible());
         QTest::mouseClick(w.formPanel()->findChild<QWidget*>("formPicture"), Qt::RightButton, {},
                           QPoint(5, 5));
-        QVERIFY(w.entryMenu->isVisible());
-        w.entryMenu->hide();
+        QVERIFY(w.entryMenu()->isVisible());
+        w.entryMenu()->hide();
         QTest::mouseClick(w.body()->widget(), Qt::RightButton, {}, QPoint(2, 2));
-        QVERIFY(w.entryMenu->isVisible());
-        w.entryMenu->hide();
+        QVERIFY(w.entryMenu()->isVisible());
+        w.entryMenu()->hide();
         QStringList items;
-        for (QAction* a : w.entryMenu->actions())
+        for (QAction* a : w.entryMenu()->actions())
             items << (a->isSeparator() ? "-" : a->objectName());
         QCOMPARE(items.mid(0, 8), QStringList({"actNewDoc", "-", "actNewEmpty", "actNewSender",
                                                "actNewDfltValue", "actNewDftAdd", "-", "actTaobaoAddr"}));

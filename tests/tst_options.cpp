@@ -86,8 +86,8 @@ private Q_SLOTS:
         TestData data;
         OptionsDialog dialog;
         QCOMPARE(dialog.operatorBox()->text(), QString());
-        QCOMPARE(dialog.NewDocType->checkedId(), 2);
-        QCOMPARE(dialog.AfterPrint->checkedId(), 2);
+        QCOMPARE(dialog.newWaybillGroup()->checkedId(), 2);
+        QCOMPARE(dialog.afterPrintGroup()->checkedId(), 2);
         QVERIFY(dialog.saveHistory()->isChecked());
         dialog.saveOptions();
         QCOMPARE(
@@ -130,8 +130,8 @@ private Q_SLOTS:
         data.WriteFile("config.ini", "[option]\nPrintMan=小王\nNewDocType=op3\nAfterPrint=op9\nSaveBill=y\n");
         OptionsDialog dialog;
         QCOMPARE(dialog.operatorBox()->text(), QStringLiteral("小王"));
-        QCOMPARE(dialog.NewDocType->checkedId(), 3);
-        QCOMPARE(dialog.AfterPrint->checkedId(), 2); // no such code: the preset stays
+        QCOMPARE(dialog.newWaybillGroup()->checkedId(), 3);
+        QCOMPARE(dialog.afterPrintGroup()->checkedId(), 2); // no such code: the preset stays
         QVERIFY(!dialog.saveHistory()->isChecked());
         OptionsDialog cancelled;
         cancelled.reject();
@@ -315,7 +315,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             // On the round or square box, as a user clicks it.
             for (QAbstractButton* box :
-                 {dialog->NewDocType->button(1), static_cast<QAbstractButton*>(dialog->saveHistory())})
+                 {dialog->newWaybillGroup()->button(1), static_cast<QAbstractButton*>(dialog->saveHistory())})
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
             dialog->operatorBox()->selectAll();
             Type(dialog->operatorBox(), "小李");
@@ -329,7 +329,7 @@ private Q_SLOTS:
         DataMaintenance::Backup(data.Path("good.db"));
         TestData::AddTemplate("后来的模板", "");
         w.LoadTemplateList();
-        const int before = w.templateBox->count();
+        const int before = w.templateBox()->count();
         seam.fileNames = {data.Path("good.db")};
         seam.answers = {true};
         QTimer::singleShot(0, [] {
@@ -340,7 +340,7 @@ private Q_SLOTS:
         });
         w.Action("actSysData")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
-        QCOMPARE(w.templateBox->count(), before - 1);
+        QCOMPARE(w.templateBox()->count(), before - 1);
         QVERIFY(w.CurPFObj());
         QCOMPARE(w.Doc().record().RecordCount(), 1);
     }

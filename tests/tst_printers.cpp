@@ -309,7 +309,7 @@ private Q_SLOTS:
         });
         const int before = m_cups->jobs().size();
         MainWindow w;
-        w.templateBox->setCurrentText("校准窗");
+        w.templateBox()->setCurrentText("校准窗");
         QPointF a, b;
         bool worked = false;
         WhenModal<CalibrationDialog>([&](CalibrationDialog* c) {

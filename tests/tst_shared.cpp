@@ -312,7 +312,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("T1"));
         QVERIFY(PgCluster::Shared().Stop());
-        QComboBox* chooser = w.templateBox;
+        QComboBox* chooser = w.templateBox();
         QTest::mouseClick(chooser, Qt::LeftButton);
         QTest::keyClick(chooser->view(), Qt::Key_Down); // 带单号 -> 另一个 (the list is sorted)
         QTest::keyClick(chooser->view(), Qt::Key_Return);
@@ -373,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(ReadIniStr("config.ini", "database", "Driver", ""), QStringLiteral("PSQL"));
         QCOMPARE(ReadIniStr("config.ini", "database", "Name", ""), shared.name);
         QVERIFY(!data.ReadFile("config.ini").contains("not-stored-secret"));
-        QVERIFY(w.templateBox->count() > 0); // the shared database's templates, made on first use
+        QVERIFY(w.templateBox()->count() > 0); // the shared database's templates, made on first use
         DbSettings::SetSessionPassword(QString());
     }
 

@@ -10,10 +10,10 @@ DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent) {
     m_form = new QWidget(this);
     EntrySurface::ShowAsPaper(m_form);
     m_form->setObjectName(QStringLiteral("pnlPrint"));
-    formPicture = new QLabel(m_form);
-    formPicture->setObjectName(QStringLiteral("formPicture"));
-    formPicture->setScaledContents(true);
-    formPicture->setProperty("tag", 99);
+    m_formPicture = new QLabel(m_form);
+    m_formPicture->setObjectName(QStringLiteral("formPicture"));
+    m_formPicture->setScaledContents(true);
+    m_formPicture->setProperty("tag", 99);
 }
 
 DesignCanvas::~DesignCanvas() {
@@ -24,16 +24,16 @@ void DesignCanvas::LoadTemplate(int templateId) {
     m_template = std::make_unique<WaybillTemplate>(templateId, Database::Instance()->Connection());
     EntrySurface::BuildEntrySurface(*m_template, m_form, this, EntrySurface::Design);
     m_form->move(0, 0);
-    formPicture->setGeometry(m_form->rect());
-    formPicture->lower();
+    m_formPicture->setGeometry(m_form->rect());
+    m_formPicture->lower();
     ShowPicture();
     resize(m_form->size());
 }
 
 void DesignCanvas::ShowPicture() {
     const QImage& picture = m_template->Picture;
-    formPicture->setPixmap(QPixmap::fromImage(picture));
+    m_formPicture->setPixmap(QPixmap::fromImage(picture));
     // Without a picture the edge of the paper is all there is to design against.
-    formPicture->setFrameShape(picture.isNull() ? QFrame::Box : QFrame::NoFrame);
-    formPicture->setStyleSheet(picture.isNull() ? QStringLiteral("color: #a0a0a0") : QString());
+    m_formPicture->setFrameShape(picture.isNull() ? QFrame::Box : QFrame::NoFrame);
+    m_formPicture->setStyleSheet(picture.isNull() ? QStringLiteral("color: #a0a0a0") : QString());
 }

@@ -19,9 +19,10 @@ public:
     WaybillTemplate* Model() const { return m_template.get(); }
 
     QWidget* formPanel() const { return m_form; }
-    QLabel* formPicture = nullptr;
+    QLabel* formPicture() const { return m_formPicture; }
 
 private:
+    QLabel* m_formPicture = nullptr;
     QWidget* m_form = nullptr;
     std::unique_ptr<WaybillTemplate> m_template;
 };

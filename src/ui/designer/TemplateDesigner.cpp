@@ -124,11 +124,11 @@ TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("模板设计"));
     resize(1200, 800);
     BuildLayout();
-    fontToolBox->setChecked(Options::ShowFontTool.read());
-    alignToolBox->setChecked(Options::ShowAlignTool.read());
+    m_fontTools->setChecked(Options::ShowFontTool.read());
+    m_alignTools->setChecked(Options::ShowAlignTool.read());
     m_snapGrid->setChecked(Options::SnapGrid.read());
-    m_toolPanel->setVisible(fontToolBox->isChecked());
-    m_bottomPanel->setVisible(alignToolBox->isChecked());
+    m_toolPanel->setVisible(m_fontTools->isChecked());
+    m_bottomPanel->setVisible(m_alignTools->isChecked());
 }
 
 TemplateDesigner::~TemplateDesigner() {
@@ -141,8 +141,8 @@ TemplateDesigner::~TemplateDesigner() {
     }
     try {
         IniDoc doc = Options::ShowFontTool.readFile();
-        Options::ShowFontTool.put(doc, fontToolBox->isChecked());
-        Options::ShowAlignTool.put(doc, alignToolBox->isChecked());
+        Options::ShowFontTool.put(doc, m_fontTools->isChecked());
+        Options::ShowAlignTool.put(doc, m_alignTools->isChecked());
         Options::SnapGrid.put(doc, m_snapGrid->isChecked());
         Options::ShowFontTool.writeFile(doc);
     } catch (const AppError&) {
@@ -206,10 +206,10 @@ void TemplateDesigner::BuildLayout() {
     m_snapGrid->setToolTip(QStringLiteral("显示毫米网格，用鼠标移动或改变大小时对齐到整毫米"));
     toolbar->addWidget(m_snapGrid);
     connect(m_snapGrid, &QCheckBox::toggled, this, [this] { ApplyGrid(); });
-    fontToolBox = new QCheckBox(QStringLiteral("字体工具栏"), this);
-    alignToolBox = new QCheckBox(QStringLiteral("位置对齐工具栏"), this);
-    toolbar->addWidget(fontToolBox);
-    toolbar->addWidget(alignToolBox);
+    m_fontTools = new QCheckBox(QStringLiteral("字体工具栏"), this);
+    m_alignTools = new QCheckBox(QStringLiteral("位置对齐工具栏"), this);
+    toolbar->addWidget(m_fontTools);
+    toolbar->addWidget(m_alignTools);
     toolbar->addStretch();
     layout->addLayout(toolbar);
 
@@ -229,8 +229,8 @@ void TemplateDesigner::BuildLayout() {
     splitter->addWidget(BuildFieldColumn());
     splitter->setStretchFactor(0, 1);
     layout->addWidget(splitter, 1);
-    connect(fontToolBox, &QCheckBox::toggled, m_toolPanel, &QWidget::setVisible);
-    connect(alignToolBox, &QCheckBox::toggled, m_bottomPanel, &QWidget::setVisible);
+    connect(m_fontTools, &QCheckBox::toggled, m_toolPanel, &QWidget::setVisible);
+    connect(m_alignTools, &QCheckBox::toggled, m_bottomPanel, &QWidget::setVisible);
     // Enter in a box takes its value and opens nothing: no button is the window's default.
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
@@ -238,7 +238,7 @@ void TemplateDesigner::BuildLayout() {
     }
     for (QWidget* box :
          std::initializer_list<QWidget*>{m_itemWidth, m_itemHeight, m_itemLeft, m_itemTop, m_tabOrder,
-                                         m_itemFontSize, cbbFontName, m_text, m_imagePath})
+                                         m_itemFontSize, m_fontName, m_text, m_imagePath})
         WatchEdit(box);
 }
 
@@ -307,11 +307,11 @@ QWidget* TemplateDesigner::BuildFontTool() {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->addWidget(new QLabel(QStringLiteral("字体设置"), bar));
-    cbbFontName = new QComboBox(bar);
-    cbbFontName->setEditable(true);
-    cbbFontName->addItems(QFontDatabase::families());
+    m_fontName = new QComboBox(bar);
+    m_fontName->setEditable(true);
+    m_fontName->addItems(QFontDatabase::families());
     m_itemFontSize = SpinBox(bar, 4, 100);
-    row->addWidget(cbbFontName);
+    row->addWidget(m_fontName);
     row->addWidget(new QLabel(QStringLiteral("字号"), bar));
     row->addWidget(m_itemFontSize);
     m_bold = ToolButton(bar, QStringLiteral("B"));
@@ -337,7 +337,7 @@ QWidget* TemplateDesigner::BuildFontTool() {
     row->addStretch();
     connect(bigMarkerButton, &QPushButton::clicked, this, [this] { applyBigMarker(); });
 
-    connect(cbbFontName, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+    connect(m_fontName, &QComboBox::currentTextChanged, this, [this](const QString& name) {
         if (name.trimmed().isEmpty())
             return; // an emptied box keeps the stored name
         ApplyToSelection([&name](QWidget* w) { EntrySurface::SetFontName(w, name.trimmed()); });
@@ -527,25 +527,25 @@ QWidget* TemplateDesigner::BuildFieldColumn() {
                                      {"FieldDesc", QMetaType::QString},
                                      {"show", QMetaType::Bool},
                                      {"ID", QMetaType::Int}})
-        CDS.AddField(QLatin1String(name), type, true);
-    CDS.Open();
-    auto* model = new MemDataSetModel(&CDS, this);
+        m_fields.AddField(QLatin1String(name), type, true);
+    m_fields.Open();
+    auto* model = new MemDataSetModel(&m_fields, this);
     model->SetColumns({"FieldDesc", "show", "Kind"}, {"项目名称", "显示", "Kind"});
     m_filter = new QSortFilterProxyModel(this);
     m_filter->setSourceModel(model);
     m_filter->setFilterKeyColumn(2);
-    fieldList = new QTableView(pnlRight);
-    fieldList->setModel(m_filter);
-    fieldList->setColumnHidden(2, true);
-    fieldList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fieldList->setSelectionMode(QAbstractItemView::SingleSelection);
-    fieldList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fieldList->verticalHeader()->hide();
-    col->addWidget(fieldList, 1);
+    m_fieldList = new QTableView(pnlRight);
+    m_fieldList->setModel(m_filter);
+    m_fieldList->setColumnHidden(2, true);
+    m_fieldList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_fieldList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_fieldList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fieldList->verticalHeader()->hide();
+    col->addWidget(m_fieldList, 1);
     // A row is always current, as the list shows it, so 添加选定项目 adds what is marked.
     auto firstRowCurrent = [this] {
-        if (!fieldList->currentIndex().isValid() && m_filter->rowCount() > 0)
-            fieldList->selectRow(0);
+        if (!m_fieldList->currentIndex().isValid() && m_filter->rowCount() > 0)
+            m_fieldList->selectRow(0);
     };
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this, firstRowCurrent] {
         const QString code = m_kind->currentData().toString();
@@ -554,7 +554,7 @@ QWidget* TemplateDesigner::BuildFieldColumn() {
     });
     connect(m_filter, &QAbstractItemModel::modelReset, this, firstRowCurrent);
     connect(m_filter, &QAbstractItemModel::rowsInserted, this, firstRowCurrent);
-    Guarded::Connect(fieldList, &QTableView::doubleClicked, this, [this] { addSelectedFields(); });
+    Guarded::Connect(m_fieldList, &QTableView::doubleClicked, this, [this] { addSelectedFields(); });
     auto* buttons = new QGridLayout;
     auto button = [this, pnlRight](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, pnlRight);

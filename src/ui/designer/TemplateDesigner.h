@@ -78,7 +78,7 @@ public:
     QSpinBox* fontSizeBox() const { return m_fontSize; }
     QSpinBox* offsetLeftBox() const { return m_offsetLeft; }
     QSpinBox* offsetTopBox() const { return m_offsetTop; }
-    QComboBox* cbbFontName = nullptr;
+    QComboBox* fontNameBox() const { return m_fontName; }
     QSpinBox* itemFontSizeBox() const { return m_itemFontSize; }
     QToolButton* boldButton() const { return m_bold; }
     QToolButton* italicButton() const { return m_italic; }
@@ -103,15 +103,21 @@ public:
     QLabel* barFitLabel() const { return m_barFit; } // says when the code cannot fit the item's width
     QLabel* mmLabel() const { return m_mm; }         // the item's place and size in millimetres
     QComboBox* kindBox() const { return m_kind; }
-    QTableView* fieldList = nullptr;
-    QCheckBox* fontToolBox = nullptr;
+    QTableView* fieldList() const { return m_fieldList; }
+    QCheckBox* fontToolBox() const { return m_fontTools; }
     QCheckBox* snapGridBox() const { return m_snapGrid; } // 1毫米网格, remembered
-    QCheckBox* alignToolBox = nullptr;
+    QCheckBox* alignToolBox() const { return m_alignTools; }
     QWidget* toolPanel() const { return m_toolPanel; }
     QWidget* bottomPanel() const { return m_bottomPanel; }
-    MemDataSet CDS; // the field list
+    MemDataSet& fieldRows() { return m_fields; } // the field list
+    const MemDataSet& fieldRows() const { return m_fields; }
 
 private:
+    MemDataSet m_fields;
+    QCheckBox* m_alignTools = nullptr;
+    QCheckBox* m_fontTools = nullptr;
+    QTableView* m_fieldList = nullptr;
+    QComboBox* m_fontName = nullptr;
     QStringList m_templateNames;
     QWidget* m_barPanel = nullptr;
     QWidget* m_toolPanel = nullptr;

@@ -123,7 +123,7 @@ void TemplateDesigner::ApplyGrid() {
     if (snapGridBox()->isChecked() && !grid) {
         grid = new MmGrid(m_canvas->formPanel());
         grid->lower();
-        m_canvas->formPicture->lower();
+        m_canvas->formPicture()->lower();
         grid->show();
     } else if (!snapGridBox()->isChecked() && grid) {
         delete grid;
@@ -172,34 +172,34 @@ void TemplateDesigner::LoadItemGrid() {
     for (const auto& e : FieldCatalog::Entries())
         rows.append({e.group, e.ItemType(), e.key, e.caption,
                      m_canvas->Model()->UsedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
-    CDS.EmptyDataSet();
-    CDS.AppendRows(rows);
+    m_fields.EmptyDataSet();
+    m_fields.AppendRows(rows);
 }
 
 void TemplateDesigner::RefreshShowFlags() {
-    const int current = CDS.CurrentRow();
-    const int viewRow = fieldList->currentIndex().row();
+    const int current = m_fields.CurrentRow();
+    const int viewRow = m_fieldList->currentIndex().row();
     // The list stays where it stands, so the row under the pointer stays the same field.
-    const int scrolled = fieldList->verticalScrollBar()->value();
+    const int scrolled = m_fieldList->verticalScrollBar()->value();
     QList<QList<QVariant>> rows;
-    for (int r = 0; r < CDS.RecordCount(); ++r) {
+    for (int r = 0; r < m_fields.RecordCount(); ++r) {
         QList<QVariant> row;
-        for (int f = 0; f < CDS.FieldCount(); ++f)
-            row.append(CDS.ValueAt(r, f));
-        row[CDS.FieldIndex(QStringLiteral("show"))] = m_canvas->Model()->UsedKeys.contains(
-            row[CDS.FieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
+        for (int f = 0; f < m_fields.FieldCount(); ++f)
+            row.append(m_fields.ValueAt(r, f));
+        row[m_fields.FieldIndex(QStringLiteral("show"))] = m_canvas->Model()->UsedKeys.contains(
+            row[m_fields.FieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
         rows.append(row);
     }
-    CDS.EmptyDataSet();
-    CDS.AppendRows(rows);
-    if (current >= 0 && current < CDS.RecordCount())
-        CDS.SetCurrentRow(current);
+    m_fields.EmptyDataSet();
+    m_fields.AppendRows(rows);
+    if (current >= 0 && current < m_fields.RecordCount())
+        m_fields.SetCurrentRow(current);
     if (viewRow >= 0) {
-        fieldList->setAutoScroll(false);
-        fieldList->selectRow(viewRow);
-        fieldList->setAutoScroll(true);
+        m_fieldList->setAutoScroll(false);
+        m_fieldList->selectRow(viewRow);
+        m_fieldList->setAutoScroll(true);
     }
-    fieldList->verticalScrollBar()->setValue(scrolled);
+    m_fieldList->verticalScrollBar()->setValue(scrolled);
 }
 
 void TemplateDesigner::ItemSelected(QWidget* control) {
@@ -218,9 +218,9 @@ void TemplateDesigner::ItemSelected(QWidget* control) {
             // Marked where the list stands: scrolling it would put another field under
             // the pointer of the next double-click.
             if (shown.isValid()) {
-                fieldList->setAutoScroll(false);
-                fieldList->selectRow(shown.row());
-                fieldList->setAutoScroll(true);
+                m_fieldList->setAutoScroll(false);
+                m_fieldList->selectRow(shown.row());
+                m_fieldList->setAutoScroll(true);
             }
         }
     }
@@ -254,11 +254,11 @@ void TemplateDesigner::LoadPanel(QWidget* control) {
         const QFont f = control->font();
         // The name as stored, shown even when no such font is installed here.
         const QString name = EntrySurface::FontNameOf(control);
-        const int index = cbbFontName->findText(name, Qt::MatchFixedString);
+        const int index = m_fontName->findText(name, Qt::MatchFixedString);
         if (index >= 0)
-            cbbFontName->setCurrentIndex(index);
+            m_fontName->setCurrentIndex(index);
         else
-            cbbFontName->setEditText(name);
+            m_fontName->setEditText(name);
         itemFontSizeBox()->setValue(f.pointSize());
         boldButton()->setChecked(f.bold());
         italicButton()->setChecked(f.italic());
@@ -386,8 +386,8 @@ void TemplateDesigner::ApplyPanel() {
         ShowBarFit(control);
     }
     if (!IsPicture(control)) {
-        if (!cbbFontName->currentText().trimmed().isEmpty())
-            EntrySurface::SetFontName(control, cbbFontName->currentText().trimmed());
+        if (!m_fontName->currentText().trimmed().isEmpty())
+            EntrySurface::SetFontName(control, m_fontName->currentText().trimmed());
         QFont f = control->font();
         f.setPointSize(itemFontSizeBox()->value());
         f.setBold(boldButton()->isChecked());
@@ -544,13 +544,13 @@ void TemplateDesigner::importTemplate() {
 }
 
 void TemplateDesigner::addSelectedFields() {
-    const QModelIndex row = m_filter->mapToSource(fieldList->currentIndex());
-    if (CDS.RecordCount() == 0 || !row.isValid())
+    const QModelIndex row = m_filter->mapToSource(m_fieldList->currentIndex());
+    if (m_fields.RecordCount() == 0 || !row.isValid())
         return;
     BeforeChange();
     TemplateItem* item = EntrySurface::AddFieldItem(
-        *m_canvas->Model(), CDS.ValueAt(row.row(), CDS.FieldIndex("type")).toString(),
-        CDS.ValueAt(row.row(), CDS.FieldIndex("FieldName")).toString());
+        *m_canvas->Model(), m_fields.ValueAt(row.row(), m_fields.FieldIndex("type")).toString(),
+        m_fields.ValueAt(row.row(), m_fields.FieldIndex("FieldName")).toString());
     if (!item)
         return;
     QWidget* control = qobject_cast<QWidget*>(item->Control.data());
@@ -683,7 +683,7 @@ void TemplateDesigner::ResizeCanvas() {
     const QSize size(WaybillTemplate::CmToPixels(paperWidthBox()->value()),
                      WaybillTemplate::CmToPixels(paperHeightBox()->value()));
     m_canvas->formPanel()->resize(size);
-    m_canvas->formPicture->setGeometry(m_canvas->formPanel()->rect());
+    m_canvas->formPicture()->setGeometry(m_canvas->formPanel()->rect());
     if (auto* grid = m_canvas->formPanel()->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
         grid->setGeometry(m_canvas->formPanel()->rect());
     m_canvas->resize(size);

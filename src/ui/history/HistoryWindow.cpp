@@ -94,19 +94,19 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     m_to = dateBox();
     auto* periods = new QToolButton(this);
     periods->setText(QStringLiteral("..."));
-    rowMenu = new QMenu(this);
+    m_periodMenu = new QMenu(this);
     for (const auto& [caption, kind] : Periods) {
         if (!caption) {
-            rowMenu->addSeparator();
+            m_periodMenu->addSeparator();
             continue;
         }
-        Guarded::Connect(rowMenu->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
+        Guarded::Connect(m_periodMenu->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
                          [this, k = kind] {
                              SetPeriod(int(k));
                              actQueryExecute();
                          });
     }
-    connect(periods, &QToolButton::clicked, this, [this] { rowMenu->popup(QCursor::pos()); });
+    connect(periods, &QToolButton::clicked, this, [this] { m_periodMenu->popup(QCursor::pos()); });
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("edtWhere"));
     WhereLayout->addWidget(new QLabel(QStringLiteral("从"), this));
@@ -148,14 +148,14 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     rows()->SetTitleColor(QStringLiteral("BillBarCode"), yellow);
     rows()->SetTitleColor(QStringLiteral("Status"), yellow);
 
-    Scan = new ScanNumberTool(this);
-    BillStatus = new StatusMarkTool(this);
+    m_scanTool = new ScanNumberTool(this);
+    m_statusTool = new StatusMarkTool(this);
     // The two tool windows open side by side at the top right, clear of the list's start.
     InsertCommand(actExit, QStringLiteral("补登单号"), [this] {
-        Scan->show();
-        Scan->move(mapToGlobal(QPoint(width() - Scan->width() - 20, 80)));
-        Scan->raise();
-        Scan->activateWindow();
+        m_scanTool->show();
+        m_scanTool->move(mapToGlobal(QPoint(width() - m_scanTool->width() - 20, 80)));
+        m_scanTool->raise();
+        m_scanTool->activateWindow();
     });
     grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     InsertCommand(actExit, QStringLiteral("重新打印"), [this] {
@@ -165,8 +165,9 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     });
     InsertCommand(actExit, QStringLiteral("导出发货单"), [this] { ExportShipping(); });
     InsertCommand(actExit, QStringLiteral("标识状态"), [this] {
-        BillStatus->show();
-        BillStatus->move(mapToGlobal(QPoint(width() - BillStatus->width() - 20, 100 + Scan->height())));
+        m_statusTool->show();
+        m_statusTool->move(
+            mapToGlobal(QPoint(width() - m_statusTool->width() - 20, 100 + m_scanTool->height())));
     });
     connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { m_atEnd = false; });

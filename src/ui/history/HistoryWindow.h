@@ -31,9 +31,9 @@ public:
     QLineEdit* searchBox() const { return m_search; }
     // Only the waybills the print service printed for web pages.
     QCheckBox* webOnlyBox() const { return m_webOnly; }
-    QMenu* rowMenu = nullptr;
-    ScanNumberTool* Scan = nullptr;
-    StatusMarkTool* BillStatus = nullptr;
+    QMenu* periodMenu() const { return m_periodMenu; }
+    ScanNumberTool* scanTool() const { return m_scanTool; }
+    StatusMarkTool* statusTool() const { return m_statusTool; }
     // 重新打印: the selected rows' IDs, in list order, to whoever prints them again.
     std::function<void(const QList<qint64>& billIds)> OnReprint;
     QList<qint64> SelectedIds() const;
@@ -46,6 +46,9 @@ protected:
     void AfterShow() override;
 
 private:
+    StatusMarkTool* m_statusTool = nullptr;
+    ScanNumberTool* m_scanTool = nullptr;
+    QMenu* m_periodMenu = nullptr;
     QLineEdit* m_search = nullptr;
     QDateEdit* m_to = nullptr;
     QDateEdit* m_from = nullptr;

@@ -21,8 +21,8 @@ NumberImportDialog::NumberImportDialog(QWidget* parent) : ModalWindow(parent) {
     grid->addWidget(new QLabel(QStringLiteral("第二步：导入操作"), this), 1, 0);
     grid->addWidget(load, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("选择整理好的Excel格式文件，导入到系统"), this), 1, 2);
-    Preview = new SheetPreview(this);
-    grid->addWidget(Preview, 2, 0, 1, 4);
+    m_preview = new SheetPreview(this);
+    grid->addWidget(m_preview, 2, 0, 1, 4);
     auto* confirm = new QPushButton(QStringLiteral("确认导入"), this);
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
     grid->addWidget(confirm, 3, 2);
@@ -38,14 +38,14 @@ NumberImportDialog::NumberImportDialog(QWidget* parent) : ModalWindow(parent) {
 
 bool NumberImportDialog::LoadWorkbook(const QString& path) {
     if (path.isEmpty())
-        return Preview->ChooseAndLoad();
-    Preview->Load(path);
+        return m_preview->ChooseAndLoad();
+    m_preview->Load(path);
     return true;
 }
 
 bool NumberImportDialog::ConfirmImport() {
-    if (!Preview->ConfirmAndImport([this](const SheetPreview::Progress& progress) {
-            const NumberPool::Imported result = NumberPool::Import(Preview->CDS, progress);
+    if (!m_preview->ConfirmAndImport([this](const SheetPreview::Progress& progress) {
+            const NumberPool::Imported result = NumberPool::Import(m_preview->rows(), progress);
             return SheetPreview::Outcome{result.added, NumberPool::SkippedNote(result.skipped)};
         }))
         return false;

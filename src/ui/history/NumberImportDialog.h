@@ -14,5 +14,8 @@ public:
     bool LoadWorkbook(const QString& path = {});
     bool ConfirmImport();
 
-    SheetPreview* Preview = nullptr;
+    SheetPreview* preview() const { return m_preview; }
+
+private:
+    SheetPreview* m_preview = nullptr;
 };

@@ -19,11 +19,11 @@ StatusMarkTool::StatusMarkTool(HistoryWindow* bills) : QDialog(bills), m_bills(b
     m_signed = new QRadioButton(QStringLiteral("已签收"), this);
     m_other = new QRadioButton(QStringLiteral("其它"), this);
     m_signed->setChecked(true);
-    statusEdit = new QLineEdit(this);
+    m_statusEdit = new QLineEdit(this);
     grid->addWidget(m_sent, 0, 0);
     grid->addWidget(m_signed, 1, 0);
     grid->addWidget(m_other, 2, 0);
-    grid->addWidget(statusEdit, 2, 1);
+    grid->addWidget(m_statusEdit, 2, 1);
     auto* update = new QPushButton(QStringLiteral("更新"), this);
     auto* exit = new QPushButton(QStringLiteral("退出"), this);
     grid->addWidget(update, 3, 0);
@@ -39,7 +39,7 @@ void StatusMarkTool::UpdateStep() {
     }
     const QString value = m_sent->isChecked()     ? QStringLiteral("已送出")
                           : m_signed->isChecked() ? QStringLiteral("已签收")
-                                                  : statusEdit->text();
+                                                  : m_statusEdit->text();
     m_bills->WriteCurrent(QStringLiteral("Status"), value);
     if (m_bills->AtEnd())
         ShowInfo(QStringLiteral("已是最后一条记录"));

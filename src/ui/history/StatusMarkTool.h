@@ -16,9 +16,10 @@ public:
     QRadioButton* sentButton() const { return m_sent; }
     QRadioButton* signedButton() const { return m_signed; }
     QRadioButton* otherButton() const { return m_other; }
-    QLineEdit* statusEdit = nullptr;
+    QLineEdit* statusBox() const { return m_statusEdit; }
 
 private:
+    QLineEdit* m_statusEdit = nullptr;
     QRadioButton* m_other = nullptr;
     QRadioButton* m_signed = nullptr;
     QRadioButton* m_sent = nullptr;

@@ -207,7 +207,7 @@ void MainWindow::BuildCommands() {
     run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { actSysDataExecute(); });
     run(AddAction("actDbSetup", QStringLiteral("数据库设置")), [this] { actDbSetupExecute(); });
     run(AddAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
-        CalibrationDialog window(TemplateIdOf(templateBox->currentText()), this);
+        CalibrationDialog window(TemplateIdOf(m_templateBox->currentText()), this);
         window.exec();
     });
     run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11),
@@ -248,17 +248,17 @@ void MainWindow::BuildToolStrip() {
     blue.setColor(QPalette::WindowText, Qt::blue);
     templateLabel->setPalette(blue);
     templateBar->addWidget(templateLabel);
-    templateBox = new QComboBox(templateBar);
-    templateBox->setObjectName(QStringLiteral("templateBox"));
-    templateBox->setEditable(true);
-    templateBox->setInsertPolicy(QComboBox::NoInsert);
-    templateBox->setMaxVisibleItems(16);
+    m_templateBox = new QComboBox(templateBar);
+    m_templateBox->setObjectName(QStringLiteral("templateBox"));
+    m_templateBox->setEditable(true);
+    m_templateBox->setInsertPolicy(QComboBox::NoInsert);
+    m_templateBox->setMaxVisibleItems(16);
     QFont comboFont(QStringLiteral("Arial"));
     comboFont.setPixelSize(16);
-    templateBox->setFont(comboFont);
-    templateBox->setFixedSize(166, 26);
-    templateBar->addWidget(templateBox);
-    Guarded::Connect(templateBox, &QComboBox::currentTextChanged, this, [this] { loadChosenTemplate(); });
+    m_templateBox->setFont(comboFont);
+    m_templateBox->setFixedSize(166, 26);
+    templateBar->addWidget(m_templateBox);
+    Guarded::Connect(m_templateBox, &QComboBox::currentTextChanged, this, [this] { loadChosenTemplate(); });
 
     auto button = [templateBar](const QString& caption, int width, bool blueFont) {
         auto* b = new QPushButton(caption, templateBar);
@@ -324,48 +324,48 @@ void MainWindow::BuildMenus() {
          {"actDesignTemplate", "-", "actImportTemplate", "actExportTemplate", "-", "actRcvMan", "actSendMan",
           "-", "actCodes", "-", "actBatchPrint", "-", "actDocHistory", "-", "actPriview", "actPrint"});
     fill(menuBar()->addMenu(QStringLiteral("帮助(&H)")), {"actHelp", "-", "actAbout"});
-    entryMenu = new QMenu(this);
-    entryMenu->setObjectName(QStringLiteral("entryMenu"));
-    entryMenu->setToolTipsVisible(true);
-    fill(entryMenu, {"actNewDoc",
-                     "-",
-                     "actNewEmpty",
-                     "actNewSender",
-                     "actNewDfltValue",
-                     "actNewDftAdd",
-                     "-",
-                     "actTaobaoAddr",
-                     "-",
-                     "actSltS",
-                     "actSltR",
-                     "-",
-                     "actSaveS",
-                     "actSaveR",
-                     "-",
-                     "actSaveValue",
-                     "-",
-                     "actDesignTemplate",
-                     "-",
-                     "actImportTemplate",
-                     "actExportTemplate",
-                     "-",
-                     "ckPrintSave",
-                     "-",
-                     "actDocHistory",
-                     "-",
-                     "actBatchPrint",
-                     "-",
-                     "actPriview",
-                     "actPrint"});
+    m_entryMenu = new QMenu(this);
+    m_entryMenu->setObjectName(QStringLiteral("entryMenu"));
+    m_entryMenu->setToolTipsVisible(true);
+    fill(m_entryMenu, {"actNewDoc",
+                       "-",
+                       "actNewEmpty",
+                       "actNewSender",
+                       "actNewDfltValue",
+                       "actNewDftAdd",
+                       "-",
+                       "actTaobaoAddr",
+                       "-",
+                       "actSltS",
+                       "actSltR",
+                       "-",
+                       "actSaveS",
+                       "actSaveR",
+                       "-",
+                       "actSaveValue",
+                       "-",
+                       "actDesignTemplate",
+                       "-",
+                       "actImportTemplate",
+                       "actExportTemplate",
+                       "-",
+                       "ckPrintSave",
+                       "-",
+                       "actDocHistory",
+                       "-",
+                       "actBatchPrint",
+                       "-",
+                       "actPriview",
+                       "actPrint"});
 }
 
 void MainWindow::LoadTemplateList() {
-    const QSignalBlocker block(templateBox);
-    templateBox->clear();
+    const QSignalBlocker block(m_templateBox);
+    m_templateBox->clear();
     for (const TemplateList::Entry& t : TemplateList::All())
-        templateBox->addItem(t.name);
-    templateBox->setCurrentIndex(-1);
-    templateBox->setEditText(QString());
+        m_templateBox->addItem(t.name);
+    m_templateBox->setCurrentIndex(-1);
+    m_templateBox->setEditText(QString());
 }
 
 int MainWindow::TemplateIdOf(const QString& name) const {
@@ -377,10 +377,10 @@ void MainWindow::SelectTemplate() {
     if (name.isEmpty())
         name = Options::LastTemplate.read();
     if (!name.isEmpty()) {
-        const int index = templateBox->findText(name, Qt::MatchFixedString);
+        const int index = m_templateBox->findText(name, Qt::MatchFixedString);
         if (index >= 0) {
-            const QSignalBlocker block(templateBox);
-            templateBox->setCurrentIndex(index);
+            const QSignalBlocker block(m_templateBox);
+            m_templateBox->setCurrentIndex(index);
         }
     }
     loadChosenTemplate();
@@ -391,7 +391,7 @@ void MainWindow::loadChosenTemplate() {
     // The template before goes first: a new one that cannot be loaded leaves none.
     formPicture->clear();
     m_doc.SetTemplate(nullptr, 0, {});
-    const QString name = templateBox->currentText();
+    const QString name = m_templateBox->currentText();
     const int id = TemplateIdOf(name);
     auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
     model->DataSet = &m_doc.record();
@@ -415,8 +415,8 @@ void MainWindow::pnlMainResize() {
 }
 
 void MainWindow::SaveSettings() {
-    if (!templateBox->currentText().isEmpty())
-        Options::LastTemplate.write(templateBox->currentText());
+    if (!m_templateBox->currentText().isEmpty())
+        Options::LastTemplate.write(m_templateBox->currentText());
     Options::SaveHistory.write(m_saveHistory->isChecked());
 }
 
@@ -460,7 +460,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (watched == m_form)
             return true;
         if (mouse->button() == Qt::RightButton) {
-            entryMenu->popup(mouse->globalPosition().toPoint());
+            m_entryMenu->popup(mouse->globalPosition().toPoint());
             return true;
         }
     }
@@ -521,9 +521,9 @@ void MainWindow::actBatchPrintExecute() {
 void MainWindow::actDesignTemplateExecute() {
     {
         TemplateDesigner designer(this);
-        for (int i = 0; i < templateBox->count(); ++i)
-            designer.templateNames() << templateBox->itemText(i);
-        designer.OpenTemplate(TemplateIdOf(templateBox->currentText()));
+        for (int i = 0; i < m_templateBox->count(); ++i)
+            designer.templateNames() << m_templateBox->itemText(i);
+        designer.OpenTemplate(TemplateIdOf(m_templateBox->currentText()));
         designer.showMaximized();
         designer.exec();
     }
@@ -668,7 +668,7 @@ void MainWindow::actSaveValueExecute() {
 }
 
 void MainWindow::actOperateExecute() {
-    entryMenu->popup(m_docButton->mapToGlobal(QPoint(4, m_docButton->height())));
+    m_entryMenu->popup(m_docButton->mapToGlobal(QPoint(4, m_docButton->height())));
 }
 
 QString MainWindow::UserGuide() {

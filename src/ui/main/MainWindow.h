@@ -28,12 +28,12 @@ public:
     Waybill& Doc() { return m_doc; }
     ToolWindows& ZemCallForm() { return m_call; }
     WaybillTemplate* CurPFObj() const { return m_doc.Template(); }
-    QComboBox* templateBox = nullptr;
+    QComboBox* templateBox() const { return m_templateBox; }
     QSpinBox* copiesBox() const { return m_copies; } // 份数
     QAction* saveHistory() const { return m_saveHistory; }
     QWidget* formPanel() const { return m_form; }
     QScrollArea* body() const { return m_body; }
-    QMenu* entryMenu = nullptr;
+    QMenu* entryMenu() const { return m_entryMenu; }
 
     // The command table, by action name ("actNewDoc", ...).
     QAction* Action(const QString& name) const;
@@ -79,6 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QMenu* m_entryMenu = nullptr;
+    QComboBox* m_templateBox = nullptr;
     QWidget* m_docButton = nullptr;
     QScrollArea* m_body = nullptr;
     QWidget* m_form = nullptr;

@@ -49,10 +49,10 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     m_operator = new QLineEdit(this);
     row->addWidget(m_operator, 1);
     layout->addLayout(row);
-    NewDocType =
+    m_newWaybill =
         Group(this, layout, QStringLiteral("  默认 [开单] 规则  "),
               {"空白单", "默认寄件人开新单", "按界面保存内容开新单", "界面保存内容 +  默认寄件人 开新单"}, 2);
-    AfterPrint = Group(this, layout, QStringLiteral("  打印后处理  "), {"开单", "不做处理"}, 2);
+    m_afterPrint = Group(this, layout, QStringLiteral("  打印后处理  "), {"开单", "不做处理"}, 2);
     m_saveHistory = new QCheckBox(QStringLiteral("打印时保存快递单历史 "), this);
     m_saveHistory->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
     layout->addWidget(m_saveHistory);
@@ -90,8 +90,8 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     m_operator->setText(Options::PrintedBy.read());
-    Select(NewDocType, Options::NewWaybill.read());
-    Select(AfterPrint, Options::AfterPrint.read());
+    Select(m_newWaybill, Options::NewWaybill.read());
+    Select(m_afterPrint, Options::AfterPrint.read());
     m_saveHistory->setChecked(Options::SaveHistory.read());
     m_splitJobs->setChecked(Options::SplitJobs.read());
     m_serviceBox->setChecked(ServiceOptions::Enabled.read());
@@ -100,8 +100,8 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
 void OptionsDialog::saveOptions() {
     IniDoc doc = Options::PrintedBy.readFile();
     Options::PrintedBy.put(doc, m_operator->text());
-    Options::NewWaybill.put(doc, QStringLiteral("OP%1").arg(std::max(1, NewDocType->checkedId())));
-    Options::AfterPrint.put(doc, QStringLiteral("OP%1").arg(std::max(1, AfterPrint->checkedId())));
+    Options::NewWaybill.put(doc, QStringLiteral("OP%1").arg(std::max(1, m_newWaybill->checkedId())));
+    Options::AfterPrint.put(doc, QStringLiteral("OP%1").arg(std::max(1, m_afterPrint->checkedId())));
     Options::SaveHistory.put(doc, m_saveHistory->isChecked());
     // Written once it differs from the default, so the four settings of a fresh file stay as they were.
     if (!m_splitJobs->isChecked() || Options::SplitJobs.storedIn(doc))

@@ -16,13 +16,15 @@ public:
     void saveOptions();
 
     QLineEdit* operatorBox() const { return m_operator; }
-    QButtonGroup* NewDocType = nullptr; // ids 1..4 for "OP1".."OP4"
-    QButtonGroup* AfterPrint = nullptr; // ids 1..2
+    QButtonGroup* newWaybillGroup() const { return m_newWaybill; } // ids 1..4 for "OP1".."OP4"
+    QButtonGroup* afterPrintGroup() const { return m_afterPrint; } // ids 1..2
     QCheckBox* saveHistory() const { return m_saveHistory; }
     QCheckBox* splitJobs() const { return m_splitJobs; }   // big batches to the printer in jobs of 200
     QCheckBox* serviceBox() const { return m_serviceBox; } // the print service while the program is open
     QLineEdit* tokenBox() const { return m_token; }        // a new access token; empty keeps the one set
 private:
+    QButtonGroup* m_afterPrint = nullptr;
+    QButtonGroup* m_newWaybill = nullptr;
     QCheckBox* m_saveHistory = nullptr;
     QLineEdit* m_token = nullptr;
     QCheckBox* m_serviceBox = nullptr;

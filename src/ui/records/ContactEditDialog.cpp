@@ -45,8 +45,8 @@ void ContactEditDialog::BindFields() {
         auto* edit = new QLineEdit(body());
         edit->setObjectName(QStringLiteral("edt") + field);
         DbControls::BindLineEdit(edit, &rows(), field);
-        Fields->addWidget(label, row, 0);
-        Fields->addWidget(edit, row++, 1);
+        fields()->addWidget(label, row, 0);
+        fields()->addWidget(edit, row++, 1);
         return std::pair{label, edit};
     };
     auto [manLabel, man] = line(QStringLiteral("联系人"), QStringLiteral("Man"));
@@ -54,7 +54,7 @@ void ContactEditDialog::BindFields() {
     MarkRequired(man, manLabel);
     m_default = new QCheckBox(QStringLiteral("默认"), body());
     m_default->setObjectName(QStringLiteral("ckDefault"));
-    Fields->addWidget(m_default, row++, 1);
+    fields()->addWidget(m_default, row++, 1);
     if (m_type == QLatin1String("S"))
         DbControls::BindCheckBox(m_default, &rows(), QStringLiteral("IsDefault"));
     else
@@ -73,8 +73,8 @@ void ContactEditDialog::BindFields() {
     m_address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_address->Bind(&rows(), QStringLiteral("A"));
     MarkRequired(m_address, addressLabel);
-    Fields->addWidget(addressLabel, row, 0);
-    Fields->addWidget(m_address, row++, 1);
+    fields()->addWidget(addressLabel, row, 0);
+    fields()->addWidget(m_address, row++, 1);
     line(QStringLiteral("省"), QStringLiteral("S"));
     line(QStringLiteral("市/县"), QStringLiteral("X"));
     line(QStringLiteral("镇/区"), QStringLiteral("Z"));

@@ -31,12 +31,12 @@ ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent) 
     grid->addWidget(new QLabel(QStringLiteral("第三步： 导入操作"), this), 2, 0);
     grid->addWidget(load, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("选择整理好的Excel格式文件，导入到系统"), this), 2, 2);
-    Preview = new SheetPreview(this);
-    grid->addWidget(Preview, 3, 0, 1, 4);
+    m_preview = new SheetPreview(this);
+    grid->addWidget(m_preview, 3, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("各列填入的字段（可以改选；列名相同的表格下次沿用）："), this),
                     4, 0, 1, 4);
-    Map = new ColumnMapView(ColumnMapping::ContactTargets(), this);
-    grid->addWidget(Map, 5, 0, 1, 4);
+    m_map = new ColumnMapView(ColumnMapping::ContactTargets(), this);
+    grid->addWidget(m_map, 5, 0, 1, 4);
     grid->setRowStretch(3, 3);
     grid->setRowStretch(5, 2);
     auto* confirm = new QPushButton(QStringLiteral("确认导入"), this);
@@ -57,31 +57,32 @@ ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent) 
 
 bool ContactImportDialog::LoadWorkbook(const QString& path) {
     if (path.isEmpty()) {
-        if (!Preview->ChooseAndLoad())
+        if (!m_preview->ChooseAndLoad())
             return false;
     } else {
-        Preview->Load(path);
+        m_preview->Load(path);
     }
-    ContactImport::DropBlankRows(Preview->CDS);
-    const QStringList titles = ContactImport::Titles(Preview->CDS);
-    Map->SetColumns(titles, ContactImport::Rows(Preview->CDS, 50), ColumnMapping::Propose(titles));
+    ContactImport::DropBlankRows(m_preview->rows());
+    const QStringList titles = ContactImport::Titles(m_preview->rows());
+    m_map->SetColumns(titles, ContactImport::Rows(m_preview->rows(), 50), ColumnMapping::Propose(titles));
     return true;
 }
 
 bool ContactImportDialog::ConfirmImport() {
     const QString type = m_sender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
-    const QStringList keys = Map->Keys();
-    if (Preview->CDS.RecordCount() > 0)
+    const QStringList keys = m_map->Keys();
+    if (m_preview->rows().RecordCount() > 0)
         ColumnMapping::RequireReceiver(keys);
-    if (!Preview->ConfirmAndImport([this, &type, &keys](const SheetPreview::Progress& progress) {
-            const ContactImport::Outcome done = ContactImport::Import(Preview->CDS, type, keys, progress);
+    if (!m_preview->ConfirmAndImport([this, &type, &keys](const SheetPreview::Progress& progress) {
+            const ContactImport::Outcome done =
+                ContactImport::Import(m_preview->rows(), type, keys, progress);
             return SheetPreview::Outcome{
                 done.added, done.skipped > 0
                                 ? QStringLiteral("%1 行没有联系人信息，已跳过。").arg(done.skipped)
                                 : QString()};
         }))
         return false;
-    ColumnMapping::Remember(Map->Titles(), keys);
+    ColumnMapping::Remember(m_map->Titles(), keys);
     accept();
     return true;
 }

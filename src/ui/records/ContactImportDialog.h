@@ -22,10 +22,12 @@ public:
 
     QRadioButton* receiverButton() const { return m_receiver; }
     QRadioButton* senderButton() const { return m_sender; }
-    SheetPreview* Preview = nullptr;
-    ColumnMapView* Map = nullptr;
+    SheetPreview* preview() const { return m_preview; }
+    ColumnMapView* map() const { return m_map; }
 
 private:
+    ColumnMapView* m_map = nullptr;
+    SheetPreview* m_preview = nullptr;
     QRadioButton* m_sender = nullptr;
     QRadioButton* m_receiver = nullptr;
 };

@@ -18,7 +18,7 @@ RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent) {
     QPalette grey = m_body->palette();
     grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6));
     m_body->setPalette(grey);
-    Fields = new QGridLayout(m_body);
+    m_fields = new QGridLayout(m_body);
     layout->addWidget(m_body, 1);
     auto* pnlDown = new QHBoxLayout;
     m_saveAdd = new QPushButton(QStringLiteral("保存并新增记录(&A)"), this);

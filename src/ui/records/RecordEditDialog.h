@@ -28,7 +28,7 @@ public:
 
     const MemDataSet& rows() const { return m_rows; }
     QWidget* body() const { return m_body; }
-    QGridLayout* Fields = nullptr; // where concrete windows put their controls
+    QGridLayout* fields() const { return m_fields; } // where concrete windows put their controls
     QPushButton* saveAddButton() const { return m_saveAdd; }
     QPushButton* saveCloseButton() const { return m_saveClose; }
     QPushButton* exitButton() const { return m_exitButton; }
@@ -45,6 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QGridLayout* m_fields = nullptr;
     QPushButton* m_saveClose = nullptr;
     QPushButton* m_saveAdd = nullptr;
     QPushButton* m_exitButton = nullptr;

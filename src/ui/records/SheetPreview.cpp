@@ -23,16 +23,16 @@ SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent) {
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->horizontalHeader()->setDefaultSectionSize(68);
-    m_grid->setModel(new MemDataSetModel(&CDS, this));
+    m_grid->setModel(new MemDataSetModel(&m_rows, this));
     layout->addWidget(m_grid, 1);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
-    connect(&CDS, &MemDataSet::CurrentChanged, this, &SheetPreview::UpdateStatus);
-    connect(&CDS, &MemDataSet::RowsChanged, this, &SheetPreview::UpdateStatus);
+    connect(&m_rows, &MemDataSet::CurrentChanged, this, &SheetPreview::UpdateStatus);
+    connect(&m_rows, &MemDataSet::RowsChanged, this, &SheetPreview::UpdateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
-                if (i.isValid() && i.row() != CDS.CurrentRow())
-                    CDS.SetCurrentRow(i.row());
+                if (i.isValid() && i.row() != m_rows.CurrentRow())
+                    m_rows.SetCurrentRow(i.row());
             });
     UpdateStatus();
 }
@@ -47,16 +47,16 @@ bool SheetPreview::ChooseAndLoad() {
 
 void SheetPreview::Load(const QString& path) {
     const SheetData sheet = SpreadsheetReader::Read(path);
-    ContactImport::ToDataSet(sheet, CDS);
-    for (int c = 0; c < CDS.FieldCount(); ++c)
+    ContactImport::ToDataSet(sheet, m_rows);
+    for (int c = 0; c < m_rows.FieldCount(); ++c)
         m_grid->setColumnWidth(c, 68);
     if (!sheet.notes.isEmpty())
         ShowWarning(sheet.notes.join(QLatin1Char('\n')));
 }
 
 bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)>& import) {
-    const int count = CDS.RecordCount();
-    if (!CDS.Active() || count == 0 || !AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
+    const int count = m_rows.RecordCount();
+    if (!m_rows.Active() || count == 0 || !AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
         return false;
     QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, count, this);
     progress.setWindowModality(Qt::ApplicationModal);
@@ -80,8 +80,8 @@ bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)
 
 QString SheetPreview::StatusText() const {
     return QStringLiteral("第%1条 共%2条")
-        .arg(CDS.RecordCount() ? CDS.CurrentRow() + 1 : 0)
-        .arg(CDS.RecordCount());
+        .arg(m_rows.RecordCount() ? m_rows.CurrentRow() + 1 : 0)
+        .arg(m_rows.RecordCount());
 }
 
 void SheetPreview::UpdateStatus() {

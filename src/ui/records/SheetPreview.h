@@ -34,12 +34,15 @@ public:
     // cancelled, or nothing could be added.
     bool ConfirmAndImport(const std::function<Outcome(const Progress&)>& import);
 
-    MemDataSet CDS;
+    // The rows read, as they will be imported.
+    MemDataSet& rows() { return m_rows; }
+    const MemDataSet& rows() const { return m_rows; }
     QTableView* grid() const { return m_grid; }
     QLabel* statusLabel() const { return m_status; }
     QString StatusText() const;
 
 private:
+    MemDataSet m_rows;
     QTableView* m_grid = nullptr;
     QLabel* m_status = nullptr;
     void UpdateStatus();
