@@ -51,8 +51,8 @@ double Keystroke(int chars, bool shared = false) {
             picker.searchBox()->setText(text.left(chars - 1));
             times.push_back(Bench::TimeMs([&] {
                 picker.searchBox()->setText(text);
-                for (int row = 0; row < std::min(40, picker.CDSMain->Count()); ++row)
-                    picker.CDSMain->Value(row, "Man");
+                for (int row = 0; row < std::min(40, picker.rows()->Count()); ++row)
+                    picker.rows()->Value(row, "Man");
             }));
         }
     }

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(without.receivers().RecordCount(), 0);
         without.printBatch();
         QCOMPARE(seam.messages.last().text, QStringLiteral("收件人不能为空，请选择收件人或导入收件人"));
-        QVERIFY(!without.m_batchOk);
+        QVERIFY(!without.batchOk());
     }
 
     void recordsPerReceiver() {
@@ -151,7 +151,7 @@ private Q_SLOTS:
         batch.pickReceivers(); // picked twice: twice in the list
         QCOMPARE(batch.receivers().RecordCount(), 4);
         batch.printBatch();
-        QVERIFY(batch.m_batchOk);
+        QVERIFY(batch.batchOk());
         QVERIFY(seam.messages.isEmpty()); // an empty sender is not refused
         QStringList rows;
         for (int r = 0; r < batch.records().RecordCount(); ++r) {
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要清空全部收件人吗?"));
         QCOMPARE(batch.receivers().RecordCount(), 0);
         batch.reject(); // 退出: nothing to print
-        QVERIFY(!batch.m_batchOk);
+        QVERIFY(!batch.batchOk());
         QCOMPARE(batch.records().RecordCount(), 1);
     }
 

@@ -315,33 +315,33 @@ private Q_SLOTS:
                                         QStringLiteral("1390000000%1").arg(i),
                                         QStringLiteral("0571-8888%1").arg(i)});
         ContactPicker picker("R");
-        picker.MultiSelect = true;
+        picker.setMultiSelect(true);
         picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QTest::mouseClick(picker.pickAllButton(), Qt::LeftButton);
-        QCOMPARE(picker.CDSMain->TickedKeys().size(), 6);
+        QCOMPARE(picker.rows()->TickedKeys().size(), 6);
         QTest::mouseClick(picker.pickNoneButton(), Qt::LeftButton);
-        QCOMPARE(picker.CDSMain->TickedKeys().size(), 0);
-        const int tick = picker.CDSMain->ColumnOf(PagedRowsModel::TickColumn);
+        QCOMPARE(picker.rows()->TickedKeys().size(), 0);
+        const int tick = picker.rows()->ColumnOf(PagedRowsModel::TickColumn);
         auto tickAt = [&picker, tick](int row, Qt::KeyboardModifiers keys) {
-            const QRect cell = picker.grid()->visualRect(picker.CDSMain->index(row, tick));
+            const QRect cell = picker.grid()->visualRect(picker.rows()->index(row, tick));
             QTest::mouseClick(picker.grid()->viewport(), Qt::LeftButton, keys,
                               QPoint(cell.left() + 10, cell.center().y()));
             QApplication::processEvents();
         };
         tickAt(1, {});
         tickAt(4, Qt::ShiftModifier);
-        QTRY_COMPARE(picker.CDSMain->TickedKeys().size(), 4);
-        QVERIFY(!picker.CDSMain->Ticked(0) && picker.CDSMain->Ticked(1) && picker.CDSMain->Ticked(4) &&
-                !picker.CDSMain->Ticked(5));
+        QTRY_COMPARE(picker.rows()->TickedKeys().size(), 4);
+        QVERIFY(!picker.rows()->Ticked(0) && picker.rows()->Ticked(1) && picker.rows()->Ticked(4) &&
+                !picker.rows()->Ticked(5));
         // Found by a phone number, mobile or landline.
         picker.searchBox()->setFocus();
         QTest::keyClicks(picker.searchBox(), "13900000003");
-        QTRY_COMPARE(picker.CDSMain->Count(), 1);
+        QTRY_COMPARE(picker.rows()->Count(), 1);
         picker.searchBox()->clear();
         QTest::keyClicks(picker.searchBox(), "8888");
-        QTRY_COMPARE(picker.CDSMain->Count(), 6);
+        QTRY_COMPARE(picker.rows()->Count(), 6);
     }
 
     void pasteWindowKeys() {
@@ -350,11 +350,11 @@ private Q_SLOTS:
         PasteAddressDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.pastedText->setFocus();
-        Type(window.pastedText, QStringLiteral("张三，13800138000，"));
-        QTest::keyClick(window.pastedText, Qt::Key_Return, Qt::ShiftModifier);
-        QVERIFY(window.pastedText->toPlainText().contains('\n'));
-        Type(window.pastedText, QStringLiteral("浙江省 杭州市 西湖区 文三路1号，310000"));
+        window.pastedText()->setFocus();
+        Type(window.pastedText(), QStringLiteral("张三，13800138000，"));
+        QTest::keyClick(window.pastedText(), Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(window.pastedText()->toPlainText().contains('\n'));
+        Type(window.pastedText(), QStringLiteral("浙江省 杭州市 西湖区 文三路1号，310000"));
         auto* district = window.findChild<QLineEdit*>("edtZ");
         district->setFocus();
         QTest::keyClick(district, Qt::Key_Tab);
@@ -363,8 +363,8 @@ private Q_SLOTS:
         for (QLabel* l : window.findChildren<QLabel*>())
             labelled |= l->text() == QStringLiteral("收件地址");
         QVERIFY(labelled);
-        window.pastedText->setFocus();
-        QTest::keyClick(window.pastedText, Qt::Key_Return);
+        window.pastedText()->setFocus();
+        QTest::keyClick(window.pastedText(), Qt::Key_Return);
         QCOMPARE(window.result(), int(QDialog::Accepted));
         QCOMPARE(window.contact().Text("Man"), QStringLiteral("张三"));
         QCOMPARE(window.contact().Text("Z"), QStringLiteral("西湖区"));

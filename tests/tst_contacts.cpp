@@ -285,14 +285,14 @@ private Q_SLOTS:
         picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         QCOMPARE(picker.StatusText(), QStringLiteral("第1条 共4条"));
         picker.searchBox()->insert("王");
-        QCOMPARE(picker.CDSMain->Count(), 2);
+        QCOMPARE(picker.rows()->Count(), 2);
         picker.searchBox()->insert("伟");
-        QCOMPARE(picker.CDSMain->Count(), 1);
-        QCOMPARE(picker.CDSMain->Value(0, "Man").toString(), QStringLiteral("王伟"));
+        QCOMPARE(picker.rows()->Count(), 1);
+        QCOMPARE(picker.rows()->Value(0, "Man").toString(), QStringLiteral("王伟"));
         picker.searchBox()->setText("WANG");
-        QCOMPARE(picker.CDSMain->Count(), 1);
+        QCOMPARE(picker.rows()->Count(), 1);
         picker.searchBox()->clear();
-        QCOMPARE(picker.CDSMain->Count(), 4);
+        QCOMPARE(picker.rows()->Count(), 4);
     }
 
     // The keyboard alone: type, Enter picks the only match; Down moves to the next row and
@@ -307,7 +307,7 @@ private Q_SLOTS:
             picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
             picker.show();
             keys(picker);
-            return picker.Picked ? picker.CDSSlt.Text("Man") : QString();
+            return picker.picked() ? picker.picks().Text("Man") : QString();
         };
         QCOMPARE(pick([](ContactPicker& p) {
                      p.searchBox()->insert(QStringLiteral("芳")); // as an input method commits it
@@ -335,32 +335,32 @@ private Q_SLOTS:
         for (const char* name : {"一", "二", "三", "四"})
             AddContact("R", QString::fromUtf8(name));
         ContactPicker picker("R");
-        picker.MultiSelect = true;
+        picker.setMultiSelect(true);
         picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         QVERIFY(!picker.grid()->isColumnHidden(0));
-        picker.CDSMain->SetTicked(3, true);
-        picker.CDSMain->SetTicked(1, true);
-        picker.grid()->doubleClicked(picker.CDSMain->index(0, 1)); // toggles the first row
+        picker.rows()->SetTicked(3, true);
+        picker.rows()->SetTicked(1, true);
+        picker.grid()->doubleClicked(picker.rows()->index(0, 1)); // toggles the first row
         picker.actOkExecute();
-        QVERIFY(picker.Picked);
+        QVERIFY(picker.picked());
         QStringList names;
-        for (picker.CDSSlt.First(); !picker.CDSSlt.Eof(); picker.CDSSlt.Next())
-            names << picker.CDSSlt.Text("Man");
+        for (picker.picks().First(); !picker.picks().Eof(); picker.picks().Next())
+            names << picker.picks().Text("Man");
         QCOMPARE(names, QStringList({"一", "二", "四"}));
-        QVERIFY(picker.CDSSlt.HasField("slt"));
+        QVERIFY(picker.picks().HasField("slt"));
 
         ContactPicker none("R");
-        none.MultiSelect = true;
+        none.setMultiSelect(true);
         none.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         none.actOkExecute();
-        QVERIFY(none.Picked);
-        QCOMPARE(none.CDSSlt.RecordCount(), 0);
+        QVERIFY(none.picked());
+        QCOMPARE(none.picks().RecordCount(), 0);
 
         Database::Instance()->Exec("delete from Links");
         ContactPicker empty("R");
         empty.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
         empty.actOkExecute();
-        QVERIFY(!empty.Picked);
+        QVERIFY(!empty.picked());
     }
 
     void postcodeDialogRemembersSpacing() {
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QVERIFY(missing->text().isEmpty());
         QGuiApplication::clipboard()->setText(
             QStringLiteral("收货人：张三\n手机号码：+86 138 0013 8000\n详细地址：浙江杭州西湖区文三路1号"));
-        QTest::keyClick(window.pastedText, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(window.pastedText(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(window.findChild<QLineEdit*>("edtMan")->text(), QStringLiteral("张三"));
         QCOMPARE(window.findChild<QLineEdit*>("edtMobile")->text(), QStringLiteral("13800138000"));
         QCOMPARE(window.findChild<QLineEdit*>("edtS")->text(), QStringLiteral("浙江省"));
@@ -400,9 +400,9 @@ private Q_SLOTS:
         QCOMPARE(window.contact().Text("A"), QStringLiteral("文三路1号"));
         QVERIFY(missing->text().isEmpty());
 
-        window.pastedText->selectAll();
-        QTest::keyClick(window.pastedText, Qt::Key_Delete);
-        Type(window.pastedText, QStringLiteral("李四 江苏省南京市鼓楼区中山路1号"));
+        window.pastedText()->selectAll();
+        QTest::keyClick(window.pastedText(), Qt::Key_Delete);
+        Type(window.pastedText(), QStringLiteral("李四 江苏省南京市鼓楼区中山路1号"));
         QCOMPARE(window.contact().Text("Man"), QStringLiteral("李四"));
         QCOMPARE(window.contact().Text("Mobile"), QString());
         QCOMPARE(missing->text(), QStringLiteral("未能识别：手机号码，请在下面的框中填写。"));
@@ -421,7 +421,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         PasteAddressDialog window;
-        Type(window.pastedText,
+        Type(window.pastedText(),
              QStringLiteral("张三，86-13800138000，010-12345678，北京市 北京市 朝阳区 建国路，100022"));
         QCOMPARE(window.contact().Text("Mobile"), QStringLiteral("13800138000"));
         QCOMPARE(window.contact().Text("Tel"), QStringLiteral("010-12345678"));

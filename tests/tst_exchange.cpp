@@ -72,7 +72,7 @@ void AnswerRenames(QStringList* names) {
             dialog->reject();
             return;
         }
-        dialog->nameEdit->setText(answer);
+        dialog->nameBox()->setText(answer);
         dialog->acceptName();
         AnswerRenames(names);
     });

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(w.Doc().record().Text("S_Man"), QStringLiteral("寄件乙"));
 
         OnModal<PasteAddressDialog>([](PasteAddressDialog* window) {
-            window->pastedText->setPlainText("张三，13800000000，北京市 北京市 朝阳区 建国路，100022");
+            window->pastedText()->setPlainText("张三，13800000000，北京市 北京市 朝阳区 建国路，100022");
             window->accept();
         });
         w.Action("actTaobaoAddr")->trigger();

@@ -283,7 +283,7 @@ private Q_SLOTS:
             titles << grid->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles, QStringList({"订单编号", "物品名称", "物品数量", "备注02(OT12)"}));
         QTest::mouseClick(ButtonOf(&batch, "批量打印"), Qt::LeftButton);
-        QVERIFY(batch.m_batchOk);
+        QVERIFY(batch.batchOk());
         QStringList records;
         for (int r = 0; r < batch.records().RecordCount(); ++r) {
             batch.records().SetCurrentRow(r);

@@ -47,10 +47,12 @@ public:
     const MemDataSet& senders() const { return m_senders; }
     MemDataSet& receivers() { return m_receivers; }
     const MemDataSet& receivers() const { return m_receivers; }
-    bool m_batchOk = false;
+    // Whether 批量打印 confirmed the batch (records() holds it).
+    bool batchOk() const { return m_batchOk; }
     QTableView* grid() const { return m_grid; }
 
 private:
+    bool m_batchOk = false;
     MemDataSet m_receivers;
     MemDataSet m_senders;
     MemDataSet m_records;

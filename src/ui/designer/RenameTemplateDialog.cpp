@@ -12,11 +12,11 @@ RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent)
     setWindowTitle(QStringLiteral("模板重命名"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("模板名称已存在，请重新指定一个名称"), this));
-    nameEdit = new QLineEdit(name, this);
-    QFont big = nameEdit->font();
+    m_nameEdit = new QLineEdit(name, this);
+    QFont big = m_nameEdit->font();
     big.setPointSize(big.pointSize() + 4);
-    nameEdit->setFont(big);
-    layout->addWidget(nameEdit);
+    m_nameEdit->setFont(big);
+    layout->addWidget(m_nameEdit);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
@@ -28,14 +28,19 @@ RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent)
 
 void RenameTemplateDialog::acceptName() {
     m_confirmed = true;
-    m_newName = nameEdit->text();
+    m_newName = m_nameEdit->text();
     accept();
+}
+
+std::optional<QString> RenameTemplateDialog::chosenName() const {
+    return m_confirmed ? std::optional<QString>(m_newName) : std::nullopt;
 }
 
 bool RenameTemplate(QString& name, QWidget* parent) {
     RenameTemplateDialog dialog(name, parent);
     dialog.exec();
-    if (dialog.m_confirmed)
-        name = dialog.m_newName;
-    return dialog.m_confirmed;
+    const std::optional<QString> chosen = dialog.chosenName();
+    if (chosen)
+        name = *chosen;
+    return chosen.has_value();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLineEdit;
 
 // "模板重命名": asks for another name while an imported template's name is taken.
@@ -11,9 +13,14 @@ public:
     RenameTemplateDialog(const QString& name, QWidget* parent = nullptr);
     void acceptName();
 
-    QLineEdit* nameEdit = nullptr;
+    QLineEdit* nameBox() const { return m_nameEdit; }
+    // The name typed when 确定 was chosen; nothing when the user cancelled.
+    std::optional<QString> chosenName() const;
+
+private:
     bool m_confirmed = false;
     QString m_newName;
+    QLineEdit* m_nameEdit = nullptr;
 };
 
 // The dialog preset with the name; true and the new name when confirmed.

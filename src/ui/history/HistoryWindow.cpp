@@ -109,17 +109,17 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     connect(periods, &QToolButton::clicked, this, [this] { m_periodMenu->popup(QCursor::pos()); });
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("edtWhere"));
-    WhereLayout->addWidget(new QLabel(QStringLiteral("从"), this));
-    WhereLayout->addWidget(m_from);
-    WhereLayout->addWidget(new QLabel(QStringLiteral("到"), this));
-    WhereLayout->addWidget(m_to);
-    WhereLayout->addWidget(periods);
-    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话/单号/订单编号"), this));
+    searchLayout()->addWidget(new QLabel(QStringLiteral("从"), this));
+    searchLayout()->addWidget(m_from);
+    searchLayout()->addWidget(new QLabel(QStringLiteral("到"), this));
+    searchLayout()->addWidget(m_to);
+    searchLayout()->addWidget(periods);
+    searchLayout()->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话/单号/订单编号"), this));
     AddSearchBox(m_search);
     m_webOnly = new QCheckBox(QStringLiteral("只看网页打印"), this);
     m_webOnly->setObjectName(QStringLiteral("ckWebOnly"));
     m_webOnly->setToolTip(QStringLiteral("只列出网页订单系统经本机打印服务打印的快递单"));
-    WhereLayout->addWidget(m_webOnly);
+    searchLayout()->addWidget(m_webOnly);
     Guarded::Connect(m_webOnly, &QCheckBox::toggled, this, [this] { actQueryExecute(); });
 
     QStringList fields;
@@ -151,20 +151,20 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     m_scanTool = new ScanNumberTool(this);
     m_statusTool = new StatusMarkTool(this);
     // The two tool windows open side by side at the top right, clear of the list's start.
-    InsertCommand(actExit, QStringLiteral("补登单号"), [this] {
+    InsertCommand(exitAction(), QStringLiteral("补登单号"), [this] {
         m_scanTool->show();
         m_scanTool->move(mapToGlobal(QPoint(width() - m_scanTool->width() - 20, 80)));
         m_scanTool->raise();
         m_scanTool->activateWindow();
     });
     grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    InsertCommand(actExit, QStringLiteral("重新打印"), [this] {
+    InsertCommand(exitAction(), QStringLiteral("重新打印"), [this] {
         if (OnReprint)
             OnReprint(SelectedIds());
         actQueryExecute();
     });
-    InsertCommand(actExit, QStringLiteral("导出发货单"), [this] { ExportShipping(); });
-    InsertCommand(actExit, QStringLiteral("标识状态"), [this] {
+    InsertCommand(exitAction(), QStringLiteral("导出发货单"), [this] { ExportShipping(); });
+    InsertCommand(exitAction(), QStringLiteral("标识状态"), [this] {
         m_statusTool->show();
         m_statusTool->move(
             mapToGlobal(QPoint(width() - m_statusTool->width() - 20, 100 + m_scanTool->height())));
@@ -192,13 +192,13 @@ void HistoryWindow::SetPeriod(int kind) {
 
 void HistoryWindow::BuildWhere() {
     // Whole days, as a range on the stored text so the index on PrintTime is used.
-    QueryDef.SetSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode",
-                        BillOrders::OrderExpression()},
-                       m_search->text());
-    QueryDef.RequireRange(QStringLiteral("PrintTime"), m_from->date().toString(Qt::ISODate),
-                          m_to->date().addDays(1).toString(Qt::ISODate));
+    queryDef().SetSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode",
+                          BillOrders::OrderExpression()},
+                         m_search->text());
+    queryDef().RequireRange(QStringLiteral("PrintTime"), m_from->date().toString(Qt::ISODate),
+                            m_to->date().addDays(1).toString(Qt::ISODate));
     if (m_webOnly->isChecked())
-        WebPrints::OnlyThese(QueryDef);
+        WebPrints::OnlyThese(queryDef());
 }
 
 void HistoryWindow::ExportShipping() {

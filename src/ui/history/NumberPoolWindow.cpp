@@ -18,10 +18,10 @@
 NumberPoolWindow::NumberPoolWindow(QWidget* parent)
     : RecordListWindow(ListQuery::OfTable(QStringLiteral("CODES")), parent) {
     setWindowTitle(QStringLiteral("编码导入"));
-    actDelete->setVisible(false);
-    InsertCommand(actExcelInput, QStringLiteral("回收"), [this] { Recycle(); });
-    InsertCommand(actExcelInput, QStringLiteral("丢弃"), [this] { Discard(); });
-    InsertCommand(actExcelInput, QStringLiteral("清空"), [this] { ClearAll(); });
+    deleteAction()->setVisible(false);
+    InsertCommand(importAction(), QStringLiteral("回收"), [this] { Recycle(); });
+    InsertCommand(importAction(), QStringLiteral("丢弃"), [this] { Discard(); });
+    InsertCommand(importAction(), QStringLiteral("清空"), [this] { ClearAll(); });
     m_all = new QRadioButton(QStringLiteral("全部"), this);
     m_free = new QRadioButton(QStringLiteral("未使用"), this);
     m_used = new QRadioButton(QStringLiteral("已使用"), this);
@@ -29,10 +29,10 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent)
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("edtWhere"));
     for (QRadioButton* rb : {m_all, m_free, m_used}) {
-        WhereLayout->addWidget(rb);
+        searchLayout()->addWidget(rb);
         Guarded::Connect(rb, &QRadioButton::clicked, this, [this] { actQueryExecute(); });
     }
-    WhereLayout->addWidget(new QLabel(QStringLiteral("编码"), this));
+    searchLayout()->addWidget(new QLabel(QStringLiteral("编码"), this));
     AddSearchBox(m_search);
     SetColumns({"ID", "CODE", "FLAG", "UPDATE"}, {"序号", "编码", "状态", "更新时间"});
     grid()->setColumnWidth(rows()->ColumnOf(QStringLiteral("UPDATE")), 150);
@@ -41,11 +41,11 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent)
 }
 
 void NumberPoolWindow::BuildWhere() {
-    QueryDef.SetSearch({QStringLiteral("CODE")}, m_search->text());
+    queryDef().SetSearch({QStringLiteral("CODE")}, m_search->text());
     if (m_free->isChecked())
-        QueryDef.RequireEqual(QStringLiteral("Flag"), QStringLiteral("N"));
+        queryDef().RequireEqual(QStringLiteral("Flag"), QStringLiteral("N"));
     else if (m_used->isChecked())
-        QueryDef.RequireEqual(QStringLiteral("Flag"), QStringLiteral("Y"));
+        queryDef().RequireEqual(QStringLiteral("Flag"), QStringLiteral("Y"));
 }
 
 void NumberPoolWindow::SetFlag(const QString& question, const QString& flag) {

@@ -496,7 +496,7 @@ void MainWindow::actBatchPrintExecute() {
         return ReportComposer::ComposeRecords(*m_doc.Template(), records);
     });
     batch.exec();
-    if (!batch.m_batchOk)
+    if (!batch.batchOk())
         return;
     QProgressDialog progress(QStringLiteral("正在生成快递单…"), QStringLiteral("取消"), 0,
                              batch.records().RecordCount(), this);

@@ -70,12 +70,12 @@ bool ToolWindows::GetTaobaoAddr(MemDataSet& out) {
 
 bool ToolWindows::Pick(const QString& type, bool multiSelect, MemDataSet& out) {
     ContactPicker picker(type, m_owner);
-    picker.MultiSelect = multiSelect;
+    picker.setMultiSelect(multiSelect);
     picker.SetQueryDef(ContactListWindow::LinkQuery(type, QString()));
     picker.exec();
-    if (!picker.Picked)
+    if (!picker.picked())
         return false;
-    out.Assign(picker.CDSSlt);
+    out.Assign(picker.picks());
     return true;
 }
 

@@ -25,7 +25,7 @@ ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
     : RecordListWindow(LinkQuery(type, QStringLiteral(" order by ID")), parent) {
     const bool senders = type == QLatin1String("S");
     setWindowTitle(senders ? QStringLiteral("寄件人管理") : QStringLiteral("收件人管理"));
-    WhereLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
+    searchLayout()->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("edtWhere"));
     AddSearchBox(m_search);
@@ -40,5 +40,5 @@ ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
 }
 
 void ContactListWindow::BuildWhere() {
-    QueryDef.SetSearch(LinkColumns::SearchColumns(), m_search->text());
+    queryDef().SetSearch(LinkColumns::SearchColumns(), m_search->text());
 }

@@ -13,13 +13,13 @@
 ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicker(parent), m_type(type) {
     const bool senders = type == QLatin1String("S");
     setWindowTitle(senders ? QStringLiteral("获取寄件人") : QStringLiteral("获取收件人"));
-    TopLayout->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
+    topLayout()->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("edtWhere"));
-    TopLayout->addWidget(m_search, 1);
+    topLayout()->addWidget(m_search, 1);
     auto* refresh = new QPushButton(QStringLiteral("刷新数据"), this);
     refresh->setAutoDefault(false);
-    TopLayout->addWidget(refresh);
+    topLayout()->addWidget(refresh);
     m_search->setFocus();
     SetSearchBox(m_search);
     Guarded::Connect(m_search, &QLineEdit::textChanged, this, [this] { actQueryExecute(); });
@@ -37,5 +37,5 @@ void ContactPicker::LoadRows() {
         SetColumns(QStringList{PagedRowsModel::TickColumn, "Man"} + LinkColumns::Fields(),
                    QStringList{"选择", senders ? "寄件人" : "收件人"} + LinkColumns::Titles());
     }
-    CDSMain->SetKeys(m_index.Filter(m_search->text()));
+    rows()->SetKeys(m_index.Filter(m_search->text()));
 }

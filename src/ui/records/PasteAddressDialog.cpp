@@ -21,15 +21,15 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     TableRows::LoadEmpty(m_contact, QStringLiteral("Links"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("将淘宝地址信息粘贴于此"), this), 0, 0, 1, 4);
-    pastedText = new QPlainTextEdit(this);
-    pastedText->setObjectName(QStringLiteral("pastedText"));
-    QPalette pale = pastedText->palette();
+    m_pastedText = new QPlainTextEdit(this);
+    m_pastedText->setObjectName(QStringLiteral("pastedText"));
+    QPalette pale = m_pastedText->palette();
     pale.setColor(QPalette::Base, QColor(0xFB, 0xEF, 0xC8)); // 13168635
-    pastedText->setPalette(pale);
-    pastedText->setFixedHeight(96);
-    pastedText->setTabChangesFocus(true);
-    pastedText->installEventFilter(this);
-    grid->addWidget(pastedText, 1, 0, 1, 4);
+    m_pastedText->setPalette(pale);
+    m_pastedText->setFixedHeight(96);
+    m_pastedText->setTabChangesFocus(true);
+    m_pastedText->installEventFilter(this);
+    grid->addWidget(m_pastedText, 1, 0, 1, 4);
     const QPalette tip = [this] {
         QPalette p = palette();
         p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
@@ -44,7 +44,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
                  {"市/县", "X", false},       {"镇/区", "Z", false}};
     // Screen and tab order alike: name and phones, company and postcode, then the address
     // from the province down to the street.
-    QWidget* previous = pastedText;
+    QWidget* previous = m_pastedText;
     int i = 0;
     for (const auto& b : boxes) {
         auto* edit = new QLineEdit(this);
@@ -76,18 +76,18 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(buttons, 8, 0, 1, 4);
     Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Confirm(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(pastedText, &QPlainTextEdit::textChanged, this, &PasteAddressDialog::parsePasted);
+    connect(m_pastedText, &QPlainTextEdit::textChanged, this, &PasteAddressDialog::parsePasted);
     parsePasted();
-    pastedText->setFocus();
+    m_pastedText->setFocus();
 }
 
 bool PasteAddressDialog::eventFilter(QObject* watched, QEvent* event) {
     // Enter confirms the parsed address; Ctrl+Enter or Shift+Enter start a new line.
-    if (watched == pastedText && event->type() == QEvent::KeyPress) {
+    if (watched == m_pastedText && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
-                pastedText->insertPlainText(QStringLiteral("\n"));
+                m_pastedText->insertPlainText(QStringLiteral("\n"));
             else
                 Confirm();
             return true;
@@ -102,7 +102,7 @@ void PasteAddressDialog::Confirm() {
 }
 
 void PasteAddressDialog::parsePasted() {
-    const QString text = pastedText->toPlainText();
+    const QString text = m_pastedText->toPlainText();
     const PastedAddress a = PastedAddress::Parse(text);
     m_contact.Edit();
     for (const auto& [field, value] : a.Fields())

@@ -17,7 +17,7 @@ public:
     // The parsed (and corrected) address is taken.
     void Confirm();
 
-    QPlainTextEdit* pastedText = nullptr;
+    QPlainTextEdit* pastedText() const { return m_pastedText; }
     QLabel* missingLabel() const { return m_missing; } // what the text did not give
     MemDataSet& contact() { return m_contact; }        // the columns of Links, one row
     const MemDataSet& contact() const { return m_contact; }
@@ -26,6 +26,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPlainTextEdit* m_pastedText = nullptr;
     MemDataSet m_contact;
     QLabel* m_missing = nullptr;
 };

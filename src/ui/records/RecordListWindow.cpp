@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
-    : ModalWindow(parent), QueryDef(queryDef) {
+    : ModalWindow(parent), m_query(queryDef) {
     setWindowFlags(Qt::Window);
     resize(1000, 640);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -33,12 +33,12 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     m_buttons->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(commands);
     m_searchPanel = new QWidget(this);
-    WhereLayout = new QHBoxLayout(m_searchPanel);
-    WhereLayout->setContentsMargins(0, 0, 0, 0);
+    m_searchLayout = new QHBoxLayout(m_searchPanel);
+    m_searchLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_searchPanel);
     m_rows =
-        new PagedRowsModel(Database::Instance()->Connection(), QueryDef.TableName, QueryDef.KeyField, this);
-    m_rows->SetExtraColumns(QueryDef.ExtraColumns);
+        new PagedRowsModel(Database::Instance()->Connection(), m_query.TableName, m_query.KeyField, this);
+    m_rows->SetExtraColumns(m_query.ExtraColumns);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridMain"));
     m_grid->setModel(m_rows);
@@ -52,17 +52,17 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     m_status = new QLabel(this);
     layout->addWidget(m_status);
 
-    actQuery = AddCommand(QStringLiteral("查询"), Qt::Key_F5, [this] { actQueryExecute(); });
-    actAdd = AddCommand(QStringLiteral("新增"), {}, [this] { actAddExecute(); });
-    actEdit = AddCommand(QStringLiteral("修改"), {}, [this] { actEditExecute(); });
-    actDelete = AddCommand(QStringLiteral("删除"), {}, [this] { actDeleteExecute(); });
-    actExcelInput = AddCommand(QStringLiteral("Excel导入"), {}, [this] { actExcelInputExecute(); });
-    actExcelOutput = AddCommand(QStringLiteral("数据导出"), {}, [this] { actExcelOutputExecute(); });
-    actExit = AddCommand(QStringLiteral("退出"), {}, [this] { reject(); });
+    m_queryAction = AddCommand(QStringLiteral("查询"), Qt::Key_F5, [this] { actQueryExecute(); });
+    m_newAction = AddCommand(QStringLiteral("新增"), {}, [this] { actAddExecute(); });
+    m_editAction = AddCommand(QStringLiteral("修改"), {}, [this] { actEditExecute(); });
+    m_deleteAction = AddCommand(QStringLiteral("删除"), {}, [this] { actDeleteExecute(); });
+    m_importAction = AddCommand(QStringLiteral("Excel导入"), {}, [this] { actExcelInputExecute(); });
+    m_exportAction = AddCommand(QStringLiteral("数据导出"), {}, [this] { actExcelOutputExecute(); });
+    m_exitAction = AddCommand(QStringLiteral("退出"), {}, [this] { reject(); });
     m_buttons->addStretch();
-    if (!QueryDef.EditClass) {
-        actAdd->setVisible(false);
-        actEdit->setVisible(false);
+    if (!m_query.EditClass) {
+        m_newAction->setVisible(false);
+        m_editAction->setVisible(false);
     }
     Guarded::Connect(m_grid, &QTableView::doubleClicked, this, [this] { actEditExecute(); });
     connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordListWindow::UpdateStatus);
@@ -76,7 +76,7 @@ QAction* RecordListWindow::InsertCommand(QAction* before, const QString& caption
 }
 
 void RecordListWindow::AddSearchBox(QLineEdit* box) {
-    WhereLayout->addWidget(box, 1);
+    m_searchLayout->addWidget(box, 1);
     Guarded::Connect(box, &QLineEdit::returnPressed, this, [this] { actQueryExecute(); });
 }
 
@@ -114,9 +114,9 @@ void RecordListWindow::SetColumns(const QStringList& fields, const QStringList& 
 
 void RecordListWindow::MakeReportList() {
     m_reportList = true;
-    actAdd->setVisible(false);
-    actEdit->setVisible(false);
-    actExcelInput->setVisible(false);
+    m_newAction->setVisible(false);
+    m_editAction->setVisible(false);
+    m_importAction->setVisible(false);
 }
 
 bool RecordListWindow::HasRows() const {
@@ -127,28 +127,28 @@ void RecordListWindow::actQueryExecute() {
     m_queried = true;
     BuildWhere();
     m_rows->Clear();
-    m_rows->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
+    m_rows->LoadKeys(m_query.Statement(), m_query.Binds());
     if (HasRows())
         m_grid->selectRow(0);
     GridColumns::Fit(m_grid);
 }
 
 void RecordListWindow::actAddExecute() {
-    if (!QueryDef.EditClass)
+    if (!m_query.EditClass)
         return;
-    std::unique_ptr<RecordEditDialog> editor(QueryDef.EditClass(this));
-    editor->OpenNew(QueryDef.TableName);
+    std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
+    editor->OpenNew(m_query.TableName);
     editor->exec();
     editor.reset();
     actQueryExecute();
 }
 
 void RecordListWindow::actEditExecute() {
-    if (!QueryDef.EditClass || !HasRows())
+    if (!m_query.EditClass || !HasRows())
         return;
     const int row = CurrentRow();
-    std::unique_ptr<RecordEditDialog> editor(QueryDef.EditClass(this));
-    editor->OpenRow(QueryDef.TableName, m_rows->KeyAt(row));
+    std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
+    editor->OpenRow(m_query.TableName, m_rows->KeyAt(row));
     editor->exec();
     editor.reset();
     actQueryExecute();
@@ -159,7 +159,7 @@ void RecordListWindow::actDeleteExecute() {
         return;
     const int row = CurrentRow();
     try {
-        TableRows::Delete(QueryDef.TableName, QueryDef.KeyField, m_rows->KeyAt(row));
+        TableRows::Delete(m_query.TableName, m_query.KeyField, m_rows->KeyAt(row));
     } catch (const AppError& e) {
         ShowWarning(QStringLiteral("删除失败：信息") + e.text());
         return;

@@ -28,18 +28,20 @@ public:
     virtual void actExcelInputExecute();
     QString StatusText() const;
 
-    ListQuery QueryDef;
+    ListQuery& queryDef() { return m_query; }
+
+    const ListQuery& queryDef() const { return m_query; }
     PagedRowsModel* rows() const { return m_rows; }
     QTableView* grid() const { return m_grid; }
     QWidget* searchPanel() const { return m_searchPanel; }
-    QHBoxLayout* WhereLayout = nullptr; // the search controls
-    QAction* actQuery = nullptr;
-    QAction* actAdd = nullptr;
-    QAction* actEdit = nullptr;
-    QAction* actDelete = nullptr;
-    QAction* actExcelInput = nullptr;
-    QAction* actExcelOutput = nullptr;
-    QAction* actExit = nullptr;
+    QHBoxLayout* searchLayout() const { return m_searchLayout; } // the search controls
+    QAction* queryAction() const { return m_queryAction; }
+    QAction* newAction() const { return m_newAction; }
+    QAction* editAction() const { return m_editAction; }
+    QAction* deleteAction() const { return m_deleteAction; }
+    QAction* importAction() const { return m_importAction; }
+    QAction* exportAction() const { return m_exportAction; }
+    QAction* exitAction() const { return m_exitAction; }
 
 protected:
     virtual void BuildWhere() {}
@@ -55,6 +57,15 @@ protected:
     int CurrentRow() const;
 
 private:
+    QAction* m_exitAction = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_importAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_editAction = nullptr;
+    QAction* m_newAction = nullptr;
+    QAction* m_queryAction = nullptr;
+    QHBoxLayout* m_searchLayout = nullptr;
+    ListQuery m_query;
     PagedRowsModel* m_rows = nullptr;
     QTableView* m_grid = nullptr;
     QWidget* m_searchPanel = nullptr;

@@ -26,7 +26,7 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     QPalette grey = m_topPanel->palette();
     grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6));
     m_topPanel->setPalette(grey);
-    TopLayout = new QHBoxLayout(m_topPanel);
+    m_topLayout = new QHBoxLayout(m_topPanel);
     layout->addWidget(m_topPanel);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridMain"));
@@ -48,8 +48,8 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     button(QStringLiteral("新增"), [this] { actAddExecute(); });
     button(QStringLiteral("编辑"), [this] { actEditExecute(); });
     pnlDown->addSpacing(16);
-    m_pickAll = button(QStringLiteral("全选"), [this] { CDSMain->SetAllTicked(true); });
-    m_pickNone = button(QStringLiteral("全不选"), [this] { CDSMain->SetAllTicked(false); });
+    m_pickAll = button(QStringLiteral("全选"), [this] { m_rows->SetAllTicked(true); });
+    m_pickNone = button(QStringLiteral("全不选"), [this] { m_rows->SetAllTicked(false); });
     m_pickAll->setObjectName(QStringLiteral("btnAll"));
     m_pickNone->setObjectName(QStringLiteral("btnNone"));
     pnlDown->addStretch();
@@ -61,12 +61,12 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
 }
 
 void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titles) {
-    CDSMain->SetColumns(fields, titles);
-    const int tick = CDSMain->ColumnOf(PagedRowsModel::TickColumn);
+    m_rows->SetColumns(fields, titles);
+    const int tick = m_rows->ColumnOf(PagedRowsModel::TickColumn);
     if (tick >= 0)
-        m_grid->setColumnHidden(tick, !MultiSelect);
-    m_pickAll->setVisible(MultiSelect);
-    m_pickNone->setVisible(MultiSelect);
+        m_grid->setColumnHidden(tick, !m_multiSelect);
+    m_pickAll->setVisible(m_multiSelect);
+    m_pickNone->setVisible(m_multiSelect);
 }
 
 void RecordPicker::SetSearchBox(QLineEdit* box) {
@@ -76,40 +76,39 @@ void RecordPicker::SetSearchBox(QLineEdit* box) {
 }
 
 void RecordPicker::PickCurrent() {
-    if (!CDSMain || CDSMain->Count() == 0)
+    if (!m_rows || m_rows->Count() == 0)
         return;
-    if (!MultiSelect)
+    if (!m_multiSelect)
         return actOkExecute();
     const int row = CurrentRow();
-    CDSMain->SetTicked(row, !CDSMain->Ticked(row));
+    m_rows->SetTicked(row, !m_rows->Ticked(row));
 }
 
 bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && CDSMain && (watched == m_searchBox || watched == m_grid)) {
+    if (event->type() == QEvent::KeyPress && m_rows && (watched == m_searchBox || watched == m_grid)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Guarded::Run([this] { PickCurrent(); });
             return true;
         }
-        if (watched == m_searchBox && (key == Qt::Key_Down || key == Qt::Key_Up) && CDSMain->Count() > 0) {
-            const int row =
-                std::clamp(CurrentRow() + (key == Qt::Key_Down ? 1 : -1), 0, CDSMain->Count() - 1);
+        if (watched == m_searchBox && (key == Qt::Key_Down || key == Qt::Key_Up) && m_rows->Count() > 0) {
+            const int row = std::clamp(CurrentRow() + (key == Qt::Key_Down ? 1 : -1), 0, m_rows->Count() - 1);
             m_grid->selectRow(row);
             return true;
         }
     }
     // A tick with Shift held ticks (or unticks) every row from the previous tick to this one.
-    if (MultiSelect && CDSMain && watched == m_grid->viewport() &&
+    if (m_multiSelect && m_rows && watched == m_grid->viewport() &&
         event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());
-        if (index.isValid() && index.column() == CDSMain->ColumnOf(PagedRowsModel::TickColumn)) {
+        if (index.isValid() && index.column() == m_rows->ColumnOf(PagedRowsModel::TickColumn)) {
             const int row = index.row();
             const int anchor = m_tickAnchor;
             const bool shift = mouse->modifiers() & Qt::ShiftModifier;
             QTimer::singleShot(0, this, [this, row, anchor, shift] {
-                if (shift && anchor >= 0 && anchor < CDSMain->Count() && row < CDSMain->Count())
-                    CDSMain->SetRangeTicked(anchor, row, CDSMain->Ticked(row));
+                if (shift && anchor >= 0 && anchor < m_rows->Count() && row < m_rows->Count())
+                    m_rows->SetRangeTicked(anchor, row, m_rows->Ticked(row));
             });
             m_tickAnchor = row;
         }
@@ -118,18 +117,18 @@ bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RecordPicker::SetQueryDef(const ListQuery& def) {
-    QueryDef = def;
-    CDSMain = new PagedRowsModel(Database::Instance()->Connection(), def.TableName, def.KeyField, this);
-    m_grid->setModel(CDSMain);
-    connect(CDSMain, &QAbstractItemModel::modelReset, this, &RecordPicker::UpdateStatus);
+    m_query = def;
+    m_rows = new PagedRowsModel(Database::Instance()->Connection(), def.TableName, def.KeyField, this);
+    m_grid->setModel(m_rows);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordPicker::UpdateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RecordPicker::UpdateStatus);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Guarded::Run([this, index] {
-            if (!MultiSelect)
+            if (!m_multiSelect)
                 actOkExecute();
             else if (index.isValid())
-                CDSMain->SetTicked(index.row(), !CDSMain->Ticked(index.row()));
+                m_rows->SetTicked(index.row(), !m_rows->Ticked(index.row()));
         });
     });
     actQueryExecute();
@@ -137,13 +136,13 @@ void RecordPicker::SetQueryDef(const ListQuery& def) {
 
 void RecordPicker::LoadRows() {
     m_tickAnchor = -1;
-    CDSMain->LoadKeys(QueryDef.Statement(), QueryDef.Binds());
+    m_rows->LoadKeys(m_query.Statement(), m_query.Binds());
 }
 
 void RecordPicker::actQueryExecute() {
     BuildWhere();
     LoadRows();
-    if (CDSMain->Count() > 0)
+    if (m_rows->Count() > 0)
         m_grid->selectRow(0);
     GridColumns::Fit(m_grid);
 }
@@ -153,46 +152,46 @@ int RecordPicker::CurrentRow() const {
 }
 
 void RecordPicker::actOkExecute() {
-    if (!CDSMain || CDSMain->Count() == 0)
+    if (!m_rows || m_rows->Count() == 0)
         return;
     const QVector<qint64> keys =
-        MultiSelect ? CDSMain->TickedKeys() : QVector<qint64>{CDSMain->KeyAt(CurrentRow())};
-    CDSSlt.ClearFields();
-    if (MultiSelect)
-        CDSSlt.AddField(PagedRowsModel::TickColumn, QMetaType::Bool);
+        m_multiSelect ? m_rows->TickedKeys() : QVector<qint64>{m_rows->KeyAt(CurrentRow())};
+    m_picks.ClearFields();
+    if (m_multiSelect)
+        m_picks.AddField(PagedRowsModel::TickColumn, QMetaType::Bool);
     MemDataSet rows;
-    TableRows::LoadEmpty(rows, QueryDef.TableName);
+    TableRows::LoadEmpty(rows, m_query.TableName);
     for (int f = 0; f < rows.FieldCount(); ++f)
-        CDSSlt.AddField(rows.FieldAt(f).name, rows.FieldAt(f).type);
-    CDSSlt.Open();
+        m_picks.AddField(rows.FieldAt(f).name, rows.FieldAt(f).type);
+    m_picks.Open();
     for (qint64 key : keys) {
-        const int row = int(CDSMain->Keys().indexOf(key));
-        const QSqlRecord record = CDSMain->Record(row);
-        CDSSlt.Append();
-        if (MultiSelect)
-            CDSSlt.SetValue(PagedRowsModel::TickColumn, true);
+        const int row = int(m_rows->Keys().indexOf(key));
+        const QSqlRecord record = m_rows->Record(row);
+        m_picks.Append();
+        if (m_multiSelect)
+            m_picks.SetValue(PagedRowsModel::TickColumn, true);
         for (int f = 0; f < record.count(); ++f)
-            CDSSlt.SetValue(record.fieldName(f), record.value(f));
+            m_picks.SetValue(record.fieldName(f), record.value(f));
     }
-    CDSSlt.Post();
-    CDSSlt.First();
-    Picked = true;
+    m_picks.Post();
+    m_picks.First();
+    m_picked = true;
     accept();
 }
 
 void RecordPicker::actExitExecute() {
-    Picked = false;
+    m_picked = false;
     reject();
 }
 
 void RecordPicker::OpenEditor(qint64 id) {
-    if (!QueryDef.EditClass)
+    if (!m_query.EditClass)
         return;
-    std::unique_ptr<RecordEditDialog> editor(QueryDef.EditClass(this));
+    std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
     if (id < 0)
-        editor->OpenNew(QueryDef.TableName);
+        editor->OpenNew(m_query.TableName);
     else
-        editor->OpenRow(QueryDef.TableName, id);
+        editor->OpenRow(m_query.TableName, id);
     editor->exec();
     editor.reset();
     AfterEdit();
@@ -204,12 +203,12 @@ void RecordPicker::actAddExecute() {
 }
 
 void RecordPicker::actEditExecute() {
-    if (CDSMain && CDSMain->Count() > 0)
-        OpenEditor(CDSMain->KeyAt(CurrentRow()));
+    if (m_rows && m_rows->Count() > 0)
+        OpenEditor(m_rows->KeyAt(CurrentRow()));
 }
 
 QString RecordPicker::StatusText() const {
-    const int count = CDSMain ? CDSMain->Count() : 0;
+    const int count = m_rows ? m_rows->Count() : 0;
     return QStringLiteral("第%1条 共%2条").arg(count > 0 ? CurrentRow() + 1 : 0).arg(count);
 }
 

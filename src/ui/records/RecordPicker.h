@@ -11,14 +11,14 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-// A picker: the user chooses one row, or ticks several (MultiSelect), and the chosen rows
-// go back to the opener in CDSSlt.
+// A picker: the user chooses one row, or ticks several (multiSelect), and the chosen rows
+// go back to the opener in m_picks.
 class RecordPicker : public ModalWindow {
     Q_OBJECT
 public:
     explicit RecordPicker(QWidget* parent = nullptr);
 
-    // Takes the opener's definition and runs the first query. Set MultiSelect first.
+    // Takes the opener's definition and runs the first query. Set multiSelect first.
     void SetQueryDef(const ListQuery& def);
     void actQueryExecute();
     void actOkExecute();
@@ -27,15 +27,19 @@ public:
     void actEditExecute();
     QString StatusText() const;
 
-    bool MultiSelect = false;
-    bool Picked = false;
-    ListQuery QueryDef;
-    PagedRowsModel* CDSMain = nullptr;
-    MemDataSet CDSSlt;
+    void setMultiSelect(bool on) { m_multiSelect = on; }
+    bool multiSelect() const { return m_multiSelect; }
+    // Whether the user chose (the chosen rows are in picks()).
+    bool picked() const { return m_picked; }
+    ListQuery& queryDef() { return m_query; }
+    const ListQuery& queryDef() const { return m_query; }
+    PagedRowsModel* rows() const { return m_rows; }
+    MemDataSet& picks() { return m_picks; }
+    const MemDataSet& picks() const { return m_picks; }
     QTableView* grid() const { return m_grid; }
     QWidget* topPanel() const { return m_topPanel; }
-    QHBoxLayout* TopLayout = nullptr;
-    QPushButton* pickAllButton() const { return m_pickAll; }   // 全选, with MultiSelect
+    QHBoxLayout* topLayout() const { return m_topLayout; }
+    QPushButton* pickAllButton() const { return m_pickAll; }   // 全选, with multiSelect
     QPushButton* pickNoneButton() const { return m_pickNone; } // 全不选
 
 protected:
@@ -47,10 +51,16 @@ protected:
     virtual void AfterEdit() {}
     void SetColumns(const QStringList& fields, const QStringList& titles);
     // The search box: Up and Down move in the list, Enter picks the row (ticks it with
-    // MultiSelect), as Enter on a row of the list does.
+    // multiSelect), as Enter on a row of the list does.
     void SetSearchBox(QLineEdit* box);
 
 private:
+    bool m_multiSelect = false;
+    bool m_picked = false;
+    QHBoxLayout* m_topLayout = nullptr;
+    MemDataSet m_picks;
+    PagedRowsModel* m_rows = nullptr;
+    ListQuery m_query;
     QWidget* m_topPanel = nullptr;
     QPushButton* m_pickNone = nullptr;
     QPushButton* m_pickAll = nullptr;
