@@ -198,7 +198,7 @@ void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos) {
         // their places relative to it.
         m_rawLead += delta;
         const QPoint step =
-            SnapToMm ? QPoint(SnapMm(m_rawLead.x()), SnapMm(m_rawLead.y())) - sender->pos() : delta;
+            m_snapToMm ? QPoint(SnapMm(m_rawLead.x()), SnapMm(m_rawLead.y())) - sender->pos() : delta;
         for (int i = SelectionCount() - 1; i >= 0; --i) {
             QWidget* c = m_selection[i];
             if (c && c->parentWidget() == sender->parentWidget())
@@ -318,7 +318,7 @@ void DesignController::HandleMove(GrabHandle* handle, const QPoint& p) {
         r.setHeight(r.height() - dy);
         m_lastPos.setY(p.y());
     }
-    if (SnapToMm) {
+    if (m_snapToMm) {
         // Only the edges the handle moves land on the grid.
         if (pos == 0 || pos == 6 || pos == 7)
             r.setLeft(SnapMm(r.left()));

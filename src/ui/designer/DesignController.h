@@ -42,7 +42,7 @@ public:
     // keeps its undo steps this way).
     std::function<void()> OnBeforeChange;
     // Moves and resizes by the mouse land on whole millimetres of the canvas.
-    bool SnapToMm = false;
+    void setSnapToMm(bool on) { m_snapToMm = on; }
     static int SnapMm(int px);
 
     // Handle resizing, from GrabHandle. Points are in the canvas form's own pixels.
@@ -63,6 +63,7 @@ private Q_SLOTS:
     void ControlDestroyed(QObject* gone);
 
 private:
+    bool m_snapToMm = false;
     QWidget* SenderOf(QObject* watched) const;
     QPoint Confined(const QWidget* sender, const QPoint& pos) const;
     void EndBand(QWidget* sender);

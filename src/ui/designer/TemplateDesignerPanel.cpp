@@ -128,7 +128,7 @@ void TemplateDesigner::ApplyGrid() {
     } else if (!snapGridBox()->isChecked() && grid) {
         delete grid;
     }
-    m_designer->SnapToMm = snapGridBox()->isChecked();
+    m_designer->setSnapToMm(snapGridBox()->isChecked());
 }
 
 void TemplateDesigner::LoadHeader() {
