@@ -49,7 +49,7 @@ double HistoryQuery(Search search, bool shared = false) {
                 : search == Search::Phone ? QStringLiteral("139%1").arg(999000 + run, 8, 10, QLatin1Char('0'))
                                           : QString());
             times.push_back(Bench::TimeMs([&] {
-                window.actQueryExecute();
+                window.runQuery();
                 for (int row = 0; row < std::min(40, window.rows()->Count()); ++row)
                     window.rows()->Value(row, "R_Man");
             }));

@@ -290,7 +290,7 @@ private Q_SLOTS:
         HistoryWindow bills;
         bills.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bills));
-        bills.actQueryExecute();
+        bills.runQuery();
         QAction* scan = nullptr;
         for (QAction* a : bills.findChildren<QAction*>())
             if (a->text() == QStringLiteral("补登单号"))

@@ -175,7 +175,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         ContactListWindow empty(QStringLiteral("S"));
         empty.show();
-        empty.actExcelOutputExecute();
+        empty.exportSheet();
         QCOMPARE(seam.messages.last().text, QStringLiteral("没有数据"));
         Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault, PostCode) values "
                                    "('S', '张三', '013800138000', '路', 1, '010010')");
@@ -184,7 +184,7 @@ private Q_SLOTS:
         ContactListWindow list(QStringLiteral("S"));
         list.show();
         seam.fileNames = {data.Path(file)};
-        list.actExcelOutputExecute();
+        list.exportSheet();
         const SheetData d = SpreadsheetReader::Read(data.Path(file));
         QCOMPARE(d.headers.mid(0, 4), QStringList({"默认", "联系人", "公司名称", "手机"}));
         QCOMPARE(d.rows.size(), 2);

@@ -185,7 +185,7 @@ private Q_SLOTS:
         editor.OpenNew("Links");
         QVERIFY(!editor.defaultBox()->isHidden());
         Fill(editor, "甲", "1", "", "a");
-        editor.actSaveAddExecute();
+        editor.saveAndAdd();
         QCOMPARE(Count("S"), 1);
         QCOMPARE(editor.rows().RecordCount(), 1);
         QCOMPARE(editor.rows().GetState(), MemDataSet::State::Insert);
@@ -228,7 +228,7 @@ private Q_SLOTS:
                                                       {"o'b", 1}, {"", 4},  {"x", 1}};
         for (const auto& [text, count] : searches) {
             list.searchBox()->setText(text);
-            list.actQueryExecute();
+            list.runQuery();
             QVERIFY2(list.rows()->Count() == count, qPrintable(text));
         }
     }
@@ -247,7 +247,7 @@ private Q_SLOTS:
             QVERIFY(editor);
             editing = editor->nameBox()->text();
             editor->rows().SetValue("Man", "乙改");
-            editor->actSaveCloseExecute();
+            editor->saveAndClose();
         });
         const QRect cell = list.grid()->visualRect(list.rows()->index(1, 1));
         QTest::mouseClick(list.grid()->viewport(), Qt::LeftButton, {}, cell.center());
@@ -266,12 +266,12 @@ private Q_SLOTS:
         ContactListWindow list(QStringLiteral("S"));
         list.show();
         seam.answers = {false, true};
-        list.actDeleteExecute();
+        list.deleteRows();
         QCOMPARE(Count("S"), 1);
-        list.actDeleteExecute();
+        list.deleteRows();
         QCOMPARE(Count("S"), 0);
         QCOMPARE(seam.questions, QStringList({"确认|确定删除当前记录吗?", "确认|确定删除当前记录吗?"}));
-        list.actDeleteExecute(); // an empty list asks nothing
+        list.deleteRows(); // an empty list asks nothing
         QCOMPARE(seam.questions.size(), 2);
     }
 
@@ -341,7 +341,7 @@ private Q_SLOTS:
         picker.rows()->SetTicked(3, true);
         picker.rows()->SetTicked(1, true);
         picker.grid()->doubleClicked(picker.rows()->index(0, 1)); // toggles the first row
-        picker.actOkExecute();
+        picker.pickChosen();
         QVERIFY(picker.picked());
         QStringList names;
         for (picker.picks().First(); !picker.picks().Eof(); picker.picks().Next())
@@ -352,14 +352,14 @@ private Q_SLOTS:
         ContactPicker none("R");
         none.setMultiSelect(true);
         none.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
-        none.actOkExecute();
+        none.pickChosen();
         QVERIFY(none.picked());
         QCOMPARE(none.picks().RecordCount(), 0);
 
         Database::Instance()->Exec("delete from Links");
         ContactPicker empty("R");
         empty.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
-        empty.actOkExecute();
+        empty.pickChosen();
         QVERIFY(!empty.picked());
     }
 

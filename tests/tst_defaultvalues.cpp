@@ -122,22 +122,22 @@ private Q_SLOTS:
         QCOMPARE(w.doc.record().Text("R_Tel"), QString()); // an empty contact column clears the field
         QCOMPARE(w.doc.record().Text("S_Man"), QString());
 
-        PickFields::SendButtonClick(w.Model());
+        PickFields::pickSender(w.Model());
         QCOMPARE(w.doc.record().Text("S_Man"), QStringLiteral("联系人S"));
         QCOMPARE(w.doc.record().Text("S_Oth05"), QStringLiteral("备注"));
 
         picker.spaced = "1 0 0 0 2 0";
-        PickFields::ItemDblClick(w.Model(), w.Control<FieldEdit>("S01_CD01"));
+        PickFields::pickIntoField(w.Model(), w.Control<FieldEdit>("S01_CD01"));
         QCOMPARE(picker.asked, QStringLiteral("100020"));
         QCOMPARE(w.doc.record().Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
 
         picker.answer = false; // a cancelled picker changes nothing
         picker.spaced.clear();
-        PickFields::RcvButtonClick(w.Model());
-        PickFields::ItemDblClick(w.Model(), w.Control<FieldEdit>("S01_CD01"));
+        PickFields::pickReceiver(w.Model());
+        PickFields::pickIntoField(w.Model(), w.Control<FieldEdit>("S01_CD01"));
         QCOMPARE(w.doc.record().Text("R_Man"), QStringLiteral("联系人R"));
         QCOMPARE(w.doc.record().Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
-        PickFields::ItemDblClick(w.Model(), w.Control<FieldEdit>("S01_R_Tel")); // no pick kind
+        PickFields::pickIntoField(w.Model(), w.Control<FieldEdit>("S01_R_Tel")); // no pick kind
         QCOMPARE(picker.picks, QStringList({"R", "S", "R"}));
     }
 };

@@ -101,17 +101,17 @@ private Q_SLOTS:
         QCOMPARE(bills.toDate()->date(), QDate(2026, 12, 12));
         QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"月初", "今天晚上", "O'Neil 100%"}));
         bills.fromDate()->setDate(QDate(2026, 12, 12));
-        bills.actQueryExecute();
+        bills.runQuery();
         QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"今天晚上"})); // 23:59:59 on the end day counts
         bills.SetPeriod(int(Period::Kind::ThisMonth));
         bills.searchBox()->setText("sf1");
-        bills.actQueryExecute();
+        bills.runQuery();
         QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"月初"}));
         bills.searchBox()->setText("%");
-        bills.actQueryExecute();
+        bills.runQuery();
         QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"O'Neil 100%"}));
         bills.searchBox()->setText("上月"); // outside the range
-        bills.actQueryExecute();
+        bills.runQuery();
         QCOMPARE(bills.rows()->Count(), 0);
         QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->ColumnOf("BillBarCode")));
         QVERIFY(bills.grid()->isColumnHidden(bills.rows()->ColumnOf("S_City")));
@@ -239,7 +239,7 @@ private Q_SLOTS:
         HistoryWindow bills;
         bills.show();
         seam.answers = {true};
-        bills.actDeleteExecute();
+        bills.deleteRows();
         QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
     }
@@ -331,7 +331,7 @@ private Q_SLOTS:
         pool.Discard();
         QCOMPARE(Column(pool.rows(), "FLAG"), QStringList({"正使用", "丢弃", "正使用", "未使用"}));
         pool.searchBox()->setText("3");
-        pool.actQueryExecute();
+        pool.runQuery();
         QCOMPARE(Column(pool.rows(), "CODE"), QStringList({"C3"}));
         seam.answers = {false};
         pool.ClearAll();

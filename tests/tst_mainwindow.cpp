@@ -171,16 +171,16 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Doc().record().SetValue("R_Tel", "旧");
-        OnModal<ContactPicker>([](ContactPicker* picker) { picker->actOkExecute(); });
+        OnModal<ContactPicker>([](ContactPicker* picker) { picker->pickChosen(); });
         QTest::mouseDClick(w.formPanel()->findChild<FieldEdit*>("S01_R_Man")->viewport(), Qt::LeftButton);
         QCOMPARE(w.Doc().record().Text("R_Man"), QStringLiteral("收件甲"));
         QCOMPARE(w.Doc().record().Text("R_Tel"), QString());
 
-        OnModal<ContactPicker>([](ContactPicker* picker) { picker->actOkExecute(); });
+        OnModal<ContactPicker>([](ContactPicker* picker) { picker->pickChosen(); });
         QTest::mouseClick(w.formPanel()->findChild<ClickPanel*>("btn_S01_S_Man"), Qt::LeftButton);
         QCOMPARE(w.Doc().record().Text("S_Man"), QStringLiteral("寄件乙"));
 
-        OnModal<ContactPicker>([](ContactPicker* picker) { picker->actExitExecute(); });
+        OnModal<ContactPicker>([](ContactPicker* picker) { picker->pickNothing(); });
         w.Action("actSltS")->trigger(); // left without a choice: nothing changes
         QCOMPARE(w.Doc().record().Text("S_Man"), QStringLiteral("寄件乙"));
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
         OnModal<ContactEditDialog>([&shown](ContactEditDialog* editor) {
             shown = editor->rows().Text("Man") + "|" + editor->rows().Text("Type");
             editor->rows().SetValue("A", "文三路");
-            editor->actSaveCloseExecute();
+            editor->saveAndClose();
         });
         w.Action("actSaveR")->trigger();
         QCOMPARE(shown, QStringLiteral("新客户|R"));

@@ -528,7 +528,7 @@ private Q_SLOTS:
         MainWindow w; // the dispatcher wires the history window's reprint
         auto reprintFirstRow = [&w](std::function<void()> whilePreviewed) {
             WhenModal<HistoryWindow>([whilePreviewed](HistoryWindow* bills) {
-                bills->actQueryExecute();
+                bills->runQuery();
                 bills->grid()->selectRow(0);
                 if (whilePreviewed)
                     WhenModal<PreviewDialog>([whilePreviewed](PreviewDialog*) { whilePreviewed(); });

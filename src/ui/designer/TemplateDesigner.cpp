@@ -563,7 +563,7 @@ QWidget* TemplateDesigner::BuildFieldColumn() {
         return b;
     };
     buttons->addWidget(button(QStringLiteral("添加选定项目"), [this] { addSelectedFields(); }), 0, 0);
-    QPushButton* del = button(QStringLiteral("删除项目(Del)"), [this] { actItemDelExecute(); });
+    QPushButton* del = button(QStringLiteral("删除项目(Del)"), [this] { deleteSelectedItems(); });
     del->setShortcut(Qt::Key_Delete);
     buttons->addWidget(del, 0, 1);
     buttons->addWidget(button(QStringLiteral("添加文本"), [this] { addText(); }), 1, 0);

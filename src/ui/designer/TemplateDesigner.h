@@ -51,7 +51,7 @@ public:
     void addSelectedFields(); // 添加选定项目
     void addText();           // 添加文本
     void addPicture();        // 添加图片
-    void actItemDelExecute();
+    void deleteSelectedItems();
     // Empty path: asks for the file.
     void chooseBackground(const QString& path = {}); // 背景图
     void clearBackground();                          // 清空背景

@@ -576,7 +576,7 @@ void TemplateDesigner::addPicture() {
     m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
-void TemplateDesigner::actItemDelExecute() {
+void TemplateDesigner::deleteSelectedItems() {
     // Every selected item goes, in one undo step; without a selection, the current one.
     QStringList names;
     for (int i = 0; i < m_designer->SelectionCount(); ++i)

@@ -114,9 +114,8 @@ ClickPanel* AddPickButton(WaybillTemplate& model, FieldEdit* field, bool receive
                      : QStringLiteral("选择寄件人 --- 或者双击输入框"),
             true);
     WaybillTemplate* m = &model;
-    Guarded::Connect(button, &ClickPanel::clicked, button, [m, receiver] {
-        receiver ? PickFields::RcvButtonClick(*m) : PickFields::SendButtonClick(*m);
-    });
+    Guarded::Connect(button, &ClickPanel::clicked, button,
+                     [m, receiver] { receiver ? PickFields::pickReceiver(*m) : PickFields::pickSender(*m); });
     button->show();
     button->raise();
     model.PickButtons.append(button);
@@ -170,7 +169,7 @@ void BuildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, Ta
     if (entry && !kind.isEmpty()) {
         WaybillTemplate* m = &model;
         QObject::connect(edit, &FieldEdit::DoubleClicked, edit,
-                         [m](FieldEdit* e) { Guarded::Run([m, e] { PickFields::ItemDblClick(*m, e); }); });
+                         [m](FieldEdit* e) { Guarded::Run([m, e] { PickFields::pickIntoField(*m, e); }); });
     }
     SetHint(edit, hint, hintShown);
 }

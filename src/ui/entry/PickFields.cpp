@@ -24,7 +24,7 @@ void PickContact(MemDataSet* target, bool receiver) {
 
 } // namespace
 
-void ItemDblClick(WaybillTemplate&, FieldEdit* edit) {
+void pickIntoField(WaybillTemplate&, FieldEdit* edit) {
     MemDataSet* ds = edit->DataSet();
     const QString key = edit->DataField();
     const QString kind = PickKindOf(key);
@@ -42,11 +42,11 @@ void ItemDblClick(WaybillTemplate&, FieldEdit* edit) {
     }
 }
 
-void RcvButtonClick(WaybillTemplate& model) {
+void pickReceiver(WaybillTemplate& model) {
     PickContact(model.DataSet, true);
 }
 
-void SendButtonClick(WaybillTemplate& model) {
+void pickSender(WaybillTemplate& model) {
     PickContact(model.DataSet, false);
 }
 

@@ -103,7 +103,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
         Guarded::Connect(m_periodMenu->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
                          [this, k = kind] {
                              SetPeriod(int(k));
-                             actQueryExecute();
+                             runQuery();
                          });
     }
     connect(periods, &QToolButton::clicked, this, [this] { m_periodMenu->popup(QCursor::pos()); });
@@ -120,7 +120,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     m_webOnly->setObjectName(QStringLiteral("ckWebOnly"));
     m_webOnly->setToolTip(QStringLiteral("只列出网页订单系统经本机打印服务打印的快递单"));
     searchLayout()->addWidget(m_webOnly);
-    Guarded::Connect(m_webOnly, &QCheckBox::toggled, this, [this] { actQueryExecute(); });
+    Guarded::Connect(m_webOnly, &QCheckBox::toggled, this, [this] { runQuery(); });
 
     QStringList fields;
     QStringList titles;
@@ -161,7 +161,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     InsertCommand(exitAction(), QStringLiteral("重新打印"), [this] {
         if (OnReprint)
             OnReprint(SelectedIds());
-        actQueryExecute();
+        runQuery();
     });
     InsertCommand(exitAction(), QStringLiteral("导出发货单"), [this] { ExportShipping(); });
     InsertCommand(exitAction(), QStringLiteral("标识状态"), [this] {
@@ -181,7 +181,7 @@ void HistoryWindow::AfterShow() {
     m_from->setDate(QDate(today.year(), today.month(), 1));
     m_to->setDate(today);
     showMaximized();
-    actQueryExecute();
+    runQuery();
 }
 
 void HistoryWindow::SetPeriod(int kind) {

@@ -30,7 +30,7 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent)
     m_search->setObjectName(QStringLiteral("edtWhere"));
     for (QRadioButton* rb : {m_all, m_free, m_used}) {
         searchLayout()->addWidget(rb);
-        Guarded::Connect(rb, &QRadioButton::clicked, this, [this] { actQueryExecute(); });
+        Guarded::Connect(rb, &QRadioButton::clicked, this, [this] { runQuery(); });
     }
     searchLayout()->addWidget(new QLabel(QStringLiteral("编码"), this));
     AddSearchBox(m_search);
@@ -69,7 +69,7 @@ void NumberPoolWindow::SetFlag(const QString& question, const QString& flag) {
         ShowWarning(QStringLiteral("删除失败：信息") + e.text());
         return;
     }
-    actQueryExecute();
+    runQuery();
 }
 
 void NumberPoolWindow::Recycle() {
@@ -89,11 +89,11 @@ void NumberPoolWindow::ClearAll() {
         ShowWarning(QStringLiteral("删除失败：信息") + e.text());
         return;
     }
-    actQueryExecute();
+    runQuery();
 }
 
-void NumberPoolWindow::actExcelInputExecute() {
+void NumberPoolWindow::importSheet() {
     NumberImportDialog window(this);
     window.exec();
-    actQueryExecute();
+    runQuery();
 }

@@ -16,7 +16,7 @@ public:
     void Recycle();
     void Discard();
     void ClearAll();
-    void actExcelInputExecute() override;
+    void importSheet() override;
 
     QRadioButton* allButton() const { return m_all; }
     QRadioButton* freeButton() const { return m_free; }

@@ -177,9 +177,8 @@ void MainWindow::BuildCommands() {
         if (m_call.GetTaobaoAddr(parsed))
             m_doc.FillContact(parsed, QStringLiteral("R_"));
     });
-    run(AddAction("actImportTemplate", QStringLiteral("导入模板")), [this] { actImportTemplateExecute(); });
-    run(AddAction("actExportTemplate", QStringLiteral("导出当前模板")),
-        [this] { actExportTemplateExecute(); });
+    run(AddAction("actImportTemplate", QStringLiteral("导入模板")), [this] { importTemplate(); });
+    run(AddAction("actExportTemplate", QStringLiteral("导出当前模板")), [this] { exportTemplate(); });
     run(AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人")),
         [this] {
             MemDataSet picked;
@@ -196,16 +195,16 @@ void MainWindow::BuildCommands() {
     run(AddAction("actSaveR", QStringLiteral("保存收件人")), [this] { SaveContact(QStringLiteral("R")); });
     run(AddAction("actSaveValue", QStringLiteral("保存内容"), {},
                   QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
-        [this] { actSaveValueExecute(); });
+        [this] { saveValues(); });
     run(AddAction("actDesignTemplate", QStringLiteral("模板设计与管理"), Qt::Key_F4),
-        [this] { actDesignTemplateExecute(); });
+        [this] { designTemplate(); });
     run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.ShowRcvMan(); });
     run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.ShowSendMan(); });
     run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.ShowCodes(); });
     run(AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理")), [this] { m_call.ShowBills(); });
-    run(AddAction("actOption", QStringLiteral("系统设置")), [this] { actOptionExecute(); });
-    run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { actSysDataExecute(); });
-    run(AddAction("actDbSetup", QStringLiteral("数据库设置")), [this] { actDbSetupExecute(); });
+    run(AddAction("actOption", QStringLiteral("系统设置")), [this] { openOptions(); });
+    run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { openMaintenance(); });
+    run(AddAction("actDbSetup", QStringLiteral("数据库设置")), [this] { openDatabaseSetup(); });
     run(AddAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
         CalibrationDialog window(TemplateIdOf(m_templateBox->currentText()), this);
         window.exec();
@@ -219,13 +218,12 @@ void MainWindow::BuildCommands() {
     QAction* design = AddAction("actPrintDesign", QStringLiteral("打印设计"));
     design->setVisible(false);
     run(design, [this] { RunReport(PrintCommands::DesignBill); });
-    run(AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7),
-        [this] { actBatchPrintExecute(); });
-    run(AddAction("actOperate", QStringLiteral("【操作】"), Qt::Key_F3), [this] { actOperateExecute(); });
+    run(AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7), [this] { batchPrint(); });
+    run(AddAction("actOperate", QStringLiteral("【操作】"), Qt::Key_F3), [this] { showEntryMenu(); });
     connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
-    run(AddAction("actHelp", QStringLiteral("【操作说明】"), Qt::Key_F1), [this] { actHelpExecute(); });
-    run(AddAction("actAbout", QStringLiteral("关于...")), [this] { actAboutExecute(); });
+    run(AddAction("actHelp", QStringLiteral("【操作说明】"), Qt::Key_F1), [this] { openGuide(); });
+    run(AddAction("actAbout", QStringLiteral("关于...")), [this] { showAbout(); });
 
     m_saveHistory = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
     m_saveHistory->setObjectName(QStringLiteral("ckPrintSave"));
@@ -480,7 +478,7 @@ void MainWindow::RunReport(const ReportRoutine& routine) {
         AfterPrinted();
 }
 
-void MainWindow::actBatchPrintExecute() {
+void MainWindow::batchPrint() {
     if (!m_doc.Template())
         return;
     // A batch starts from a new waybill, never from one printed as it stands (its receiver,
@@ -518,7 +516,7 @@ void MainWindow::actBatchPrintExecute() {
     RunReport(PrintCommands::PreviewBill);
 }
 
-void MainWindow::actDesignTemplateExecute() {
+void MainWindow::designTemplate() {
     {
         TemplateDesigner designer(this);
         for (int i = 0; i < m_templateBox->count(); ++i)
@@ -531,7 +529,7 @@ void MainWindow::actDesignTemplateExecute() {
     SelectTemplate();
 }
 
-void MainWindow::actExportTemplateExecute() {
+void MainWindow::exportTemplate() {
     if (!m_doc.Template())
         return;
     const QString file = Seam::Current().SaveFileName(
@@ -543,7 +541,7 @@ void MainWindow::actExportTemplateExecute() {
     ShowInfo(QStringLiteral("导出成功"));
 }
 
-void MainWindow::actImportTemplateExecute() {
+void MainWindow::importTemplate() {
     const QString file =
         Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
     if (file.isEmpty() || !m_doc.Template())
@@ -557,7 +555,7 @@ void MainWindow::actImportTemplateExecute() {
         ShowInfo(QStringLiteral("导入成功"));
 }
 
-void MainWindow::actOptionExecute() {
+void MainWindow::openOptions() {
     if (!m_call.ShowSysOption())
         return;
     m_doc.LoadOptions();
@@ -597,7 +595,7 @@ void MainWindow::ReleaseDatabase() {
     m_doc.SetTemplate(nullptr, 0, {});
 }
 
-void MainWindow::actDbSetupExecute() {
+void MainWindow::openDatabaseSetup() {
     DatabaseDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -619,7 +617,7 @@ void MainWindow::actDbSetupExecute() {
         ShowWarning(refused);
 }
 
-void MainWindow::actSysDataExecute() {
+void MainWindow::openMaintenance() {
     // A restore closes the connection: nothing may hold it then.
     const bool restored = m_call.ShowSysData([this] { ReleaseDatabase(); });
     if (!restored)
@@ -660,14 +658,14 @@ void MainWindow::AfterPrinted() {
         m_doc.NewDoc();
 }
 
-void MainWindow::actSaveValueExecute() {
+void MainWindow::saveValues() {
     if (!m_doc.Template())
         return;
     DefaultValues::SaveDefaultValues(*m_doc.Template(), m_doc.record());
     ShowInfo(QStringLiteral("保存成功"));
 }
 
-void MainWindow::actOperateExecute() {
+void MainWindow::showEntryMenu() {
     m_entryMenu->popup(m_docButton->mapToGlobal(QPoint(4, m_docButton->height())));
 }
 
@@ -681,7 +679,7 @@ QString MainWindow::UserGuide() {
     return {};
 }
 
-void MainWindow::actHelpExecute() {
+void MainWindow::openGuide() {
     const QString guide = UserGuide();
     if (guide.isEmpty()) {
         ShowWarning(QStringLiteral("找不到操作说明（guide/index.html），请重新安装本程序。"));
@@ -690,7 +688,7 @@ void MainWindow::actHelpExecute() {
     Seam::Current().ShowDocument(guide);
 }
 
-void MainWindow::actAboutExecute() {
+void MainWindow::showAbout() {
     QMessageBox::about(
         this, QStringLiteral("关于"),
         QStringLiteral("<b>Corvane快递单打印</b><br>版本 %1<br><br>在快递公司的预印运单上套打寄件人、"

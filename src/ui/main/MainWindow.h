@@ -51,18 +51,18 @@ public:
     // rest stays open to be printed again.
     void AfterPrinted();
     // F7: the batch window, then one record per receiver with its own number, previewed.
-    void actBatchPrintExecute();
+    void batchPrint();
     // Options, then PrintMan, NewDocType, AfterPrint (and the history item) read again.
-    void actOptionExecute();
+    void openOptions();
     // F4: the designer on the current template; afterwards the list and the template are
     // loaded again by name.
-    void actDesignTemplateExecute();
-    void actExportTemplateExecute();
+    void designTemplate();
+    void exportTemplate();
     // Any clashing name is asked again through the rename dialog.
-    void actImportTemplateExecute();
+    void importTemplate();
     // Maintenance; after a restore the template list and a new waybill are loaded.
-    void actSysDataExecute();
-    void actDbSetupExecute();
+    void openMaintenance();
+    void openDatabaseSetup();
     // Once the window is up at start: the first-start assistant where it is due (the open
     // waybill then takes the default sender it set), and a warning when printed waybills
     // still wait to be recorded.
@@ -96,12 +96,12 @@ private:
     void RunReport(const ReportRoutine& routine);
     // The waybill's sender ("S") or receiver ("R") into the address book, through its editor.
     void SaveContact(const QString& side);
-    void actSaveValueExecute();
-    void actOperateExecute();
-    void actHelpExecute();
+    void saveValues();
+    void showEntryMenu();
+    void openGuide();
     // The user guide shipped with the program; empty when it is not there.
     static QString UserGuide();
-    void actAboutExecute();
+    void showAbout();
 
     Waybill m_doc;
     ToolWindows m_call;

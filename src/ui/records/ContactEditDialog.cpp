@@ -35,7 +35,7 @@ ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent)
     };
     rows().BeforePost = [this](MemDataSet& ds) { QMainBeforePost(ds); };
     disconnect(saveAddButton(), nullptr, this, nullptr);
-    Guarded::Connect(saveAddButton(), &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
+    Guarded::Connect(saveAddButton(), &QPushButton::clicked, this, [this] { saveAndAdd(); });
 }
 
 void ContactEditDialog::BindFields() {
@@ -114,7 +114,7 @@ void ContactEditDialog::QMainBeforePost(MemDataSet& ds) {
         Refuse(true, QStringLiteral("已存在默认寄件人"), nullptr);
 }
 
-void ContactEditDialog::actSaveAddExecute() {
-    RecordEditDialog::actSaveAddExecute();
+void ContactEditDialog::saveAndAdd() {
+    RecordEditDialog::saveAndAdd();
     m_person->setFocus();
 }

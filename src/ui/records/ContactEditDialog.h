@@ -13,7 +13,7 @@ class ContactEditDialog : public RecordEditDialog {
 public:
     ContactEditDialog(const QString& type, QWidget* parent = nullptr);
 
-    void actSaveAddExecute();
+    void saveAndAdd();
 
     QLineEdit* nameBox() const { return m_person; }
     QCheckBox* defaultBox() const { return m_default; }

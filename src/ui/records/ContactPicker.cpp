@@ -22,10 +22,10 @@ ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicke
     topLayout()->addWidget(refresh);
     m_search->setFocus();
     SetSearchBox(m_search);
-    Guarded::Connect(m_search, &QLineEdit::textChanged, this, [this] { actQueryExecute(); });
+    Guarded::Connect(m_search, &QLineEdit::textChanged, this, [this] { runQuery(); });
     connect(refresh, &QPushButton::clicked, this, [this] {
         m_indexLoaded = false;
-        Guarded::Run([this] { actQueryExecute(); });
+        Guarded::Run([this] { runQuery(); });
     });
 }
 

@@ -29,8 +29,8 @@ RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent) {
         pnlDown->addWidget(b);
     }
     layout->addLayout(pnlDown);
-    Guarded::Connect(m_saveAdd, &QPushButton::clicked, this, [this] { actSaveAddExecute(); });
-    Guarded::Connect(m_saveClose, &QPushButton::clicked, this, [this] { actSaveCloseExecute(); });
+    Guarded::Connect(m_saveAdd, &QPushButton::clicked, this, [this] { saveAndAdd(); });
+    Guarded::Connect(m_saveClose, &QPushButton::clicked, this, [this] { saveAndClose(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -86,12 +86,12 @@ void RecordEditDialog::WriteRow() {
     TableRows::Update(m_table, m_rows);
 }
 
-void RecordEditDialog::actSaveCloseExecute() {
+void RecordEditDialog::saveAndClose() {
     if (SaveData())
         accept();
 }
 
-void RecordEditDialog::actSaveAddExecute() {
+void RecordEditDialog::saveAndAdd() {
     if (!SaveData())
         return;
     m_new = true;

@@ -21,8 +21,8 @@ public:
     // Validates (the dataset's before-post hook may refuse) and writes the row. False
     // when refused; the typed values stay.
     bool SaveData();
-    void actSaveCloseExecute();
-    void actSaveAddExecute();
+    void saveAndClose();
+    void saveAndAdd();
 
     MemDataSet& rows() { return m_rows; }
 

@@ -52,19 +52,19 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     m_status = new QLabel(this);
     layout->addWidget(m_status);
 
-    m_queryAction = AddCommand(QStringLiteral("查询"), Qt::Key_F5, [this] { actQueryExecute(); });
-    m_newAction = AddCommand(QStringLiteral("新增"), {}, [this] { actAddExecute(); });
-    m_editAction = AddCommand(QStringLiteral("修改"), {}, [this] { actEditExecute(); });
-    m_deleteAction = AddCommand(QStringLiteral("删除"), {}, [this] { actDeleteExecute(); });
-    m_importAction = AddCommand(QStringLiteral("Excel导入"), {}, [this] { actExcelInputExecute(); });
-    m_exportAction = AddCommand(QStringLiteral("数据导出"), {}, [this] { actExcelOutputExecute(); });
+    m_queryAction = AddCommand(QStringLiteral("查询"), Qt::Key_F5, [this] { runQuery(); });
+    m_newAction = AddCommand(QStringLiteral("新增"), {}, [this] { addRow(); });
+    m_editAction = AddCommand(QStringLiteral("修改"), {}, [this] { editRow(); });
+    m_deleteAction = AddCommand(QStringLiteral("删除"), {}, [this] { deleteRows(); });
+    m_importAction = AddCommand(QStringLiteral("Excel导入"), {}, [this] { importSheet(); });
+    m_exportAction = AddCommand(QStringLiteral("数据导出"), {}, [this] { exportSheet(); });
     m_exitAction = AddCommand(QStringLiteral("退出"), {}, [this] { reject(); });
     m_buttons->addStretch();
     if (!m_query.EditClass) {
         m_newAction->setVisible(false);
         m_editAction->setVisible(false);
     }
-    Guarded::Connect(m_grid, &QTableView::doubleClicked, this, [this] { actEditExecute(); });
+    Guarded::Connect(m_grid, &QTableView::doubleClicked, this, [this] { editRow(); });
     connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordListWindow::UpdateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RecordListWindow::UpdateStatus);
@@ -77,7 +77,7 @@ QAction* RecordListWindow::InsertCommand(QAction* before, const QString& caption
 
 void RecordListWindow::AddSearchBox(QLineEdit* box) {
     m_searchLayout->addWidget(box, 1);
-    Guarded::Connect(box, &QLineEdit::returnPressed, this, [this] { actQueryExecute(); });
+    Guarded::Connect(box, &QLineEdit::returnPressed, this, [this] { runQuery(); });
 }
 
 int RecordListWindow::CurrentRow() const {
@@ -123,7 +123,7 @@ bool RecordListWindow::HasRows() const {
     return m_rows->Count() > 0;
 }
 
-void RecordListWindow::actQueryExecute() {
+void RecordListWindow::runQuery() {
     m_queried = true;
     BuildWhere();
     m_rows->Clear();
@@ -133,17 +133,17 @@ void RecordListWindow::actQueryExecute() {
     GridColumns::Fit(m_grid);
 }
 
-void RecordListWindow::actAddExecute() {
+void RecordListWindow::addRow() {
     if (!m_query.EditClass)
         return;
     std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
     editor->OpenNew(m_query.TableName);
     editor->exec();
     editor.reset();
-    actQueryExecute();
+    runQuery();
 }
 
-void RecordListWindow::actEditExecute() {
+void RecordListWindow::editRow() {
     if (!m_query.EditClass || !HasRows())
         return;
     const int row = CurrentRow();
@@ -151,10 +151,10 @@ void RecordListWindow::actEditExecute() {
     editor->OpenRow(m_query.TableName, m_rows->KeyAt(row));
     editor->exec();
     editor.reset();
-    actQueryExecute();
+    runQuery();
 }
 
-void RecordListWindow::actDeleteExecute() {
+void RecordListWindow::deleteRows() {
     if (!HasRows() || !AskYesNo(QStringLiteral("确定删除当前记录吗?"), Answer::No))
         return;
     const int row = CurrentRow();
@@ -166,16 +166,16 @@ void RecordListWindow::actDeleteExecute() {
     }
     if (m_reportList)
         ShowInfo(QStringLiteral("删除成功"));
-    actQueryExecute();
+    runQuery();
 }
 
-void RecordListWindow::actExcelInputExecute() {
+void RecordListWindow::importSheet() {
     ContactImportDialog window(this);
     window.exec();
-    actQueryExecute();
+    runQuery();
 }
 
-void RecordListWindow::actExcelOutputExecute() {
+void RecordListWindow::exportSheet() {
     if (!m_queried) {
         ShowInfo(QStringLiteral("请查询数据"));
         return;

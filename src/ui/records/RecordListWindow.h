@@ -18,14 +18,14 @@ class RecordListWindow : public ModalWindow {
 public:
     RecordListWindow(const ListQuery& queryDef, QWidget* parent = nullptr);
 
-    void actQueryExecute();
-    void actAddExecute();
-    void actEditExecute();
-    void actDeleteExecute();
+    void runQuery();
+    void addRow();
+    void editRow();
+    void deleteRows();
     // The visible columns with their titles and every row, to a workbook.
-    void actExcelOutputExecute();
+    void exportSheet();
     // The contact import; the number pool brings its own.
-    virtual void actExcelInputExecute();
+    virtual void importSheet();
     QString StatusText() const;
 
     ListQuery& queryDef() { return m_query; }
@@ -45,7 +45,7 @@ public:
 
 protected:
     virtual void BuildWhere() {}
-    void AfterShow() override { actQueryExecute(); }
+    void AfterShow() override { runQuery(); }
     // A search box of the window: Enter in it runs 查询.
     void AddSearchBox(QLineEdit* box);
     // Visible columns with their titles; hidden ones are not listed.

@@ -45,16 +45,16 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
         pnlDown->addWidget(b);
         return b;
     };
-    button(QStringLiteral("新增"), [this] { actAddExecute(); });
-    button(QStringLiteral("编辑"), [this] { actEditExecute(); });
+    button(QStringLiteral("新增"), [this] { addRow(); });
+    button(QStringLiteral("编辑"), [this] { editRow(); });
     pnlDown->addSpacing(16);
     m_pickAll = button(QStringLiteral("全选"), [this] { m_rows->SetAllTicked(true); });
     m_pickNone = button(QStringLiteral("全不选"), [this] { m_rows->SetAllTicked(false); });
     m_pickAll->setObjectName(QStringLiteral("btnAll"));
     m_pickNone->setObjectName(QStringLiteral("btnNone"));
     pnlDown->addStretch();
-    button(QStringLiteral("选择"), [this] { actOkExecute(); });
-    button(QStringLiteral("退出"), [this] { actExitExecute(); })->setShortcut(Qt::Key_Escape);
+    button(QStringLiteral("选择"), [this] { pickChosen(); });
+    button(QStringLiteral("退出"), [this] { pickNothing(); })->setShortcut(Qt::Key_Escape);
     layout->addLayout(pnlDown);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
@@ -79,7 +79,7 @@ void RecordPicker::PickCurrent() {
     if (!m_rows || m_rows->Count() == 0)
         return;
     if (!m_multiSelect)
-        return actOkExecute();
+        return pickChosen();
     const int row = CurrentRow();
     m_rows->SetTicked(row, !m_rows->Ticked(row));
 }
@@ -126,12 +126,12 @@ void RecordPicker::SetQueryDef(const ListQuery& def) {
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Guarded::Run([this, index] {
             if (!m_multiSelect)
-                actOkExecute();
+                pickChosen();
             else if (index.isValid())
                 m_rows->SetTicked(index.row(), !m_rows->Ticked(index.row()));
         });
     });
-    actQueryExecute();
+    runQuery();
 }
 
 void RecordPicker::LoadRows() {
@@ -139,7 +139,7 @@ void RecordPicker::LoadRows() {
     m_rows->LoadKeys(m_query.Statement(), m_query.Binds());
 }
 
-void RecordPicker::actQueryExecute() {
+void RecordPicker::runQuery() {
     BuildWhere();
     LoadRows();
     if (m_rows->Count() > 0)
@@ -151,7 +151,7 @@ int RecordPicker::CurrentRow() const {
     return std::max(0, m_grid->currentIndex().row());
 }
 
-void RecordPicker::actOkExecute() {
+void RecordPicker::pickChosen() {
     if (!m_rows || m_rows->Count() == 0)
         return;
     const QVector<qint64> keys =
@@ -179,7 +179,7 @@ void RecordPicker::actOkExecute() {
     accept();
 }
 
-void RecordPicker::actExitExecute() {
+void RecordPicker::pickNothing() {
     m_picked = false;
     reject();
 }
@@ -195,14 +195,14 @@ void RecordPicker::OpenEditor(qint64 id) {
     editor->exec();
     editor.reset();
     AfterEdit();
-    actQueryExecute();
+    runQuery();
 }
 
-void RecordPicker::actAddExecute() {
+void RecordPicker::addRow() {
     OpenEditor(-1);
 }
 
-void RecordPicker::actEditExecute() {
+void RecordPicker::editRow() {
     if (m_rows && m_rows->Count() > 0)
         OpenEditor(m_rows->KeyAt(CurrentRow()));
 }

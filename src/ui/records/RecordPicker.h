@@ -20,11 +20,11 @@ public:
 
     // Takes the opener's definition and runs the first query. Set multiSelect first.
     void SetQueryDef(const ListQuery& def);
-    void actQueryExecute();
-    void actOkExecute();
-    void actExitExecute();
-    void actAddExecute();
-    void actEditExecute();
+    void runQuery();
+    void pickChosen();
+    void pickNothing();
+    void addRow();
+    void editRow();
     QString StatusText() const;
 
     void setMultiSelect(bool on) { m_multiSelect = on; }
