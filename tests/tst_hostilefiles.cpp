@@ -367,19 +367,19 @@ private Q_SLOTS:
         data.OpenDatabase();
         WriteAll(data.Path("odd.csv"), "客户编码,号码\n张三,1\n");
         const SheetData sheet = SpreadsheetReader::Read(data.Path("odd.csv"));
-        MemDataSet cdsMain;
-        cdsMain.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
-        cdsMain.Append();
-        MemDataSet cdsS;
-        MemDataSet cdsR;
-        BatchData::PrepareBatch(cdsMain, cdsS, cdsR);
+        MemDataSet waybillRows;
+        waybillRows.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
+        waybillRows.Append();
+        MemDataSet senderRows;
+        MemDataSet receiverRows;
+        BatchData::PrepareBatch(waybillRows, senderRows, receiverRows);
         try {
-            BatchData::AppendWorkbook(sheet, cdsR);
+            BatchData::AppendWorkbook(sheet, receiverRows);
             QFAIL("appended");
         } catch (const AppError& e) {
             QVERIFY(e.text().contains("联系人、公司名称"));
         }
-        QCOMPARE(cdsR.RecordCount(), 0);
+        QCOMPARE(receiverRows.RecordCount(), 0);
         MemDataSet preview;
         ContactImport::ToDataSet(sheet, preview);
         QVERIFY_THROWS_EXCEPTION(AppError, NumberPool::Import(preview));

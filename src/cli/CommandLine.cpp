@@ -242,18 +242,18 @@ int Print(const Options& o) {
 
     MemDataSet records;
     records.Assign(doc.record());
-    MemDataSet cdsR;
+    MemDataSet receiverRows;
     if (o.Has(QStringLiteral("receivers")) || o.Has(QStringLiteral("records"))) {
-        MemDataSet cdsS;
-        BatchData::PrepareBatch(records, cdsS, cdsR);
+        MemDataSet senderRows;
+        BatchData::PrepareBatch(records, senderRows, receiverRows);
         if (o.Has(QStringLiteral("receivers"))) {
-            BatchData::AppendWorkbook(receivers, cdsR);
+            BatchData::AppendWorkbook(receivers, receiverRows);
         } else {
-            cdsR.EmptyDataSet(); // one waybill per order: a receiver given by --set is no order
-            if (const int dropped = BatchData::AppendRecords(orders, cdsR); dropped > 0)
+            receiverRows.EmptyDataSet(); // one waybill per order: a receiver given by --set is no order
+            if (const int dropped = BatchData::AppendRecords(orders, receiverRows); dropped > 0)
                 Say(QStringLiteral("%1 单没有收件人姓名和公司，未打印。").arg(dropped));
         }
-        if (const QString message = BatchData::Confirm(records, cdsS, cdsR); !message.isEmpty())
+        if (const QString message = BatchData::Confirm(records, senderRows, receiverRows); !message.isEmpty())
             throw AppError(message);
     }
     doc.FillBatch(records, [total = records.RecordCount()](int done) {
@@ -261,7 +261,7 @@ int Print(const Options& o) {
             Say(QStringLiteral("准备 %1/%2").arg(done).arg(total));
         return true;
     });
-    doc.SetOrderNumbers(BatchData::OrderNumbers(cdsR));
+    doc.SetOrderNumbers(BatchData::OrderNumbers(receiverRows));
     // Told before anything is drawn or sent: a waybill the history would refuse is not
     // printed unless asked to go without history.
     const bool saveBill = !o.Has(QStringLiteral("no-history")) && ::Options::SaveHistory.read();

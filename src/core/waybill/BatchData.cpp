@@ -76,12 +76,13 @@ const QList<std::pair<QString, QString>>& ExcelHeaders() {
     return headers;
 }
 
-void PrepareBatch(const MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR) {
-    Structure(cdsS);
-    Structure(cdsR);
-    AppendFromWaybill(cdsMain, cdsS, QStringLiteral("S_"));
-    if (!cdsMain.Text(QStringLiteral("R_Man")).isEmpty() || !cdsMain.Text(QStringLiteral("R_Comp")).isEmpty())
-        AppendFromWaybill(cdsMain, cdsR, QStringLiteral("R_"));
+void PrepareBatch(const MemDataSet& waybillRows, MemDataSet& senderRows, MemDataSet& receiverRows) {
+    Structure(senderRows);
+    Structure(receiverRows);
+    AppendFromWaybill(waybillRows, senderRows, QStringLiteral("S_"));
+    if (!waybillRows.Text(QStringLiteral("R_Man")).isEmpty() ||
+        !waybillRows.Text(QStringLiteral("R_Comp")).isEmpty())
+        AppendFromWaybill(waybillRows, receiverRows, QStringLiteral("R_"));
 }
 
 void AppendContact(const MemDataSet& contact, MemDataSet& target) {
@@ -91,11 +92,11 @@ void AppendContact(const MemDataSet& contact, MemDataSet& target) {
     target.Post();
 }
 
-void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR) {
+void AppendWorkbook(const SheetData& sheet, MemDataSet& receiverRows) {
     // The contact workbook's own titles, else the receiver titles every import knows
     // (姓名, 收货人, 联系电话, ...).
     const QStringList proposed = ColumnMapping::Propose(sheet.headers);
-    QList<std::pair<int, QString>> columns; // workbook column -> cdsR column
+    QList<std::pair<int, QString>> columns; // workbook column -> receiverRows column
     for (int c = 0; c < sheet.headers.size(); ++c) {
         QString column;
         for (const auto& [title, contact] : ExcelHeaders())
@@ -106,7 +107,7 @@ void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR) {
             column = key.mid(2);
         const bool taken = std::any_of(columns.cbegin(), columns.cend(),
                                        [&column](const auto& c) { return c.second == column; });
-        if (!column.isEmpty() && cdsR.HasField(column) && !taken)
+        if (!column.isEmpty() && receiverRows.HasField(column) && !taken)
             columns.append({c, column});
     }
     if (columns.isEmpty()) {
@@ -119,55 +120,55 @@ void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR) {
                 .arg(titles.join(QStringLiteral("、"))));
     }
     for (const SheetRow& row : sheet.rows) {
-        cdsR.Append();
+        receiverRows.Append();
         for (const auto& [c, column] : columns)
-            cdsR.SetValue(column, row.value(c));
-        cdsR.Post();
+            receiverRows.SetValue(column, row.value(c));
+        receiverRows.Post();
     }
-    DropNameless(cdsR);
+    DropNameless(receiverRows);
 }
 
-void DropNameless(MemDataSet& cdsR) {
-    for (int row = cdsR.RecordCount() - 1; row >= 0; --row) {
-        cdsR.SetCurrentRow(row);
-        if (TrimBlanks(cdsR.Text(QStringLiteral("Man"))).isEmpty() &&
-            TrimBlanks(cdsR.Text(QStringLiteral("Comp"))).isEmpty())
-            cdsR.Delete();
+void DropNameless(MemDataSet& receiverRows) {
+    for (int row = receiverRows.RecordCount() - 1; row >= 0; --row) {
+        receiverRows.SetCurrentRow(row);
+        if (TrimBlanks(receiverRows.Text(QStringLiteral("Man"))).isEmpty() &&
+            TrimBlanks(receiverRows.Text(QStringLiteral("Comp"))).isEmpty())
+            receiverRows.Delete();
     }
-    if (cdsR.RecordCount() > 0)
-        cdsR.First();
+    if (receiverRows.RecordCount() > 0)
+        receiverRows.First();
 }
 
-int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR) {
+int AppendRecords(const OrderRecords::Table& orders, MemDataSet& receiverRows) {
     QStringList columns;
     for (const QString& key : orders.keys)
         columns << ColumnOf(key);
-    AddColumns(cdsR, columns);
+    AddColumns(receiverRows, columns);
     for (const QStringList& order : orders.rows) {
-        cdsR.Append();
+        receiverRows.Append();
         for (int k = 0; k < columns.size(); ++k)
-            cdsR.SetValue(columns[k], order.value(k));
-        cdsR.Post();
+            receiverRows.SetValue(columns[k], order.value(k));
+        receiverRows.Post();
     }
-    const int before = cdsR.RecordCount();
-    DropNameless(cdsR);
-    return before - cdsR.RecordCount();
+    const int before = receiverRows.RecordCount();
+    DropNameless(receiverRows);
+    return before - receiverRows.RecordCount();
 }
 
-QStringList OrderNumbers(const MemDataSet& cdsR) {
+QStringList OrderNumbers(const MemDataSet& receiverRows) {
     QStringList orders;
-    const int column = cdsR.FieldIndex(ColumnMapping::OrderNo);
-    for (int r = 0; r < cdsR.RecordCount(); ++r)
-        orders << (column < 0 ? QString() : cdsR.ValueAt(r, column).toString().trimmed());
+    const int column = receiverRows.FieldIndex(ColumnMapping::OrderNo);
+    for (int r = 0; r < receiverRows.RecordCount(); ++r)
+        orders << (column < 0 ? QString() : receiverRows.ValueAt(r, column).toString().trimmed());
     return orders;
 }
 
-QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR) {
+QList<std::pair<QString, QString>> GridColumns(const MemDataSet& receiverRows) {
     QList<std::pair<QString, QString>> columns;
     for (const auto& [title, field] : ExcelHeaders())
         columns.append({field, title});
-    for (int f = 0; f < cdsR.FieldCount(); ++f) {
-        const QString name = cdsR.FieldAt(f).name;
+    for (int f = 0; f < receiverRows.FieldCount(); ++f) {
+        const QString name = receiverRows.FieldAt(f).name;
         if (!IsContactColumn(name))
             columns.append(
                 {name, ColumnMapping::CaptionOf(name).isEmpty() ? name : ColumnMapping::CaptionOf(name)});
@@ -175,27 +176,27 @@ QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR) {
     return columns;
 }
 
-QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR) {
-    cdsS.Post();
-    cdsR.Post();
-    if (cdsS.RecordCount() == 0)
+QString Confirm(MemDataSet& waybillRows, MemDataSet& senderRows, MemDataSet& receiverRows) {
+    senderRows.Post();
+    receiverRows.Post();
+    if (senderRows.RecordCount() == 0)
         return QStringLiteral("寄件人不能为空，请选择寄件人");
-    if (cdsR.RecordCount() == 0)
+    if (receiverRows.RecordCount() == 0)
         return QStringLiteral("收件人不能为空，请选择收件人或导入收件人");
-    cdsMain.Post();
+    waybillRows.Post();
     // Every waybill starts as the open one (its first record), read-only columns aside.
     QList<QVariant> open;
-    if (cdsMain.RecordCount() > 0)
-        for (int f = 0; f < cdsMain.FieldCount(); ++f)
-            open.append(cdsMain.FieldAt(f).readOnly ? QVariant() : cdsMain.ValueAt(0, f));
-    cdsS.First();
+    if (waybillRows.RecordCount() > 0)
+        for (int f = 0; f < waybillRows.FieldCount(); ++f)
+            open.append(waybillRows.FieldAt(f).readOnly ? QVariant() : waybillRows.ValueAt(0, f));
+    senderRows.First();
     // Fields of the list beyond the contact columns that the waybill has (the order
     // number has no place on it).
     QList<std::pair<int, int>> extras;
-    for (int f = 0; f < cdsR.FieldCount(); ++f) {
-        const QString name = cdsR.FieldAt(f).name;
-        const int to = cdsMain.FieldIndex(name);
-        if (!IsContactColumn(name) && to >= 0 && !cdsMain.FieldAt(to).readOnly)
+    for (int f = 0; f < receiverRows.FieldCount(); ++f) {
+        const QString name = receiverRows.FieldAt(f).name;
+        const int to = waybillRows.FieldIndex(name);
+        if (!IsContactColumn(name) && to >= 0 && !waybillRows.FieldAt(to).readOnly)
             extras.append({f, to});
     }
     struct Contact {
@@ -206,26 +207,26 @@ QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR) {
     };
     QList<Contact> contacts;
     for (const QString& c : ContactFill::Columns())
-        contacts.append({cdsS.Text(c), cdsMain.FieldIndex(QStringLiteral("S_") + c), cdsR.FieldIndex(c),
-                         cdsMain.FieldIndex(QStringLiteral("R_") + c)});
-    cdsMain.EmptyDataSet();
+        contacts.append({senderRows.Text(c), waybillRows.FieldIndex(QStringLiteral("S_") + c),
+                         receiverRows.FieldIndex(c), waybillRows.FieldIndex(QStringLiteral("R_") + c)});
+    waybillRows.EmptyDataSet();
     // Appended a few hundred at a time: a whole batch of full-width records at once would
     // hold every empty column of every waybill.
     QList<QList<QVariant>> records;
     auto flush = [&] {
-        cdsMain.AppendRows(records);
+        waybillRows.AppendRows(records);
         records.clear();
     };
-    for (int r = 0; r < cdsR.RecordCount(); ++r) {
-        QList<QVariant> record = open.isEmpty() ? QList<QVariant>(cdsMain.FieldCount()) : open;
+    for (int r = 0; r < receiverRows.RecordCount(); ++r) {
+        QList<QVariant> record = open.isEmpty() ? QList<QVariant>(waybillRows.FieldCount()) : open;
         for (const Contact& c : std::as_const(contacts)) {
             record[c.senderTo] = c.sender;
-            record[c.receiverTo] = cdsR.ValueAt(r, c.receiverFrom).toString();
+            record[c.receiverTo] = receiverRows.ValueAt(r, c.receiverFrom).toString();
         }
         // A mapped column is the order's own field, empty or not: an empty remark cell
         // never prints the open waybill's (or another order's) remark.
         for (const auto& [from, to] : extras)
-            record[to] = cdsR.ValueAt(r, from).toString();
+            record[to] = receiverRows.ValueAt(r, from).toString();
         records.append(record);
         if (records.size() == 256)
             flush();

@@ -14,26 +14,26 @@ struct Table;
 namespace BatchData {
 // The 15 contact columns, by their workbook titles ("联系人=man", ...).
 const QList<std::pair<QString, QString>>& ExcelHeaders();
-// cdsS and cdsR get the 15 contact columns; cdsS one row with the waybill's sender,
-// cdsR the waybill's receiver when it has a name or company.
-void PrepareBatch(const MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR);
+// senderRows and receiverRows get the 15 contact columns; senderRows one row with the waybill's sender,
+// receiverRows the waybill's receiver when it has a name or company.
+void PrepareBatch(const MemDataSet& waybillRows, MemDataSet& senderRows, MemDataSet& receiverRows);
 // A contact's 15 columns appended as a row (picked contacts, parsed addresses).
 void AppendContact(const MemDataSet& contact, MemDataSet& target);
 // Workbook rows appended by their titles (case ignored, unknown titles ignored); then
 // every row without name and company is dropped, whatever its origin.
-void AppendWorkbook(const SheetData& sheet, MemDataSet& cdsR);
-void DropNameless(MemDataSet& cdsR);
+void AppendWorkbook(const SheetData& sheet, MemDataSet& receiverRows);
+void DropNameless(MemDataSet& receiverRows);
 // Orders of a mapped workbook appended, one row each: receiver fields into the contact
 // columns, every other mapped field into a column named by its key (added when
 // missing); then DropNameless. Answers how many rows that dropped.
-int AppendRecords(const OrderRecords::Table& orders, MemDataSet& cdsR);
+int AppendRecords(const OrderRecords::Table& orders, MemDataSet& receiverRows);
 // The order number of each receiver row ("" where none), in row order.
-QStringList OrderNumbers(const MemDataSet& cdsR);
+QStringList OrderNumbers(const MemDataSet& receiverRows);
 // The grid's columns: the 15 contact columns, then the other fields the list holds.
-QList<std::pair<QString, QString>> GridColumns(const MemDataSet& cdsR);
+QList<std::pair<QString, QString>> GridColumns(const MemDataSet& receiverRows);
 // One record per receiver, each starting as the open waybill, with the sender and that
 // receiver; the other fields the list has (goods, remark, ... of imported orders) replace
 // the open waybill's, empty or not. Empty answer: done; else the message to show (nothing
 // changed).
-QString Confirm(MemDataSet& cdsMain, MemDataSet& cdsS, MemDataSet& cdsR);
+QString Confirm(MemDataSet& waybillRows, MemDataSet& senderRows, MemDataSet& receiverRows);
 } // namespace BatchData

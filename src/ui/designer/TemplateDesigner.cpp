@@ -423,15 +423,15 @@ QWidget* TemplateDesigner::BuildPositionTool() {
 }
 
 QWidget* TemplateDesigner::BuildTypePanel() {
-    auto* pnlDataType = new QWidget(this);
-    auto* row = new QHBoxLayout(pnlDataType);
-    row->addWidget(new QLabel(QStringLiteral("类型"), pnlDataType));
-    m_dateType = new QComboBox(pnlDataType);
+    auto* dataTypePanel = new QWidget(this);
+    auto* row = new QHBoxLayout(dataTypePanel);
+    row->addWidget(new QLabel(QStringLiteral("类型"), dataTypePanel));
+    m_dateType = new QComboBox(dataTypePanel);
     m_dateType->addItems({QStringLiteral("录入"), QStringLiteral("克隆"), QStringLiteral("文本"),
                           QStringLiteral("图片"), QStringLiteral("编码")});
     row->addWidget(m_dateType);
-    auto panel = [pnlDataType, row](const QString& caption, QWidget* box) {
-        auto* p = new QWidget(pnlDataType);
+    auto panel = [dataTypePanel, row](const QString& caption, QWidget* box) {
+        auto* p = new QWidget(dataTypePanel);
         auto* l = new QHBoxLayout(p);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(new QLabel(caption, p));
@@ -440,14 +440,14 @@ QWidget* TemplateDesigner::BuildTypePanel() {
         p->hide();
         return p;
     };
-    m_dataFrom = new QComboBox(pnlDataType);
+    m_dataFrom = new QComboBox(dataTypePanel);
     for (const auto& e : FieldCatalog::Entries())
         m_dataFrom->addItem(e.caption);
     m_dataFrom->setCurrentIndex(-1);
     m_sourcePanel = panel(QStringLiteral("来源"), m_dataFrom);
-    m_text = new QLineEdit(pnlDataType);
+    m_text = new QLineEdit(dataTypePanel);
     m_textPanel = panel(QStringLiteral("文本"), m_text);
-    auto* imageRow = new QWidget(pnlDataType);
+    auto* imageRow = new QWidget(dataTypePanel);
     auto* imageLayout = new QHBoxLayout(imageRow);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     m_imagePath = new QLineEdit(imageRow);
@@ -455,7 +455,7 @@ QWidget* TemplateDesigner::BuildTypePanel() {
     imageLayout->addWidget(m_imagePath, 1);
     imageLayout->addWidget(imagePathButton);
     m_imagePanel = panel(QStringLiteral("图片路径"), imageRow);
-    auto* barRow = new QWidget(pnlDataType);
+    auto* barRow = new QWidget(dataTypePanel);
     auto* barLayout = new QHBoxLayout(barRow);
     m_barKind = new QComboBox(barRow);
     m_barKind->setObjectName(QStringLiteral("cmbBarKind"));
@@ -478,11 +478,11 @@ QWidget* TemplateDesigner::BuildTypePanel() {
     m_barFit->setPalette(red);
     barLayout->addWidget(m_barFit);
     m_barPanel = panel(QString(), barRow);
-    m_rotate = new QComboBox(pnlDataType);
+    m_rotate = new QComboBox(dataTypePanel);
     m_rotate->setObjectName(QStringLiteral("cmbRotate"));
     for (int degrees : {0, 90, 180, 270})
         m_rotate->addItem(QStringLiteral("%1°").arg(degrees), degrees);
-    row->addWidget(new QLabel(QStringLiteral("旋转"), pnlDataType));
+    row->addWidget(new QLabel(QStringLiteral("旋转"), dataTypePanel));
     row->addWidget(m_rotate);
     row->addStretch();
     connect(m_dateType, &QComboBox::currentIndexChanged, this, [this] {
@@ -504,16 +504,16 @@ QWidget* TemplateDesigner::BuildTypePanel() {
         if (!file.isEmpty())
             m_imagePath->setText(file);
     });
-    return pnlDataType;
+    return dataTypePanel;
 }
 
 QWidget* TemplateDesigner::BuildFieldColumn() {
-    auto* pnlRight = new QWidget(this);
-    auto* col = new QVBoxLayout(pnlRight);
-    col->addWidget(new QLabel(QStringLiteral("录入项目选取"), pnlRight));
+    auto* sidePanel = new QWidget(this);
+    auto* col = new QVBoxLayout(sidePanel);
+    col->addWidget(new QLabel(QStringLiteral("录入项目选取"), sidePanel));
     auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(new QLabel(QStringLiteral("类别筛选"), pnlRight));
-    m_kind = new QComboBox(pnlRight);
+    filterRow->addWidget(new QLabel(QStringLiteral("类别筛选"), sidePanel));
+    m_kind = new QComboBox(sidePanel);
     const std::pair<const char*, const char*> kinds[] = {
         {"全部", ""},     {"寄件人", "SEND"}, {"收件人", "RCV"}, {"运单", "DOC"},
         {"勾选框", "CK"}, {"自定义", "USER"}, {"邮编", "POST"},  {"系统", "SYS"}};
@@ -534,7 +534,7 @@ QWidget* TemplateDesigner::BuildFieldColumn() {
     m_filter = new QSortFilterProxyModel(this);
     m_filter->setSourceModel(model);
     m_filter->setFilterKeyColumn(2);
-    m_fieldList = new QTableView(pnlRight);
+    m_fieldList = new QTableView(sidePanel);
     m_fieldList->setModel(m_filter);
     m_fieldList->setColumnHidden(2, true);
     m_fieldList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -556,8 +556,8 @@ QWidget* TemplateDesigner::BuildFieldColumn() {
     connect(m_filter, &QAbstractItemModel::rowsInserted, this, firstRowCurrent);
     Guarded::Connect(m_fieldList, &QTableView::doubleClicked, this, [this] { addSelectedFields(); });
     auto* buttons = new QGridLayout;
-    auto button = [this, pnlRight](const QString& caption, std::function<void()> run) {
-        auto* b = new QPushButton(caption, pnlRight);
+    auto button = [this, sidePanel](const QString& caption, std::function<void()> run) {
+        auto* b = new QPushButton(caption, sidePanel);
         b->setAutoDefault(false);
         Guarded::Connect(b, &QPushButton::clicked, this, run);
         return b;
@@ -569,5 +569,5 @@ QWidget* TemplateDesigner::BuildFieldColumn() {
     buttons->addWidget(button(QStringLiteral("添加文本"), [this] { addText(); }), 1, 0);
     buttons->addWidget(button(QStringLiteral("添加图片"), [this] { addPicture(); }), 1, 1);
     col->addLayout(buttons);
-    return pnlRight;
+    return sidePanel;
 }

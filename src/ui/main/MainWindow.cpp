@@ -399,12 +399,12 @@ void MainWindow::loadChosenTemplate() {
     EntrySurface::BuildEntrySurface(*model, m_form, this, EntrySurface::Entry);
     formPicture->setGeometry(m_form->rect());
     formPicture->lower();
-    pnlMainResize();
+    fitFormToView();
     m_doc.SetTemplate(std::move(model), id, name);
     EntrySurface::MarkNumberFields(*m_doc.Template(), m_doc.NumberField());
 }
 
-void MainWindow::pnlMainResize() {
+void MainWindow::fitFormToView() {
     const QSize view = m_body->viewport()->size();
     const QSize print = m_form->size();
     m_canvas->resize(std::max(view.width(), print.width()), std::max(view.height(), print.height()));
@@ -431,7 +431,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     m_body->setFocus();
-    pnlMainResize();
+    fitFormToView();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -451,7 +451,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && watched == m_body->viewport())
-        pnlMainResize();
+        fitFormToView();
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         // A fill-in control's unhandled press reaches the waybill panel: no menu there.

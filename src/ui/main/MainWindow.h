@@ -45,7 +45,7 @@ public:
     void loadChosenTemplate();
     void SaveSettings();
     // Re-centres the waybill in the scroll box (never at a negative position).
-    void pnlMainResize();
+    void fitFormToView();
     // After a print (its jobs were recorded as they left): when every record is printed,
     // maybe a new waybill; when a batch stopped part-way, the printed ones leave it and the
     // rest stays open to be printed again.

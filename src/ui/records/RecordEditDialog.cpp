@@ -20,15 +20,15 @@ RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent) {
     m_body->setPalette(grey);
     m_fields = new QGridLayout(m_body);
     layout->addWidget(m_body, 1);
-    auto* pnlDown = new QHBoxLayout;
+    auto* lowerPanel = new QHBoxLayout;
     m_saveAdd = new QPushButton(QStringLiteral("保存并新增记录(&A)"), this);
     m_saveClose = new QPushButton(QStringLiteral("保存并关闭(&C)"), this);
     m_exitButton = new QPushButton(QStringLiteral("退出"), this);
     for (QPushButton* b : {m_saveAdd, m_saveClose, m_exitButton}) {
         b->setAutoDefault(false);
-        pnlDown->addWidget(b);
+        lowerPanel->addWidget(b);
     }
-    layout->addLayout(pnlDown);
+    layout->addLayout(lowerPanel);
     Guarded::Connect(m_saveAdd, &QPushButton::clicked, this, [this] { saveAndAdd(); });
     Guarded::Connect(m_saveClose, &QPushButton::clicked, this, [this] { saveAndClose(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);

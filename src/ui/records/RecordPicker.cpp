@@ -37,25 +37,25 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->viewport()->installEventFilter(this);
     layout->addWidget(m_grid, 1);
-    auto* pnlDown = new QHBoxLayout;
-    auto button = [this, pnlDown](const QString& caption, std::function<void()> run) {
+    auto* lowerPanel = new QHBoxLayout;
+    auto button = [this, lowerPanel](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
         Guarded::Connect(b, &QPushButton::clicked, this, run);
-        pnlDown->addWidget(b);
+        lowerPanel->addWidget(b);
         return b;
     };
     button(QStringLiteral("新增"), [this] { addRow(); });
     button(QStringLiteral("编辑"), [this] { editRow(); });
-    pnlDown->addSpacing(16);
+    lowerPanel->addSpacing(16);
     m_pickAll = button(QStringLiteral("全选"), [this] { m_rows->SetAllTicked(true); });
     m_pickNone = button(QStringLiteral("全不选"), [this] { m_rows->SetAllTicked(false); });
     m_pickAll->setObjectName(QStringLiteral("btnAll"));
     m_pickNone->setObjectName(QStringLiteral("btnNone"));
-    pnlDown->addStretch();
+    lowerPanel->addStretch();
     button(QStringLiteral("选择"), [this] { pickChosen(); });
     button(QStringLiteral("退出"), [this] { pickNothing(); })->setShortcut(Qt::Key_Escape);
-    layout->addLayout(pnlDown);
+    layout->addLayout(lowerPanel);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
 }
