@@ -190,9 +190,9 @@ void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos) {
         const QPoint delta = cursor - m_lastPos;
         if (delta.isNull())
             return;
-        if (!m_changed && OnBeforeChange) {
+        if (!m_changed && m_beforeChange) {
             m_changed = true;
-            OnBeforeChange();
+            m_beforeChange();
         }
         // With the grid, the pressed control lands on whole millimetres and the others keep
         // their places relative to it.
@@ -256,8 +256,8 @@ void DesignController::DesignKeyDown(int key, Qt::KeyboardModifiers shift) {
         return;
     if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
         return;
-    if (OnBeforeChange)
-        OnBeforeChange();
+    if (m_beforeChange)
+        m_beforeChange();
     UpdateHandles(false);
     for (const auto& c : std::as_const(m_selection)) {
         if (!c)
@@ -296,9 +296,9 @@ void DesignController::HandleMove(GrabHandle* handle, const QPoint& p) {
     const int dy = m_lastPos.y() - p.y();
     if (std::abs(dx) < 2 && std::abs(dy) < 2)
         return;
-    if (!m_changed && OnBeforeChange) {
+    if (!m_changed && m_beforeChange) {
         m_changed = true;
-        OnBeforeChange();
+        m_beforeChange();
     }
     QRect r = c->geometry();
     const int pos = handle->Position();

@@ -40,7 +40,7 @@ public:
 
     // Called before a move, a resize or a key step changes bounds (the designer window
     // keeps its undo steps this way).
-    std::function<void()> OnBeforeChange;
+    void setBeforeChange(std::function<void()> tell) { m_beforeChange = std::move(tell); }
     // Moves and resizes by the mouse land on whole millimetres of the canvas.
     void setSnapToMm(bool on) { m_snapToMm = on; }
     static int SnapMm(int px);
@@ -63,6 +63,7 @@ private Q_SLOTS:
     void ControlDestroyed(QObject* gone);
 
 private:
+    std::function<void()> m_beforeChange;
     bool m_snapToMm = false;
     QWidget* SenderOf(QObject* watched) const;
     QPoint Confined(const QWidget* sender, const QPoint& pos) const;
@@ -79,6 +80,6 @@ private:
     QPointer<QWidget> m_bandParent;        // whose items the band takes
     QList<QPointer<GrabHandle>> m_handles; // the grab handle manager: all handles
     SelectCallback m_onSelect;
-    bool m_changed = false; // OnBeforeChange already told for the current drag
+    bool m_changed = false; // the before-change callback already told for the current drag
     QPoint m_rawLead;       // where the pressed control would be without snapping
 };

@@ -80,7 +80,7 @@ void TemplateDesigner::OpenTemplate(int templateId) {
     m_scene->setSceneRect(QRectF(QPointF(0, 0), m_canvas->size()));
     LoadHeader();
     m_designer = new DesignController(m_canvas, [this](QWidget* control) { ItemSelected(control); });
-    m_designer->OnBeforeChange = [this] { BeforeChange(); };
+    m_designer->setBeforeChange([this] { BeforeChange(); });
     LoadItemGrid();
     ApplyGrid();
     m_applyEnabled = true;

@@ -159,8 +159,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     });
     grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     InsertCommand(exitAction(), QStringLiteral("重新打印"), [this] {
-        if (OnReprint)
-            OnReprint(SelectedIds());
+        Q_EMIT reprintAsked(SelectedIds());
         runQuery();
     });
     InsertCommand(exitAction(), QStringLiteral("导出发货单"), [this] { ExportShipping(); });

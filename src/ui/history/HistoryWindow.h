@@ -34,12 +34,14 @@ public:
     QMenu* periodMenu() const { return m_periodMenu; }
     ScanNumberTool* scanTool() const { return m_scanTool; }
     StatusMarkTool* statusTool() const { return m_statusTool; }
-    // 重新打印: the selected rows' IDs, in list order, to whoever prints them again.
-    std::function<void(const QList<qint64>& billIds)> OnReprint;
     QList<qint64> SelectedIds() const;
     // 导出发货单: the listed waybills that ship an order, as the marketplaces' bulk-shipping
     // list (订单编号, 物流公司, 运单号), .xlsx or .csv.
     void ExportShipping();
+
+Q_SIGNALS:
+    // 重新打印: the selected rows' IDs, in list order, for whoever prints them again.
+    void reprintAsked(const QList<qint64>& billIds);
 
 protected:
     void BuildWhere() override;

@@ -33,7 +33,7 @@ void ToolWindows::ShowCodes() {
 
 void ToolWindows::ShowBills() {
     HistoryWindow window(m_owner);
-    window.OnReprint = [&window](const QList<qint64>& ids) {
+    QObject::connect(&window, &HistoryWindow::reprintAsked, &window, [&window](const QList<qint64>& ids) {
         Guarded::Run([&] {
             // Previewed first, like the main print; each job counted as it leaves.
             for (Reprint::Job& job : Reprint::Prepare(ids)) {
@@ -41,7 +41,7 @@ void ToolWindows::ShowBills() {
                 PrintCommands::Preview(job.page, &window, &counter);
             }
         });
-    };
+    });
     window.exec();
 }
 
