@@ -63,7 +63,7 @@ double DesignerDrag() {
                                {Settings200()});
     const int id = Database::Instance()->Scalar("select ID from Model where MDName='二百项'").toInt();
     TemplateDesigner designer;
-    designer.OpenTemplate(id);
+    designer.openTemplate(id);
     designer.resize(1280, 900);
     designer.show();
     QApplication::processEvents();

@@ -197,7 +197,7 @@ PreviewFigures Preview(int count) {
     });
     std::vector<double> flips;
     for (int i = 1; i <= 20; ++i)
-        flips.push_back(Bench::TimeMs([&] { preview->ShowPage(i); }));
+        flips.push_back(Bench::TimeMs([&] { preview->showPage(i); }));
     figures.flip = Bench::Median(flips);
     return figures;
 }
@@ -235,7 +235,7 @@ double TemplateSwitch() {
                                "MDSET) values ('一百项', 23, 13, 0, 0, 10, ?)",
                                {settings});
     MainWindow w;
-    w.LoadTemplateList();
+    w.loadTemplateList();
     std::vector<double> times;
     for (int i = 0; i < 10; ++i) {
         const QString target = i % 2 == 0 ? QStringLiteral("一百项") : SampleTemplate::Name;

@@ -28,8 +28,8 @@ double ImportContacts() {
     for (int run = 0; run < 5; ++run) {
         ContactImportDialog window;
         times.push_back(Bench::TimeMs([&] {
-            window.LoadWorkbook(path);
-            window.ConfirmImport();
+            window.loadWorkbook(path);
+            window.confirmImport();
         }));
     }
     return Bench::Median(times);

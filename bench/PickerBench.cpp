@@ -42,7 +42,7 @@ double Keystroke(int chars, bool shared = false) {
     std::vector<double> times;
     {
         ContactPicker picker("R");
-        picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
+        picker.setQueryDef(ContactListWindow::linkQuery("R", QString()));
         QRandomGenerator gen(7);
         for (int run = 0; run < 21; ++run) {
             QString text;

@@ -30,10 +30,10 @@ namespace {
 class Receivers : public PickService {
 public:
     explicit Receivers(QStringList names) : m_names(std::move(names)) {}
-    bool PickSendMan(MemDataSet& out) override { return Fill(out, {"新寄件人"}); }
-    bool PickRcvMan(MemDataSet& out) override { return Fill(out, m_names.mid(0, 1)); }
-    bool PickRcvMans(MemDataSet& out) override { return Fill(out, m_names); }
-    QString SpacePostCode(const QString&) override { return {}; }
+    bool pickSendMan(MemDataSet& out) override { return Fill(out, {"新寄件人"}); }
+    bool pickRcvMan(MemDataSet& out) override { return Fill(out, m_names.mid(0, 1)); }
+    bool pickRcvMans(MemDataSet& out) override { return Fill(out, m_names); }
+    QString spacePostCode(const QString&) override { return {}; }
 
 private:
     bool Fill(MemDataSet& out, const QStringList& names) {
@@ -64,12 +64,12 @@ QString PrintBatch(MainWindow& w, Receivers& pick) {
     QString previewStatus;
     WhenModal<BatchPrintDialog>([&pick, &previewStatus](BatchPrintDialog* batch) {
         MemDataSet picked;
-        pick.PickRcvMans(picked);
+        pick.pickRcvMans(picked);
         for (picked.First(); !picked.Eof(); picked.Next())
             BatchData::AppendContact(picked, batch->receivers());
         WhenModal<PreviewDialog>([&previewStatus](PreviewDialog* preview) {
-            previewStatus = preview->StatusText();
-            preview->PrintPages();
+            previewStatus = preview->statusText();
+            preview->printPages();
             preview->reject();
         });
         batch->printBatch();
@@ -128,7 +128,7 @@ private Q_SLOTS:
         with.PrepareBatch();
         QCOMPARE(with.senders().RecordCount(), 1);
         QCOMPARE(with.receivers().RecordCount(), 1);
-        QCOMPARE(with.StatusText(), QStringLiteral("第1条 共1条"));
+        QCOMPARE(with.statusText(), QStringLiteral("第1条 共1条"));
         BatchPrintDialog without(&pick, {});
         fillWaybill(without.records(), "", "", "");
         without.PrepareBatch();
@@ -209,7 +209,7 @@ private Q_SLOTS:
         BatchPrintDialog batch(&pick, {});
         fillWaybill(batch.records(), "寄件人", "", "文件");
         batch.PrepareBatch();
-        batch.SetComposer([](const MemDataSet* records) {
+        batch.setComposer([](const MemDataSet* records) {
             ReportPage page;
             page.widthMm = 60;
             page.heightMm = 30;
@@ -224,14 +224,14 @@ private Q_SLOTS:
         batch.show();
         QTest::mouseClick(ButtonOf(&batch, "选取收件人"), Qt::LeftButton);
         QCOMPARE(batch.receivers().RecordCount(), 3);
-        QTRY_COMPARE(batch.CutWaybills(), 1);
-        QCOMPARE(batch.StatusText(),
+        QTRY_COMPARE(batch.cutWaybills(), 1);
+        QCOMPARE(batch.statusText(),
                  QStringLiteral("第3条 共3条，其中 1 张快递单有内容放不下（预览时红框标出）"));
         batch.receivers().SetCurrentRow(1);
         seam.answers = {true};
         QTest::mouseClick(ButtonOf(&batch, "删除收件人"), Qt::LeftButton);
-        QTRY_COMPARE(batch.CutWaybills(), 0);
-        QVERIFY(!batch.StatusText().contains(QStringLiteral("放不下")));
+        QTRY_COMPARE(batch.cutWaybills(), 0);
+        QVERIFY(!batch.statusText().contains(QStringLiteral("放不下")));
     }
 
     void workbookReceivers() {
@@ -275,7 +275,7 @@ private Q_SLOTS:
         WriteIniStr("config.ini", "option", "AfterPrint", "OP1");
         WriteIniStr("config.ini", "option", "NewDocType", "OP1");
         int jobs = 0;
-        PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([&](QPrinter& printer, QWidget*) {
             ++jobs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("batch.pdf"));
@@ -303,7 +303,7 @@ private Q_SLOTS:
         // "OP1": one new waybill replaces the batch.
         QCOMPARE(w.Doc().record().RecordCount(), 1);
         QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("N4"));
-        PrintCommands::SetPrinterChooser({});
+        PrintCommands::setPrinterChooser({});
     }
 
     // Two order exports in a row, a tick box changed between them: each waybill carries
@@ -322,7 +322,7 @@ private Q_SLOTS:
         Database::Instance()->Exec(
             "insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '本店', '0571-1', '杭州', 1)");
         WriteIniStr("config.ini", "option", "default", "面单");
-        PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("batch.pdf"));
             return true;
@@ -357,7 +357,7 @@ private Q_SLOTS:
                                   "from Bills where ID > 2 "
                                   "order by ID"),
                  QStringLiteral("丙::,丁:加急:,戊::"));
-        PrintCommands::SetPrinterChooser({});
+        PrintCommands::setPrinterChooser({});
     }
 
     // The pool runs out part-way: one message, answerable (no progress window over it),
@@ -380,7 +380,7 @@ private Q_SLOTS:
                                         "[S01_R_Man]\r\nFieldName=R_Man\r\n");
         WriteIniStr("config.ini", "option", "default", "带单号");
         WriteIniStr("config.ini", "option", "SaveBill", "N");
-        PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("batch.pdf"));
             return true;
@@ -395,7 +395,7 @@ private Q_SLOTS:
         QVERIFY(!seam.progressShown);
         QCOMPARE(previewStatus, QStringLiteral("第 1 页 共 3 页"));
         QCOMPARE(TestData::FlagOf("N1"), QStringLiteral("Y"));
-        PrintCommands::SetPrinterChooser({});
+        PrintCommands::setPrinterChooser({});
     }
 };
 

@@ -54,14 +54,14 @@ namespace {
 class PdfPrinter {
 public:
     PdfPrinter() {
-        PrintCommands::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([this](QPrinter& printer, QWidget*) {
             ++jobs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
             return true;
         });
     }
-    ~PdfPrinter() { PrintCommands::SetPrinterChooser({}); }
+    ~PdfPrinter() { PrintCommands::setPrinterChooser({}); }
     QTemporaryDir dir;
     QString path = dir.filePath("out.pdf");
     int jobs = 0;
@@ -147,8 +147,8 @@ private Q_SLOTS:
         QVERIFY(province);
         province->setFocus();
         Type(province, QStringLiteral("新疆维吾尔自治区"));
-        QVERIFY(province->ShownPointSize() < 12);
-        QVERIFY(province->ShownPointSize() >= 6);
+        QVERIFY(province->shownPointSize() < 12);
+        QVERIFY(province->shownPointSize() >= 6);
         w.Action("actPrint")->trigger();
         QVERIFY(WordTexts(PdfProbe::Words(pdf.path))
                     .join(QString())
@@ -241,8 +241,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         FieldEdit* name = Field(w, "S_Man");
         FieldEdit* address = Field(w, "S_A");
-        QVERIFY(name->HoldsOneLine());
-        QVERIFY(!address->HoldsOneLine());
+        QVERIFY(name->holdsOneLine());
+        QVERIFY(!address->holdsOneLine());
         name->setFocus();
         Type(name, QStringLiteral("张三"));
         QTest::keyClick(name, Qt::Key_Return);
@@ -316,7 +316,7 @@ private Q_SLOTS:
                                         QStringLiteral("0571-8888%1").arg(i)});
         ContactPicker picker("R");
         picker.setMultiSelect(true);
-        picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
+        picker.setQueryDef(ContactListWindow::linkQuery("R", QString()));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QTest::mouseClick(picker.pickAllButton(), Qt::LeftButton);
@@ -416,7 +416,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         seam.fileNames = {"/should/not/be/asked.jpg"};
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate(
+        d.openTemplate(TestData::AddTemplate(
             "设计", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -433,7 +433,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate(
+        d.openTemplate(TestData::AddTemplate(
             "框选", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
                     "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=60\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
                     "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n"));
@@ -462,7 +462,7 @@ private Q_SLOTS:
             "字体", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
                     "Font.Name=方正不存在体\r\nFont.Size=12\r\n");
         TemplateDesigner d;
-        d.OpenTemplate(id);
+        d.openTemplate(id);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QWidget* item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
@@ -481,7 +481,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("画布", "", 20, 10));
+        d.openTemplate(TestData::AddTemplate("画布", "", 20, 10));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         TypeInto(d.paperWidthBox(), "30");
@@ -506,7 +506,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("位移", ""));
+        d.openTemplate(TestData::AddTemplate("位移", ""));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.offsetLeftBox()->setFocus();
@@ -526,7 +526,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate(
+        d.openTemplate(TestData::AddTemplate(
             "撤销", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));

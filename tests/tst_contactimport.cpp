@@ -43,11 +43,11 @@ private Q_SLOTS:
         seam.answers = {true};
         seam.fileNames = {Fixture("contacts.xls")};
         ContactImportDialog window;
-        QVERIFY(window.LoadWorkbook());
+        QVERIFY(window.loadWorkbook());
         // The empty row and the row with only an address are gone.
         QCOMPARE(window.preview()->rows().RecordCount(), 2);
-        QCOMPARE(window.preview()->StatusText(), QStringLiteral("第1条 共2条"));
-        QVERIFY(window.ConfirmImport());
+        QCOMPARE(window.preview()->statusText(), QStringLiteral("第1条 共2条"));
+        QVERIFY(window.confirmImport());
         QCOMPARE(seam.questions, QStringList({"确认|确定导入数据吗? 共2条"}));
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
         QCOMPARE(Count("R"), 2);
@@ -92,8 +92,8 @@ private Q_SLOTS:
             seam.answers = {true};
             ContactImportDialog window;
             window.senderButton()->setChecked(true);
-            QVERIFY(window.LoadWorkbook(Fixture("contacts.xls")));
-            QVERIFY(window.ConfirmImport());
+            QVERIFY(window.loadWorkbook(Fixture("contacts.xls")));
+            QVERIFY(window.confirmImport());
         }
         QCOMPARE(Count("S"), 4); // the same sheet twice stores every contact twice
         QCOMPARE(Count("R"), 0);
@@ -109,18 +109,18 @@ private Q_SLOTS:
         seam.answers = {true, true};
         WriteCsv(data.Path("no-name.csv"), "公司名称,手机\n甲公司,1\n,\n乙公司,2\n");
         ContactImportDialog window;
-        QVERIFY(window.LoadWorkbook(data.Path("no-name.csv")));
+        QVERIFY(window.loadWorkbook(data.Path("no-name.csv")));
         QCOMPARE(window.preview()->rows().RecordCount(), 2); // a row without any value is no row
-        QVERIFY(window.ConfirmImport());
+        QVERIFY(window.confirmImport());
         QCOMPARE(Count("R"), 2);
         // No title the import knows: shown, but refused with the titles it expects until
         // the user chooses a field; nothing added.
         WriteCsv(data.Path("unknown.csv"), "客户,号码\n张三,1\n");
         ContactImportDialog other;
-        QVERIFY(other.LoadWorkbook(data.Path("unknown.csv")));
+        QVERIFY(other.loadWorkbook(data.Path("unknown.csv")));
         QCOMPARE(other.map()->Keys(), QStringList({"", ""}));
         try {
-            other.ConfirmImport();
+            other.confirmImport();
             QFAIL("imported");
         } catch (const AppError& e) {
             QVERIFY(e.text().contains("收货人姓名、收件人、联系人"));
@@ -139,9 +139,9 @@ private Q_SLOTS:
                                           "1,张三,=\"13800138000\",浙江省 杭州市 西湖区 文三路1号,杯子\n"
                                           "1,,,,碟子\n");
         ContactImportDialog window;
-        QVERIFY(window.LoadWorkbook(data.Path("export.csv")));
+        QVERIFY(window.loadWorkbook(data.Path("export.csv")));
         QCOMPARE(window.map()->Keys(), QStringList({"", "R_Man", "R_Mobile", "R_A", ""}));
-        QVERIFY(window.ConfirmImport());
+        QVERIFY(window.confirmImport());
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功。1 行没有联系人信息，已跳过。"));
         QCOMPARE(TestData::Joined("select Man||'|'||Mobile||'|'||S||'|'||X||'|'||Z||'|'||A from Links"),
                  QStringLiteral("张三|13800138000|浙江省|杭州市|西湖区|浙江省 杭州市 西湖区 文三路1号"));
@@ -153,11 +153,11 @@ private Q_SLOTS:
         ScriptedSeam seam;
         seam.answers = {false};
         ContactImportDialog window;
-        QVERIFY(window.LoadWorkbook(Fixture("contacts.xls")));
-        QVERIFY(!window.ConfirmImport());
+        QVERIFY(window.loadWorkbook(Fixture("contacts.xls")));
+        QVERIFY(!window.confirmImport());
         QCOMPARE(Count("R"), 0);
         seam.fileNames = {Fixture("bomb.xlsx")};
-        QVERIFY(!window.LoadWorkbook());
+        QVERIFY(!window.loadWorkbook());
         QVERIFY(seam.messages.last().text.contains("过大"));
         QCOMPARE(window.preview()->rows().RecordCount(), 2); // the preview keeps what it held
         QCOMPARE(Count("R"), 0);

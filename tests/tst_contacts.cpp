@@ -99,9 +99,9 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         ContactEditDialog editor(QStringLiteral("R"));
-        editor.OpenNew("Links");
+        editor.openNew("Links");
         Fill(editor, man, mobile, tel, address);
-        QCOMPARE(editor.SaveData(), message.isEmpty());
+        QCOMPARE(editor.saveData(), message.isEmpty());
         if (message.isEmpty()) {
             QVERIFY(seam.messages.isEmpty());
             QCOMPARE(Count("R"), 1);
@@ -123,21 +123,21 @@ private Q_SLOTS:
         Database::Instance()->Exec("insert into Links (Type, Man, Comp, A, Tel, Mobile) values ('S', '张三', "
                                    "'', '长安街', '', '139')");
         ContactEditDialog sender(QStringLiteral("S"));
-        sender.OpenNew("Links");
+        sender.openNew("Links");
         // The same text split differently over the columns is the same contact.
         Fill(sender, "张三长", "139", "", "安街");
-        QVERIFY(!sender.SaveData());
+        QVERIFY(!sender.saveData());
         QCOMPARE(seam.messages.last().text, QStringLiteral("当前联系人已存在，放弃保存"));
         QCOMPARE(seam.messages.last().caption, QStringLiteral("警告"));
         ContactEditDialog receiver(QStringLiteral("R")); // the same data as a receiver is another contact
-        receiver.OpenNew("Links");
+        receiver.openNew("Links");
         Fill(receiver, "张三", "139", "", "长安街");
-        QVERIFY(receiver.SaveData());
+        QVERIFY(receiver.saveData());
         const qint64 other = AddContact("S", "李四", "138", "西街");
         ContactEditDialog edit(QStringLiteral("S")); // editing into a copy of another contact is accepted
-        edit.OpenRow("Links", other);
+        edit.openRow("Links", other);
         Fill(edit, "张三", "139", "", "长安街");
-        QVERIFY(edit.SaveData());
+        QVERIFY(edit.saveData());
         QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {other}).toString(),
                  QStringLiteral("张三"));
     }
@@ -147,9 +147,9 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         ContactEditDialog editor(QStringLiteral("S"));
-        editor.OpenNew("Links");
+        editor.openNew("Links");
         Fill(editor, "O'Neil", "139", "", "1' or '1'='1");
-        QVERIFY(editor.SaveData());
+        QVERIFY(editor.saveData());
         QVERIFY(seam.messages.isEmpty());
         QCOMPARE(Database::Instance()->Scalar("select A from Links where Man=?", {"O'Neil"}).toString(),
                  QStringLiteral("1' or '1'='1"));
@@ -162,19 +162,19 @@ private Q_SLOTS:
         const qint64 first = AddContact("S", "默认一", "1", "a", 1);
         const qint64 second = AddContact("S", "二", "2", "b");
         ContactEditDialog add(QStringLiteral("S"));
-        add.OpenNew("Links");
+        add.openNew("Links");
         Fill(add, "三", "3", "", "c");
         add.rows().SetValue("IsDefault", 1);
-        QVERIFY(!add.SaveData());
+        QVERIFY(!add.saveData());
         QCOMPARE(seam.messages.last().text, QStringLiteral("已存在默认寄件人"));
         ContactEditDialog edit(QStringLiteral("S"));
-        edit.OpenRow("Links", second);
+        edit.openRow("Links", second);
         edit.rows().SetValue("IsDefault", 1);
-        QVERIFY(!edit.SaveData());
+        QVERIFY(!edit.saveData());
         ContactEditDialog same(QStringLiteral("S"));
-        same.OpenRow("Links", first);
+        same.openRow("Links", first);
         same.rows().SetValue("Man", "默认一号");
-        QVERIFY(same.SaveData());
+        QVERIFY(same.saveData());
         QCOMPARE(Database::Instance()->Scalar("select count(*) from Links where IsDefault<>0").toInt(), 1);
     }
 
@@ -182,7 +182,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ContactEditDialog editor(QStringLiteral("S"));
-        editor.OpenNew("Links");
+        editor.openNew("Links");
         QVERIFY(!editor.defaultBox()->isHidden());
         Fill(editor, "甲", "1", "", "a");
         editor.saveAndAdd();
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(editor.focusWidget(), editor.nameBox());
         QCOMPARE(editor.nameBox()->text(), QString());
         ContactEditDialog receiver(QStringLiteral("R"));
-        receiver.OpenNew("Links");
+        receiver.openNew("Links");
         QVERIFY(receiver.defaultBox()->isHidden());
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         ContactEditDialog editor(QStringLiteral("R"));
-        editor.OpenNew("Links");
+        editor.openNew("Links");
         editor.show();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
         editor.addressBox()->setFocus();
@@ -223,7 +223,7 @@ private Q_SLOTS:
         ContactListWindow list("R");
         list.show();
         QCOMPARE(list.rows()->Count(), 4);
-        QCOMPARE(list.StatusText(), QStringLiteral("第 1 笔  共 4 笔"));
+        QCOMPARE(list.statusText(), QStringLiteral("第 1 笔  共 4 笔"));
         const QList<std::pair<QString, int>> searches{{"'", 1},   {"%", 1}, {"_", 1},
                                                       {"o'b", 1}, {"", 4},  {"x", 1}};
         for (const auto& [text, count] : searches) {
@@ -282,8 +282,8 @@ private Q_SLOTS:
             AddContact("R", QString::fromUtf8(name));
         AddContact("S", "王发件");
         ContactPicker picker("R");
-        picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
-        QCOMPARE(picker.StatusText(), QStringLiteral("第1条 共4条"));
+        picker.setQueryDef(ContactListWindow::linkQuery("R", QString()));
+        QCOMPARE(picker.statusText(), QStringLiteral("第1条 共4条"));
         picker.searchBox()->insert("王");
         QCOMPARE(picker.rows()->Count(), 2);
         picker.searchBox()->insert("伟");
@@ -304,7 +304,7 @@ private Q_SLOTS:
             AddContact("R", QString::fromUtf8(name));
         auto pick = [](const std::function<void(ContactPicker&)>& keys) {
             ContactPicker picker("R");
-            picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
+            picker.setQueryDef(ContactListWindow::linkQuery("R", QString()));
             picker.show();
             keys(picker);
             return picker.picked() ? picker.picks().Text("Man") : QString();
@@ -336,7 +336,7 @@ private Q_SLOTS:
             AddContact("R", QString::fromUtf8(name));
         ContactPicker picker("R");
         picker.setMultiSelect(true);
-        picker.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
+        picker.setQueryDef(ContactListWindow::linkQuery("R", QString()));
         QVERIFY(!picker.grid()->isColumnHidden(0));
         picker.rows()->SetTicked(3, true);
         picker.rows()->SetTicked(1, true);
@@ -351,14 +351,14 @@ private Q_SLOTS:
 
         ContactPicker none("R");
         none.setMultiSelect(true);
-        none.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
+        none.setQueryDef(ContactListWindow::linkQuery("R", QString()));
         none.pickChosen();
         QVERIFY(none.picked());
         QCOMPARE(none.picks().RecordCount(), 0);
 
         Database::Instance()->Exec("delete from Links");
         ContactPicker empty("R");
-        empty.SetQueryDef(ContactListWindow::LinkQuery("R", QString()));
+        empty.setQueryDef(ContactListWindow::linkQuery("R", QString()));
         empty.pickChosen();
         QVERIFY(!empty.picked());
     }

@@ -15,10 +15,10 @@ class FakePicker : public PickService {
 public:
     FakePicker() { Install(this); }
     ~FakePicker() override { Install(nullptr); }
-    bool PickSendMan(MemDataSet& out) override { return Fill(out, "S"); }
-    bool PickRcvMan(MemDataSet& out) override { return Fill(out, "R"); }
-    bool PickRcvMans(MemDataSet& out) override { return Fill(out, "R"); }
-    QString SpacePostCode(const QString& code) override {
+    bool pickSendMan(MemDataSet& out) override { return Fill(out, "S"); }
+    bool pickRcvMan(MemDataSet& out) override { return Fill(out, "R"); }
+    bool pickRcvMans(MemDataSet& out) override { return Fill(out, "R"); }
+    QString spacePostCode(const QString& code) override {
         asked = code;
         return spaced;
     }

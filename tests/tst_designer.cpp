@@ -47,7 +47,7 @@ QWidget* Item(TemplateDesigner& d, const char* name) {
 void Select(TemplateDesigner& d, const QList<QWidget*>& controls) {
     d.Designer()->ClearSelection();
     for (QWidget* c : controls)
-        d.Designer()->AddToSelection(c);
+        d.Designer()->addToSelection(c);
 }
 } // namespace
 
@@ -61,20 +61,20 @@ private Q_SLOTS:
         const int id = TestData::AddTemplate("顺丰", Layout);
         TemplateDesigner d;
         d.templateNames() = {"顺丰", "圆通"};
-        d.OpenTemplate(-1);
+        d.openTemplate(-1);
         d.templateNameBox()->setText("  ");
-        QVERIFY(!d.ValidateName());
+        QVERIFY(!d.validateName());
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称不能为空"));
         d.chooseBackground("/nowhere.jpg");
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称不能为空"));
         d.templateNameBox()->setText("顺丰");
-        QVERIFY(!d.ValidateName());
+        QVERIFY(!d.validateName());
         QCOMPARE(seam.messages.last().text, QStringLiteral("模板名称重复，请重新命名"));
         d.templateNameBox()->setText("顺丰 "); // as typed: a trailing blank passes
-        QVERIFY(d.ValidateName());
-        d.OpenTemplate(id);
+        QVERIFY(d.validateName());
+        d.openTemplate(id);
         d.templateNameBox()->setText("圆通"); // an existing template may take any name
-        QVERIFY(d.ValidateName());
+        QVERIFY(d.validateName());
     }
 
     // What scanners and phones give goes in as a form picture: JPEG bytes as they are,
@@ -83,7 +83,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("图片", Layout));
+        d.openTemplate(TestData::AddTemplate("图片", Layout));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         auto* button = d.findChild<QPushButton*>("btnPicture");
@@ -164,7 +164,7 @@ private Q_SLOTS:
         };
         {
             TemplateDesigner d; // nothing changed: closes without a word
-            d.OpenTemplate(id);
+            d.openTemplate(id);
             d.show();
             QTest::mouseClick(exitButton(d), Qt::LeftButton);
             QVERIFY(!d.isVisible());
@@ -179,7 +179,7 @@ private Q_SLOTS:
                      {Seam::Choice::Yes, false, "改过"}};
         for (const auto& c : cases) {
             TemplateDesigner d;
-            d.OpenTemplate(id);
+            d.openTemplate(id);
             d.show();
             d.descBox()->setFocus();
             Type(d.descBox(), QStringLiteral("改过"));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("列表", Layout));
+        d.openTemplate(TestData::AddTemplate("列表", Layout));
         d.resize(1200, 500);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -236,7 +236,7 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("t", Layout));
+        d.openTemplate(TestData::AddTemplate("t", Layout));
         QWidget* man = Item(d, "S01_R_Man");
         QWidget* tel = Item(d, "S01_R_Tel");
         QWidget* image = Item(d, "S01_Image");
@@ -255,7 +255,7 @@ private Q_SLOTS:
         man->setGeometry(80, 40, 20, 24); // right edge at 100
         tel->setGeometry(90, 80, 60, 24); // right edge at 150
         Select(d, {man, tel});
-        d.AlignSelection("right");
+        d.alignSelection("right");
         QCOMPARE(man->x() + man->width(), 150);
         QCOMPARE(tel->x() + tel->width(), 150);
         // 左对齐 by its button: the position boxes follow the current item.
@@ -305,7 +305,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("t", Layout));
+        d.openTemplate(TestData::AddTemplate("t", Layout));
         Select(d, {Item(d, "S01_R_Man")});
         d.itemLeftBox()->setValue(123);
         QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
@@ -326,7 +326,7 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("t", Layout));
+        d.openTemplate(TestData::AddTemplate("t", Layout));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         Select(d, {Item(d, "S01_R_Man")});
@@ -357,11 +357,11 @@ private Q_SLOTS:
         TestData data;
         data.OpenDatabase();
         TemplateDesigner d;
-        d.OpenTemplate(TestData::AddTemplate("t", Layout));
+        d.openTemplate(TestData::AddTemplate("t", Layout));
         d.resize(1200, 800);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.SetZoom(2.0);
+        d.setZoom(2.0);
         auto* view = d.findChild<QGraphicsView*>();
         QWidget* tel = Item(d, "S01_R_Tel"); // at (90, 80) on the canvas
         const QPoint press = view->mapFromScene(QPointF(95, 85));
@@ -395,7 +395,7 @@ private Q_SLOTS:
         int newId = 0;
         {
             TemplateDesigner d;
-            d.OpenTemplate(-1);
+            d.openTemplate(-1);
             d.templateNameBox()->setText("新模板");
             d.kindBox()->setCurrentIndex(2);
             d.fieldList()->selectRow(0); // 收件人
@@ -425,7 +425,7 @@ private Q_SLOTS:
         ScriptedSeam seam;
         const int id = TestData::AddTemplate("要删的", Layout);
         TemplateDesigner d;
-        d.OpenTemplate(id);
+        d.openTemplate(id);
         seam.answers = {true};
         d.deleteTemplate();
         QCOMPARE(seam.questions.last(),

@@ -22,7 +22,7 @@ struct Canvas {
     Canvas() {
         window.resize(900, 700);
         canvas = new DesignCanvas(&window);
-        canvas->LoadTemplate(TestData::AddTemplate("t", Layout));
+        canvas->loadTemplate(TestData::AddTemplate("t", Layout));
         hook = new DesignController(canvas, [this](QWidget* w) { selected << w->objectName(); });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -162,25 +162,25 @@ private Q_SLOTS:
         c.Press(tel);
         GrabHandle* left = c.Handle(7);
         const QPoint start = left->mapTo(c.canvas, QPoint(2, 2));
-        c.hook->HandlePress(left, start);
-        c.hook->HandleMove(left, start + QPoint(9, 0)); // one jump of 9: refused whole
+        c.hook->handlePress(left, start);
+        c.hook->handleMove(left, start + QPoint(9, 0)); // one jump of 9: refused whole
         QCOMPARE(tel->geometry(), QRect(300, 100, 10, 24));
         for (int x = 2; x <= 12; x += 2)
-            c.hook->HandleMove(left, start + QPoint(x, 0));
+            c.hook->handleMove(left, start + QPoint(x, 0));
         QCOMPARE(tel->width(), 2);
         QCOMPARE(tel->x(), 308);
-        c.hook->HandleRelease(left);
+        c.hook->handleRelease(left);
 
         QWidget* man = c.Item("S01_R_Man");
         c.Press(man);
         GrabHandle* corner = c.Handle(4);
         const QPoint p = corner->mapTo(c.canvas, QPoint(2, 2));
-        c.hook->HandlePress(corner, p);
-        c.hook->HandleMove(corner, p + QPoint(1, 0)); // 1 pixel: nothing
+        c.hook->handlePress(corner, p);
+        c.hook->handleMove(corner, p + QPoint(1, 0)); // 1 pixel: nothing
         QCOMPARE(man->size(), QSize(80, 24));
-        c.hook->HandleMove(corner, p + QPoint(1, 3)); // 1 and 3: both applied
+        c.hook->handleMove(corner, p + QPoint(1, 3)); // 1 and 3: both applied
         QCOMPARE(man->size(), QSize(81, 27));
-        c.hook->HandleRelease(corner);
+        c.hook->handleRelease(corner);
     }
 
     void keys() {

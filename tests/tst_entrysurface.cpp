@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(rman->geometry(), QRect(10, 10, 100, 20));
         QCOMPARE(EntrySurface::BackgroundOf(rman), StoredColor::FromHtml("#FFD6C1")); // pick colour wins
         QCOMPARE(rman->toolTip(), QStringLiteral("双击，选取收件人"));
-        QVERIFY(rman->IsBound());
+        QVERIFY(rman->isBound());
 
         auto* cd02 = s.Control<FieldEdit>("S01_CD02");
         QCOMPARE(EntrySurface::FontNameOf(cd02), QStringLiteral("MS Sans Serif"));
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(design.model.PickButtons.isEmpty());
         auto* caption = design.Control<FieldEdit>("S01_S_Man");
         QCOMPARE(caption->toPlainText(), QStringLiteral("寄件人"));
-        QVERIFY(caption->isReadOnly() && !caption->IsBound());
+        QVERIFY(caption->isReadOnly() && !caption->isBound());
         QVERIFY(caption->toolTip().isEmpty());
     }
 
@@ -193,8 +193,8 @@ private Q_SLOTS:
             Section("S01_Nope", "FieldName=Nope") + Section("S01_R_Man", "FieldName=R_Man");
         Surface s(TestData::AddTemplate("t", settings));
         QCOMPARE(s.model.Items.size(), 2);
-        QVERIFY(!s.Control<FieldEdit>("S01_Nope")->IsBound());
-        QVERIFY(s.Control<FieldEdit>("S01_R_Man")->IsBound());
+        QVERIFY(!s.Control<FieldEdit>("S01_Nope")->isBound());
+        QVERIFY(s.Control<FieldEdit>("S01_R_Man")->isBound());
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY(seam.messages[0].text.contains("Nope"));
     }

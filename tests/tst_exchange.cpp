@@ -257,13 +257,13 @@ private Q_SLOTS:
         data.OpenDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.OpenTemplate(-1);
+        d.openTemplate(-1);
         d.exportTemplate();
         QCOMPARE(seam.messages.last().text, QStringLiteral("当前模板请先保存！"));
         QCOMPARE(seam.messages.last().kind, Seam::MsgKind::Warning);
         const int id = AddFullTemplate("已存");
         TemplateDesigner saved;
-        saved.OpenTemplate(id);
+        saved.openTemplate(id);
         saved.templateNameBox()->setText("未保存的改名");
         seam.fileNames = {data.Path("x.dat")};
         saved.exportTemplate();

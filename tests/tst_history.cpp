@@ -297,11 +297,11 @@ private Q_SLOTS:
         HistoryWindow bills;
         bills.show();
         StatusMarkTool* status = bills.statusTool();
-        status->UpdateStep(); // 已签收 is preselected
+        status->updateStep(); // 已签收 is preselected
         status->otherButton()->setChecked(true);
-        status->UpdateStep(); // "其它" with an empty text clears the status
+        status->updateStep(); // "其它" with an empty text clears the status
         QCOMPARE(Column(bills.rows(), "Status"), QStringList({"已签收", ""}));
-        status->UpdateStep();
+        status->updateStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
     }
 
@@ -334,7 +334,7 @@ private Q_SLOTS:
         pool.runQuery();
         QCOMPARE(Column(pool.rows(), "CODE"), QStringList({"C3"}));
         seam.answers = {false};
-        pool.ClearAll();
+        pool.clearAll();
         QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES").toInt(), 4);
         QCOMPARE(NumberPool::FlagText("y"), QStringLiteral("已使用"));
         QCOMPARE(NumberPool::FlagText("Q"), QString());
@@ -409,7 +409,7 @@ private Q_SLOTS:
         NumberPoolWindow pool;
         pool.show();
         seam.answers = {true};
-        pool.ClearAll();
+        pool.clearAll();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定清空所有的编码吗?"));
         SheetOut sheet;
         sheet.headers = {"编码", "备注"};
@@ -418,9 +418,9 @@ private Q_SLOTS:
                       {QStringLiteral("A232003"), QString()}};
         SpreadsheetWriter::Write(data.Path("codes.xls"), sheet);
         NumberImportDialog window;
-        QVERIFY(window.LoadWorkbook(data.Path("codes.xls")));
+        QVERIFY(window.loadWorkbook(data.Path("codes.xls")));
         seam.answers = {true};
-        QVERIFY(window.ConfirmImport());
+        QVERIFY(window.confirmImport());
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定导入数据吗? 共3条"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
         QSqlQuery q = Database::Instance()->Query("select ID, CODE, FLAG, TP from CODES order by ID");
@@ -447,9 +447,9 @@ private Q_SLOTS:
                       {QString()}};
         SpreadsheetWriter::Write(data.Path("codes.xlsx"), sheet);
         NumberImportDialog window;
-        QVERIFY(window.LoadWorkbook(data.Path("codes.xlsx")));
+        QVERIFY(window.loadWorkbook(data.Path("codes.xlsx")));
         seam.answers = {true};
-        QVERIFY(window.ConfirmImport());
+        QVERIFY(window.confirmImport());
         QVERIFY2(seam.messages.last().text.contains("行编码为空，已跳过"),
                  qPrintable(seam.messages.last().text));
         QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("B1,B2"));

@@ -178,7 +178,7 @@ private Q_SLOTS:
         TestData::AddCodes({"N0001", "N0002"});
         {
             TemplateDesigner d;
-            d.OpenTemplate(-1);
+            d.openTemplate(-1);
             d.templateNameBox()->setText("带编码");
             d.fieldList()->selectRow(0);
             int row = 0;
@@ -200,7 +200,7 @@ private Q_SLOTS:
         WriteIniStr("config.ini", "option", "default", "带编码");
         WriteIniStr("config.ini", "option", "SaveBill", "N");
         QTemporaryDir out;
-        PrintCommands::SetPrinterChooser([&out](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([&out](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("n.pdf"));
             return true;
@@ -216,7 +216,7 @@ private Q_SLOTS:
             QCOMPARE(TestData::FlagOf("N0002"), QStringLiteral("A"));
         }
         QCOMPARE(TestData::FlagOf("N0002"), QStringLiteral("N")); // abandoned when the window closed
-        PrintCommands::SetPrinterChooser({});
+        PrintCommands::setPrinterChooser({});
     }
 
     void stockLabelsScan_data() {

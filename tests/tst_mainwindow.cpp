@@ -45,7 +45,7 @@ private Q_SLOTS:
         MainWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvane快递单打印软件"));
         QCOMPARE(w.templateBox()->currentText(), SampleTemplate::Name);
-        QVERIFY(w.CurPFObj()->Items.size() > 10);
+        QVERIFY(w.curPFObj()->Items.size() > 10);
         QCOMPARE(w.formPanel()->size(), QSize(874, 482));
         QCOMPARE(w.Doc().record().RecordCount(), 1);
         QVERIFY(!w.Doc().record().Text("T_Y").isEmpty());
@@ -79,14 +79,14 @@ private Q_SLOTS:
             QCOMPARE(w.templateBox()->currentText(), SampleTemplate::Name);
             w.templateBox()->setCurrentIndex(w.templateBox()->findText("Ａ韵达"));
             QCOMPARE(w.Doc().templateName(), QStringLiteral("Ａ韵达"));
-            QCOMPARE(w.CurPFObj()->Items.size(), 1);
+            QCOMPARE(w.curPFObj()->Items.size(), 1);
             w.close();
         }
         QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("Ａ韵达"));
         QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
         MainWindow again;
         QCOMPARE(again.templateBox()->currentText(), QStringLiteral("Ａ韵达"));
-        QCOMPARE(again.CurPFObj()->TemplateName, QStringLiteral("Ａ韵达"));
+        QCOMPARE(again.curPFObj()->TemplateName, QStringLiteral("Ａ韵达"));
     }
 
     void templateChangeKeepsValuesAndReturnsNumber() {
@@ -107,7 +107,7 @@ private Q_SLOTS:
         // Every edit of the chooser's text reloads; an unknown name is no template.
         w.templateBox()->setEditText("不存在");
         QCOMPARE(w.Doc().templateId(), 0);
-        QVERIFY(w.CurPFObj()->Items.isEmpty());
+        QVERIFY(w.curPFObj()->Items.isEmpty());
     }
 
     void f2StartsANewWaybill() {

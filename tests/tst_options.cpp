@@ -170,10 +170,10 @@ private Q_SLOTS:
         Fill();
         MaintenanceDialog dialog;
         seam.answers = {false};
-        dialog.ClearRange();
+        dialog.clearRange();
         QCOMPARE(Count("select count(*) from Bills"), 3);
         seam.answers = {true};
-        dialog.ClearRange(); // 1 Feb .. 30 Apr, whole days
+        dialog.clearRange(); // 1 Feb .. 30 Apr, whole days
         QCOMPARE(seam.questions.last(),
                  QStringLiteral("确认|确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("清除成功"));
@@ -328,7 +328,7 @@ private Q_SLOTS:
 
         DataMaintenance::Backup(data.Path("good.db"));
         TestData::AddTemplate("后来的模板", "");
-        w.LoadTemplateList();
+        w.loadTemplateList();
         const int before = w.templateBox()->count();
         seam.fileNames = {data.Path("good.db")};
         seam.answers = {true};
@@ -341,7 +341,7 @@ private Q_SLOTS:
         w.Action("actSysData")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
         QCOMPARE(w.templateBox()->count(), before - 1);
-        QVERIFY(w.CurPFObj());
+        QVERIFY(w.curPFObj());
         QCOMPARE(w.Doc().record().RecordCount(), 1);
     }
 

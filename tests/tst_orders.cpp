@@ -52,10 +52,10 @@ const QStringList Shown{"R_Man", "R_Mobile", "R_Tel",  "R_S",     "R_X", "R_Z",
 
 class NoPicks : public PickService {
 public:
-    bool PickSendMan(MemDataSet&) override { return false; }
-    bool PickRcvMan(MemDataSet&) override { return false; }
-    bool PickRcvMans(MemDataSet&) override { return false; }
-    QString SpacePostCode(const QString&) override { return {}; }
+    bool pickSendMan(MemDataSet&) override { return false; }
+    bool pickRcvMan(MemDataSet&) override { return false; }
+    bool pickRcvMans(MemDataSet&) override { return false; }
+    QString spacePostCode(const QString&) override { return {}; }
 };
 
 void OpenWaybill(MemDataSet& cds) {
@@ -258,10 +258,10 @@ private Q_SLOTS:
             ColumnMapView* map = dialog->Map();
             QCOMPARE(map->item(4, 0)->text(), QStringLiteral("宝贝标题"));
             QCOMPARE(map->item(4, 1)->text(), QStringLiteral("保温杯 | 马克杯 | T恤"));
-            QCOMPARE(map->FieldBox(4)->currentData().toString(), QStringLiteral("IT_Name"));
-            QCOMPARE(map->FieldBox(6)->currentData().toString(), QString()); // 规格: unknown
+            QCOMPARE(map->fieldBox(4)->currentData().toString(), QStringLiteral("IT_Name"));
+            QCOMPARE(map->fieldBox(6)->currentData().toString(), QString()); // 规格: unknown
             // The user opens 规格's box and picks 备注02 from its list.
-            QComboBox* variant = map->FieldBox(6);
+            QComboBox* variant = map->fieldBox(6);
             variant->setFocus();
             variant->showPopup();
             const int at = variant->findData(QStringLiteral("OT12"));
@@ -318,7 +318,7 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
             QVERIFY(dialog->isVisible());
             QVERIFY(seam.messages.last().text.startsWith("表格中没有可识别的收件人列"));
-            dialog->Map()->FieldBox(0)->setCurrentIndex(dialog->Map()->FieldBox(0)->findData("R_Man"));
+            dialog->Map()->fieldBox(0)->setCurrentIndex(dialog->Map()->fieldBox(0)->findData("R_Man"));
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
         QTest::mouseClick(ButtonOf(&batch, "导入订单"), Qt::LeftButton);

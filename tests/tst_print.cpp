@@ -25,14 +25,14 @@ const QString Layout =
 // Prints into PDF files instead of asking for a printer; counts the print jobs.
 struct PdfPrinter {
     explicit PdfPrinter(const QString& dir, bool accept = true) {
-        PrintCommands::SetPrinterChooser([this, dir, accept](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([this, dir, accept](QPrinter& printer, QWidget*) {
             ++jobs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QStringLiteral("%1/job%2.pdf").arg(dir).arg(jobs));
             return accept;
         });
     }
-    ~PdfPrinter() { PrintCommands::SetPrinterChooser({}); }
+    ~PdfPrinter() { PrintCommands::setPrinterChooser({}); }
     int jobs = 0;
 };
 
@@ -109,10 +109,10 @@ private Q_SLOTS:
         FillValid(w);
         int historyDuringPreview = -1;
         OnPreview([&](PreviewDialog* preview) {
-            QCOMPARE(preview->StatusText(), QStringLiteral("第 1 页 共 1 页"));
-            preview->PrintPages();
+            QCOMPARE(preview->statusText(), QStringLiteral("第 1 页 共 1 页"));
+            preview->printPages();
             historyDuringPreview = Database::Instance()->Scalar("select count(*) from Bills").toInt();
-            preview->PrintPages(); // printed already: asked, and 否 by default
+            preview->printPages(); // printed already: asked, and 否 by default
         });
         w.Action("actPriview")->trigger();
         QCOMPARE(printer.jobs, 1);
@@ -133,8 +133,8 @@ private Q_SLOTS:
         MainWindow w;
         FillValid(w);
         OnPreview([](PreviewDialog* preview) {
-            QVERIFY(preview->ExportPdf());
-            QVERIFY(preview->ExportImages());
+            QVERIFY(preview->exportPdf());
+            QVERIFY(preview->exportImages());
         });
         w.Action("actPriview")->trigger();
         QVERIFY(QFile::exists(out.filePath("export.pdf")));
@@ -180,11 +180,11 @@ private Q_SLOTS:
             }
             return 0;
         };
-        QVERIFY(!preview.StatusText().contains("放不下"));
+        QVERIFY(!preview.statusText().contains("放不下"));
         QCOMPARE(redPixels(), 0);
         QTest::keyClick(&preview, Qt::Key_PageDown);
         QCOMPARE(
-            preview.StatusText(),
+            preview.statusText(),
             QStringLiteral("第 2 页 共 2 页　本页有 1 项内容放不下所在的框（红框标出），打印出来不完整"));
         QVERIFY(redPixels() > 100);
     }
@@ -202,12 +202,12 @@ private Q_SLOTS:
         ReportPage page;
         page.dataSet = &cds;
         PreviewDialog preview(page);
-        QCOMPARE(preview.StatusText(), QStringLiteral("第 1 页 共 3 页"));
-        preview.ShowPage(5);
-        QCOMPARE(preview.StatusText(), QStringLiteral("第 3 页 共 3 页"));
-        preview.ShowPage(-1);
+        QCOMPARE(preview.statusText(), QStringLiteral("第 1 页 共 3 页"));
+        preview.showPage(5);
+        QCOMPARE(preview.statusText(), QStringLiteral("第 3 页 共 3 页"));
+        preview.showPage(-1);
         QCOMPARE(preview.CurrentPage(), 0);
-        preview.SetZoom(100);
+        preview.setZoom(100);
         QCOMPARE(preview.Zoom(), 4.0);
     }
 };

@@ -303,7 +303,7 @@ private Q_SLOTS:
                           {-3.0, 2.0, 100.0, 100.0}); // must not move the sheet
         PrinterMemory::Remember(id, "另一台");        // the window's printer, not the template's, is offered
         QString offered;
-        PrintCommands::SetPrinterChooser([&offered](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([&offered](QPrinter& printer, QWidget*) {
             offered = printer.printerName();
             return true;
         });
@@ -336,7 +336,7 @@ private Q_SLOTS:
             worked = true;
         });
         w.Action("actCalibrate")->trigger();
-        PrintCommands::SetPrinterChooser({});
+        PrintCommands::setPrinterChooser({});
         QVERIFY(worked);
         QCOMPARE(seam.messages.last().text, QStringLiteral("保存成功"));
         const Calibration saved = Calibration::Load(Database::Instance()->Connection(), "CorvaneTest", id);
@@ -423,7 +423,7 @@ private Q_SLOTS:
             10, 5);
         WriteIniStr("config.ini", "option", "default", "带单号");
         WriteIniStr("config.ini", "option", "AfterPrint", "OP1");
-        PrintCommands::SetPrinterChooser([](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([](QPrinter& printer, QWidget*) {
             printer.setPrinterName("CorvaneTest");
             return true;
         });
@@ -487,7 +487,7 @@ private Q_SLOTS:
         w.Doc().record().First();
         QCOMPARE(w.Doc().record().Text("R_Man") + "|" + w.Doc().record().Text("BillNo"),
                  QStringLiteral("R%1|J%2").arg(printed).arg(printed + 1, 3, 10, QLatin1Char('0')));
-        PrintCommands::SetPrinterChooser({});
+        PrintCommands::setPrinterChooser({});
     }
 
     void copiesComeTogether() {
@@ -519,7 +519,7 @@ private Q_SLOTS:
                                    "PrintCount) values ('CHARLIE', 'K1', ?, ?, '重印', 1)",
                                    {Database::DateTimeText(QDateTime::currentDateTime()), id});
         QTemporaryDir out;
-        PrintCommands::SetPrinterChooser([&out](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([&out](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("again.pdf"));
             return true;
@@ -542,13 +542,13 @@ private Q_SLOTS:
         bool previewed = false;
         reprintFirstRow([&status, &previewed] {
             auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
-            status = preview->StatusText();
-            preview->PrintPages();
+            status = preview->statusText();
+            preview->printPages();
             preview->reject();
             previewed = true;
         });
         QVERIFY(previewed);
-        PrintCommands::SetPrinterChooser({});
+        PrintCommands::setPrinterChooser({});
         QCOMPARE(status, QStringLiteral("第 1 页 共 1 页"));
         const auto words = PdfProbe::Words(out.filePath("again.pdf"));
         QCOMPARE(PdfProbe::Find(words, "CHARLIE").page, 0);

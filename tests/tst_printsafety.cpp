@@ -125,7 +125,7 @@ public:
         QStringList args{"corvane", "--data-dir", dir};
         Startup::OpenDataStore(&args);
         Seam::Install(&m_seam);
-        PrintCommands::SetPrinterChooser([dir](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([dir](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QDir(dir).filePath(
                 QStringLiteral("job%1.pdf").arg(QDir(dir).entryList({"job*.pdf"}).size() + 1)));
@@ -136,7 +136,7 @@ public:
     }
     ~Station() {
         m_window.reset();
-        PrintCommands::SetPrinterChooser({});
+        PrintCommands::setPrinterChooser({});
         Seam::Install(nullptr);
     }
     void TypeInto(const char* field, const QString& text) {

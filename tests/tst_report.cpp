@@ -218,7 +218,7 @@ private Q_SLOTS:
         for (const TemplateItem* item : std::as_const(w.Model().Items)) {
             auto* control = qobject_cast<QWidget*>(item->Control.data());
             ItemSettings s = EntrySurface::SettingsOf(*item, control->objectName());
-            if (auto* edit = qobject_cast<FieldEdit*>(control); edit && !edit->IsBound())
+            if (auto* edit = qobject_cast<FieldEdit*>(control); edit && !edit->isBound())
                 s.fieldName.clear();
             shown << s;
         }

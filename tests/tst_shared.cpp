@@ -332,7 +332,7 @@ private Q_SLOTS:
         for (QPushButton* load : w.findChildren<QPushButton*>())
             if (load->text() == QStringLiteral("载入"))
                 QTest::mouseClick(load, Qt::LeftButton);
-        QVERIFY(w.CurPFObj());
+        QVERIFY(w.curPFObj());
         QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("T1N,T2N"));
         DbSettings::SetOverride(std::nullopt);
     }
@@ -625,7 +625,7 @@ private Q_SLOTS:
         {
             FirstStart::MarkDone();
             MainWindow main; // a start while they wait says so
-            main.AfterShown();
+            main.afterShown();
             QVERIFY2(seam.messages.last().text.startsWith("有 2 张已打印的快递单还没有记入打印历史"),
                      qPrintable(seam.messages.last().text));
         }

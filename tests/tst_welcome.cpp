@@ -77,13 +77,13 @@ private Q_SLOTS:
 
         Retype(w.waybillPrinterBox(), QStringLiteral("针式打印机"));
         Retype(w.labelPrinterBox(), QStringLiteral("热敏打印机"));
-        PrintCommands::SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        PrintCommands::setPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("sheet.pdf"));
             return true;
         });
         QTest::mouseClick(w.waybillSheetButton(), Qt::LeftButton);
-        PrintCommands::SetPrinterChooser({});
+        PrintCommands::setPrinterChooser({});
         // The sample's paper, 23 x 12.7 cm, with the sheet's crosshair labels.
         const QSizeF paper = PdfProbe::PageSize(out.filePath("sheet.pdf"));
         QVERIFY2(qAbs(paper.width() / 72 * 25.4 - 230) < 0.2 && qAbs(paper.height() / 72 * 25.4 - 127) < 0.2,
@@ -115,8 +115,8 @@ private Q_SLOTS:
         WhenModal<ContactImportDialog>([&](ContactImportDialog* import) {
             receiverChosen = import->receiverButton()->isChecked();
             seam.answers = {true};
-            if (import->LoadWorkbook(out.filePath("r.xlsx")))
-                import->ConfirmImport();
+            if (import->loadWorkbook(out.filePath("r.xlsx")))
+                import->confirmImport();
             import->close();
         });
         QTest::mouseClick(w.importButton(), Qt::LeftButton);
@@ -179,7 +179,7 @@ private Q_SLOTS:
                     closing += label->text();
                 Click(*w, QWizard::FinishButton);
             });
-            main.AfterShown();
+            main.afterShown();
             QCOMPARE(main.Doc().record().Text("S_Man"), QStringLiteral("王五"));
             // The last page names the keys that preview and print in this window.
             for (const char* name : {"actPriview", "actPrint"}) {

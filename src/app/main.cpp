@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
     {
         MainWindow window;
         window.show();
-        QTimer::singleShot(0, &window, &MainWindow::AfterShown);
+        QTimer::singleShot(0, &window, &MainWindow::afterShown);
         rc = QApplication::exec();
     }
     Startup::CloseDataStore();

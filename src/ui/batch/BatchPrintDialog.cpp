@@ -64,7 +64,7 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(button(QStringLiteral("选取收件人"), [this] { pickReceivers(); }));
     buttons->addWidget(button(QStringLiteral("淘宝地址"), [this] { pasteAddresses(); }));
-    buttons->addWidget(button(QStringLiteral("粘贴地址"), [this] { PasteOrders(); }));
+    buttons->addWidget(button(QStringLiteral("粘贴地址"), [this] { pasteOrders(); }));
     buttons->addWidget(button(QStringLiteral("删除收件人"), [this] { removeReceiver(); }));
     buttons->addWidget(button(QStringLiteral("清空收件人"), [this] { clearReceivers(); }));
     buttons->addWidget(button(QStringLiteral("导入订单"), [this] { importOrders(); }));
@@ -86,31 +86,31 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     auto* exit = button(QStringLiteral("退出"), [this] { reject(); });
     bottom->addWidget(exit);
     layout->addLayout(bottom);
-    connect(&m_receivers, &MemDataSet::RowsChanged, this, &BatchPrintDialog::UpdateStatus);
+    connect(&m_receivers, &MemDataSet::RowsChanged, this, &BatchPrintDialog::updateStatus);
     // The count of waybills with a cut value follows the list, once it rests a moment.
     m_scanDelay.setSingleShot(true);
     m_scanDelay.setInterval(300);
-    connect(&m_scanDelay, &QTimer::timeout, this, [this] { Guarded::Run([this] { StartCutScan(); }); });
+    connect(&m_scanDelay, &QTimer::timeout, this, [this] { Guarded::Run([this] { startCutScan(); }); });
     for (MemDataSet* list : {&m_senders, &m_receivers}) {
         connect(list, &MemDataSet::RowsChanged, &m_scanDelay, qOverload<>(&QTimer::start));
         connect(list, &MemDataSet::FieldChanged, &m_scanDelay, qOverload<>(&QTimer::start));
     }
-    connect(&m_receivers, &MemDataSet::CurrentChanged, this, &BatchPrintDialog::UpdateStatus);
+    connect(&m_receivers, &MemDataSet::CurrentChanged, this, &BatchPrintDialog::updateStatus);
 }
 
 void BatchPrintDialog::PrepareBatch() {
     BatchData::PrepareBatch(m_records, m_senders, m_receivers);
     m_grid->setModel(new MemDataSetModel(&m_receivers, this));
-    ShowColumns();
+    showColumns();
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
                 if (i.isValid() && i.row() != m_receivers.CurrentRow())
                     m_receivers.SetCurrentRow(i.row());
             });
-    UpdateStatus();
+    updateStatus();
 }
 
-void BatchPrintDialog::ShowColumns() {
+void BatchPrintDialog::showColumns() {
     QStringList fields;
     QStringList titles;
     for (const auto& [field, title] : BatchData::GridColumns(m_receivers)) {
@@ -122,7 +122,7 @@ void BatchPrintDialog::ShowColumns() {
 
 void BatchPrintDialog::pickSender() {
     MemDataSet picked;
-    if (!m_pickers || !m_pickers->PickSendMan(picked) || picked.RecordCount() == 0)
+    if (!m_pickers || !m_pickers->pickSendMan(picked) || picked.RecordCount() == 0)
         return;
     picked.First();
     m_senders.EmptyDataSet();
@@ -131,7 +131,7 @@ void BatchPrintDialog::pickSender() {
 
 void BatchPrintDialog::pickReceivers() {
     MemDataSet picked;
-    if (!m_pickers || !m_pickers->PickRcvMans(picked))
+    if (!m_pickers || !m_pickers->pickRcvMans(picked))
         return;
     for (picked.First(); !picked.Eof(); picked.Next())
         BatchData::AppendContact(picked, m_receivers);
@@ -178,7 +178,7 @@ void BatchPrintDialog::importOrders(const QString& path) {
         m_receivers.EmptyDataSet();
     m_added = true;
     const int dropped = BatchData::AppendRecords(orders, m_receivers);
-    ShowColumns();
+    showColumns();
     // Said only when the list differs from the rows of the sheet.
     QStringList notes;
     if (orders.rows.size() + orders.skipped < orders.linesRead)
@@ -193,7 +193,7 @@ void BatchPrintDialog::importOrders(const QString& path) {
         ShowInfo(notes.join(QLatin1Char('\n')));
 }
 
-void BatchPrintDialog::PasteOrders() {
+void BatchPrintDialog::pasteOrders() {
     PasteOrdersDialog paste(this);
     if (paste.exec() != QDialog::Accepted)
         return;
@@ -216,7 +216,7 @@ void BatchPrintDialog::printBatch() {
     accept();
 }
 
-QString BatchPrintDialog::StatusText() const {
+QString BatchPrintDialog::statusText() const {
     QString text = QStringLiteral("第%1条 共%2条")
                        .arg(m_receivers.RecordCount() ? m_receivers.CurrentRow() + 1 : 0)
                        .arg(m_receivers.RecordCount());
@@ -237,12 +237,12 @@ struct BatchPrintDialog::CutScan {
 
 BatchPrintDialog::~BatchPrintDialog() = default;
 
-void BatchPrintDialog::SetComposer(Composer composer) {
+void BatchPrintDialog::setComposer(Composer composer) {
     m_composer = std::move(composer);
     m_scanDelay.start();
 }
 
-void BatchPrintDialog::StartCutScan() {
+void BatchPrintDialog::startCutScan() {
     m_scan.reset();
     ++m_scanGeneration;
     m_cutWaybills = -1;
@@ -255,16 +255,16 @@ void BatchPrintDialog::StartCutScan() {
     receivers.Assign(m_receivers);
     scan->records.Assign(m_records);
     if (!BatchData::Confirm(scan->records, senders, receivers).isEmpty()) {
-        UpdateStatus();
+        updateStatus();
         return;
     }
     scan->page = m_composer(&scan->records);
     scan->measurer.emplace(scan->page);
     m_scan = std::move(scan);
-    ContinueCutScan(m_scanGeneration);
+    continueCutScan(m_scanGeneration);
 }
 
-void BatchPrintDialog::ContinueCutScan(int generation) {
+void BatchPrintDialog::continueCutScan(int generation) {
     if (!m_scan || generation != m_scanGeneration)
         return;
     const int count = m_scan->records.RecordCount();
@@ -273,14 +273,14 @@ void BatchPrintDialog::ContinueCutScan(int generation) {
             ++m_scan->cut;
     if (m_scan->next < count) {
         QTimer::singleShot(0, this,
-                           [this, generation] { Guarded::Run([&] { ContinueCutScan(generation); }); });
+                           [this, generation] { Guarded::Run([&] { continueCutScan(generation); }); });
         return;
     }
     m_cutWaybills = m_scan->cut;
     m_scan.reset();
-    UpdateStatus();
+    updateStatus();
 }
 
-void BatchPrintDialog::UpdateStatus() {
-    m_status->setText(StatusText());
+void BatchPrintDialog::updateStatus() {
+    m_status->setText(statusText());
 }

@@ -30,15 +30,15 @@ public:
     // Excel导入收件人 and 导入订单: the workbook's columns mapped to fields (the user
     // confirms the mapping), one row per order. Empty path: asks for the file.
     void importOrders(const QString& path = {});
-    void PasteOrders(); // 粘贴地址
+    void pasteOrders(); // 粘贴地址
     void printBatch();  // 批量打印
-    QString StatusText() const;
+    QString statusText() const;
     // How the waybills of the list print: given it, the window counts those that would come
     // out with a value cut, in the background whenever the list changes.
     using Composer = std::function<ReportPage(const MemDataSet* records)>;
-    void SetComposer(Composer composer);
+    void setComposer(Composer composer);
     // Waybills of the list with a value cut; -1 while not known.
-    int CutWaybills() const { return m_cutWaybills; }
+    int cutWaybills() const { return m_cutWaybills; }
 
     MemDataSet& records() { return m_records; } // in: the open waybill; out: one record per receiver
 
@@ -57,10 +57,10 @@ private:
     MemDataSet m_senders;
     MemDataSet m_records;
     QTableView* m_grid = nullptr;
-    void UpdateStatus();
-    void ShowColumns();
-    void StartCutScan();
-    void ContinueCutScan(int generation);
+    void updateStatus();
+    void showColumns();
+    void startCutScan();
+    void continueCutScan(int generation);
 
     PickService* m_pickers;
     TaobaoParser m_taobao;

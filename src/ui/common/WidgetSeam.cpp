@@ -69,7 +69,7 @@ QString WidgetSeam::OpenFileName(const QString& caption, const QString& filter) 
 
 QString WidgetSeam::SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                                  const QString& defaultSuffix) {
-    FileDialog dialog(caption, QtFilter(filter));
+    FileDialog dialog(caption, qtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(proposedName);
@@ -78,7 +78,7 @@ QString WidgetSeam::SaveFileName(const QString& caption, const QString& filter, 
     return dialog.selectedFiles().constFirst();
 }
 
-QString WidgetSeam::QtFilter(const QString& pipeFilter) {
+QString WidgetSeam::qtFilter(const QString& pipeFilter) {
     const QStringList parts = pipeFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
@@ -99,7 +99,7 @@ std::optional<QString> WidgetSeam::Secret(const QString& caption, const QString&
 }
 
 QString WidgetSeam::OpenFileNameIn(const QString& caption, const QString& filter, const QString& folder) {
-    FileDialog dialog(caption, QtFilter(filter));
+    FileDialog dialog(caption, qtFilter(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!folder.isEmpty())
         dialog.setDirectory(folder);

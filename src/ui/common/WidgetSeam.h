@@ -17,5 +17,5 @@ public:
     bool OpenDocument(const QString& path) override;
 
     // "Excel文件(*.xls)|*.xls|全部|*.*" -> "Excel文件(*.xls) (*.xls);;全部 (*.*)"
-    static QString QtFilter(const QString& pipeFilter);
+    static QString qtFilter(const QString& pipeFilter);
 };

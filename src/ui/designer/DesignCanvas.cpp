@@ -20,17 +20,17 @@ DesignCanvas::~DesignCanvas() {
     m_template.reset();
 }
 
-void DesignCanvas::LoadTemplate(int templateId) {
+void DesignCanvas::loadTemplate(int templateId) {
     m_template = std::make_unique<WaybillTemplate>(templateId, Database::Instance()->Connection());
     EntrySurface::BuildEntrySurface(*m_template, m_form, this, EntrySurface::Design);
     m_form->move(0, 0);
     m_formPicture->setGeometry(m_form->rect());
     m_formPicture->lower();
-    ShowPicture();
+    showPicture();
     resize(m_form->size());
 }
 
-void DesignCanvas::ShowPicture() {
+void DesignCanvas::showPicture() {
     const QImage& picture = m_template->Picture;
     m_formPicture->setPixmap(QPixmap::fromImage(picture));
     // Without a picture the edge of the paper is all there is to design against.

@@ -13,9 +13,9 @@ public:
     explicit DesignCanvas(QWidget* parent = nullptr);
     ~DesignCanvas() override;
 
-    void LoadTemplate(int templateId);
+    void loadTemplate(int templateId);
     // The template's picture behind the items, or the paper's edge when it has none.
-    void ShowPicture();
+    void showPicture();
     WaybillTemplate* Model() const { return m_template.get(); }
 
     QWidget* formPanel() const { return m_form; }

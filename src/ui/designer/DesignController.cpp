@@ -45,7 +45,7 @@ void DesignController::Design(QWidget* control) {
     }
 }
 
-QWidget* DesignController::SenderOf(QObject* watched) const {
+QWidget* DesignController::senderOf(QObject* watched) const {
     if (QObject* target = watched->property(DesignTarget).value<QObject*>())
         return qobject_cast<QWidget*>(target);
     return qobject_cast<QWidget*>(watched);
@@ -66,25 +66,25 @@ QList<GrabHandle*> DesignController::Handles() const {
     return handles;
 }
 
-void DesignController::AddToSelection(QWidget* control) {
+void DesignController::addToSelection(QWidget* control) {
     m_selection.append(control);
     for (int position = 0; position < 8; ++position) {
         auto* handle = new GrabHandle(this, control, position);
         handle->hide();
         m_handles.append(handle);
     }
-    connect(control, &QObject::destroyed, this, &DesignController::ControlDestroyed, Qt::UniqueConnection);
+    connect(control, &QObject::destroyed, this, &DesignController::controlDestroyed, Qt::UniqueConnection);
     if (m_onSelect)
         m_onSelect(control);
 }
 
-void DesignController::ControlDestroyed(QObject* gone) {
+void DesignController::controlDestroyed(QObject* gone) {
     for (qsizetype i = m_selection.size() - 1; i >= 0; --i)
         if (m_selection[i] == nullptr || m_selection[i] == gone)
-            RemoveFromSelection(int(i));
+            removeFromSelection(int(i));
 }
 
-void DesignController::RemoveFromSelection(int index) {
+void DesignController::removeFromSelection(int index) {
     QWidget* control = m_selection.value(index);
     m_selection.removeAt(index);
     for (GrabHandle* h : Handles())
@@ -95,10 +95,10 @@ void DesignController::RemoveFromSelection(int index) {
 
 void DesignController::ClearSelection() {
     for (int i = int(m_selection.size()) - 1; i >= 0; --i)
-        RemoveFromSelection(i);
+        removeFromSelection(i);
 }
 
-void DesignController::UpdateHandles(bool show) {
+void DesignController::updateHandles(bool show) {
     const int count = SelectionCount();
     for (GrabHandle* h : Handles()) {
         h->Place();
@@ -109,14 +109,14 @@ void DesignController::UpdateHandles(bool show) {
     }
 }
 
-void DesignController::SetDragging(bool value) {
+void DesignController::setDragging(bool value) {
     m_dragging = value;
     if (!value)
         m_changed = false;
-    UpdateHandles(!value);
+    updateHandles(!value);
 }
 
-QPoint DesignController::Confined(const QWidget* sender, const QPoint& pos) const {
+QPoint DesignController::confined(const QWidget* sender, const QPoint& pos) const {
     const QWidget* parent = sender->parentWidget();
     if (!parent || sender == m_form)
         return pos;
@@ -125,7 +125,7 @@ QPoint DesignController::Confined(const QWidget* sender, const QPoint& pos) cons
                   std::clamp(pos.y(), area.top(), area.bottom()));
 }
 
-void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos) {
+void DesignController::designMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos) {
     if (m_dragging)
         return;
     // The form picture is the ground the items stand on: it always fills the canvas, so the
@@ -144,11 +144,11 @@ void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
         if (sender == m_form)
             return;
         if (!wasSelected) {
-            AddToSelection(sender);
-            SetDragging(false);
+            addToSelection(sender);
+            setDragging(false);
         } else {
-            RemoveFromSelection(int(m_selection.indexOf(sender)));
-            UpdateHandles(true);
+            removeFromSelection(int(m_selection.indexOf(sender)));
+            updateHandles(true);
         }
         return;
     }
@@ -166,27 +166,27 @@ void DesignController::DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
             return;
         }
         if (!wasSelected) {
-            AddToSelection(sender);
-            UpdateHandles(true);
+            addToSelection(sender);
+            updateHandles(true);
         }
         return;
     }
     if (!wasSelected) {
         ClearSelection();
-        AddToSelection(sender);
+        addToSelection(sender);
     }
-    SetDragging(true);
-    m_lastPos = Confined(sender, pos);
+    setDragging(true);
+    m_lastPos = confined(sender, pos);
     m_rawLead = sender->pos();
 }
 
-int DesignController::SnapMm(int px) {
+int DesignController::snapMm(int px) {
     return qRound(qRound(px / 3.8) * 3.8);
 }
 
-void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos) {
+void DesignController::designMouseMove(QWidget* sender, const QPoint& pos) {
     if (m_dragging) {
-        const QPoint cursor = Confined(sender, pos);
+        const QPoint cursor = confined(sender, pos);
         const QPoint delta = cursor - m_lastPos;
         if (delta.isNull())
             return;
@@ -198,13 +198,13 @@ void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos) {
         // their places relative to it.
         m_rawLead += delta;
         const QPoint step =
-            m_snapToMm ? QPoint(SnapMm(m_rawLead.x()), SnapMm(m_rawLead.y())) - sender->pos() : delta;
+            m_snapToMm ? QPoint(snapMm(m_rawLead.x()), snapMm(m_rawLead.y())) - sender->pos() : delta;
         for (int i = SelectionCount() - 1; i >= 0; --i) {
             QWidget* c = m_selection[i];
             if (c && c->parentWidget() == sender->parentWidget())
                 c->move(c->pos() + step);
             else
-                RemoveFromSelection(i);
+                removeFromSelection(i);
         }
         m_lastPos = cursor;
     } else if (m_banding) {
@@ -216,20 +216,20 @@ void DesignController::DesignMouseMove(QWidget* sender, const QPoint& pos) {
     }
 }
 
-void DesignController::DesignMouseUp([[maybe_unused]] QWidget* sender, const QPoint& pos) {
+void DesignController::designMouseUp([[maybe_unused]] QWidget* sender, const QPoint& pos) {
     if (m_dragging)
-        SetDragging(false);
+        setDragging(false);
     if (m_banding) {
         m_bandEnd = pos;
         if (m_bandParent)
-            EndBand(m_bandParent);
+            endBand(m_bandParent);
         else
             m_banding = false;
         m_bandParent = nullptr;
     }
 }
 
-void DesignController::EndBand(QWidget* sender) {
+void DesignController::endBand(QWidget* sender) {
     if (m_band)
         m_band->hide();
     m_banding = false;
@@ -245,12 +245,12 @@ void DesignController::EndBand(QWidget* sender) {
         if (qobject_cast<GrabHandle*>(child) || child->property("tag").toInt() == 99 || !child->isVisible())
             continue;
         if (!child->geometry().intersected(band).isEmpty())
-            AddToSelection(child);
+            addToSelection(child);
     }
-    UpdateHandles(true);
+    updateHandles(true);
 }
 
-void DesignController::DesignKeyDown(int key, Qt::KeyboardModifiers shift) {
+void DesignController::designKeyDown(int key, Qt::KeyboardModifiers shift) {
     if (m_selection.isEmpty() || !(shift & (Qt::ShiftModifier | Qt::ControlModifier)) ||
         key == Qt::Key_Shift || key == Qt::Key_Control || (SelectionCount() == 1 && Selection(0) == m_form))
         return;
@@ -258,7 +258,7 @@ void DesignController::DesignKeyDown(int key, Qt::KeyboardModifiers shift) {
         return;
     if (m_beforeChange)
         m_beforeChange();
-    UpdateHandles(false);
+    updateHandles(false);
     for (const auto& c : std::as_const(m_selection)) {
         if (!c)
             continue;
@@ -278,17 +278,17 @@ void DesignController::DesignKeyDown(int key, Qt::KeyboardModifiers shift) {
             c->resize(c->width(), c->height() + 1);
         }
     }
-    UpdateHandles(true);
+    updateHandles(true);
 }
 
-void DesignController::HandlePress(GrabHandle*, const QPoint& pos) {
+void DesignController::handlePress(GrabHandle*, const QPoint& pos) {
     if (SelectionCount() > 1)
         return;
-    SetDragging(true);
+    setDragging(true);
     m_lastPos = pos;
 }
 
-void DesignController::HandleMove(GrabHandle* handle, const QPoint& p) {
+void DesignController::handleMove(GrabHandle* handle, const QPoint& p) {
     QWidget* c = handle->Control();
     if (!m_dragging || !c)
         return;
@@ -321,21 +321,21 @@ void DesignController::HandleMove(GrabHandle* handle, const QPoint& p) {
     if (m_snapToMm) {
         // Only the edges the handle moves land on the grid.
         if (pos == 0 || pos == 6 || pos == 7)
-            r.setLeft(SnapMm(r.left()));
+            r.setLeft(snapMm(r.left()));
         if (pos == 2 || pos == 3 || pos == 4)
-            r.setRight(SnapMm(r.right() + 1) - 1);
+            r.setRight(snapMm(r.right() + 1) - 1);
         if (pos == 0 || pos == 1 || pos == 2)
-            r.setTop(SnapMm(r.top()));
+            r.setTop(snapMm(r.top()));
         if (pos == 4 || pos == 5 || pos == 6)
-            r.setBottom(SnapMm(r.bottom() + 1) - 1);
+            r.setBottom(snapMm(r.bottom() + 1) - 1);
         if (r.width() < 2 || r.height() < 2)
             return;
     }
     c->setGeometry(r);
 }
 
-void DesignController::HandleRelease(GrabHandle*) {
-    SetDragging(false);
+void DesignController::handleRelease(GrabHandle*) {
+    setDragging(false);
 }
 
 bool DesignController::eventFilter(QObject* watched, QEvent* event) {
@@ -347,7 +347,7 @@ bool DesignController::eventFilter(QObject* watched, QEvent* event) {
         type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
     if (!mouse && !key)
         return false;
-    QWidget* sender = SenderOf(watched);
+    QWidget* sender = senderOf(watched);
     if (!sender || qobject_cast<GrabHandle*>(sender) || qobject_cast<QRubberBand*>(sender))
         return false;
     // Positions in the canvas's own pixels, whatever the zoom of the view showing it.
@@ -357,16 +357,16 @@ bool DesignController::eventFilter(QObject* watched, QEvent* event) {
     };
     if (type == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        DesignKeyDown(k->key(), k->modifiers());
+        designKeyDown(k->key(), k->modifiers());
     } else if (type == QEvent::MouseMove) {
-        DesignMouseMove(sender, at(static_cast<QMouseEvent*>(event)));
+        designMouseMove(sender, at(static_cast<QMouseEvent*>(event)));
     } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
         auto* m = static_cast<QMouseEvent*>(event);
         if (m->button() == Qt::LeftButton) {
             if (type == QEvent::MouseButtonPress)
-                DesignMouseDown(sender, m->modifiers(), at(m));
+                designMouseDown(sender, m->modifiers(), at(m));
             else
-                DesignMouseUp(sender, at(m));
+                designMouseUp(sender, at(m));
         }
     }
     return sender != m_form;

@@ -31,11 +31,11 @@ public:
     int SelectionCount() const { return int(m_selection.size()); }
     QWidget* Selection(int index) const { return m_selection.value(index); }
     bool IsSelected(const QWidget* control) const;
-    void AddToSelection(QWidget* control);
-    void RemoveFromSelection(int index);
+    void addToSelection(QWidget* control);
+    void removeFromSelection(int index);
     void ClearSelection();
-    void UpdateHandles(bool show);
-    void SetDragging(bool value);
+    void updateHandles(bool show);
+    void setDragging(bool value);
     QList<GrabHandle*> Handles() const;
 
     // Called before a move, a resize or a key step changes bounds (the designer window
@@ -43,31 +43,31 @@ public:
     void setBeforeChange(std::function<void()> tell) { m_beforeChange = std::move(tell); }
     // Moves and resizes by the mouse land on whole millimetres of the canvas.
     void setSnapToMm(bool on) { m_snapToMm = on; }
-    static int SnapMm(int px);
+    static int snapMm(int px);
 
     // Handle resizing, from GrabHandle. Points are in the canvas form's own pixels.
-    void HandlePress(GrabHandle* handle, const QPoint& pos);
-    void HandleMove(GrabHandle* handle, const QPoint& pos);
-    void HandleRelease(GrabHandle* handle);
+    void handlePress(GrabHandle* handle, const QPoint& pos);
+    void handleMove(GrabHandle* handle, const QPoint& pos);
+    void handleRelease(GrabHandle* handle);
 
-    void DesignMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos);
-    void DesignMouseMove(QWidget* sender, const QPoint& pos);
-    void DesignMouseUp(QWidget* sender, const QPoint& pos);
-    void DesignKeyDown(int key, Qt::KeyboardModifiers shift);
+    void designMouseDown(QWidget* sender, Qt::KeyboardModifiers shift, const QPoint& pos);
+    void designMouseMove(QWidget* sender, const QPoint& pos);
+    void designMouseUp(QWidget* sender, const QPoint& pos);
+    void designKeyDown(int key, Qt::KeyboardModifiers shift);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
     // A selected control freed elsewhere (an item deleted) leaves the selection.
-    void ControlDestroyed(QObject* gone);
+    void controlDestroyed(QObject* gone);
 
 private:
     std::function<void()> m_beforeChange;
     bool m_snapToMm = false;
-    QWidget* SenderOf(QObject* watched) const;
-    QPoint Confined(const QWidget* sender, const QPoint& pos) const;
-    void EndBand(QWidget* sender);
+    QWidget* senderOf(QObject* watched) const;
+    QPoint confined(const QWidget* sender, const QPoint& pos) const;
+    void endBand(QWidget* sender);
 
     QPointer<QWidget> m_form;
     QList<QPointer<QWidget>> m_selection;

@@ -34,18 +34,18 @@ void GrabHandle::paintEvent(QPaintEvent*) {
 
 void GrabHandle::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_controller->HandlePress(this, InCanvas(event));
+        m_controller->handlePress(this, inCanvas(event));
 }
 
 void GrabHandle::mouseMoveEvent(QMouseEvent* event) {
-    m_controller->HandleMove(this, InCanvas(event));
+    m_controller->handleMove(this, inCanvas(event));
 }
 
-QPoint GrabHandle::InCanvas(const QMouseEvent* event) const {
+QPoint GrabHandle::inCanvas(const QMouseEvent* event) const {
     return mapTo(m_controller->Form(), event->position().toPoint());
 }
 
 void GrabHandle::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_controller->HandleRelease(this);
+        m_controller->handleRelease(this);
 }

@@ -26,7 +26,7 @@ protected:
 
 private:
     // The event's point in the canvas form's own pixels.
-    QPoint InCanvas(const QMouseEvent* event) const;
+    QPoint inCanvas(const QMouseEvent* event) const;
 
     DesignController* m_controller;
     QPointer<QWidget> m_control;

@@ -36,7 +36,7 @@ std::optional<QString> RenameTemplateDialog::chosenName() const {
     return m_confirmed ? std::optional<QString>(m_newName) : std::nullopt;
 }
 
-bool RenameTemplate(QString& name, QWidget* parent) {
+bool renameTemplate(QString& name, QWidget* parent) {
     RenameTemplateDialog dialog(name, parent);
     dialog.exec();
     const std::optional<QString> chosen = dialog.chosenName();

@@ -24,4 +24,4 @@ private:
 };
 
 // The dialog preset with the name; true and the new name when confirmed.
-bool RenameTemplate(QString& name, QWidget* parent = nullptr);
+bool renameTemplate(QString& name, QWidget* parent = nullptr);

@@ -123,7 +123,7 @@ private:
 TemplateDesigner::TemplateDesigner(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("模板设计"));
     resize(1200, 800);
-    BuildLayout();
+    buildLayout();
     m_fontTools->setChecked(Options::ShowFontTool.read());
     m_alignTools->setChecked(Options::ShowAlignTool.read());
     m_snapGrid->setChecked(Options::SnapGrid.read());
@@ -152,7 +152,7 @@ TemplateDesigner::~TemplateDesigner() {
     m_scene->clear();
 }
 
-void TemplateDesigner::BuildLayout() {
+void TemplateDesigner::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     auto* toolbar = new QHBoxLayout;
     auto command = [this, toolbar](const QString& caption, std::function<void()> run) {
@@ -172,7 +172,7 @@ void TemplateDesigner::BuildLayout() {
                        [this] { Guarded::Run([this] { newBlankTemplate(); }); });
     QMenu* stock = addMenu->addMenu(QStringLiteral("从标准标签"));
     for (const QString& name : StockLabels::Names())
-        stock->addAction(name, this, [this, name] { Guarded::Run([this, name] { OpenStock(name); }); });
+        stock->addAction(name, this, [this, name] { Guarded::Run([this, name] { openStock(name); }); });
     add->setMenu(addMenu);
     command(QStringLiteral("删除当前模板"), [this] { deleteTemplate(); });
     command(QStringLiteral("导出模板"), [this] { exportTemplate(); });
@@ -198,14 +198,14 @@ void TemplateDesigner::BuildLayout() {
         zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoom->setCurrentIndex(2);
     connect(zoom, &QComboBox::currentIndexChanged, this,
-            [this, zoom] { SetZoom(zoom->currentData().toDouble()); });
+            [this, zoom] { setZoom(zoom->currentData().toDouble()); });
     toolbar->addWidget(new QLabel(QStringLiteral("缩放"), this));
     toolbar->addWidget(zoom);
     m_snapGrid = new QCheckBox(QStringLiteral("1毫米网格"), this);
     m_snapGrid->setObjectName(QStringLiteral("chkGrid"));
     m_snapGrid->setToolTip(QStringLiteral("显示毫米网格，用鼠标移动或改变大小时对齐到整毫米"));
     toolbar->addWidget(m_snapGrid);
-    connect(m_snapGrid, &QCheckBox::toggled, this, [this] { ApplyGrid(); });
+    connect(m_snapGrid, &QCheckBox::toggled, this, [this] { applyGrid(); });
     m_fontTools = new QCheckBox(QStringLiteral("字体工具栏"), this);
     m_alignTools = new QCheckBox(QStringLiteral("位置对齐工具栏"), this);
     toolbar->addWidget(m_fontTools);
@@ -217,16 +217,16 @@ void TemplateDesigner::BuildLayout() {
     auto* main = new QWidget(splitter);
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->addWidget(BuildHeader());
-    mainLayout->addWidget(m_toolPanel = BuildFontTool());
-    mainLayout->addWidget(m_bottomPanel = BuildPositionTool());
+    mainLayout->addWidget(buildHeader());
+    mainLayout->addWidget(m_toolPanel = buildFontTool());
+    mainLayout->addWidget(m_bottomPanel = buildPositionTool());
     m_scene = new QGraphicsScene(this);
     m_formView = new QGraphicsView(m_scene, main);
     m_formView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mainLayout->addWidget(m_formView, 1);
-    mainLayout->addWidget(BuildTypePanel());
+    mainLayout->addWidget(buildTypePanel());
     splitter->addWidget(main);
-    splitter->addWidget(BuildFieldColumn());
+    splitter->addWidget(buildFieldColumn());
     splitter->setStretchFactor(0, 1);
     layout->addWidget(splitter, 1);
     connect(m_fontTools, &QCheckBox::toggled, m_toolPanel, &QWidget::setVisible);
@@ -239,10 +239,10 @@ void TemplateDesigner::BuildLayout() {
     for (QWidget* box :
          std::initializer_list<QWidget*>{m_itemWidth, m_itemHeight, m_itemLeft, m_itemTop, m_tabOrder,
                                          m_itemFontSize, m_fontName, m_text, m_imagePath})
-        WatchEdit(box);
+        watchEdit(box);
 }
 
-QWidget* TemplateDesigner::BuildHeader() {
+QWidget* TemplateDesigner::buildHeader() {
     auto* pageBox = new QWidget(this);
     auto* grid = new QGridLayout(pageBox);
     m_templateName = new QLineEdit(pageBox);
@@ -265,8 +265,8 @@ QWidget* TemplateDesigner::BuildHeader() {
     m_offsetTop->setObjectName(QStringLiteral("edtTop"));
     m_paperWidth->setObjectName(QStringLiteral("edtWidth"));
     m_paperHeight->setObjectName(QStringLiteral("edtHeight"));
-    connect(m_paperWidth, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
-    connect(m_paperHeight, &QDoubleSpinBox::valueChanged, this, [this] { ResizeCanvas(); });
+    connect(m_paperWidth, &QDoubleSpinBox::valueChanged, this, [this] { resizeCanvas(); });
+    connect(m_paperHeight, &QDoubleSpinBox::valueChanged, this, [this] { resizeCanvas(); });
     const std::pair<const char*, QWidget*> boxes[] = {
         {"模板名称", m_templateName}, {"模板描述", m_desc},     {"宽", m_paperWidth},   {"高", m_paperHeight},
         {"默认字号", m_fontSize},     {"右位移", m_offsetLeft}, {"下位移", m_offsetTop}};
@@ -303,7 +303,7 @@ QWidget* TemplateDesigner::BuildHeader() {
     return pageBox;
 }
 
-QWidget* TemplateDesigner::BuildFontTool() {
+QWidget* TemplateDesigner::buildFontTool() {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->addWidget(new QLabel(QStringLiteral("字体设置"), bar));
@@ -327,8 +327,8 @@ QWidget* TemplateDesigner::BuildFontTool() {
     for (QToolButton* b :
          {m_bold, m_italic, m_underline, m_strikeOut, m_alignLeft, m_alignCenter, m_alignRight})
         row->addWidget(b);
-    m_color = new ColorLabel(QStringLiteral("背景"), bar, [this] { ChooseColor(false); });
-    m_fontColor = new ColorLabel(QStringLiteral("字"), bar, [this] { ChooseColor(true); });
+    m_color = new ColorLabel(QStringLiteral("背景"), bar, [this] { chooseColor(false); });
+    m_fontColor = new ColorLabel(QStringLiteral("字"), bar, [this] { chooseColor(true); });
     row->addWidget(m_color);
     row->addWidget(m_fontColor);
     auto* bigMarkerButton = new QPushButton(QStringLiteral("大头笔效果"), bar);
@@ -340,10 +340,10 @@ QWidget* TemplateDesigner::BuildFontTool() {
     connect(m_fontName, &QComboBox::currentTextChanged, this, [this](const QString& name) {
         if (name.trimmed().isEmpty())
             return; // an emptied box keeps the stored name
-        ApplyToSelection([&name](QWidget* w) { EntrySurface::SetFontName(w, name.trimmed()); });
+        applyToSelection([&name](QWidget* w) { EntrySurface::SetFontName(w, name.trimmed()); });
     });
     connect(m_itemFontSize, &QSpinBox::valueChanged, this, [this](int size) {
-        ApplyToSelection([size](QWidget* w) {
+        applyToSelection([size](QWidget* w) {
             QFont f = w->font();
             f.setPointSize(size);
             w->setFont(f);
@@ -355,7 +355,7 @@ QWidget* TemplateDesigner::BuildFontTool() {
                                                                      {m_strikeOut, &QFont::setStrikeOut}};
     for (const auto& [button, setter] : styles)
         connect(button, &QToolButton::clicked, this, [this, setter = setter](bool on) {
-            ApplyToSelection([setter, on](QWidget* w) {
+            applyToSelection([setter, on](QWidget* w) {
                 QFont f = w->font();
                 (f.*setter)(on);
                 w->setFont(f);
@@ -365,7 +365,7 @@ QWidget* TemplateDesigner::BuildFontTool() {
         {m_alignLeft, Qt::AlignLeft}, {m_alignCenter, Qt::AlignHCenter}, {m_alignRight, Qt::AlignRight}};
     for (const auto& [button, align] : aligns)
         connect(button, &QToolButton::clicked, this, [this, a = align] {
-            ApplyToSelection([a](QWidget* w) {
+            applyToSelection([a](QWidget* w) {
                 if (auto* e = qobject_cast<FieldEdit*>(w))
                     e->SetAlignment(a);
                 else if (auto* box = qobject_cast<QCheckBox*>(w); box && a != Qt::AlignHCenter)
@@ -375,7 +375,7 @@ QWidget* TemplateDesigner::BuildFontTool() {
     return bar;
 }
 
-QWidget* TemplateDesigner::BuildPositionTool() {
+QWidget* TemplateDesigner::buildPositionTool() {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->addWidget(new QLabel(QStringLiteral("位置大小调整"), bar));
@@ -392,37 +392,37 @@ QWidget* TemplateDesigner::BuildPositionTool() {
     for (const auto& [caption, box] : boxes) {
         row->addWidget(new QLabel(QString::fromUtf8(caption), bar));
         row->addWidget(box);
-        connect(box, &QSpinBox::valueChanged, this, [this] { ShowMillimetres(); });
+        connect(box, &QSpinBox::valueChanged, this, [this] { showMillimetres(); });
     }
     m_mm = new QLabel(bar);
     m_mm->setObjectName(QStringLiteral("lblMm"));
     row->addWidget(m_mm);
     connect(m_itemWidth, &QSpinBox::valueChanged, this,
-            [this](int v) { ApplyToSelection([v](QWidget* w) { w->resize(v, w->height()); }, true); });
+            [this](int v) { applyToSelection([v](QWidget* w) { w->resize(v, w->height()); }, true); });
     connect(m_itemHeight, &QSpinBox::valueChanged, this,
-            [this](int v) { ApplyToSelection([v](QWidget* w) { w->resize(w->width(), v); }, true); });
+            [this](int v) { applyToSelection([v](QWidget* w) { w->resize(w->width(), v); }, true); });
     connect(m_itemLeft, &QSpinBox::valueChanged, this,
-            [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(v, w->y()); }, true); });
+            [this](int v) { applyToSelection([v](QWidget* w) { w->move(v, w->y()); }, true); });
     connect(m_itemTop, &QSpinBox::valueChanged, this,
-            [this](int v) { ApplyToSelection([v](QWidget* w) { w->move(w->x(), v); }, true); });
+            [this](int v) { applyToSelection([v](QWidget* w) { w->move(w->x(), v); }, true); });
     row->addWidget(new QLabel(QStringLiteral("对齐"), bar));
     const std::pair<const char*, const char*> sides[] = {
         {"left", "左对齐"}, {"right", "右对齐"}, {"down", "下对齐"}, {"top", "上对齐"}};
     for (const auto& [side, hint] : sides) {
         QToolButton* b = ToolButton(bar, QString::fromUtf8(hint).left(1), false);
         b->setToolTip(QString::fromUtf8(hint));
-        connect(b, &QToolButton::clicked, this, [this, s = QString::fromLatin1(side)] { AlignSelection(s); });
+        connect(b, &QToolButton::clicked, this, [this, s = QString::fromLatin1(side)] { alignSelection(s); });
         row->addWidget(b);
     }
     row->addWidget(new QLabel(QStringLiteral("Tab次序"), bar));
     m_tabOrder = SpinBox(bar, 0, 200);
     row->addWidget(m_tabOrder);
     row->addStretch();
-    connect(m_tabOrder, &QSpinBox::valueChanged, this, &TemplateDesigner::ApplyPanel);
+    connect(m_tabOrder, &QSpinBox::valueChanged, this, &TemplateDesigner::applyPanel);
     return bar;
 }
 
-QWidget* TemplateDesigner::BuildTypePanel() {
+QWidget* TemplateDesigner::buildTypePanel() {
     auto* dataTypePanel = new QWidget(this);
     auto* row = new QHBoxLayout(dataTypePanel);
     row->addWidget(new QLabel(QStringLiteral("类型"), dataTypePanel));
@@ -486,15 +486,15 @@ QWidget* TemplateDesigner::BuildTypePanel() {
     row->addWidget(m_rotate);
     row->addStretch();
     connect(m_dateType, &QComboBox::currentIndexChanged, this, [this] {
-        SwitchTypePanels();
-        ApplyPanel();
+        switchTypePanels();
+        applyPanel();
     });
-    connect(m_dataFrom, &QComboBox::currentTextChanged, this, &TemplateDesigner::ApplyPanel);
-    connect(m_text, &QLineEdit::textChanged, this, &TemplateDesigner::ApplyPanel);
-    connect(m_imagePath, &QLineEdit::textChanged, this, &TemplateDesigner::ApplyPanel);
-    connect(m_barText, &QCheckBox::toggled, this, &TemplateDesigner::ApplyPanel);
-    connect(m_barKind, &QComboBox::currentIndexChanged, this, &TemplateDesigner::ApplyPanel);
-    connect(m_rotate, &QComboBox::currentIndexChanged, this, &TemplateDesigner::ApplyPanel);
+    connect(m_dataFrom, &QComboBox::currentTextChanged, this, &TemplateDesigner::applyPanel);
+    connect(m_text, &QLineEdit::textChanged, this, &TemplateDesigner::applyPanel);
+    connect(m_imagePath, &QLineEdit::textChanged, this, &TemplateDesigner::applyPanel);
+    connect(m_barText, &QCheckBox::toggled, this, &TemplateDesigner::applyPanel);
+    connect(m_barKind, &QComboBox::currentIndexChanged, this, &TemplateDesigner::applyPanel);
+    connect(m_rotate, &QComboBox::currentIndexChanged, this, &TemplateDesigner::applyPanel);
     connect(imagePathButton, &QToolButton::clicked, this, [this] {
         const QString pictures = AppPaths::FilePath(QStringLiteral("Img"));
         AppPaths::MakeDir(pictures);
@@ -507,7 +507,7 @@ QWidget* TemplateDesigner::BuildTypePanel() {
     return dataTypePanel;
 }
 
-QWidget* TemplateDesigner::BuildFieldColumn() {
+QWidget* TemplateDesigner::buildFieldColumn() {
     auto* sidePanel = new QWidget(this);
     auto* col = new QVBoxLayout(sidePanel);
     col->addWidget(new QLabel(QStringLiteral("录入项目选取"), sidePanel));

@@ -30,21 +30,21 @@ public:
     explicit TemplateDesigner(QWidget* parent = nullptr);
     ~TemplateDesigner() override;
 
-    void OpenTemplate(int templateId);
+    void openTemplate(int templateId);
     // 退出, Escape and closing the window: unsaved changes are saved, dropped or kept open
     // as the user answers "是否保存修改？".
     void reject() override;
-    bool ValidateName();
-    void StoreHeader();
-    void ItemSelected(QWidget* control);
-    void ApplyPanel();
+    bool validateName();
+    void storeHeader();
+    void itemSelected(QWidget* control);
+    void applyPanel();
 
     // The commands.
     void saveTemplate();     // 保存模板
     void reloadTemplate();   // 刷新
     void newBlankTemplate(); // 新增模板 → 空白模板
     // 新增模板 → 从标准标签: a new template laid out as that stock label.
-    void OpenStock(const QString& name);
+    void openStock(const QString& name);
     void deleteTemplate();    // 删除当前模板
     void exportTemplate();    // 导出模板
     void importTemplate();    // 导入模板
@@ -59,10 +59,10 @@ public:
     void Undo();
     void Redo();
     // The canvas shown larger or smaller; bounds stay in surface pixels.
-    void SetZoom(double factor);
+    void setZoom(double factor);
     double Zoom() const { return m_zoom; }
     // Alignment of the selection: "left", "right", "top", "down".
-    void AlignSelection(const QString& side);
+    void alignSelection(const QString& side);
 
     QStringList& templateNames() { return m_templateNames; } // every template name, from the main window
 
@@ -161,35 +161,35 @@ private:
     QToolButton* m_bold = nullptr;
     QToolButton* m_strikeOut = nullptr;
     // The whole design as the save would write it: header, items, picture.
-    QByteArray DesignState() const;
-    void BuildLayout();
-    QWidget* BuildHeader();
-    QWidget* BuildFontTool();
-    QWidget* BuildPositionTool();
-    QWidget* BuildTypePanel();
-    QWidget* BuildFieldColumn();
-    void LoadHeader();
-    void LoadItemGrid();
-    void RefreshShowFlags();
-    void LoadPanel(QWidget* control);
-    void SwitchTypePanels();
+    QByteArray designState() const;
+    void buildLayout();
+    QWidget* buildHeader();
+    QWidget* buildFontTool();
+    QWidget* buildPositionTool();
+    QWidget* buildTypePanel();
+    QWidget* buildFieldColumn();
+    void loadHeader();
+    void loadItemGrid();
+    void refreshShowFlags();
+    void loadPanel(QWidget* control);
+    void switchTypePanels();
     // The red note when the item's barcode cannot fit its width.
-    void ShowBarFit(QWidget* control);
-    void ShowMillimetres();
+    void showBarFit(QWidget* control);
+    void showMillimetres();
     // The millimetre grid shown and snapped to, or neither, as its box says.
-    void ApplyGrid();
+    void applyGrid();
     // One toolbar setting applied to every selected control.
-    void ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures = false);
-    void ChooseColor(bool font);
+    void applyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures = false);
+    void chooseColor(bool font);
     DesignHistory::Snapshot Snapshot() const;
     void Restore(const DesignHistory::Snapshot& items);
-    void BeforeChange();
+    void beforeChange();
     // The canvas takes the paper size of the header boxes at once.
-    void ResizeCanvas();
+    void resizeCanvas();
     // A new item stands at the centre of the canvas area in view, each further one offset.
-    void PlaceNewItem(QWidget* control);
+    void placeNewItem(QWidget* control);
     // Boxes of the panel: while one is being edited its changes are one undo step.
-    void WatchEdit(QWidget* box);
+    void watchEdit(QWidget* box);
 
     int m_templateId = 0;
     QPointer<DesignCanvas> m_canvas;

@@ -69,25 +69,25 @@ void SetLabelColor(QLabel* label, int tcolor) {
 }
 } // namespace
 
-void TemplateDesigner::OpenTemplate(int templateId) {
+void TemplateDesigner::openTemplate(int templateId) {
     m_templateId = templateId;
     m_currentItem = nullptr;
     m_scene->clear(); // the previous canvas with its designer
     m_history.Clear();
     m_canvas = new DesignCanvas;
-    m_canvas->LoadTemplate(templateId);
+    m_canvas->loadTemplate(templateId);
     m_scene->addWidget(m_canvas)->setPos(0, 0);
     m_scene->setSceneRect(QRectF(QPointF(0, 0), m_canvas->size()));
-    LoadHeader();
-    m_designer = new DesignController(m_canvas, [this](QWidget* control) { ItemSelected(control); });
-    m_designer->setBeforeChange([this] { BeforeChange(); });
-    LoadItemGrid();
-    ApplyGrid();
+    loadHeader();
+    m_designer = new DesignController(m_canvas, [this](QWidget* control) { itemSelected(control); });
+    m_designer->setBeforeChange([this] { beforeChange(); });
+    loadItemGrid();
+    applyGrid();
     m_applyEnabled = true;
-    m_savedState = DesignState();
+    m_savedState = designState();
 }
 
-QByteArray TemplateDesigner::DesignState() const {
+QByteArray TemplateDesigner::designState() const {
     if (!m_canvas)
         return {};
     QByteArray state = ItemSettingsText::Write(Snapshot()).toUtf8();
@@ -101,7 +101,7 @@ QByteArray TemplateDesigner::DesignState() const {
 }
 
 void TemplateDesigner::reject() {
-    if (DesignState() != m_savedState) {
+    if (designState() != m_savedState) {
         switch (AskSaveChanges()) {
         case Seam::Choice::Cancel:
             return;
@@ -116,7 +116,7 @@ void TemplateDesigner::reject() {
     QDialog::reject();
 }
 
-void TemplateDesigner::ApplyGrid() {
+void TemplateDesigner::applyGrid() {
     if (!m_canvas || !m_designer)
         return;
     auto* grid = m_canvas->formPanel()->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly);
@@ -131,7 +131,7 @@ void TemplateDesigner::ApplyGrid() {
     m_designer->setSnapToMm(snapGridBox()->isChecked());
 }
 
-void TemplateDesigner::LoadHeader() {
+void TemplateDesigner::loadHeader() {
     const WaybillTemplate* m = m_canvas->Model();
     templateNameBox()->setText(m->TemplateName);
     descBox()->setText(m->TemplateDesc);
@@ -142,7 +142,7 @@ void TemplateDesigner::LoadHeader() {
     offsetTopBox()->setValue(m->OffsetTopMm);
 }
 
-void TemplateDesigner::StoreHeader() {
+void TemplateDesigner::storeHeader() {
     WaybillTemplate* m = m_canvas->Model();
     m->TemplateName = templateNameBox()->text();
     m->TemplateDesc = descBox()->text();
@@ -153,7 +153,7 @@ void TemplateDesigner::StoreHeader() {
     m->OffsetTopMm = offsetTopBox()->value();
 }
 
-bool TemplateDesigner::ValidateName() {
+bool TemplateDesigner::validateName() {
     QString refusal;
     if (templateNameBox()->text().trimmed().isEmpty())
         refusal = QStringLiteral("模板名称不能为空");
@@ -166,7 +166,7 @@ bool TemplateDesigner::ValidateName() {
     return false;
 }
 
-void TemplateDesigner::LoadItemGrid() {
+void TemplateDesigner::loadItemGrid() {
     QList<QList<QVariant>> rows;
     int id = 0;
     for (const auto& e : FieldCatalog::Entries())
@@ -176,7 +176,7 @@ void TemplateDesigner::LoadItemGrid() {
     m_fields.AppendRows(rows);
 }
 
-void TemplateDesigner::RefreshShowFlags() {
+void TemplateDesigner::refreshShowFlags() {
     const int current = m_fields.CurrentRow();
     const int viewRow = m_fieldList->currentIndex().row();
     // The list stays where it stands, so the row under the pointer stays the same field.
@@ -202,7 +202,7 @@ void TemplateDesigner::RefreshShowFlags() {
     m_fieldList->verticalScrollBar()->setValue(scrolled);
 }
 
-void TemplateDesigner::ItemSelected(QWidget* control) {
+void TemplateDesigner::itemSelected(QWidget* control) {
     m_currentItem = control;
     if (qobject_cast<ItemLabel*>(control) || IsPicture(control) || control->property("tag").toInt() == 99) {
         fieldLabel()->clear();
@@ -224,10 +224,10 @@ void TemplateDesigner::ItemSelected(QWidget* control) {
             }
         }
     }
-    LoadPanel(control);
+    loadPanel(control);
 }
 
-void TemplateDesigner::LoadPanel(QWidget* control) {
+void TemplateDesigner::loadPanel(QWidget* control) {
     m_applyEnabled = false;
     const auto enable = qScopeGuard([this] { m_applyEnabled = true; });
     const bool picture = IsPicture(control) || control->property("tag").toInt() == 99;
@@ -273,7 +273,7 @@ void TemplateDesigner::LoadPanel(QWidget* control) {
     if (!item)
         return;
     dateTypeBox()->setCurrentIndex(IndexOfType(item->DataType));
-    SwitchTypePanels();
+    switchTypePanels();
     textBox()->setText(item->DataType == 3 ? item->Text : QString());
     imagePathBox()->setText(item->DataType == 4 ? item->Text : QString());
     dataFromBox()->setCurrentIndex(item->DataType == 1 ? dataFromBox()->findText(CaptionOf(item->FieldCopy))
@@ -281,10 +281,10 @@ void TemplateDesigner::LoadPanel(QWidget* control) {
     barTextBox()->setChecked(item->BarShowText == QLatin1String("Y"));
     barKindBox()->setCurrentIndex(std::max(0, barKindBox()->findData(item->BarKind)));
     rotateBox()->setCurrentIndex(std::max(0, rotateBox()->findData(item->Rotate)));
-    ShowBarFit(control);
+    showBarFit(control);
 }
 
-void TemplateDesigner::SwitchTypePanels() {
+void TemplateDesigner::switchTypePanels() {
     const int type = dateTypeBox()->currentIndex() < 0 ? -1 : TypeOfIndex[dateTypeBox()->currentIndex()];
     sourcePanel()->setVisible(type == 1);
     textPanel()->setVisible(type == 3 || type == 4);
@@ -296,7 +296,7 @@ void TemplateDesigner::SwitchTypePanels() {
                            (type == 0 || type == 1 || type == 2));
 }
 
-void TemplateDesigner::ShowBarFit(QWidget* control) {
+void TemplateDesigner::showBarFit(QWidget* control) {
     barFitLabel()->clear();
     const TemplateItem* item = m_canvas ? m_canvas->Model()->FindItem(control) : nullptr;
     const auto kind = item ? Barcode::KindOf(item->BarKind) : std::nullopt;
@@ -317,18 +317,18 @@ void TemplateDesigner::ShowBarFit(QWidget* control) {
                                .arg(symbol.linear ? QStringLiteral("宽") : QStringLiteral("见方")));
 }
 
-void TemplateDesigner::ShowMillimetres() {
+void TemplateDesigner::showMillimetres() {
     auto mm = [](int px) { return QString::number(px * 10.0 / 38.0, 'f', 1); };
     mmLabel()->setText(QStringLiteral("= %1 × %2 毫米，左 %3 上 %4 毫米")
                            .arg(mm(itemWidthBox()->value()), mm(itemHeightBox()->value()),
                                 mm(itemLeftBox()->value()), mm(itemTopBox()->value())));
 }
 
-void TemplateDesigner::ApplyPanel() {
+void TemplateDesigner::applyPanel() {
     QWidget* control = m_currentItem;
     if (!m_applyEnabled || !control)
         return;
-    BeforeChange();
+    beforeChange();
     const int fontColor = fontColorLabel()->property("tcolor").toInt();
     const int color = colorLabel()->property("tcolor").toInt();
     const Qt::Alignment align = alignRightButton()->isChecked()    ? Qt::AlignRight
@@ -382,8 +382,8 @@ void TemplateDesigner::ApplyPanel() {
         item->BarKind = textual ? barKindBox()->currentData().toString() : QString();
         item->Rotate = rotateBox()->currentData().toInt();
         if (auto* e = qobject_cast<FieldEdit*>(control))
-            e->SetBarcode(item->BarKind, item->BarShowText == QLatin1String("Y"), item->Rotate);
-        ShowBarFit(control);
+            e->setBarcode(item->BarKind, item->BarShowText == QLatin1String("Y"), item->Rotate);
+        showBarFit(control);
     }
     if (!IsPicture(control)) {
         if (!m_fontName->currentText().trimmed().isEmpty())
@@ -398,19 +398,19 @@ void TemplateDesigner::ApplyPanel() {
     }
 }
 
-void TemplateDesigner::ApplyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures) {
+void TemplateDesigner::applyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures) {
     if (!m_applyEnabled || !m_designer)
         return;
-    BeforeChange();
+    beforeChange();
     for (int i = 0; i < m_designer->SelectionCount(); ++i) {
         QWidget* w = m_designer->Selection(i);
         if (w && (includePictures || !IsPicture(w)))
             apply(w);
     }
-    m_designer->UpdateHandles(true);
+    m_designer->updateHandles(true);
 }
 
-void TemplateDesigner::AlignSelection(const QString& side) {
+void TemplateDesigner::alignSelection(const QString& side) {
     if (!m_designer || m_designer->SelectionCount() < 2)
         return;
     QList<QWidget*> all;
@@ -427,7 +427,7 @@ void TemplateDesigner::AlignSelection(const QString& side) {
         else
             edge = std::max(edge, w->y() + w->height());
     }
-    BeforeChange();
+    beforeChange();
     for (QWidget* w : all) {
         if (side == QLatin1String("left"))
             w->move(edge, w->y());
@@ -438,13 +438,13 @@ void TemplateDesigner::AlignSelection(const QString& side) {
         else
             w->move(w->x(), edge - w->height());
     }
-    m_designer->UpdateHandles(true);
+    m_designer->updateHandles(true);
     // The position boxes show where the current item went.
     if (m_currentItem)
-        LoadPanel(m_currentItem);
+        loadPanel(m_currentItem);
 }
 
-void TemplateDesigner::ChooseColor(bool font) {
+void TemplateDesigner::chooseColor(bool font) {
     QWidget* current = m_currentItem;
     if (!current)
         return;
@@ -458,7 +458,7 @@ void TemplateDesigner::ChooseColor(bool font) {
         return;
     const int value = StoredColor::FromQColor(chosen);
     SetLabelColor(font ? fontColorLabel() : colorLabel(), value);
-    ApplyToSelection([font, value](QWidget* w) {
+    applyToSelection([font, value](QWidget* w) {
         if (font)
             EntrySurface::SetFontColor(w, value);
         else if (qobject_cast<FieldEdit*>(w) || qobject_cast<QCheckBox*>(w))
@@ -469,36 +469,36 @@ void TemplateDesigner::ChooseColor(bool font) {
 void TemplateDesigner::applyBigMarker() {
     itemFontSizeBox()->setValue(24);
     itemHeightBox()->setValue(40);
-    ApplyPanel();
+    applyPanel();
 }
 
 void TemplateDesigner::saveTemplate() {
-    if (!ValidateName())
+    if (!validateName())
         return;
-    StoreHeader();
+    storeHeader();
     EntrySurface::SaveToTemplate(*m_canvas->Model());
-    m_savedState = DesignState();
+    m_savedState = designState();
     ShowInfo(QStringLiteral("保存成功"));
     accept();
 }
 
-void TemplateDesigner::SetZoom(double factor) {
+void TemplateDesigner::setZoom(double factor) {
     m_zoom = factor;
     formView()->setTransform(QTransform::fromScale(factor, factor));
 }
 
 void TemplateDesigner::reloadTemplate() {
     formView()->ensureVisible(QRectF(0, 0, 1, 1));
-    OpenTemplate(m_templateId);
+    openTemplate(m_templateId);
 }
 
 void TemplateDesigner::newBlankTemplate() {
-    OpenTemplate(-1);
+    openTemplate(-1);
 }
 
-void TemplateDesigner::OpenStock(const QString& name) {
+void TemplateDesigner::openStock(const QString& name) {
     const StockLabels::Layout layout = StockLabels::LayoutOf(name);
-    OpenTemplate(-1);
+    openTemplate(-1);
     QString free = name;
     for (int n = 2; m_templateNames.contains(free, Qt::CaseInsensitive); ++n)
         free = QStringLiteral("%1(%2)").arg(name).arg(n);
@@ -507,7 +507,7 @@ void TemplateDesigner::OpenStock(const QString& name) {
     paperHeightBox()->setValue(layout.heightCm);
     fontSizeBox()->setValue(10);
     m_canvas->Model()->ClearPicture();
-    m_canvas->ShowPicture();
+    m_canvas->showPicture();
     Restore(layout.items);
     m_history.Clear();
 }
@@ -539,7 +539,7 @@ void TemplateDesigner::importTemplate() {
         Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
     if (file.isEmpty())
         return;
-    if (m_canvas->Model()->ImportTemplate(file, [this](QString& name) { return RenameTemplate(name, this); }))
+    if (m_canvas->Model()->ImportTemplate(file, [this](QString& name) { return renameTemplate(name, this); }))
         ShowInfo(QStringLiteral("导入成功"));
 }
 
@@ -547,32 +547,32 @@ void TemplateDesigner::addSelectedFields() {
     const QModelIndex row = m_filter->mapToSource(m_fieldList->currentIndex());
     if (m_fields.RecordCount() == 0 || !row.isValid())
         return;
-    BeforeChange();
+    beforeChange();
     TemplateItem* item = EntrySurface::AddFieldItem(
         *m_canvas->Model(), m_fields.ValueAt(row.row(), m_fields.FieldIndex("type")).toString(),
         m_fields.ValueAt(row.row(), m_fields.FieldIndex("FieldName")).toString());
     if (!item)
         return;
     QWidget* control = qobject_cast<QWidget*>(item->Control.data());
-    PlaceNewItem(control);
+    placeNewItem(control);
     m_designer->Design(control);
     m_designer->ClearSelection();
-    m_designer->AddToSelection(control);
-    m_designer->UpdateHandles(true);
-    RefreshShowFlags();
+    m_designer->addToSelection(control);
+    m_designer->updateHandles(true);
+    refreshShowFlags();
 }
 
 void TemplateDesigner::addText() {
-    BeforeChange();
+    beforeChange();
     TemplateItem* item = EntrySurface::AddLabelItem(*m_canvas->Model());
-    PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
+    placeNewItem(qobject_cast<QWidget*>(item->Control.data()));
     m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
 void TemplateDesigner::addPicture() {
-    BeforeChange();
+    beforeChange();
     TemplateItem* item = EntrySurface::AddImageItem(*m_canvas->Model());
-    PlaceNewItem(qobject_cast<QWidget*>(item->Control.data()));
+    placeNewItem(qobject_cast<QWidget*>(item->Control.data()));
     m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
@@ -586,16 +586,16 @@ void TemplateDesigner::deleteSelectedItems() {
         names << m_currentItem->objectName();
     if (names.isEmpty())
         return;
-    BeforeChange();
+    beforeChange();
     m_currentItem = nullptr;
     m_designer->ClearSelection();
     for (const QString& name : std::as_const(names))
         EntrySurface::DeleteItem(*m_canvas->Model(), name);
-    RefreshShowFlags();
+    refreshShowFlags();
 }
 
 void TemplateDesigner::chooseBackground(const QString& path) {
-    if (!ValidateName())
+    if (!validateName())
         return;
     const QString file =
         path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("背景图"), FormPicture::OpenFilter())
@@ -604,15 +604,15 @@ void TemplateDesigner::chooseBackground(const QString& path) {
         return;
     if (!m_canvas->Model()->SetPictureData(FormPicture::FromFile(file)))
         throw AppError(QStringLiteral("%1 无法载入").arg(QFileInfo(file).fileName()));
-    m_canvas->ShowPicture();
+    m_canvas->showPicture();
     ShowInfo(QStringLiteral("已载入"));
 }
 
 void TemplateDesigner::clearBackground() {
-    if (!ValidateName())
+    if (!validateName())
         return;
     m_canvas->Model()->ClearPicture();
-    m_canvas->ShowPicture();
+    m_canvas->showPicture();
     ShowInfo(QStringLiteral("已清空"));
 }
 
@@ -624,7 +624,7 @@ DesignHistory::Snapshot TemplateDesigner::Snapshot() const {
     return items;
 }
 
-void TemplateDesigner::BeforeChange() {
+void TemplateDesigner::beforeChange() {
     // Every keystroke or arrow step in a panel box changes the items; the whole edit of one
     // box (until it is left or Enter) is one undo step.
     QWidget* box = nullptr;
@@ -654,7 +654,7 @@ public:
 };
 } // namespace
 
-void TemplateDesigner::WatchEdit(QWidget* box) {
+void TemplateDesigner::watchEdit(QWidget* box) {
     m_panelBoxes.append(box);
     // A spin box answers the key for its line edit itself, without passing it on: both
     // are watched.
@@ -677,7 +677,7 @@ void TemplateDesigner::WatchEdit(QWidget* box) {
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, finished);
 }
 
-void TemplateDesigner::ResizeCanvas() {
+void TemplateDesigner::resizeCanvas() {
     if (!m_canvas || !m_applyEnabled)
         return;
     const QSize size(WaybillTemplate::CmToPixels(paperWidthBox()->value()),
@@ -690,7 +690,7 @@ void TemplateDesigner::ResizeCanvas() {
     m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
 }
 
-void TemplateDesigner::PlaceNewItem(QWidget* control) {
+void TemplateDesigner::placeNewItem(QWidget* control) {
     // The part of the canvas the view shows, in canvas pixels.
     const QRectF shown = formView()
                              ->mapToScene(formView()->viewport()->rect())
@@ -716,7 +716,7 @@ void TemplateDesigner::Restore(const DesignHistory::Snapshot& items) {
     EntrySurface::BuildItems(*model, items, EntrySurface::Design);
     for (const TemplateItem* item : model->Items)
         m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
-    RefreshShowFlags();
+    refreshShowFlags();
 }
 
 void TemplateDesigner::Undo() {

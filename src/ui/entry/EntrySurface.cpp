@@ -141,7 +141,7 @@ void BuildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, Ta
         tabs.Place(AddPickButton(model, edit, s.fieldName.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)),
                    -1);
     if (entry) {
-        edit->Bind(model.DataSet, s.fieldName);
+        edit->bind(model.DataSet, s.fieldName);
     } else {
         edit->setPlainText(CaptionOf(s.fieldName));
         edit->setReadOnly(true);
@@ -150,8 +150,8 @@ void BuildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, Ta
     edit->SetAlignment(ItemSettingsText::AlignmentOf(s.alignment));
     ApplyFont(edit, model, s);
     if (entry)
-        edit->SetAutoShrink(s.autoShrink && s.barKind.isEmpty());
-    edit->SetBarcode(s.barKind, s.barShowText == QLatin1String("Y"), s.rotate);
+        edit->setAutoShrink(s.autoShrink && s.barKind.isEmpty());
+    edit->setBarcode(s.barKind, s.barShowText == QLatin1String("Y"), s.rotate);
     bool hintShown = false;
     QString hint = s.fieldName;
     if (kind == QLatin1String("P")) {
@@ -431,8 +431,8 @@ ItemSettings SettingsOf(const TemplateItem& item, const QString& section) {
     }
     if (auto* edit = qobject_cast<FieldEdit*>(w)) {
         s.type = QStringLiteral("E");
-        s.fontSize = edit->ItemPointSize();
-        s.fieldName = edit->IsBound() ? edit->DataField() : HintOf(edit);
+        s.fontSize = edit->itemPointSize();
+        s.fieldName = edit->isBound() ? edit->DataField() : HintOf(edit);
         s.alignment = LetterOf(edit->Alignment());
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
         s.type = QStringLiteral("C");
@@ -469,7 +469,7 @@ void MarkNumberFields(WaybillTemplate& model, const QString& numberField) {
         const bool number =
             item->DataType == 2 ||
             (!numberField.isEmpty() && item->FieldName.compare(numberField, Qt::CaseInsensitive) == 0);
-        if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); number && edit && edit->IsBound()) {
+        if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); number && edit && edit->isBound()) {
             edit->setReadOnly(true);
             SetBackground(edit, StoredColor::clBtnFace);
         }

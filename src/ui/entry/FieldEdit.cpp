@@ -18,17 +18,17 @@ FieldEdit::FieldEdit(QWidget* parent) : QTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(1);
-    Guarded::Connect(this, &QTextEdit::textChanged, this, [this] { StoreToField(); });
-    connect(this, &QTextEdit::textChanged, this, &FieldEdit::Refit);
+    Guarded::Connect(this, &QTextEdit::textChanged, this, [this] { storeToField(); });
+    connect(this, &QTextEdit::textChanged, this, &FieldEdit::refit);
 }
 
-void FieldEdit::SetAutoShrink(bool on) {
+void FieldEdit::setAutoShrink(bool on) {
     m_autoShrink = on;
     m_itemPointSize = font().pointSizeF();
-    Refit();
+    refit();
 }
 
-bool FieldEdit::HoldsOneLine() const {
+bool FieldEdit::holdsOneLine() const {
     QFont item = font();
     if (m_itemPointSize > 0)
         item.setPointSizeF(m_itemPointSize);
@@ -36,7 +36,7 @@ bool FieldEdit::HoldsOneLine() const {
     return room < 2 * QFontMetricsF(item).lineSpacing();
 }
 
-void FieldEdit::Refit() {
+void FieldEdit::refit() {
     if (!m_autoShrink || m_itemPointSize <= 0)
         return;
     QFont item = font();
@@ -50,7 +50,7 @@ void FieldEdit::Refit() {
     }
 }
 
-void FieldEdit::SetBarcode(const QString& kind, bool showText, int rotate) {
+void FieldEdit::setBarcode(const QString& kind, bool showText, int rotate) {
     m_barKind = kind;
     m_barText = showText;
     m_rotate = rotate;
@@ -65,7 +65,7 @@ void FieldEdit::paintEvent(QPaintEvent* event) {
     }
     // Bound: the value; in design mode a sample, as the code will look.
     const QString value =
-        IsBound() ? Value() : (*kind == Barcode::Kind::QR ? toPlainText() : QStringLiteral("1234567890"));
+        isBound() ? Value() : (*kind == Barcode::Kind::QR ? toPlainText() : QStringLiteral("1234567890"));
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), viewport()->palette().color(QPalette::Base));
     QRectF room = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
@@ -104,8 +104,8 @@ void FieldEdit::focusOutEvent(QFocusEvent* event) {
 
 void FieldEdit::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && IsBound() && !isReadOnly()) {
-        if (HoldsOneLine())
+    if (enter && isBound() && !isReadOnly()) {
+        if (holdsOneLine())
             focusNextChild();
         else
             insertPlainText(QStringLiteral("\n")); // Shift or Ctrl too: a plain line break
@@ -117,10 +117,10 @@ void FieldEdit::keyPressEvent(QKeyEvent* event) {
 
 void FieldEdit::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
-    Refit();
+    refit();
 }
 
-void FieldEdit::Bind(MemDataSet* dataSet, const QString& field) {
+void FieldEdit::bind(MemDataSet* dataSet, const QString& field) {
     m_field = field;
     if (!dataSet || !dataSet->HasField(field))
         return;
@@ -128,11 +128,11 @@ void FieldEdit::Bind(MemDataSet* dataSet, const QString& field) {
     const int index = dataSet->FieldIndex(field);
     connect(dataSet, &MemDataSet::FieldChanged, this, [this, index](int, int f) {
         if (f == index)
-            LoadFromField();
+            loadFromField();
     });
-    connect(dataSet, &MemDataSet::CurrentChanged, this, &FieldEdit::LoadFromField);
-    connect(dataSet, &MemDataSet::RowsChanged, this, &FieldEdit::LoadFromField);
-    LoadFromField();
+    connect(dataSet, &MemDataSet::CurrentChanged, this, &FieldEdit::loadFromField);
+    connect(dataSet, &MemDataSet::RowsChanged, this, &FieldEdit::loadFromField);
+    loadFromField();
 }
 
 void FieldEdit::SetAlignment(Qt::Alignment alignment) {
@@ -146,7 +146,7 @@ QString FieldEdit::Value() const {
     return toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
-void FieldEdit::LoadFromField() {
+void FieldEdit::loadFromField() {
     if (!m_dataSet || !m_dataSet->HasField(m_field))
         return;
     QString text = m_dataSet->Text(m_field);
@@ -158,7 +158,7 @@ void FieldEdit::LoadFromField() {
     m_loading = false;
 }
 
-void FieldEdit::StoreToField() {
+void FieldEdit::storeToField() {
     if (m_loading || !m_dataSet || !m_dataSet->Active() || !m_dataSet->HasField(m_field) || isReadOnly())
         return;
     const QString value = Value();

@@ -13,8 +13,8 @@ class FieldEdit : public QTextEdit {
 public:
     explicit FieldEdit(QWidget* parent = nullptr);
 
-    void Bind(MemDataSet* dataSet, const QString& field);
-    bool IsBound() const { return !m_dataSet.isNull(); }
+    void bind(MemDataSet* dataSet, const QString& field);
+    bool isBound() const { return !m_dataSet.isNull(); }
     MemDataSet* DataSet() const { return m_dataSet; }
     QString DataField() const { return m_field; }
 
@@ -25,19 +25,19 @@ public:
 
     // A value too long for the box is shown smaller (as it will be printed), down to the
     // smallest size; the font set before this call is the item's own.
-    void SetAutoShrink(bool on);
-    double ShownPointSize() const { return font().pointSizeF(); }
+    void setAutoShrink(bool on);
+    double shownPointSize() const { return font().pointSizeF(); }
     // The item's own size, whatever the box shows now.
-    int ItemPointSize() const {
+    int itemPointSize() const {
         return m_autoShrink && m_itemPointSize > 0 ? qRound(m_itemPointSize) : font().pointSize();
     }
     // Whether the box holds one line of its item's font: there Enter moves on to the next
     // field instead of starting a line the box could not show.
-    bool HoldsOneLine() const;
+    bool holdsOneLine() const;
 
     // An item printed as a barcode shows the barcode while it is not being typed into (in
     // design mode a sample of the code); empty kind: text.
-    void SetBarcode(const QString& kind, bool showText, int rotate);
+    void setBarcode(const QString& kind, bool showText, int rotate);
     QString BarKind() const { return m_barKind; }
 
 Q_SIGNALS:
@@ -52,9 +52,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void LoadFromField();
-    void StoreToField();
-    void Refit();
+    void loadFromField();
+    void storeToField();
+    void refit();
 
     QPointer<MemDataSet> m_dataSet;
     QString m_field;

@@ -16,7 +16,7 @@ void PickContact(MemDataSet* target, bool receiver) {
     if (!service || !target)
         return;
     MemDataSet picked;
-    if (!(receiver ? service->PickRcvMan(picked) : service->PickSendMan(picked)) || picked.RecordCount() == 0)
+    if (!(receiver ? service->pickRcvMan(picked) : service->pickSendMan(picked)) || picked.RecordCount() == 0)
         return;
     picked.First();
     ContactFill::FillFromContact(picked, *target, receiver ? QStringLiteral("R_") : QStringLiteral("S_"));
@@ -32,7 +32,7 @@ void pickIntoField(WaybillTemplate&, FieldEdit* edit) {
         PickService* service = PickService::Current();
         if (!service || !ds)
             return;
-        const QString spaced = service->SpacePostCode(edit->Value().remove(QLatin1Char(' ')));
+        const QString spaced = service->spacePostCode(edit->Value().remove(QLatin1Char(' ')));
         if (!spaced.isEmpty()) {
             ds->Edit();
             ds->SetValue(key, spaced);

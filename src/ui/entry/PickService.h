@@ -10,11 +10,11 @@ class PickService {
 public:
     virtual ~PickService() = default;
     // True when the user picked; the picked rows then fill the given dataset.
-    virtual bool PickSendMan(MemDataSet& out) = 0;
-    virtual bool PickRcvMan(MemDataSet& out) = 0;
-    virtual bool PickRcvMans(MemDataSet& out) = 0;
+    virtual bool pickSendMan(MemDataSet& out) = 0;
+    virtual bool pickRcvMan(MemDataSet& out) = 0;
+    virtual bool pickRcvMans(MemDataSet& out) = 0;
     // The spaced code, or empty when the user cancelled.
-    virtual QString SpacePostCode(const QString& code) = 0;
+    virtual QString spacePostCode(const QString& code) = 0;
 
     static PickService* Current();
     static void Install(PickService* service);

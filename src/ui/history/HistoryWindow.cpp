@@ -83,7 +83,7 @@ const std::pair<const char*, Period::Kind> Periods[] = {
 
 HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHistory(), parent) {
     setWindowTitle(QStringLiteral("快递单打印历史查询"));
-    MakeReportList();
+    makeReportList();
     auto dateBox = [this] {
         auto* box = new QDateEdit(this);
         box->setCalendarPopup(true);
@@ -115,7 +115,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     searchLayout()->addWidget(m_to);
     searchLayout()->addWidget(periods);
     searchLayout()->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话/单号/订单编号"), this));
-    AddSearchBox(m_search);
+    addSearchBox(m_search);
     m_webOnly = new QCheckBox(QStringLiteral("只看网页打印"), this);
     m_webOnly->setObjectName(QStringLiteral("ckWebOnly"));
     m_webOnly->setToolTip(QStringLiteral("只列出网页订单系统经本机打印服务打印的快递单"));
@@ -151,19 +151,19 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     m_scanTool = new ScanNumberTool(this);
     m_statusTool = new StatusMarkTool(this);
     // The two tool windows open side by side at the top right, clear of the list's start.
-    InsertCommand(exitAction(), QStringLiteral("补登单号"), [this] {
+    insertCommand(exitAction(), QStringLiteral("补登单号"), [this] {
         m_scanTool->show();
         m_scanTool->move(mapToGlobal(QPoint(width() - m_scanTool->width() - 20, 80)));
         m_scanTool->raise();
         m_scanTool->activateWindow();
     });
     grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    InsertCommand(exitAction(), QStringLiteral("重新打印"), [this] {
-        Q_EMIT reprintAsked(SelectedIds());
+    insertCommand(exitAction(), QStringLiteral("重新打印"), [this] {
+        Q_EMIT reprintAsked(selectedIds());
         runQuery();
     });
-    InsertCommand(exitAction(), QStringLiteral("导出发货单"), [this] { ExportShipping(); });
-    InsertCommand(exitAction(), QStringLiteral("标识状态"), [this] {
+    insertCommand(exitAction(), QStringLiteral("导出发货单"), [this] { exportShipping(); });
+    insertCommand(exitAction(), QStringLiteral("标识状态"), [this] {
         m_statusTool->show();
         m_statusTool->move(
             mapToGlobal(QPoint(width() - m_statusTool->width() - 20, 100 + m_scanTool->height())));
@@ -175,7 +175,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
 
 HistoryWindow::~HistoryWindow() = default;
 
-void HistoryWindow::AfterShow() {
+void HistoryWindow::afterShow() {
     const QDate today = Seam::Current().Now().date();
     m_from->setDate(QDate(today.year(), today.month(), 1));
     m_to->setDate(today);
@@ -189,7 +189,7 @@ void HistoryWindow::SetPeriod(int kind) {
     m_to->setDate(to);
 }
 
-void HistoryWindow::BuildWhere() {
+void HistoryWindow::buildWhere() {
     // Whole days, as a range on the stored text so the index on PrintTime is used.
     queryDef().SetSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode",
                           BillOrders::OrderExpression()},
@@ -200,7 +200,7 @@ void HistoryWindow::BuildWhere() {
         WebPrints::OnlyThese(queryDef());
 }
 
-void HistoryWindow::ExportShipping() {
+void HistoryWindow::exportShipping() {
     QList<qint64> ids;
     for (int row = 0; row < rows()->Count(); ++row)
         ids << rows()->Value(row, QStringLiteral("ID")).toLongLong();
@@ -228,7 +228,7 @@ QVariant HistoryWindow::CurrentValue(const QString& field) const {
     return rows()->Value(CurrentRow(), field);
 }
 
-void HistoryWindow::WriteCurrent(const QString& field, const QString& value) {
+void HistoryWindow::writeCurrent(const QString& field, const QString& value) {
     if (field != QLatin1String("BillBarCode") && field != QLatin1String("Status"))
         throw AppError(QStringLiteral("不能修改字段 %1").arg(field));
     const int row = CurrentRow();
@@ -246,7 +246,7 @@ void HistoryWindow::Advance() {
     m_atEnd = false;
 }
 
-QList<qint64> HistoryWindow::SelectedIds() const {
+QList<qint64> HistoryWindow::selectedIds() const {
     QList<int> picked;
     for (const QModelIndex& index : grid()->selectionModel()->selectedRows())
         picked << index.row();

@@ -18,7 +18,7 @@ public:
     ~HistoryWindow() override;
 
     // Writes BillBarCode or Status of the current row at once.
-    void WriteCurrent(const QString& field, const QString& value);
+    void writeCurrent(const QString& field, const QString& value);
     QVariant CurrentValue(const QString& field) const;
     bool IsEmpty() const;
     // Moves to the next row; at the last row it stays and remembers that it is at the end.
@@ -34,18 +34,18 @@ public:
     QMenu* periodMenu() const { return m_periodMenu; }
     ScanNumberTool* scanTool() const { return m_scanTool; }
     StatusMarkTool* statusTool() const { return m_statusTool; }
-    QList<qint64> SelectedIds() const;
+    QList<qint64> selectedIds() const;
     // 导出发货单: the listed waybills that ship an order, as the marketplaces' bulk-shipping
     // list (订单编号, 物流公司, 运单号), .xlsx or .csv.
-    void ExportShipping();
+    void exportShipping();
 
 Q_SIGNALS:
     // 重新打印: the selected rows' IDs, in list order, for whoever prints them again.
     void reprintAsked(const QList<qint64>& billIds);
 
 protected:
-    void BuildWhere() override;
-    void AfterShow() override;
+    void buildWhere() override;
+    void afterShow() override;
 
 private:
     StatusMarkTool* m_statusTool = nullptr;

@@ -31,20 +31,20 @@ NumberImportDialog::NumberImportDialog(QWidget* parent) : ModalWindow(parent) {
     for (QPushButton* b : {getFormat, load, confirm, exit})
         b->setAutoDefault(false);
     Guarded::Connect(getFormat, &QPushButton::clicked, this, [] { SaveCodeExcel(); });
-    Guarded::Connect(load, &QPushButton::clicked, this, [this] { LoadWorkbook(); });
-    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { ConfirmImport(); });
+    Guarded::Connect(load, &QPushButton::clicked, this, [this] { loadWorkbook(); });
+    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { confirmImport(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool NumberImportDialog::LoadWorkbook(const QString& path) {
+bool NumberImportDialog::loadWorkbook(const QString& path) {
     if (path.isEmpty())
-        return m_preview->ChooseAndLoad();
+        return m_preview->chooseAndLoad();
     m_preview->Load(path);
     return true;
 }
 
-bool NumberImportDialog::ConfirmImport() {
-    if (!m_preview->ConfirmAndImport([this](const SheetPreview::Progress& progress) {
+bool NumberImportDialog::confirmImport() {
+    if (!m_preview->confirmAndImport([this](const SheetPreview::Progress& progress) {
             const NumberPool::Imported result = NumberPool::Import(m_preview->rows(), progress);
             return SheetPreview::Outcome{result.added, NumberPool::SkippedNote(result.skipped)};
         }))

@@ -11,8 +11,8 @@ public:
     explicit NumberImportDialog(QWidget* parent = nullptr);
 
     // Empty path: asks for the file.
-    bool LoadWorkbook(const QString& path = {});
-    bool ConfirmImport();
+    bool loadWorkbook(const QString& path = {});
+    bool confirmImport();
 
     SheetPreview* preview() const { return m_preview; }
 

@@ -19,9 +19,9 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent)
     : RecordListWindow(ListQuery::OfTable(QStringLiteral("CODES")), parent) {
     setWindowTitle(QStringLiteral("编码导入"));
     deleteAction()->setVisible(false);
-    InsertCommand(importAction(), QStringLiteral("回收"), [this] { Recycle(); });
-    InsertCommand(importAction(), QStringLiteral("丢弃"), [this] { Discard(); });
-    InsertCommand(importAction(), QStringLiteral("清空"), [this] { ClearAll(); });
+    insertCommand(importAction(), QStringLiteral("回收"), [this] { Recycle(); });
+    insertCommand(importAction(), QStringLiteral("丢弃"), [this] { Discard(); });
+    insertCommand(importAction(), QStringLiteral("清空"), [this] { clearAll(); });
     m_all = new QRadioButton(QStringLiteral("全部"), this);
     m_free = new QRadioButton(QStringLiteral("未使用"), this);
     m_used = new QRadioButton(QStringLiteral("已使用"), this);
@@ -33,14 +33,14 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent)
         Guarded::Connect(rb, &QRadioButton::clicked, this, [this] { runQuery(); });
     }
     searchLayout()->addWidget(new QLabel(QStringLiteral("编码"), this));
-    AddSearchBox(m_search);
+    addSearchBox(m_search);
     SetColumns({"ID", "CODE", "FLAG", "UPDATE"}, {"序号", "编码", "状态", "更新时间"});
     grid()->setColumnWidth(rows()->ColumnOf(QStringLiteral("UPDATE")), 150);
     rows()->SetDisplay(QStringLiteral("FLAG"),
                        [](const QVariant& v) { return NumberPool::FlagText(v.toString()); });
 }
 
-void NumberPoolWindow::BuildWhere() {
+void NumberPoolWindow::buildWhere() {
     queryDef().SetSearch({QStringLiteral("CODE")}, m_search->text());
     if (m_free->isChecked())
         queryDef().RequireEqual(QStringLiteral("Flag"), QStringLiteral("N"));
@@ -80,7 +80,7 @@ void NumberPoolWindow::Discard() {
     SetFlag(QStringLiteral("确定丢弃当前编码吗?"), QStringLiteral("E"));
 }
 
-void NumberPoolWindow::ClearAll() {
+void NumberPoolWindow::clearAll() {
     if (!AskYesNo(QStringLiteral("确定清空所有的编码吗?"), Answer::No))
         return;
     try {

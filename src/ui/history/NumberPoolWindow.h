@@ -15,7 +15,7 @@ public:
     // Yes to their question moves the current row's number to "N" / "E".
     void Recycle();
     void Discard();
-    void ClearAll();
+    void clearAll();
     void importSheet() override;
 
     QRadioButton* allButton() const { return m_all; }
@@ -24,7 +24,7 @@ public:
     QLineEdit* searchBox() const { return m_search; }
 
 protected:
-    void BuildWhere() override;
+    void buildWhere() override;
 
 private:
     QLineEdit* m_search = nullptr;

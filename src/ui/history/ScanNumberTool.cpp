@@ -57,7 +57,7 @@ void ScanNumberTool::ScanStep() {
         ShowInfo(QStringLiteral("单号为空"));
         return;
     }
-    m_bills->WriteCurrent(QStringLiteral("BillBarCode"), m_barcode->text());
+    m_bills->writeCurrent(QStringLiteral("BillBarCode"), m_barcode->text());
     if (m_bills->AtEnd()) {
         ShowInfo(QStringLiteral("已是最后一条记录"));
         return;

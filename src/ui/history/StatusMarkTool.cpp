@@ -29,10 +29,10 @@ StatusMarkTool::StatusMarkTool(HistoryWindow* bills) : QDialog(bills), m_bills(b
     grid->addWidget(update, 3, 0);
     grid->addWidget(exit, 3, 1);
     connect(exit, &QPushButton::clicked, this, &QWidget::hide);
-    Guarded::Connect(update, &QPushButton::clicked, this, [this] { UpdateStep(); });
+    Guarded::Connect(update, &QPushButton::clicked, this, [this] { updateStep(); });
 }
 
-void StatusMarkTool::UpdateStep() {
+void StatusMarkTool::updateStep() {
     if (m_bills->IsEmpty()) {
         ShowInfo(QStringLiteral("数据为空，请刷新数据"));
         return;
@@ -40,7 +40,7 @@ void StatusMarkTool::UpdateStep() {
     const QString value = m_sent->isChecked()     ? QStringLiteral("已送出")
                           : m_signed->isChecked() ? QStringLiteral("已签收")
                                                   : m_statusEdit->text();
-    m_bills->WriteCurrent(QStringLiteral("Status"), value);
+    m_bills->writeCurrent(QStringLiteral("Status"), value);
     if (m_bills->AtEnd())
         ShowInfo(QStringLiteral("已是最后一条记录"));
     else

@@ -11,7 +11,7 @@ class StatusMarkTool : public QDialog {
     Q_OBJECT
 public:
     explicit StatusMarkTool(HistoryWindow* bills);
-    void UpdateStep();
+    void updateStep();
 
     QRadioButton* sentButton() const { return m_sent; }
     QRadioButton* signedButton() const { return m_signed; }

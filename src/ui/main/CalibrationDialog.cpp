@@ -118,20 +118,20 @@ CalibrationDialog::CalibrationDialog(int templateId, QWidget* parent) : QDialog(
     m_preview->setFrameStyle(QFrame::Box | QFrame::Plain);
     layout->addWidget(m_preview, 1);
 
-    Guarded::Connect(print, &QPushButton::clicked, this, [this] { PrintSheet(); });
-    Guarded::Connect(compute, &QPushButton::clicked, this, [this] { ApplyMeasured(); });
+    Guarded::Connect(print, &QPushButton::clicked, this, [this] { printSheet(); });
+    Guarded::Connect(compute, &QPushButton::clicked, this, [this] { applyMeasured(); });
     Guarded::Connect(save, &QPushButton::clicked, this, [this] { Save(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    Guarded::Connect(m_printer, &QComboBox::currentTextChanged, this, [this] { LoadStored(); });
-    Guarded::Connect(m_template, &QComboBox::currentIndexChanged, this, [this] { LoadStored(); });
-    LoadStored();
+    Guarded::Connect(m_printer, &QComboBox::currentTextChanged, this, [this] { loadStored(); });
+    Guarded::Connect(m_template, &QComboBox::currentIndexChanged, this, [this] { loadStored(); });
+    loadStored();
 }
 
 int CalibrationDialog::TemplateId() const {
     return m_template->currentData().toInt();
 }
 
-void CalibrationDialog::LoadStored() {
+void CalibrationDialog::loadStored() {
     m_printedWith.reset();
     const Calibration c = Calibration::Load(Database::Instance()->Connection(),
                                             m_printer->currentText().trimmed(), TemplateId());
@@ -153,7 +153,7 @@ void CalibrationDialog::LoadStored() {
     UpdatePreview();
 }
 
-void CalibrationDialog::ApplyMeasured() {
+void CalibrationDialog::applyMeasured() {
     const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
     // The sheet on paper went out with the values it names: those of the last sheet
     // printed here, or the values shown.
@@ -179,7 +179,7 @@ void CalibrationDialog::UpdatePreview() {
     }
 }
 
-void CalibrationDialog::PrintSheet() {
+void CalibrationDialog::printSheet() {
     const WaybillTemplate model(TemplateId(), Database::Instance()->Connection());
     const QString printer = m_printer->currentText().trimmed();
     if (PrintCommands::Print(CalibrationSheet::Compose(model, Shown(), printer), this, printer))

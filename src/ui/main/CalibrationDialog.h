@@ -33,9 +33,9 @@ public:
     QCheckBox* directBox() const { return m_direct; } // 打印时不显示打印对话框
     QLabel* previewLabel() const { return m_preview; }
 
-    void LoadStored();
-    void ApplyMeasured();
-    void PrintSheet();
+    void loadStored();
+    void applyMeasured();
+    void printSheet();
     void Save();
     // 退出, Escape and closing: unsaved values are saved, dropped or kept as the user answers.
     void reject() override;

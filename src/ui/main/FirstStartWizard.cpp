@@ -47,14 +47,14 @@ FirstStartWizard::FirstStartWizard(QWidget* parent) : QWizard(parent) {
     setButtonText(QWizard::NextButton, QStringLiteral("下一步(&N) >"));
     setButtonText(QWizard::FinishButton, QStringLiteral("完成(&F)"));
     setButtonText(QWizard::CancelButton, QStringLiteral("跳过(&S)"));
-    setPage(SenderStep, SenderPage());
-    setPage(PrinterStep, PrinterPage());
-    setPage(ReceiverStep, ReceiverPage());
-    setPage(FinishStep, FinishPage());
+    setPage(SenderStep, senderPage());
+    setPage(PrinterStep, printerPage());
+    setPage(ReceiverStep, receiverPage());
+    setPage(FinishStep, finishPage());
     resize(560, 420);
 }
 
-QWizardPage* FirstStartWizard::SenderPage() {
+QWizardPage* FirstStartWizard::senderPage() {
     auto* page = new QWizardPage(this);
     page->setTitle(QStringLiteral("默认寄件人"));
     page->setSubTitle(QStringLiteral("新快递单会自动填上默认寄件人。以后可以在“寄件人管理”中修改。"));
@@ -97,7 +97,7 @@ QComboBox* FirstStartWizard::PrinterBox(FirstStart::Kind kind) {
     return box;
 }
 
-QWizardPage* FirstStartWizard::PrinterPage() {
+QWizardPage* FirstStartWizard::printerPage() {
     using FirstStart::Kind;
     auto* page = new QWizardPage(this);
     page->setTitle(QStringLiteral("打印机"));
@@ -136,14 +136,14 @@ QWizardPage* FirstStartWizard::PrinterPage() {
     m_waybillCalibrate->setEnabled(!waybills.isEmpty());
     m_labelSheet->setEnabled(labels);
     m_labelCalibrate->setEnabled(labels);
-    Guarded::Connect(m_waybillSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Waybill); });
-    Guarded::Connect(m_labelSheet, &QPushButton::clicked, this, [this] { PrintSheet(Kind::Label); });
+    Guarded::Connect(m_waybillSheet, &QPushButton::clicked, this, [this] { printSheet(Kind::Waybill); });
+    Guarded::Connect(m_labelSheet, &QPushButton::clicked, this, [this] { printSheet(Kind::Label); });
     Guarded::Connect(m_waybillCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Waybill); });
     Guarded::Connect(m_labelCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Label); });
     return page;
 }
 
-QWizardPage* FirstStartWizard::ReceiverPage() {
+QWizardPage* FirstStartWizard::receiverPage() {
     auto* page = new QWizardPage(this);
     page->setTitle(QStringLiteral("收件人"));
     page->setSubTitle(
@@ -156,12 +156,12 @@ QWizardPage* FirstStartWizard::ReceiverPage() {
     layout->addWidget(m_importButton, 0, Qt::AlignLeft);
     layout->addWidget(m_receivers);
     layout->addStretch();
-    Guarded::Connect(m_importButton, &QPushButton::clicked, this, [this] { ImportReceivers(); });
-    ShowReceiverCount();
+    Guarded::Connect(m_importButton, &QPushButton::clicked, this, [this] { importReceivers(); });
+    showReceiverCount();
     return page;
 }
 
-QWizardPage* FirstStartWizard::FinishPage() {
+QWizardPage* FirstStartWizard::finishPage() {
     auto* page = new QWizardPage(this);
     page->setTitle(QStringLiteral("设置完成"));
     auto* layout = new QVBoxLayout(page);
@@ -178,17 +178,17 @@ QWizardPage* FirstStartWizard::FinishPage() {
     return page;
 }
 
-QString FirstStartWizard::ChosenPrinter(FirstStart::Kind kind) const {
+QString FirstStartWizard::chosenPrinter(FirstStart::Kind kind) const {
     return (kind == FirstStart::Kind::Waybill ? m_waybillPrinter : m_labelPrinter)->currentText().trimmed();
 }
 
-void FirstStartWizard::PrintSheet(FirstStart::Kind kind) {
+void FirstStartWizard::printSheet(FirstStart::Kind kind) {
     const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
     if (targets.isEmpty())
         return;
     Guarded::Run([&] {
         const WaybillTemplate model(targets.first().id, Database::Instance()->Connection());
-        PrintCommands::Print(CalibrationSheet::Compose(model), this, ChosenPrinter(kind));
+        PrintCommands::Print(CalibrationSheet::Compose(model), this, chosenPrinter(kind));
     });
 }
 
@@ -196,19 +196,19 @@ void FirstStartWizard::Calibrate(FirstStart::Kind kind) {
     const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
     if (targets.isEmpty())
         return;
-    FirstStart::RememberPrinter(kind, ChosenPrinter(kind));
+    FirstStart::RememberPrinter(kind, chosenPrinter(kind));
     CalibrationDialog window(targets.first().id, this);
     window.exec();
 }
 
-void FirstStartWizard::ImportReceivers() {
+void FirstStartWizard::importReceivers() {
     ContactImportDialog window(this);
     window.receiverButton()->setChecked(true);
     window.exec();
-    ShowReceiverCount();
+    showReceiverCount();
 }
 
-void FirstStartWizard::ShowReceiverCount() {
+void FirstStartWizard::showReceiverCount() {
     m_receivers->setText(QStringLiteral("地址簿中现有收件人 %1 个。").arg(FirstStart::ReceiverCount()));
 }
 
@@ -219,8 +219,8 @@ bool FirstStartWizard::validateCurrentPage() {
             refused = FirstStart::SaveSender(
                 {m_person->text(), m_mobile->text(), m_phone->text(), m_company->text(), m_address->text()});
         } else if (currentId() == PrinterStep) {
-            FirstStart::RememberPrinter(FirstStart::Kind::Waybill, ChosenPrinter(FirstStart::Kind::Waybill));
-            FirstStart::RememberPrinter(FirstStart::Kind::Label, ChosenPrinter(FirstStart::Kind::Label));
+            FirstStart::RememberPrinter(FirstStart::Kind::Waybill, chosenPrinter(FirstStart::Kind::Waybill));
+            FirstStart::RememberPrinter(FirstStart::Kind::Label, chosenPrinter(FirstStart::Kind::Label));
         }
     });
     if (!refused.isEmpty())

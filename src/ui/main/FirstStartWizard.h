@@ -51,15 +51,15 @@ private:
     QPushButton* m_labelSheet = nullptr;
     QPushButton* m_labelCalibrate = nullptr;
     QPushButton* m_importButton = nullptr;
-    QWizardPage* SenderPage();
-    QWizardPage* PrinterPage();
-    QWizardPage* ReceiverPage();
-    QWizardPage* FinishPage();
+    QWizardPage* senderPage();
+    QWizardPage* printerPage();
+    QWizardPage* receiverPage();
+    QWizardPage* finishPage();
     QComboBox* PrinterBox(FirstStart::Kind kind);
-    void PrintSheet(FirstStart::Kind kind);
+    void printSheet(FirstStart::Kind kind);
     void Calibrate(FirstStart::Kind kind);
-    void ImportReceivers();
-    void ShowReceiverCount();
+    void importReceivers();
+    void showReceiverCount();
     // The printer typed or chosen for the kind.
-    QString ChosenPrinter(FirstStart::Kind kind) const;
+    QString chosenPrinter(FirstStart::Kind kind) const;
 };

@@ -71,9 +71,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setCentralWidget(central);
-    BuildCommands();
-    BuildToolStrip();
-    BuildMenus();
+    buildCommands();
+    buildToolStrip();
+    buildMenus();
 
     m_body = new QScrollArea(central);
     m_body->setObjectName(QStringLiteral("pnlMain"));
@@ -104,9 +104,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
     });
     Guarded::Run([this] {
         m_doc.PrepareDataSet();
-        LoadTemplateList();
+        loadTemplateList();
         m_doc.LoadOptions();
-        SelectTemplate();
+        selectTemplate();
         m_doc.NewDoc();
     });
 }
@@ -135,7 +135,7 @@ QAction* MainWindow::Action(const QString& name) const {
     return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
-void MainWindow::SaveContact(const QString& side) {
+void MainWindow::saveContact(const QString& side) {
     if (const QString warning = WaybillChecks::CheckContact(m_doc.record(), side); !warning.isEmpty()) {
         ShowWarning(warning);
         return;
@@ -145,12 +145,12 @@ void MainWindow::SaveContact(const QString& side) {
         editor = std::make_unique<ContactEditDialog>(QStringLiteral("S"), this);
     else
         editor = std::make_unique<ContactEditDialog>(QStringLiteral("R"), this);
-    editor->OpenNew(QStringLiteral("Links"));
+    editor->openNew(QStringLiteral("Links"));
     ContactFill::FillContactFrom(m_doc.record(), editor->rows(), side + QLatin1Char('_'));
     editor->exec();
 }
 
-void MainWindow::BuildCommands() {
+void MainWindow::buildCommands() {
     auto run = [this](QAction* a, std::function<void()> f) {
         Guarded::Connect(a, &QAction::triggered, this, f);
     };
@@ -174,7 +174,7 @@ void MainWindow::BuildCommands() {
         start(&Waybill::NewDftAdd));
     run(AddAction("actTaobaoAddr", QStringLiteral("淘宝地址解析"), Qt::Key_F6), [this] {
         MemDataSet parsed;
-        if (m_call.GetTaobaoAddr(parsed))
+        if (m_call.getTaobaoAddr(parsed))
             m_doc.FillContact(parsed, QStringLiteral("R_"));
     });
     run(AddAction("actImportTemplate", QStringLiteral("导入模板")), [this] { importTemplate(); });
@@ -182,42 +182,42 @@ void MainWindow::BuildCommands() {
     run(AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人")),
         [this] {
             MemDataSet picked;
-            if (m_call.PickSendMan(picked))
+            if (m_call.pickSendMan(picked))
                 m_doc.FillContact(picked, QStringLiteral("S_"));
         });
     run(AddAction("actSltR", QStringLiteral("收件人选择"), {}, QStringLiteral("双击编辑框，可选择收件人")),
         [this] {
             MemDataSet picked;
-            if (m_call.PickRcvMan(picked))
+            if (m_call.pickRcvMan(picked))
                 m_doc.FillContact(picked, QStringLiteral("R_"));
         });
-    run(AddAction("actSaveS", QStringLiteral("保存寄件人")), [this] { SaveContact(QStringLiteral("S")); });
-    run(AddAction("actSaveR", QStringLiteral("保存收件人")), [this] { SaveContact(QStringLiteral("R")); });
+    run(AddAction("actSaveS", QStringLiteral("保存寄件人")), [this] { saveContact(QStringLiteral("S")); });
+    run(AddAction("actSaveR", QStringLiteral("保存收件人")), [this] { saveContact(QStringLiteral("R")); });
     run(AddAction("actSaveValue", QStringLiteral("保存内容"), {},
                   QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
         [this] { saveValues(); });
     run(AddAction("actDesignTemplate", QStringLiteral("模板设计与管理"), Qt::Key_F4),
         [this] { designTemplate(); });
-    run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.ShowRcvMan(); });
-    run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.ShowSendMan(); });
-    run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.ShowCodes(); });
-    run(AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理")), [this] { m_call.ShowBills(); });
+    run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.showRcvMan(); });
+    run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.showSendMan(); });
+    run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.showCodes(); });
+    run(AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理")), [this] { m_call.showBills(); });
     run(AddAction("actOption", QStringLiteral("系统设置")), [this] { openOptions(); });
     run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { openMaintenance(); });
     run(AddAction("actDbSetup", QStringLiteral("数据库设置")), [this] { openDatabaseSetup(); });
     run(AddAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
-        CalibrationDialog window(TemplateIdOf(m_templateBox->currentText()), this);
+        CalibrationDialog window(templateIdOf(m_templateBox->currentText()), this);
         window.exec();
     });
     run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11),
-        [this] { RunReport(PrintCommands::PreviewBill); });
+        [this] { runReport(PrintCommands::previewBill); });
     QAction* print = AddAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
-    run(print, [this] { RunReport(PrintCommands::PrintBill); });
+    run(print, [this] { runReport(PrintCommands::printBill); });
     connect(AddAction("Action1", QStringLiteral("Action1"), QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, print, &QAction::trigger);
     QAction* design = AddAction("actPrintDesign", QStringLiteral("打印设计"));
     design->setVisible(false);
-    run(design, [this] { RunReport(PrintCommands::DesignBill); });
+    run(design, [this] { runReport(PrintCommands::designBill); });
     run(AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7), [this] { batchPrint(); });
     run(AddAction("actOperate", QStringLiteral("【操作】"), Qt::Key_F3), [this] { showEntryMenu(); });
     connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
@@ -232,7 +232,7 @@ void MainWindow::BuildCommands() {
     m_saveHistory->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
 }
 
-void MainWindow::BuildToolStrip() {
+void MainWindow::buildToolStrip() {
     // A tool bar keeps every button reachable in a narrow window: what does not fit goes
     // behind its extension button instead of being cut off.
     auto* templateBar = addToolBar(QStringLiteral("模板选择"));
@@ -305,7 +305,7 @@ void MainWindow::BuildToolStrip() {
     }
 }
 
-void MainWindow::BuildMenus() {
+void MainWindow::buildMenus() {
     auto fill = [this](QMenu* menu, const QStringList& names) {
         for (const QString& n : names) {
             if (n == QLatin1String("-"))
@@ -357,7 +357,7 @@ void MainWindow::BuildMenus() {
                        "actPrint"});
 }
 
-void MainWindow::LoadTemplateList() {
+void MainWindow::loadTemplateList() {
     const QSignalBlocker block(m_templateBox);
     m_templateBox->clear();
     for (const TemplateList::Entry& t : TemplateList::All())
@@ -366,11 +366,11 @@ void MainWindow::LoadTemplateList() {
     m_templateBox->setEditText(QString());
 }
 
-int MainWindow::TemplateIdOf(const QString& name) const {
+int MainWindow::templateIdOf(const QString& name) const {
     return TemplateList::IdOf(name);
 }
 
-void MainWindow::SelectTemplate() {
+void MainWindow::selectTemplate() {
     QString name = m_doc.templateName();
     if (name.isEmpty())
         name = Options::LastTemplate.read();
@@ -390,7 +390,7 @@ void MainWindow::loadChosenTemplate() {
     formPicture->clear();
     m_doc.SetTemplate(nullptr, 0, {});
     const QString name = m_templateBox->currentText();
-    const int id = TemplateIdOf(name);
+    const int id = templateIdOf(name);
     auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
     model->DataSet = &m_doc.record();
     formPicture->setPixmap(QPixmap::fromImage(model->Picture));
@@ -412,7 +412,7 @@ void MainWindow::fitFormToView() {
                  std::max(0, (view.height() - print.height()) / 2));
 }
 
-void MainWindow::SaveSettings() {
+void MainWindow::saveSettings() {
     if (!m_templateBox->currentText().isEmpty())
         Options::LastTemplate.write(m_templateBox->currentText());
     Options::SaveHistory.write(m_saveHistory->isChecked());
@@ -443,7 +443,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         m_closed = true;
         Guarded::Run([this] {
             m_doc.ReturnNumbers();
-            SaveSettings();
+            saveSettings();
         });
     }
     QMainWindow::closeEvent(event);
@@ -465,7 +465,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::RunReport(const ReportRoutine& routine) {
+void MainWindow::runReport(const ReportRoutine& routine) {
     if (!m_doc.Template())
         return;
     m_doc.SpreadTicks();
@@ -475,7 +475,7 @@ void MainWindow::RunReport(const ReportRoutine& routine) {
     WaybillPrint recorder(m_doc, m_saveHistory->isChecked());
     routine(page, this, &recorder);
     if (recorder.Sent() > 0)
-        AfterPrinted();
+        afterPrinted();
 }
 
 void MainWindow::batchPrint() {
@@ -487,10 +487,10 @@ void MainWindow::batchPrint() {
     if (m_doc.PrintedAsIs(0))
         m_doc.NewDoc();
     BatchPrintDialog batch(
-        &m_call, [this](MemDataSet& out) { return m_call.GetTaobaoAddr(out); }, this);
+        &m_call, [this](MemDataSet& out) { return m_call.getTaobaoAddr(out); }, this);
     batch.records().Assign(m_doc.record());
     batch.PrepareBatch();
-    batch.SetComposer([this](const MemDataSet* records) {
+    batch.setComposer([this](const MemDataSet* records) {
         return ReportComposer::ComposeRecords(*m_doc.Template(), records);
     });
     batch.exec();
@@ -513,7 +513,7 @@ void MainWindow::batchPrint() {
     // a number print as they are.
     if (const QString message = m_doc.WithoutNumberMessage(); !message.isEmpty())
         ShowInfo(message);
-    RunReport(PrintCommands::PreviewBill);
+    runReport(PrintCommands::previewBill);
 }
 
 void MainWindow::designTemplate() {
@@ -521,12 +521,12 @@ void MainWindow::designTemplate() {
         TemplateDesigner designer(this);
         for (int i = 0; i < m_templateBox->count(); ++i)
             designer.templateNames() << m_templateBox->itemText(i);
-        designer.OpenTemplate(TemplateIdOf(m_templateBox->currentText()));
+        designer.openTemplate(templateIdOf(m_templateBox->currentText()));
         designer.showMaximized();
         designer.exec();
     }
-    LoadTemplateList();
-    SelectTemplate();
+    loadTemplateList();
+    selectTemplate();
 }
 
 void MainWindow::exportTemplate() {
@@ -548,23 +548,23 @@ void MainWindow::importTemplate() {
         return;
     // The list is loaded again once a file was chosen, whatever the import answers.
     const auto reload = qScopeGuard([this] {
-        LoadTemplateList();
-        SelectTemplate();
+        loadTemplateList();
+        selectTemplate();
     });
-    if (m_doc.Template()->ImportTemplate(file, [this](QString& name) { return m_call.RenameTemplate(name); }))
+    if (m_doc.Template()->ImportTemplate(file, [this](QString& name) { return m_call.renameTemplate(name); }))
         ShowInfo(QStringLiteral("导入成功"));
 }
 
 void MainWindow::openOptions() {
-    if (!m_call.ShowSysOption())
+    if (!m_call.showSysOption())
         return;
     m_doc.LoadOptions();
     // The dialog's history setting is what the user just chose; the check item follows it.
     m_saveHistory->setChecked(Options::SaveHistory.read());
-    ApplyServiceOption();
+    applyServiceOption();
 }
 
-void MainWindow::ApplyServiceOption() {
+void MainWindow::applyServiceOption() {
     if (!ServiceOptions::Enabled.read()) {
         if (m_service && m_service->Listening()) {
             m_service->Stop();
@@ -608,8 +608,8 @@ void MainWindow::openDatabaseSetup() {
     } catch (const AppError& e) {
         refused = e.text();
     }
-    LoadTemplateList();
-    SelectTemplate();
+    loadTemplateList();
+    selectTemplate();
     m_doc.NewDoc();
     if (refused.isEmpty())
         ShowInfo(QStringLiteral("已切换到%1。").arg(DbSettings::Current().Describe()));
@@ -619,21 +619,21 @@ void MainWindow::openDatabaseSetup() {
 
 void MainWindow::openMaintenance() {
     // A restore closes the connection: nothing may hold it then.
-    const bool restored = m_call.ShowSysData([this] { ReleaseDatabase(); });
+    const bool restored = m_call.showSysData([this] { ReleaseDatabase(); });
     if (!restored)
         return;
-    LoadTemplateList();
-    SelectTemplate();
+    loadTemplateList();
+    selectTemplate();
     m_doc.NewDoc();
 }
 
-void MainWindow::AfterShown() {
+void MainWindow::afterShown() {
     if (FirstStart::Pending()) {
         FirstStartWizard assistant(this);
         assistant.exec();
         Guarded::Run([this] { m_doc.NewDoc(); });
     }
-    ApplyServiceOption();
+    applyServiceOption();
     if (const int waiting = UnrecordedPrints::Waiting(); waiting > 0)
         ShowWarning(
             QStringLiteral("有 %1 张已打印的快递单还没有记入打印历史：打印时与数据库服务器的连接中断了。"
@@ -641,7 +641,7 @@ void MainWindow::AfterShown() {
                 .arg(waiting));
 }
 
-void MainWindow::AfterPrinted() {
+void MainWindow::afterPrinted() {
     const int total = m_doc.record().RecordCount();
     const int printed = m_doc.PrintedCount();
     if (printed < total) {
@@ -669,7 +669,7 @@ void MainWindow::showEntryMenu() {
     m_entryMenu->popup(m_docButton->mapToGlobal(QPoint(4, m_docButton->height())));
 }
 
-QString MainWindow::UserGuide() {
+QString MainWindow::userGuide() {
     // Beside the program in the build tree, or where the package installs it.
     const QDir exe(QApplication::applicationDirPath());
     for (const QString& candidate : {exe.filePath(QStringLiteral("guide/index.html")),
@@ -680,7 +680,7 @@ QString MainWindow::UserGuide() {
 }
 
 void MainWindow::openGuide() {
-    const QString guide = UserGuide();
+    const QString guide = userGuide();
     if (guide.isEmpty()) {
         ShowWarning(QStringLiteral("找不到操作说明（guide/index.html），请重新安装本程序。"));
         return;

@@ -26,8 +26,8 @@ public:
     ~MainWindow() override;
 
     Waybill& Doc() { return m_doc; }
-    ToolWindows& ZemCallForm() { return m_call; }
-    WaybillTemplate* CurPFObj() const { return m_doc.Template(); }
+    ToolWindows& zemCallForm() { return m_call; }
+    WaybillTemplate* curPFObj() const { return m_doc.Template(); }
     QComboBox* templateBox() const { return m_templateBox; }
     QSpinBox* copiesBox() const { return m_copies; } // 份数
     QAction* saveHistory() const { return m_saveHistory; }
@@ -38,18 +38,18 @@ public:
     // The command table, by action name ("actNewDoc", ...).
     QAction* Action(const QString& name) const;
 
-    void LoadTemplateList();
-    int TemplateIdOf(const QString& name) const;
-    void SelectTemplate();
+    void loadTemplateList();
+    int templateIdOf(const QString& name) const;
+    void selectTemplate();
     // Loads the template named by the chooser's text.
     void loadChosenTemplate();
-    void SaveSettings();
+    void saveSettings();
     // Re-centres the waybill in the scroll box (never at a negative position).
     void fitFormToView();
     // After a print (its jobs were recorded as they left): when every record is printed,
     // maybe a new waybill; when a batch stopped part-way, the printed ones leave it and the
     // rest stays open to be printed again.
-    void AfterPrinted();
+    void afterPrinted();
     // F7: the batch window, then one record per receiver with its own number, previewed.
     void batchPrint();
     // Options, then PrintMan, NewDocType, AfterPrint (and the history item) read again.
@@ -66,11 +66,11 @@ public:
     // Once the window is up at start: the first-start assistant where it is due (the open
     // waybill then takes the default sender it set), and a warning when printed waybills
     // still wait to be recorded.
-    void AfterShown();
+    void afterShown();
     // Lets go of everything that holds the database (the template, the held numbers).
     void ReleaseDatabase();
     // The print service runs while 系统设置 says so; a port it cannot take is told.
-    void ApplyServiceOption();
+    void applyServiceOption();
     PrintService* Service() const { return m_service.get(); }
 
 protected:
@@ -86,21 +86,21 @@ private:
     QWidget* m_form = nullptr;
     QAction* m_saveHistory = nullptr;
     QSpinBox* m_copies = nullptr;
-    void BuildToolStrip();
-    void BuildCommands();
-    void BuildMenus();
+    void buildToolStrip();
+    void buildCommands();
+    void buildMenus();
     QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut = {},
                        const QString& hint = {});
     using ReportRoutine = std::function<int(const ReportPage&, QWidget*, PrintJobs::JobRecorder*)>;
-    // Print, preview or design the open waybill; a print runs AfterPrinted once.
-    void RunReport(const ReportRoutine& routine);
+    // Print, preview or design the open waybill; a print runs afterPrinted once.
+    void runReport(const ReportRoutine& routine);
     // The waybill's sender ("S") or receiver ("R") into the address book, through its editor.
-    void SaveContact(const QString& side);
+    void saveContact(const QString& side);
     void saveValues();
     void showEntryMenu();
     void openGuide();
     // The user guide shipped with the program; empty when it is not there.
-    static QString UserGuide();
+    static QString userGuide();
     void showAbout();
 
     Waybill m_doc;

@@ -40,7 +40,7 @@ PreviewDialog::PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder, 
     layout->addWidget(m_status);
 
     bar->addAction(
-        AddButton(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintPages(); }));
+        AddButton(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printPages(); }));
     // Where a test print came out off, the calibration is one click away.
     if (m_page.calibrated && m_page.templateId > 0)
         bar->addAction(AddButton(QStringLiteral("打印机校准"), {}, [this] {
@@ -48,21 +48,21 @@ PreviewDialog::PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder, 
             window.exec();
         }));
     bar->addSeparator();
-    bar->addAction(AddButton(QStringLiteral("导出PDF"), {}, [this] { ExportPdf(); }));
-    bar->addAction(AddButton(QStringLiteral("导出图片"), {}, [this] { ExportImages(); }));
+    bar->addAction(AddButton(QStringLiteral("导出PDF"), {}, [this] { exportPdf(); }));
+    bar->addAction(AddButton(QStringLiteral("导出图片"), {}, [this] { exportImages(); }));
     bar->addSeparator();
     bar->addAction(
-        AddButton(QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { SetZoom(m_zoom * 1.25); }));
+        AddButton(QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { setZoom(m_zoom * 1.25); }));
     bar->addAction(
-        AddButton(QStringLiteral("缩小"), QKeySequence::ZoomOut, [this] { SetZoom(m_zoom / 1.25); }));
-    bar->addAction(AddButton(QStringLiteral("100%"), {}, [this] { SetZoom(1.0); }));
+        AddButton(QStringLiteral("缩小"), QKeySequence::ZoomOut, [this] { setZoom(m_zoom / 1.25); }));
+    bar->addAction(AddButton(QStringLiteral("100%"), {}, [this] { setZoom(1.0); }));
     bar->addSeparator();
-    bar->addAction(AddButton(QStringLiteral("首页"), Qt::Key_Home, [this] { ShowPage(0); }));
-    bar->addAction(AddButton(QStringLiteral("上一页"), Qt::Key_PageUp, [this] { ShowPage(m_current - 1); }));
+    bar->addAction(AddButton(QStringLiteral("首页"), Qt::Key_Home, [this] { showPage(0); }));
+    bar->addAction(AddButton(QStringLiteral("上一页"), Qt::Key_PageUp, [this] { showPage(m_current - 1); }));
     bar->addAction(
-        AddButton(QStringLiteral("下一页"), Qt::Key_PageDown, [this] { ShowPage(m_current + 1); }));
+        AddButton(QStringLiteral("下一页"), Qt::Key_PageDown, [this] { showPage(m_current + 1); }));
     bar->addAction(
-        AddButton(QStringLiteral("末页"), Qt::Key_End, [this] { ShowPage(m_page.PageCount() - 1); }));
+        AddButton(QStringLiteral("末页"), Qt::Key_End, [this] { showPage(m_page.PageCount() - 1); }));
     bar->addSeparator();
     bar->addAction(AddButton(QStringLiteral("关闭"), Qt::Key_Escape, [this] { reject(); }));
     Refresh();
@@ -78,7 +78,7 @@ QAction* PreviewDialog::AddButton(const QString& caption, const QKeySequence& sh
     return action;
 }
 
-QString PreviewDialog::StatusText() const {
+QString PreviewDialog::statusText() const {
     QString text = QStringLiteral("第 %1 页 共 %2 页").arg(m_current + 1).arg(m_page.PageCount());
     if (!m_cuts.isEmpty())
         text +=
@@ -86,12 +86,12 @@ QString PreviewDialog::StatusText() const {
     return text;
 }
 
-void PreviewDialog::ShowPage(int index) {
+void PreviewDialog::showPage(int index) {
     m_current = std::clamp(index, 0, std::max(0, m_page.PageCount() - 1));
     Refresh();
 }
 
-void PreviewDialog::SetZoom(double zoom) {
+void PreviewDialog::setZoom(double zoom) {
     m_zoom = std::clamp(zoom, 0.25, 4.0);
     Refresh();
 }
@@ -102,17 +102,17 @@ void PreviewDialog::Refresh() {
     const QImage image = ReportRenderer::RenderImage(m_page, m_current, ScreenDpi * m_zoom, false, &m_cuts);
     m_view->setPixmap(QPixmap::fromImage(image));
     m_view->resize(image.size());
-    m_status->setText(StatusText());
+    m_status->setText(statusText());
 }
 
-void PreviewDialog::PrintPages() {
-    m_printedRecords = std::max(m_printedRecords, PrintCommands::PrintRecords(m_page, this, {}, m_recorder));
+void PreviewDialog::printPages() {
+    m_printedRecords = std::max(m_printedRecords, PrintCommands::printRecords(m_page, this, {}, m_recorder));
     // Part of a batch went out: what remains is printed from the main window again.
     if (m_printedRecords > 0 && m_printedRecords < m_page.PageCount())
         reject();
 }
 
-bool PreviewDialog::ExportPdf(QString fileName) {
+bool PreviewDialog::exportPdf(QString fileName) {
     if (fileName.isEmpty())
         fileName =
             Seam::Current().SaveFileName(QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf)|*.pdf"),
@@ -125,7 +125,7 @@ bool PreviewDialog::ExportPdf(QString fileName) {
     return true;
 }
 
-bool PreviewDialog::ExportImages(QString fileName) {
+bool PreviewDialog::exportImages(QString fileName) {
     if (fileName.isEmpty())
         fileName = Seam::Current().SaveFileName(QStringLiteral("导出图片"),
                                                 QStringLiteral("PNG图片(*.png)|*.png|JPEG图片(*.jpg)|*.jpg"),

@@ -21,17 +21,17 @@ public:
 
     bool Printed() const { return m_printedRecords > 0; }
     // Records sent to the printer, from the first (all, or those of the jobs before a cancel).
-    int PrintedRecords() const { return m_printedRecords; }
+    int printedRecords() const { return m_printedRecords; }
     int CurrentPage() const { return m_current; }
     double Zoom() const { return m_zoom; }
-    QString StatusText() const;
+    QString statusText() const;
 
-    void ShowPage(int index);
-    void SetZoom(double zoom);
-    void PrintPages();
+    void showPage(int index);
+    void setZoom(double zoom);
+    void printPages();
     // Empty file name: asks through the file dialog.
-    bool ExportPdf(QString fileName = {});
-    bool ExportImages(QString fileName = {});
+    bool exportPdf(QString fileName = {});
+    bool exportImages(QString fileName = {});
 
 private:
     void Refresh();

@@ -33,15 +33,15 @@ QPageLayout LayoutOf(const ReportPage& page) {
 
 } // namespace
 
-void PrintCommands::SetPrinterChooser(PrinterChooser chooser) {
+void PrintCommands::setPrinterChooser(PrinterChooser chooser) {
     Chooser() = chooser ? std::move(chooser) : SystemDialog;
 }
 
 bool PrintCommands::Print(const ReportPage& page, QWidget* parent, const QString& preselect) {
-    return PrintRecords(page, parent, preselect) == page.PageCount();
+    return printRecords(page, parent, preselect) == page.PageCount();
 }
 
-int PrintCommands::PrintRecords(const ReportPage& composed, QWidget* parent, const QString& preselect,
+int PrintCommands::printRecords(const ReportPage& composed, QWidget* parent, const QString& preselect,
                                 PrintJobs::JobRecorder* recorder) {
     if (recorder && !recorder->Prepare())
         return 0;
@@ -105,20 +105,20 @@ int PrintCommands::PrintRecords(const ReportPage& composed, QWidget* parent, con
     return sent;
 }
 
-int PrintCommands::PrintBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
-    return PrintRecords(page, parent, {}, recorder);
+int PrintCommands::printBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
+    return printRecords(page, parent, {}, recorder);
 }
 
-int PrintCommands::PreviewBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
+int PrintCommands::previewBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
     return Preview(page, parent, recorder);
 }
 
 int PrintCommands::Preview(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
     PreviewDialog preview(page, recorder, parent);
     preview.exec();
-    return preview.PrintedRecords();
+    return preview.printedRecords();
 }
 
-int PrintCommands::DesignBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
+int PrintCommands::designBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder) {
     return Preview(page, parent, recorder);
 }

@@ -17,10 +17,10 @@ class QWidget;
 // given, is asked before the printer is chosen and records each job as it leaves.
 class PrintCommands {
 public:
-    static int PrintBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder);
-    static int PreviewBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder);
+    static int printBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder);
+    static int previewBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder);
     // There is no report designer: the composed page opens in the preview.
-    static int DesignBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder);
+    static int designBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder);
     static int Preview(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder = nullptr);
 
     // The template's printer preselected (or printed to directly when its template says
@@ -31,11 +31,11 @@ public:
     static bool Print(const ReportPage& page, QWidget* parent, const QString& preselect = {});
     // The same for a batch, which goes out in jobs (PrintJobs): answers how many records,
     // from the first, were sent: all, none, or those of the jobs before a cancel.
-    static int PrintRecords(const ReportPage& page, QWidget* parent, const QString& preselect = {},
+    static int printRecords(const ReportPage& page, QWidget* parent, const QString& preselect = {},
                             PrintJobs::JobRecorder* recorder = nullptr);
 
     // Chooses and sets up the printer; false when the user cancelled. Tests replace the
     // system print dialog through this.
     using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
-    static void SetPrinterChooser(PrinterChooser chooser);
+    static void setPrinterChooser(PrinterChooser chooser);
 };

@@ -16,22 +16,22 @@
 #include "PostcodeDialog.h"
 #include "RenameTemplateDialog.h"
 
-void ToolWindows::ShowSendMan() {
+void ToolWindows::showSendMan() {
     ContactListWindow window(QStringLiteral("S"), m_owner);
     window.exec();
 }
 
-void ToolWindows::ShowRcvMan() {
+void ToolWindows::showRcvMan() {
     ContactListWindow window(QStringLiteral("R"), m_owner);
     window.exec();
 }
 
-void ToolWindows::ShowCodes() {
+void ToolWindows::showCodes() {
     NumberPoolWindow window(m_owner);
     window.exec();
 }
 
-void ToolWindows::ShowBills() {
+void ToolWindows::showBills() {
     HistoryWindow window(m_owner);
     QObject::connect(&window, &HistoryWindow::reprintAsked, &window, [&window](const QList<qint64>& ids) {
         Guarded::Run([&] {
@@ -45,22 +45,22 @@ void ToolWindows::ShowBills() {
     window.exec();
 }
 
-bool ToolWindows::ShowSysOption() {
+bool ToolWindows::showSysOption() {
     OptionsDialog window(m_owner);
     return window.exec() == QDialog::Accepted;
 }
 
-bool ToolWindows::ShowSysData(const std::function<void()>& releaseDatabase) {
+bool ToolWindows::showSysData(const std::function<void()>& releaseDatabase) {
     MaintenanceDialog window(releaseDatabase, m_owner);
     window.exec();
     return window.Restored();
 }
 
-bool ToolWindows::RenameTemplate(QString& name) {
-    return ::RenameTemplate(name, m_owner);
+bool ToolWindows::renameTemplate(QString& name) {
+    return ::renameTemplate(name, m_owner);
 }
 
-bool ToolWindows::GetTaobaoAddr(MemDataSet& out) {
+bool ToolWindows::getTaobaoAddr(MemDataSet& out) {
     PasteAddressDialog window(m_owner);
     if (window.exec() != QDialog::Accepted)
         return false;
@@ -71,7 +71,7 @@ bool ToolWindows::GetTaobaoAddr(MemDataSet& out) {
 bool ToolWindows::Pick(const QString& type, bool multiSelect, MemDataSet& out) {
     ContactPicker picker(type, m_owner);
     picker.setMultiSelect(multiSelect);
-    picker.SetQueryDef(ContactListWindow::LinkQuery(type, QString()));
+    picker.setQueryDef(ContactListWindow::linkQuery(type, QString()));
     picker.exec();
     if (!picker.picked())
         return false;
@@ -79,18 +79,18 @@ bool ToolWindows::Pick(const QString& type, bool multiSelect, MemDataSet& out) {
     return true;
 }
 
-bool ToolWindows::PickSendMan(MemDataSet& out) {
+bool ToolWindows::pickSendMan(MemDataSet& out) {
     return Pick(QStringLiteral("S"), false, out);
 }
 
-bool ToolWindows::PickRcvMan(MemDataSet& out) {
+bool ToolWindows::pickRcvMan(MemDataSet& out) {
     return Pick(QStringLiteral("R"), false, out);
 }
 
-bool ToolWindows::PickRcvMans(MemDataSet& out) {
+bool ToolWindows::pickRcvMans(MemDataSet& out) {
     return Pick(QStringLiteral("R"), true, out);
 }
 
-QString ToolWindows::SpacePostCode(const QString& code) {
-    return ::SpacePostCode(code, m_owner);
+QString ToolWindows::spacePostCode(const QString& code) {
+    return ::spacePostCode(code, m_owner);
 }

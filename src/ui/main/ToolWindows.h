@@ -13,23 +13,23 @@ class ToolWindows : public PickService {
 public:
     explicit ToolWindows(QWidget* owner = nullptr) : m_owner(owner) {}
 
-    void ShowSendMan();
-    void ShowRcvMan();
-    void ShowCodes();
-    void ShowBills();
+    void showSendMan();
+    void showRcvMan();
+    void showCodes();
+    void showBills();
     // True when the user confirmed the options.
-    bool ShowSysOption();
+    bool showSysOption();
     // True when a restore replaced the database; releaseDatabase runs before it does.
-    bool ShowSysData(const std::function<void()>& releaseDatabase);
+    bool showSysData(const std::function<void()>& releaseDatabase);
     // The parsed address in `out` (one row, the columns of Links) when confirmed.
-    bool GetTaobaoAddr(MemDataSet& out);
+    bool getTaobaoAddr(MemDataSet& out);
     // The rename dialog preset with the name; true and the new name when confirmed.
-    bool RenameTemplate(QString& name);
+    bool renameTemplate(QString& name);
 
-    bool PickSendMan(MemDataSet& out) override;
-    bool PickRcvMan(MemDataSet& out) override;
-    bool PickRcvMans(MemDataSet& out) override;
-    QString SpacePostCode(const QString& code) override;
+    bool pickSendMan(MemDataSet& out) override;
+    bool pickRcvMan(MemDataSet& out) override;
+    bool pickRcvMans(MemDataSet& out) override;
+    QString spacePostCode(const QString& code) override;
 
 private:
     bool Pick(const QString& type, bool multiSelect, MemDataSet& out);

@@ -61,14 +61,14 @@ DatabaseDialog::DatabaseDialog(QWidget* parent) : QDialog(parent) {
     m_database->setText(current.IsPostgres() ? current.name : QStringLiteral("corvane"));
     m_user->setText(current.user);
     m_password->setText(DbSettings::Password());
-    connect(m_shared, &QRadioButton::toggled, this, [this] { UpdateEnabled(); });
-    Guarded::Connect(m_testButton, &QPushButton::clicked, this, [this] { TestConnection(); });
+    connect(m_shared, &QRadioButton::toggled, this, [this] { updateEnabled(); });
+    Guarded::Connect(m_testButton, &QPushButton::clicked, this, [this] { testConnection(); });
     Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (m_local->isChecked() || Complete())
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    UpdateEnabled();
+    updateEnabled();
 }
 
 DbSettings DatabaseDialog::Chosen() const {
@@ -83,7 +83,7 @@ DbSettings DatabaseDialog::Chosen() const {
     return s;
 }
 
-void DatabaseDialog::UpdateEnabled() {
+void DatabaseDialog::updateEnabled() {
     const bool shared = m_shared->isChecked();
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_host, m_port, m_database, m_user, m_password, m_testButton})
@@ -105,7 +105,7 @@ bool DatabaseDialog::Complete() {
     return false;
 }
 
-void DatabaseDialog::TestConnection() {
+void DatabaseDialog::testConnection() {
     if (!Complete())
         return;
     DbSettings::SetSessionPassword(m_password->text());

@@ -42,8 +42,8 @@ private:
     QLineEdit* m_host = nullptr;
     QPushButton* m_testButton = nullptr;
     QPushButton* m_okButton = nullptr;
-    void UpdateEnabled();
-    void TestConnection();
+    void updateEnabled();
+    void testConnection();
     // False (with the reason shown) when the shared settings are incomplete.
     bool Complete();
 };

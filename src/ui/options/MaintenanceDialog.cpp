@@ -45,7 +45,7 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
     billsGrid->addWidget(m_from, 0, 1);
     billsGrid->addWidget(new QLabel(QStringLiteral("到"), bills), 0, 2);
     billsGrid->addWidget(m_to, 0, 3);
-    billsGrid->addWidget(button(bills, QStringLiteral("清空选择日期"), &MaintenanceDialog::ClearRange), 0, 4);
+    billsGrid->addWidget(button(bills, QStringLiteral("清空选择日期"), &MaintenanceDialog::clearRange), 0, 4);
     billsGrid->addWidget(new QLabel(QStringLiteral("删除全部单据历史"), bills), 1, 0, 1, 4);
     billsGrid->addWidget(button(bills, QStringLiteral("全部清空"), &MaintenanceDialog::ClearAllBills), 1, 4);
     page->addWidget(bills);
@@ -53,7 +53,7 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
         const char* group;
         const char* text;
         void (MaintenanceDialog::*run)();
-    } contacts[] = {{"寄件人", "删除全部寄件人资料", &MaintenanceDialog::ClearSenders},
+    } contacts[] = {{"寄件人", "删除全部寄件人资料", &MaintenanceDialog::clearSenders},
                     {"收件人", "删除全部收件人资料", &MaintenanceDialog::ClearReceivers}};
     for (const auto& c : contacts) {
         auto* box = new QGroupBox(QString::fromUtf8(c.group), clearing);
@@ -67,8 +67,8 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
 
     auto* backup = new QWidget(tabs);
     auto* backupPage = new QVBoxLayout(backup);
-    backupPage->addWidget(button(backup, QStringLiteral("备份所有数据"), &MaintenanceDialog::BackupAll));
-    backupPage->addWidget(button(backup, QStringLiteral("恢复所有数据"), &MaintenanceDialog::RestoreAll));
+    backupPage->addWidget(button(backup, QStringLiteral("备份所有数据"), &MaintenanceDialog::backupAll));
+    backupPage->addWidget(button(backup, QStringLiteral("恢复所有数据"), &MaintenanceDialog::restoreAll));
     backupPage->addStretch();
     tabs->addTab(backup, QStringLiteral("数据备份与恢复"));
 
@@ -95,7 +95,7 @@ void MaintenanceDialog::Clear(const QString& question, const std::function<void(
     ShowInfo(success);
 }
 
-void MaintenanceDialog::ClearRange() {
+void MaintenanceDialog::clearRange() {
     Clear(QStringLiteral("确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"),
           [this] { DataMaintenance::ClearBills(m_from->date(), m_to->date()); });
 }
@@ -105,7 +105,7 @@ void MaintenanceDialog::ClearAllBills() {
           [] { DataMaintenance::ClearAllBills(); });
 }
 
-void MaintenanceDialog::ClearSenders() {
+void MaintenanceDialog::clearSenders() {
     Clear(QStringLiteral("确定清空寄件人信息吗？注意，删除不可恢复！"),
           [] { DataMaintenance::ClearLinks(QStringLiteral("S")); });
 }
@@ -121,7 +121,7 @@ void MaintenanceDialog::Initialize() {
         QStringLiteral("初始化成功"));
 }
 
-void MaintenanceDialog::BackupAll() {
+void MaintenanceDialog::backupAll() {
     const QString folder = DataMaintenance::BackupFolder();
     // The dialog opens in the folder; one made for it and left empty goes again.
     const bool made = !QFileInfo::exists(folder);
@@ -140,7 +140,7 @@ void MaintenanceDialog::BackupAll() {
     ShowInfo(QStringLiteral("备份成功"));
 }
 
-void MaintenanceDialog::RestoreAll() {
+void MaintenanceDialog::restoreAll() {
     const QString file = Seam::Current().OpenFileNameIn(
         QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"), DataMaintenance::BackupFolder());
     if (file.isEmpty())

@@ -13,13 +13,13 @@ public:
     // everything that holds the connection).
     explicit MaintenanceDialog(std::function<void()> releaseDatabase = {}, QWidget* parent = nullptr);
 
-    void ClearRange();
+    void clearRange();
     void ClearAllBills();
-    void ClearSenders();
+    void clearSenders();
     void ClearReceivers();
     void Initialize();
-    void BackupAll();
-    void RestoreAll();
+    void backupAll();
+    void restoreAll();
     bool Restored() const { return m_restored; }
 
     QDateEdit* fromDate() const { return m_from; }

@@ -48,7 +48,7 @@ void ColumnMapView::SetColumns(const QStringList& titles, const QList<SheetRow>&
             box->addItem(t.caption, t.key);
         const int at = box->findData(keys.value(c));
         box->setCurrentIndex(at < 0 ? 0 : at);
-        connect(box, &QComboBox::currentIndexChanged, this, &ColumnMapView::KeysChanged);
+        connect(box, &QComboBox::currentIndexChanged, this, &ColumnMapView::keysChanged);
         setCellWidget(c, 2, box);
     }
 }
@@ -56,10 +56,10 @@ void ColumnMapView::SetColumns(const QStringList& titles, const QList<SheetRow>&
 QStringList ColumnMapView::Keys() const {
     QStringList keys;
     for (int c = 0; c < m_titles.size(); ++c)
-        keys << FieldBox(c)->currentData().toString();
+        keys << fieldBox(c)->currentData().toString();
     return keys;
 }
 
-QComboBox* ColumnMapView::FieldBox(int column) const {
+QComboBox* ColumnMapView::fieldBox(int column) const {
     return qobject_cast<QComboBox*>(cellWidget(column, 2));
 }

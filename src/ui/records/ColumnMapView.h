@@ -19,10 +19,10 @@ public:
     void SetColumns(const QStringList& titles, const QList<SheetRow>& rows, const QStringList& keys);
     QStringList Titles() const { return m_titles; }
     QStringList Keys() const;
-    QComboBox* FieldBox(int column) const;
+    QComboBox* fieldBox(int column) const;
 
 Q_SIGNALS:
-    void KeysChanged();
+    void keysChanged();
 
 private:
     QList<ColumnMapping::Target> m_targets;

@@ -33,12 +33,12 @@ ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent)
         ds.SetValue(QStringLiteral("Type"), m_type);
         ds.SetValue(QStringLiteral("IsDefault"), 0);
     };
-    rows().BeforePost = [this](MemDataSet& ds) { QMainBeforePost(ds); };
+    rows().BeforePost = [this](MemDataSet& ds) { qMainBeforePost(ds); };
     disconnect(saveAddButton(), nullptr, this, nullptr);
     Guarded::Connect(saveAddButton(), &QPushButton::clicked, this, [this] { saveAndAdd(); });
 }
 
-void ContactEditDialog::BindFields() {
+void ContactEditDialog::bindFields() {
     int row = 0;
     auto line = [this, &row](const QString& caption, const QString& field) {
         auto* label = new QLabel(caption, body());
@@ -71,7 +71,7 @@ void ContactEditDialog::BindFields() {
     m_address->setObjectName(QStringLiteral("edtA"));
     m_address->setFixedHeight(60);
     m_address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    m_address->Bind(&rows(), QStringLiteral("A"));
+    m_address->bind(&rows(), QStringLiteral("A"));
     MarkRequired(m_address, addressLabel);
     fields()->addWidget(addressLabel, row, 0);
     fields()->addWidget(m_address, row++, 1);
@@ -90,7 +90,7 @@ void ContactEditDialog::Refuse(bool warning, const QString& text, QWidget* focus
     throw EAbort();
 }
 
-void ContactEditDialog::QMainBeforePost(MemDataSet& ds) {
+void ContactEditDialog::qMainBeforePost(MemDataSet& ds) {
     const bool inserting = Inserting();
     if (inserting)
         ds.SetValue(QStringLiteral("CrtTime"), Database::DateTimeText(Seam::Current().Now()));

@@ -29,9 +29,9 @@ private:
     FieldEdit* m_address = nullptr;
     // The checks before a contact is written; refuses with a message and the focus on
     // the field to fill.
-    void QMainBeforePost(MemDataSet& ds);
+    void qMainBeforePost(MemDataSet& ds);
     [[noreturn]] void Refuse(bool warning, const QString& text, QWidget* focus);
-    void BindFields() override;
+    void bindFields() override;
 
     QString m_type;
 };

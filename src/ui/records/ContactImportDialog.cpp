@@ -50,14 +50,14 @@ ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent) 
     for (QPushButton* b : {getFormat, load, confirm, exit})
         b->setAutoDefault(false);
     Guarded::Connect(getFormat, &QPushButton::clicked, this, [] { SaveLinkExcel(); });
-    Guarded::Connect(load, &QPushButton::clicked, this, [this] { LoadWorkbook(); });
-    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { ConfirmImport(); });
+    Guarded::Connect(load, &QPushButton::clicked, this, [this] { loadWorkbook(); });
+    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { confirmImport(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool ContactImportDialog::LoadWorkbook(const QString& path) {
+bool ContactImportDialog::loadWorkbook(const QString& path) {
     if (path.isEmpty()) {
-        if (!m_preview->ChooseAndLoad())
+        if (!m_preview->chooseAndLoad())
             return false;
     } else {
         m_preview->Load(path);
@@ -68,12 +68,12 @@ bool ContactImportDialog::LoadWorkbook(const QString& path) {
     return true;
 }
 
-bool ContactImportDialog::ConfirmImport() {
+bool ContactImportDialog::confirmImport() {
     const QString type = m_sender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
     const QStringList keys = m_map->Keys();
     if (m_preview->rows().RecordCount() > 0)
         ColumnMapping::RequireReceiver(keys);
-    if (!m_preview->ConfirmAndImport([this, &type, &keys](const SheetPreview::Progress& progress) {
+    if (!m_preview->confirmAndImport([this, &type, &keys](const SheetPreview::Progress& progress) {
             const ContactImport::Outcome done =
                 ContactImport::Import(m_preview->rows(), type, keys, progress);
             return SheetPreview::Outcome{

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-ListQuery ContactListWindow::LinkQuery(const QString& type, const QString& orderBy) {
+ListQuery ContactListWindow::linkQuery(const QString& type, const QString& orderBy) {
     ListQuery def = ListQuery::OfContacts(type, orderBy);
     if (type == QLatin1String("S"))
         def.EditClass = [](QWidget* parent) -> RecordEditDialog* {
@@ -22,13 +22,13 @@ ListQuery ContactListWindow::LinkQuery(const QString& type, const QString& order
 }
 
 ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
-    : RecordListWindow(LinkQuery(type, QStringLiteral(" order by ID")), parent) {
+    : RecordListWindow(linkQuery(type, QStringLiteral(" order by ID")), parent) {
     const bool senders = type == QLatin1String("S");
     setWindowTitle(senders ? QStringLiteral("寄件人管理") : QStringLiteral("收件人管理"));
     searchLayout()->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("edtWhere"));
-    AddSearchBox(m_search);
+    addSearchBox(m_search);
     QStringList fields{"Man"};
     QStringList titles{"联系人"};
     if (senders) {
@@ -39,6 +39,6 @@ ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
     SetColumns(fields + LinkColumns::Fields(), titles + LinkColumns::Titles());
 }
 
-void ContactListWindow::BuildWhere() {
+void ContactListWindow::buildWhere() {
     queryDef().SetSearch(LinkColumns::SearchColumns(), m_search->text());
 }

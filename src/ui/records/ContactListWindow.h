@@ -10,12 +10,12 @@ class ContactListWindow : public RecordListWindow {
 public:
     ContactListWindow(const QString& type, QWidget* parent = nullptr);
     // The definition of the managers' and pickers' lists of that type.
-    static ListQuery LinkQuery(const QString& type, const QString& orderBy);
+    static ListQuery linkQuery(const QString& type, const QString& orderBy);
 
     QLineEdit* searchBox() const { return m_search; }
 
 protected:
-    void BuildWhere() override;
+    void buildWhere() override;
 
 private:
     QLineEdit* m_search = nullptr;

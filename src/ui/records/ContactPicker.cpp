@@ -21,7 +21,7 @@ ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicke
     refresh->setAutoDefault(false);
     topLayout()->addWidget(refresh);
     m_search->setFocus();
-    SetSearchBox(m_search);
+    setSearchBox(m_search);
     Guarded::Connect(m_search, &QLineEdit::textChanged, this, [this] { runQuery(); });
     connect(refresh, &QPushButton::clicked, this, [this] {
         m_indexLoaded = false;
@@ -29,7 +29,7 @@ ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicke
     });
 }
 
-void ContactPicker::LoadRows() {
+void ContactPicker::loadRows() {
     if (!m_indexLoaded) {
         m_index.Load(m_type);
         m_indexLoaded = true;

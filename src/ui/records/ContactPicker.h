@@ -14,8 +14,8 @@ public:
     QLineEdit* searchBox() const { return m_search; }
 
 protected:
-    void LoadRows() override;
-    void AfterEdit() override { m_indexLoaded = false; }
+    void loadRows() override;
+    void afterEdit() override { m_indexLoaded = false; }
 
 private:
     QLineEdit* m_search = nullptr;

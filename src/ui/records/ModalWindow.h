@@ -9,7 +9,7 @@ public:
     explicit ModalWindow(QWidget* parent = nullptr);
 
 protected:
-    virtual void AfterShow() {}
+    virtual void afterShow() {}
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -62,7 +62,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     address->setObjectName(QStringLiteral("edtA"));
     address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     address->setPalette(tip);
-    address->Bind(&m_contact, QStringLiteral("A"));
+    address->bind(&m_contact, QStringLiteral("A"));
     grid->addWidget(new QLabel(QStringLiteral("收件地址"), this), 6, 0);
     grid->addWidget(address, 6, 1, 1, 3);
     setTabOrder(previous, address);

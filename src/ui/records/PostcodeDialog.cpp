@@ -42,7 +42,7 @@ void PostcodeDialog::Confirm() {
     accept();
 }
 
-QString SpacePostCode(const QString& code, QWidget* parent) {
+QString spacePostCode(const QString& code, QWidget* parent) {
     PostcodeDialog dialog(code, parent);
     dialog.exec();
     return dialog.Answer();

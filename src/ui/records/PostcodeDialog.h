@@ -23,4 +23,4 @@ private:
 };
 
 // Opens the dialog on the code (blanks removed) and answers the spaced text, or empty.
-QString SpacePostCode(const QString& code, QWidget* parent = nullptr);
+QString spacePostCode(const QString& code, QWidget* parent = nullptr);

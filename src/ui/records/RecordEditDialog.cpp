@@ -34,42 +34,42 @@ RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent) {
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void RecordEditDialog::BindOnce() {
+void RecordEditDialog::bindOnce() {
     if (!m_fieldsBound) {
         m_fieldsBound = true;
-        BindFields();
+        bindFields();
     }
 }
 
-void RecordEditDialog::OpenNew(const QString& table) {
+void RecordEditDialog::openNew(const QString& table) {
     m_table = table;
     TableRows::LoadEmpty(m_rows, table);
-    BindOnce();
+    bindOnce();
     m_new = true;
     m_rows.Append();
 }
 
-void RecordEditDialog::OpenRow(const QString& table, qint64 id) {
+void RecordEditDialog::openRow(const QString& table, qint64 id) {
     m_table = table;
     TableRows::LoadRow(m_rows, table, id);
-    BindOnce();
+    bindOnce();
     m_new = false;
     if (m_rows.RecordCount() == 0)
         throw AppError(QStringLiteral("该记录已不存在"));
     m_rows.Edit();
 }
 
-bool RecordEditDialog::SaveData() {
-    BeforeSave();
+bool RecordEditDialog::saveData() {
+    beforeSave();
     try {
         m_rows.Post();
     } catch (const EAbort&) {
         return false;
     }
-    if (!CanSave())
+    if (!canSave())
         return false;
     WriteRow();
-    AfterSave();
+    afterSave();
     return true;
 }
 
@@ -87,12 +87,12 @@ void RecordEditDialog::WriteRow() {
 }
 
 void RecordEditDialog::saveAndClose() {
-    if (SaveData())
+    if (saveData())
         accept();
 }
 
 void RecordEditDialog::saveAndAdd() {
-    if (!SaveData())
+    if (!saveData())
         return;
     m_new = true;
     m_rows.EmptyDataSet();

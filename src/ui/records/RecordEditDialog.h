@@ -14,13 +14,13 @@ public:
     explicit RecordEditDialog(QWidget* parent = nullptr);
 
     // A new row of the table, in insert state.
-    void OpenNew(const QString& table);
+    void openNew(const QString& table);
     // The row with that ID, in edit state.
-    void OpenRow(const QString& table, qint64 id);
+    void openRow(const QString& table, qint64 id);
 
     // Validates (the dataset's before-post hook may refuse) and writes the row. False
     // when refused; the typed values stay.
-    bool SaveData();
+    bool saveData();
     void saveAndClose();
     void saveAndAdd();
 
@@ -34,11 +34,11 @@ public:
     QPushButton* exitButton() const { return m_exitButton; }
 
 protected:
-    // Once the row's columns are known (first OpenNew or OpenRow): the data-aware controls.
-    virtual void BindFields() {}
-    virtual bool CanSave() { return true; }
-    virtual void BeforeSave() {}
-    virtual void AfterSave() {}
+    // Once the row's columns are known (first openNew or openRow): the data-aware controls.
+    virtual void bindFields() {}
+    virtual bool canSave() { return true; }
+    virtual void beforeSave() {}
+    virtual void afterSave() {}
     // Whether the current row is still to be added to the table.
     bool Inserting() const { return m_new; }
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,7 +53,7 @@ private:
     QWidget* m_body = nullptr;
     void WriteRow();
 
-    void BindOnce();
+    void bindOnce();
 
     QString m_table;
     bool m_new = false;

@@ -52,30 +52,30 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     m_status = new QLabel(this);
     layout->addWidget(m_status);
 
-    m_queryAction = AddCommand(QStringLiteral("查询"), Qt::Key_F5, [this] { runQuery(); });
-    m_newAction = AddCommand(QStringLiteral("新增"), {}, [this] { addRow(); });
-    m_editAction = AddCommand(QStringLiteral("修改"), {}, [this] { editRow(); });
-    m_deleteAction = AddCommand(QStringLiteral("删除"), {}, [this] { deleteRows(); });
-    m_importAction = AddCommand(QStringLiteral("Excel导入"), {}, [this] { importSheet(); });
-    m_exportAction = AddCommand(QStringLiteral("数据导出"), {}, [this] { exportSheet(); });
-    m_exitAction = AddCommand(QStringLiteral("退出"), {}, [this] { reject(); });
+    m_queryAction = addCommand(QStringLiteral("查询"), Qt::Key_F5, [this] { runQuery(); });
+    m_newAction = addCommand(QStringLiteral("新增"), {}, [this] { addRow(); });
+    m_editAction = addCommand(QStringLiteral("修改"), {}, [this] { editRow(); });
+    m_deleteAction = addCommand(QStringLiteral("删除"), {}, [this] { deleteRows(); });
+    m_importAction = addCommand(QStringLiteral("Excel导入"), {}, [this] { importSheet(); });
+    m_exportAction = addCommand(QStringLiteral("数据导出"), {}, [this] { exportSheet(); });
+    m_exitAction = addCommand(QStringLiteral("退出"), {}, [this] { reject(); });
     m_buttons->addStretch();
     if (!m_query.EditClass) {
         m_newAction->setVisible(false);
         m_editAction->setVisible(false);
     }
     Guarded::Connect(m_grid, &QTableView::doubleClicked, this, [this] { editRow(); });
-    connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordListWindow::UpdateStatus);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordListWindow::updateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &RecordListWindow::UpdateStatus);
-    UpdateStatus();
+            &RecordListWindow::updateStatus);
+    updateStatus();
 }
 
-QAction* RecordListWindow::InsertCommand(QAction* before, const QString& caption, std::function<void()> run) {
-    return AddCommand(caption, {}, std::move(run), before);
+QAction* RecordListWindow::insertCommand(QAction* before, const QString& caption, std::function<void()> run) {
+    return addCommand(caption, {}, std::move(run), before);
 }
 
-void RecordListWindow::AddSearchBox(QLineEdit* box) {
+void RecordListWindow::addSearchBox(QLineEdit* box) {
     m_searchLayout->addWidget(box, 1);
     Guarded::Connect(box, &QLineEdit::returnPressed, this, [this] { runQuery(); });
 }
@@ -84,7 +84,7 @@ int RecordListWindow::CurrentRow() const {
     return std::max(0, m_grid->currentIndex().row());
 }
 
-QAction* RecordListWindow::AddCommand(const QString& caption, const QKeySequence& shortcut,
+QAction* RecordListWindow::addCommand(const QString& caption, const QKeySequence& shortcut,
                                       std::function<void()> run, QAction* before) {
     auto* action = new QAction(caption, this);
     if (!shortcut.isEmpty())
@@ -112,7 +112,7 @@ void RecordListWindow::SetColumns(const QStringList& fields, const QStringList& 
     m_rows->SetColumns(fields, titles);
 }
 
-void RecordListWindow::MakeReportList() {
+void RecordListWindow::makeReportList() {
     m_reportList = true;
     m_newAction->setVisible(false);
     m_editAction->setVisible(false);
@@ -125,7 +125,7 @@ bool RecordListWindow::HasRows() const {
 
 void RecordListWindow::runQuery() {
     m_queried = true;
-    BuildWhere();
+    buildWhere();
     m_rows->Clear();
     m_rows->LoadKeys(m_query.Statement(), m_query.Binds());
     if (HasRows())
@@ -137,7 +137,7 @@ void RecordListWindow::addRow() {
     if (!m_query.EditClass)
         return;
     std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
-    editor->OpenNew(m_query.TableName);
+    editor->openNew(m_query.TableName);
     editor->exec();
     editor.reset();
     runQuery();
@@ -148,7 +148,7 @@ void RecordListWindow::editRow() {
         return;
     const int row = CurrentRow();
     std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
-    editor->OpenRow(m_query.TableName, m_rows->KeyAt(row));
+    editor->openRow(m_query.TableName, m_rows->KeyAt(row));
     editor->exec();
     editor.reset();
     runQuery();
@@ -217,11 +217,11 @@ void RecordListWindow::exportSheet() {
     SpreadsheetWriter::Write(file, sheet);
 }
 
-QString RecordListWindow::StatusText() const {
+QString RecordListWindow::statusText() const {
     const int row = HasRows() ? CurrentRow() + 1 : 0;
     return QStringLiteral("第 %1 笔  共 %2 笔").arg(row).arg(m_rows->Count());
 }
 
-void RecordListWindow::UpdateStatus() {
-    m_status->setText(StatusText());
+void RecordListWindow::updateStatus() {
+    m_status->setText(statusText());
 }

@@ -11,8 +11,8 @@ class QLineEdit;
 class QTableView;
 
 // A list of one table's rows: query, add, edit, delete, export, import. Concrete windows
-// state their table, statement, key and editor (DefineQuery) and turn their search
-// controls into a filter (BuildWhere).
+// state their table, statement, key and editor (the ListQuery they pass in) and turn
+// their search controls into a filter (buildWhere).
 class RecordListWindow : public ModalWindow {
     Q_OBJECT
 public:
@@ -26,7 +26,7 @@ public:
     void exportSheet();
     // The contact import; the number pool brings its own.
     virtual void importSheet();
-    QString StatusText() const;
+    QString statusText() const;
 
     ListQuery& queryDef() { return m_query; }
 
@@ -44,16 +44,16 @@ public:
     QAction* exitAction() const { return m_exitAction; }
 
 protected:
-    virtual void BuildWhere() {}
-    void AfterShow() override { runQuery(); }
+    virtual void buildWhere() {}
+    void afterShow() override { runQuery(); }
     // A search box of the window: Enter in it runs 查询.
-    void AddSearchBox(QLineEdit* box);
+    void addSearchBox(QLineEdit* box);
     // Visible columns with their titles; hidden ones are not listed.
     void SetColumns(const QStringList& fields, const QStringList& titles);
     // A report list: no add, edit or import, and a deletion says "删除成功".
-    void MakeReportList();
+    void makeReportList();
     // A button of the window's own, placed before the button of `before`.
-    QAction* InsertCommand(QAction* before, const QString& caption, std::function<void()> run);
+    QAction* insertCommand(QAction* before, const QString& caption, std::function<void()> run);
     int CurrentRow() const;
 
 private:
@@ -69,9 +69,9 @@ private:
     PagedRowsModel* m_rows = nullptr;
     QTableView* m_grid = nullptr;
     QWidget* m_searchPanel = nullptr;
-    QAction* AddCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run,
+    QAction* addCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run,
                         QAction* before = nullptr);
-    void UpdateStatus();
+    void updateStatus();
     bool HasRows() const;
 
     QHBoxLayout* m_buttons = nullptr;

@@ -69,13 +69,13 @@ void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titl
     m_pickNone->setVisible(m_multiSelect);
 }
 
-void RecordPicker::SetSearchBox(QLineEdit* box) {
+void RecordPicker::setSearchBox(QLineEdit* box) {
     m_searchBox = box;
     box->installEventFilter(this);
     m_grid->installEventFilter(this);
 }
 
-void RecordPicker::PickCurrent() {
+void RecordPicker::pickCurrent() {
     if (!m_rows || m_rows->Count() == 0)
         return;
     if (!m_multiSelect)
@@ -88,7 +88,7 @@ bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_rows && (watched == m_searchBox || watched == m_grid)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded::Run([this] { PickCurrent(); });
+            Guarded::Run([this] { pickCurrent(); });
             return true;
         }
         if (watched == m_searchBox && (key == Qt::Key_Down || key == Qt::Key_Up) && m_rows->Count() > 0) {
@@ -116,13 +116,13 @@ bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
     return ModalWindow::eventFilter(watched, event);
 }
 
-void RecordPicker::SetQueryDef(const ListQuery& def) {
+void RecordPicker::setQueryDef(const ListQuery& def) {
     m_query = def;
     m_rows = new PagedRowsModel(Database::Instance()->Connection(), def.TableName, def.KeyField, this);
     m_grid->setModel(m_rows);
-    connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordPicker::UpdateStatus);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordPicker::updateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &RecordPicker::UpdateStatus);
+            &RecordPicker::updateStatus);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Guarded::Run([this, index] {
             if (!m_multiSelect)
@@ -134,14 +134,14 @@ void RecordPicker::SetQueryDef(const ListQuery& def) {
     runQuery();
 }
 
-void RecordPicker::LoadRows() {
+void RecordPicker::loadRows() {
     m_tickAnchor = -1;
     m_rows->LoadKeys(m_query.Statement(), m_query.Binds());
 }
 
 void RecordPicker::runQuery() {
-    BuildWhere();
-    LoadRows();
+    buildWhere();
+    loadRows();
     if (m_rows->Count() > 0)
         m_grid->selectRow(0);
     GridColumns::Fit(m_grid);
@@ -184,34 +184,34 @@ void RecordPicker::pickNothing() {
     reject();
 }
 
-void RecordPicker::OpenEditor(qint64 id) {
+void RecordPicker::openEditor(qint64 id) {
     if (!m_query.EditClass)
         return;
     std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
     if (id < 0)
-        editor->OpenNew(m_query.TableName);
+        editor->openNew(m_query.TableName);
     else
-        editor->OpenRow(m_query.TableName, id);
+        editor->openRow(m_query.TableName, id);
     editor->exec();
     editor.reset();
-    AfterEdit();
+    afterEdit();
     runQuery();
 }
 
 void RecordPicker::addRow() {
-    OpenEditor(-1);
+    openEditor(-1);
 }
 
 void RecordPicker::editRow() {
     if (m_rows && m_rows->Count() > 0)
-        OpenEditor(m_rows->KeyAt(CurrentRow()));
+        openEditor(m_rows->KeyAt(CurrentRow()));
 }
 
-QString RecordPicker::StatusText() const {
+QString RecordPicker::statusText() const {
     const int count = m_rows ? m_rows->Count() : 0;
     return QStringLiteral("第%1条 共%2条").arg(count > 0 ? CurrentRow() + 1 : 0).arg(count);
 }
 
-void RecordPicker::UpdateStatus() {
-    m_status->setText(StatusText());
+void RecordPicker::updateStatus() {
+    m_status->setText(statusText());
 }

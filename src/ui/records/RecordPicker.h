@@ -19,13 +19,13 @@ public:
     explicit RecordPicker(QWidget* parent = nullptr);
 
     // Takes the opener's definition and runs the first query. Set multiSelect first.
-    void SetQueryDef(const ListQuery& def);
+    void setQueryDef(const ListQuery& def);
     void runQuery();
     void pickChosen();
     void pickNothing();
     void addRow();
     void editRow();
-    QString StatusText() const;
+    QString statusText() const;
 
     void setMultiSelect(bool on) { m_multiSelect = on; }
     bool multiSelect() const { return m_multiSelect; }
@@ -44,15 +44,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    virtual void BuildWhere() {}
+    virtual void buildWhere() {}
     // The rows of the list; by default the keys of the composed statement.
-    virtual void LoadRows();
+    virtual void loadRows();
     // After an add or edit, before the list is queried again.
-    virtual void AfterEdit() {}
+    virtual void afterEdit() {}
     void SetColumns(const QStringList& fields, const QStringList& titles);
     // The search box: Up and Down move in the list, Enter picks the row (ticks it with
     // multiSelect), as Enter on a row of the list does.
-    void SetSearchBox(QLineEdit* box);
+    void setSearchBox(QLineEdit* box);
 
 private:
     bool m_multiSelect = false;
@@ -65,10 +65,10 @@ private:
     QPushButton* m_pickNone = nullptr;
     QPushButton* m_pickAll = nullptr;
     QTableView* m_grid = nullptr;
-    void PickCurrent();
-    void UpdateStatus();
+    void pickCurrent();
+    void updateStatus();
     int CurrentRow() const;
-    void OpenEditor(qint64 id);
+    void openEditor(qint64 id);
 
     QLabel* m_status = nullptr;
     int m_tickAnchor = -1; // row of the last tick clicked

@@ -27,17 +27,17 @@ SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_grid, 1);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
-    connect(&m_rows, &MemDataSet::CurrentChanged, this, &SheetPreview::UpdateStatus);
-    connect(&m_rows, &MemDataSet::RowsChanged, this, &SheetPreview::UpdateStatus);
+    connect(&m_rows, &MemDataSet::CurrentChanged, this, &SheetPreview::updateStatus);
+    connect(&m_rows, &MemDataSet::RowsChanged, this, &SheetPreview::updateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
                 if (i.isValid() && i.row() != m_rows.CurrentRow())
                     m_rows.SetCurrentRow(i.row());
             });
-    UpdateStatus();
+    updateStatus();
 }
 
-bool SheetPreview::ChooseAndLoad() {
+bool SheetPreview::chooseAndLoad() {
     const QString file =
         Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter());
     if (file.isEmpty())
@@ -54,7 +54,7 @@ void SheetPreview::Load(const QString& path) {
         ShowWarning(sheet.notes.join(QLatin1Char('\n')));
 }
 
-bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)>& import) {
+bool SheetPreview::confirmAndImport(const std::function<Outcome(const Progress&)>& import) {
     const int count = m_rows.RecordCount();
     if (!m_rows.Active() || count == 0 || !AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
         return false;
@@ -78,12 +78,12 @@ bool SheetPreview::ConfirmAndImport(const std::function<Outcome(const Progress&)
     return true;
 }
 
-QString SheetPreview::StatusText() const {
+QString SheetPreview::statusText() const {
     return QStringLiteral("第%1条 共%2条")
         .arg(m_rows.RecordCount() ? m_rows.CurrentRow() + 1 : 0)
         .arg(m_rows.RecordCount());
 }
 
-void SheetPreview::UpdateStatus() {
-    m_status->setText(StatusText());
+void SheetPreview::updateStatus() {
+    m_status->setText(statusText());
 }

@@ -18,7 +18,7 @@ public:
 
     // Asks for a workbook and loads it; a file that cannot be read shows its message
     // and the preview keeps what it held. False when nothing was loaded.
-    bool ChooseAndLoad();
+    bool chooseAndLoad();
     // Loads the file (throws AppError).
     void Load(const QString& path);
 
@@ -32,18 +32,18 @@ public:
     // "确定导入数据吗? 共N条", then the import with a progress dialog that can cancel,
     // then "导入成功" with the note. False when there was nothing, the user declined or
     // cancelled, or nothing could be added.
-    bool ConfirmAndImport(const std::function<Outcome(const Progress&)>& import);
+    bool confirmAndImport(const std::function<Outcome(const Progress&)>& import);
 
     // The rows read, as they will be imported.
     MemDataSet& rows() { return m_rows; }
     const MemDataSet& rows() const { return m_rows; }
     QTableView* grid() const { return m_grid; }
     QLabel* statusLabel() const { return m_status; }
-    QString StatusText() const;
+    QString statusText() const;
 
 private:
     MemDataSet m_rows;
     QTableView* m_grid = nullptr;
     QLabel* m_status = nullptr;
-    void UpdateStatus();
+    void updateStatus();
 };
