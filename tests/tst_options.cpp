@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "CupsQueue.h"
 #include "DataMaintenance.h"
 #include "Database.h"
 #include "FieldEdit.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -81,7 +83,80 @@ void Fill() {
 
 class TestOptions : public QObject {
     Q_OBJECT
+    std::unique_ptr<CupsQueue> m_cups;
+
 private Q_SLOTS:
+    void initTestCase() {
+        m_cups = std::make_unique<CupsQueue>("OptionsTest");
+        if (m_cups->failure().isEmpty())
+            qputenv("CUPS_SERVER", m_cups->server().toLocal8Bit());
+    }
+    void cleanupTestCase() { m_cups.reset(); }
+
+    // While a web page's task prints into the database, 系统数据维护 (restore, clear) and
+    // 数据库设置 wait: the user is told, nothing opens.
+    void maintenanceWaitsForAWebTask() {
+        if (!m_cups->failure().isEmpty())
+            QSKIP(qPrintable("no CUPS queue here: " + m_cups->failure()));
+        TestData data;
+        data.OpenDatabase();
+        ScriptedSeam seam;
+        TestData::AddTemplate(
+            "网单", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n");
+        Database::Instance()->Exec(
+            "insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', ?, ?, ?, 1)",
+            {"网店", "13900001111", "上海市徐汇区漕溪北路1号"});
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        ServiceOptions::Port.write(QString::number(probe.serverPort()));
+        probe.close();
+        ServiceOptions::Enabled.write(true);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.applyServiceOption();
+        QVERIFY(w.Service() && w.Service()->Listening());
+        ServiceClient page;
+        QVERIFY(page.Open(w.Service()->Port()));
+        QJsonArray documents;
+        for (int i = 0; i < 1000; ++i)
+            documents.append(QJsonObject{{"documentID", i},
+                                         {"fields", QJsonObject{{"R_Man", "收件"},
+                                                                {"R_Mobile", "13800000000"},
+                                                                {"R_A", "浙江省杭州市西湖区文三路1号"}}}});
+        bool asked = false;
+        int opened = 0;
+        page.onMessage = [&](const QJsonObject& m) {
+            if (asked || m.value("status") != "printed")
+                return;
+            asked = true;
+            for (const char* action : {"actSysData", "actDbSetup"}) {
+                WhenModal<QDialog>(
+                    [&opened](QDialog* dialog) {
+                        ++opened;
+                        dialog->reject();
+                    },
+                    50);
+                w.Action(action)->trigger();
+            }
+        };
+        page.Send({{"cmd", "print"},
+                   {"requestID", 1},
+                   {"task", QJsonObject{{"taskID", "W1"},
+                                        {"template", "网单"},
+                                        {"printer", "OptionsTest"},
+                                        {"documents", documents}}}});
+        QVERIFY(page.WaitNotices("W1", 1000, 300000));
+        QVERIFY(asked);
+        QCOMPARE(opened, 0);
+        int told = 0;
+        for (const auto& shown : seam.messages)
+            told += shown.text.startsWith("网页打印任务正在打印");
+        QCOMPARE(told, 2);
+        QCOMPARE(page.Notices("W1").last().value("status").toString(), QStringLiteral("printed"));
+        QTest::qWait(600); // the watch for a dialog that should not open has ended
+        QCOMPARE(opened, 0);
+    }
     void optionsFreshInstall() {
         TestData data;
         OptionsDialog dialog;

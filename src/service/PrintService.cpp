@@ -70,6 +70,10 @@ bool PrintService::Listening() const {
     return m_v4 && m_v4->isListening();
 }
 
+bool PrintService::Busy() const {
+    return m_tasks->Busy();
+}
+
 QString PrintService::Start(quint16 port) {
     Stop();
     if (port == 0) {

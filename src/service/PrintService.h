@@ -32,6 +32,8 @@ public:
     // current document.
     void Stop();
     bool Listening() const;
+    // A task is printing now (its waybills are being drawn and recorded).
+    bool Busy() const;
     quint16 Port() const { return m_port; }
     // Unknown origins are asked about (the desktop program) or refused and logged.
     void SetAskOrigins(bool ask) { m_askOrigins = ask; }

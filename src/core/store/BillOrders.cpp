@@ -7,6 +7,20 @@
 
 namespace BillOrders {
 
+namespace {
+
+template <typename T> QVariantList Binds(const QList<T>& values) {
+    return QVariantList(values.cbegin(), values.cend());
+}
+
+// The number a history row printed: the pool's (BillNo), else the one scanned in.
+QString NumberAt(const QSqlQuery& q, int billNo) {
+    const QString pool = q.value(billNo).toString();
+    return pool.isEmpty() ? q.value(billNo + 1).toString() : pool;
+}
+
+} // namespace
+
 void Mark(QSqlDatabase db, const QList<std::pair<qint64, QString>>& billOrders) {
     for (const auto& [bill, order] : billOrders)
         if (!order.isEmpty())
@@ -23,24 +37,19 @@ QList<Printed> PrintedBefore(QSqlDatabase db, const QStringList& orders) {
     QSet<QString> seen;
     for (qsizetype at = 0; at < wanted.size(); at += Database::ListSlice) {
         const QStringList slice = wanted.mid(at, Database::ListSlice);
-        QVariantList binds;
-        for (const QString& o : slice)
-            binds << o;
         QSqlQuery q = Database::Run(
             db,
             QStringLiteral(
                 "select o.OrderNo, b.PrintTime, b.BillNo, b.BillBarCode from BillOrders o join Bills b "
                 "on b.ID = o.BillID where o.OrderNo in (%1) order by b.PrintTime desc, b.ID desc")
                 .arg(Database::Marks(slice.size())),
-            binds);
+            Binds(slice));
         while (q.next()) {
             const QString order = q.value(0).toString();
             if (seen.contains(order))
                 continue;
             seen.insert(order);
-            const QString number =
-                q.value(2).toString().isEmpty() ? q.value(3).toString() : q.value(2).toString();
-            printed.append({order, q.value(1).toString(), number});
+            printed.append({order, q.value(1).toString(), NumberAt(q, 2)});
         }
     }
     std::sort(printed.begin(), printed.end(),
@@ -67,19 +76,15 @@ Shipping ShippingList(QSqlDatabase db, const QList<qint64>& billIds) {
     Shipping list{{QStringLiteral("订单编号"), QStringLiteral("物流公司"), QStringLiteral("运单号")}, {}};
     for (qsizetype at = 0; at < billIds.size(); at += Database::ListSlice) {
         const QList<qint64> slice = billIds.mid(at, Database::ListSlice);
-        QVariantList binds;
-        for (qint64 id : slice)
-            binds << id;
         QSqlQuery q = Database::Run(
             db,
             QStringLiteral(
                 "select o.OrderNo, b.ModelName, b.BillNo, b.BillBarCode from BillOrders o join Bills b on "
                 "b.ID = o.BillID where b.ID in (%1) order by b.ID")
                 .arg(Database::Marks(slice.size())),
-            binds);
+            Binds(slice));
         while (q.next()) {
-            const QString number =
-                q.value(2).toString().isEmpty() ? q.value(3).toString() : q.value(2).toString();
+            const QString number = NumberAt(q, 2);
             if (number.isEmpty())
                 continue;
             list.rows.append({q.value(0).toString(), q.value(1).toString(), number});

@@ -201,9 +201,8 @@ void HistoryWindow::buildWhere() {
 }
 
 void HistoryWindow::exportShipping() {
-    QList<qint64> ids;
-    for (int row = 0; row < rows()->Count(); ++row)
-        ids << rows()->Value(row, QStringLiteral("ID")).toLongLong();
+    // The list's keys are its IDs: no row is read for them.
+    const QList<qint64> ids(rows()->Keys().cbegin(), rows()->Keys().cend());
     const BillOrders::Shipping list = BillOrders::ShippingList(Database::Instance()->Connection(), ids);
     if (list.rows.isEmpty()) {
         ShowInfo(QStringLiteral("列表中没有既有订单编号又有运单号的快递单（订单编号来自导入的订单表格）。"));

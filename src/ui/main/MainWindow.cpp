@@ -595,7 +595,19 @@ void MainWindow::ReleaseDatabase() {
     m_doc.SetTemplate(nullptr, 0, {});
 }
 
+bool MainWindow::webTaskPrinting() {
+    // A web page's task records its waybills in the open database while it prints: the
+    // database is not replaced or switched under it.
+    if (!m_service || !m_service->Busy())
+        return false;
+    ShowInfo(
+        QStringLiteral("网页打印任务正在打印，请等它打完（或在网页上取消）后再做数据维护或更换数据库。"));
+    return true;
+}
+
 void MainWindow::openDatabaseSetup() {
+    if (webTaskPrinting())
+        return;
     DatabaseDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -618,6 +630,8 @@ void MainWindow::openDatabaseSetup() {
 }
 
 void MainWindow::openMaintenance() {
+    if (webTaskPrinting())
+        return;
     // A restore closes the connection: nothing may hold it then.
     const bool restored = m_call.showSysData([this] { ReleaseDatabase(); });
     if (!restored)

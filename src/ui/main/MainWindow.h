@@ -69,6 +69,8 @@ public:
     void afterShown();
     // Lets go of everything that holds the database (the template, the held numbers).
     void ReleaseDatabase();
+    // Whether a web page's task prints now (then said, and the caller does nothing).
+    bool webTaskPrinting();
     // The print service runs while 系统设置 says so; a port it cannot take is told.
     void applyServiceOption();
     PrintService* Service() const { return m_service.get(); }
