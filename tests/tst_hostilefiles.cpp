@@ -479,7 +479,7 @@ private Q_SLOTS:
     // run: a result or a clear message, never a crash; a refusal leaves the data alone.
     void mutatedFiles_data() {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"xls", "xlsx", "ods", "csv", "dat", "db"})
+        for (const char* kind : {"xls", "xls-protected", "xlsx", "ods", "csv", "dat", "db"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void mutatedFiles() {
@@ -491,6 +491,8 @@ private Q_SLOTS:
         ZipPackage::Members members;
         if (kind == "xls")
             original = ReadAll(Fixture("lo-orders.xls"));
+        else if (kind == "xls-protected")
+            original = ReadAll(Fixture("lo-orders-protected.xls"));
         else if (kind == "xlsx")
             members = ZipPackage::Read(Fixture("lo-orders.xlsx"));
         else if (kind == "ods")
@@ -507,7 +509,7 @@ private Q_SLOTS:
         int refused = 0;
         int read = 0;
         for (int run = 0; run < 300; ++run) {
-            const QString path = data.Path("m." + kind);
+            const QString path = data.Path("m." + kind.section('-', 0, 0));
             if (!members.isEmpty()) {
                 // Into the XML itself, or into the container.
                 ZipPackage::Members mutated = members;
@@ -517,7 +519,7 @@ private Q_SLOTS:
                 if (run % 5 == 0)
                     WriteAll(path, Mutate(ReadAll(path), random));
             } else {
-                WriteAll(path, Mutate(original, random, kind == "xls" ? 512 : 0));
+                WriteAll(path, Mutate(original, random, kind.startsWith("xls") ? 512 : 0));
             }
             const QByteArray before = Fingerprint();
             try {

@@ -43,8 +43,16 @@ SheetOut Sample(const QString& name) {
 class TestSpreadsheet : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The same workbook plain, and protected against changes by Excel (encrypted through
+    // CryptoAPI with the default key).
+    void readsXlsFixture_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "contacts.xls";
+        QTest::newRow("protected") << "contacts-protected.xls";
+    }
     void readsXlsFixture() {
-        const SheetData d = SpreadsheetReader::Read(Fixture("contacts.xls"));
+        QFETCH(QString, file);
+        const SheetData d = SpreadsheetReader::Read(Fixture(qPrintable(file)));
         QCOMPARE(d.sheetName, QStringLiteral("导入格式"));
         QCOMPARE(d.headers,
                  QStringList({"联系人", "公司名称", "手机", "城市", "地址", "电话", "身份证", "日期"}));
@@ -565,6 +573,7 @@ private Q_SLOTS:
                                << "是空的";
         QTest::newRow("truncated xls") << Fixture("truncated.xls") << "已损坏";
         QTest::newRow("encrypted xls") << Fixture("encrypted.xls") << "密码";
+        QTest::newRow("xls with a password of its own") << Fixture("lo-orders-password.xls") << "设有密码";
         QTest::newRow("zip bomb") << Fixture("bomb.xlsx") << "过大";
         QTest::newRow("missing") << "nowhere.xls"
                                  << "无法打开";
@@ -598,12 +607,14 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::Write(dir.filePath("many.xls"), out));
         QVERIFY(!QFile::exists(dir.filePath("many.xls")));
     }
-    // One order sheet saved by LibreOffice in every format (and with the 1904 date system):
+    // One order sheet saved by LibreOffice in every format (and with the 1904 date system,
+    // and protected against changes, which encrypts an .xls with Excel's default key):
     // every format gives the texts the spreadsheet program shows.
     void sameTextsInEveryFormat_data() {
         QTest::addColumn<QString>("file");
-        for (const char* name : {"lo-orders.xls", "lo-orders.xlsx", "lo-orders.ods", "lo-orders-1904.xls",
-                                 "lo-orders-1904.xlsx", "lo-orders-1904.ods", "lo-orders-repeated.ods"})
+        for (const char* name :
+             {"lo-orders.xls", "lo-orders.xlsx", "lo-orders.ods", "lo-orders-1904.xls", "lo-orders-1904.xlsx",
+              "lo-orders-1904.ods", "lo-orders-repeated.ods", "lo-orders-protected.xls"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void sameTextsInEveryFormat() {

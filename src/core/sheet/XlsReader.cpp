@@ -4,6 +4,7 @@
 #include "CompoundFile.h"
 #include "NumberFormat.h"
 #include "SheetBuilder.h"
+#include "XlsDecryption.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -202,9 +203,15 @@ public:
         while (ReadRecord(at, r) && r.type != Eof) {
             Cursor c = Continued(r, at);
             switch (r.type) {
-            case FilePass:
-                throw AppError(
-                    QStringLiteral("Excel文件 %1 设有密码，请先在Excel中取消密码后再导入").arg(m_name));
+            case FilePass: {
+                // Protected against changes only: encrypted with the key everyone knows.
+                QByteArray clear = XlsDecryption::decryptWithDefaultKey(m_stream, r.data);
+                if (clear.isNull())
+                    throw AppError(
+                        QStringLiteral("Excel文件 %1 设有密码，请先在Excel中取消密码后再导入").arg(m_name));
+                m_stream = std::move(clear);
+                break;
+            }
             case CodePage:
                 m_codePage = c.U16();
                 break;
