@@ -330,6 +330,65 @@ private Q_SLOTS:
                               "请用表格程序打开并另存一次"}));
     }
 
+    // A first sheet that uses a few of many shared strings (the others belong to other
+    // sheets): each cell still gets its own string, an index past the list none.
+    void fewOfManySharedStrings_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("xls") << "xls";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void fewOfManySharedStrings() {
+        QFETCH(QString, format);
+        QStringList strings = {"联系人", "地址"};
+        for (int i = strings.size(); i < 400; ++i)
+            strings << QStringLiteral("别的表%1").arg(i);
+        const QList<std::pair<int, quint32>> cells = {{0, 0}, {1, 1}, {2, 399}, {3, 250}, {4, 7000}};
+        QTemporaryDir dir;
+        const QString path = dir.filePath("few." + format);
+        if (format == "xlsx") {
+            QByteArray sst = "<?xml version=\"1.0\"?><sst>";
+            for (const QString& text : std::as_const(strings))
+                sst += "<si><t>" + text.toUtf8() + "</t></si>";
+            QByteArray sheet;
+            for (const auto& [n, index] : cells)
+                sheet += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"s\"><v>%2</v></c></row>")
+                             .arg(n / 2 + 1)
+                             .arg(index)
+                             .toUtf8()
+                             .replace("A" + QByteArray::number(n / 2 + 1), n % 2 ? "B" : "A");
+            ZipPackage::Members members = ZipPackage::Xlsx(sheet);
+            members.append({"xl/sharedStrings.xml", sst + "</sst>"});
+            QVERIFY(ZipPackage::Write(path, members));
+        } else {
+            auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+            auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+            QByteArray sst = u32(quint32(strings.size())) + u32(quint32(strings.size()));
+            for (const QString& text : std::as_const(strings))
+                sst += u16(quint16(text.size())) + '\x01' +
+                       QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+            QVERIFY(sst.size() < 8224);
+            const QByteArray bof = QByteArray("\x00\x06\x05\x00", 4) + QByteArray(12, '\0');
+            const QByteArray sheetBof = QByteArray("\x00\x06\x10\x00", 4) + QByteArray(12, '\0');
+            auto boundSheet = [&u32](quint32 at, const char* name) {
+                return BiffRecord(0x0085, u32(at) + QByteArray(2, '\0') + char(strlen(name)) + '\0' + name);
+            };
+            const QByteArray head = BiffRecord(0x0809, bof) + BiffRecord(0x00FC, sst);
+            QByteArray first = BiffRecord(0x0809, sheetBof);
+            for (const auto& [n, index] : cells)
+                first += BiffRecord(0x00FD, u16(quint16(n / 2)) + u16(quint16(n % 2)) + u16(15) + u32(index));
+            first += BiffRecord(0x000A, {});
+            const int globals = int(head.size() + 2 * boundSheet(0, "S1").size() + 4);
+            const QByteArray stream =
+                head + boundSheet(globals, "S1") + boundSheet(quint32(globals + first.size()), "S2") +
+                BiffRecord(0x000A, {}) + first + BiffRecord(0x0809, sheetBof) + BiffRecord(0x000A, {});
+            XlsWriter::WriteStream(path, stream);
+        }
+        const SheetData d = SpreadsheetReader::Read(path);
+        QCOMPARE(d.headers, QStringList({"联系人", "地址"}));
+        QCOMPARE(d.rows.value(0).toList(), QStringList({"别的表399", "别的表250"}));
+        QCOMPARE(d.rows.size(), 1); // the row whose string is past the list is empty
+    }
+
     // A LibreOffice .xls caches 0 for text formulas over a shared formula: the formula is
     // worked out for each cell, relative to it.
     void xlsSharedFormulaOverCachedZero() {

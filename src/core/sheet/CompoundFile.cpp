@@ -2,7 +2,7 @@
 
 #include "AppError.h"
 
-#include <QList>
+#include <QIODevice>
 #include <QtEndian>
 
 #include <vector>
@@ -13,79 +13,84 @@ namespace {
 
 constexpr quint32 EndOfChain = 0xFFFFFFFE;
 constexpr quint32 MaxSector = 0xFFFFFFFA;
+constexpr qint64 ChunkBytes = 64 * 1024; // a multiple of both sector sizes
+
+[[noreturn]] void Damaged(const QString& name) {
+    throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(name));
+}
+
+// `count` bytes of the file from `at`; a last sector cut short (some writers stop at the
+// end of the data) reads as if padded with zeros.
+void ReadFile(QIODevice* file, qint64 at, char* into, qint64 count, const QString& name) {
+    if (!file->seek(at))
+        Damaged(name);
+    const qint64 got = file->read(into, count);
+    if (got < 0)
+        Damaged(name);
+    std::fill(into + got, into + count, '\0');
+}
+
+} // namespace
 
 class Reader {
 public:
-    Reader(const QByteArray& file, const QString& fileName) : m_file(file), m_name(fileName) {}
+    Reader(QIODevice* file, const QString& fileName)
+        : m_file(file), m_fileSize(file->size()), m_name(fileName) {}
 
-    [[noreturn]] void Damaged() const {
-        throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(m_name));
-    }
-
-    quint32 U32(qsizetype at) const {
-        if (at < 0 || at + 4 > m_file.size())
-            Damaged();
-        return qFromLittleEndian<quint32>(m_file.constData() + at);
-    }
-    quint16 U16(qsizetype at) const {
-        if (at < 0 || at + 2 > m_file.size())
-            Damaged();
-        return qFromLittleEndian<quint16>(m_file.constData() + at);
-    }
+    [[noreturn]] void Damaged() const { CompoundFile::Damaged(m_name); }
 
     void ReadHeader() {
         // The byte-order field is not checked: writers that get it wrong still write
         // little-endian files, and the spreadsheet programs read them.
-        if (!m_file.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) || m_file.size() < 512)
+        if (m_fileSize < 512)
             Damaged();
-        const int shift = U16(0x1E);
+        m_header = QByteArray(512, Qt::Uninitialized);
+        ReadFile(m_file, 0, m_header.data(), 512, m_name);
+        if (!m_header.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
+            Damaged();
+        const int shift = qFromLittleEndian<quint16>(m_header.constData() + 0x1E);
         if (shift != 9 && shift != 12)
             Damaged();
         m_sectorSize = 1 << shift;
-        if (U16(0x20) != 6)
+        if (qFromLittleEndian<quint16>(m_header.constData() + 0x20) != 6)
             Damaged();
-        // A last sector cut short (some writers stop at the end of the data) reads as if
-        // padded with zeros.
-        if (const qsizetype tail = m_file.size() % m_sectorSize; tail != 0)
-            m_file.append(QByteArray(m_sectorSize - tail, '\0'));
-        m_sectors = (m_file.size() - m_sectorSize + m_sectorSize - 1) / m_sectorSize;
-        m_miniCutoff = U32(0x38);
+        m_sectors = (m_fileSize - m_sectorSize + m_sectorSize - 1) / m_sectorSize;
+        m_miniCutoff = HeaderU32(0x38);
         // The sector allocation table, from the header's list and the chain of list sectors.
         QList<quint32> fatSectors;
         for (int i = 0; i < 109; ++i)
-            if (const quint32 s = U32(0x4C + i * 4); s <= MaxSector)
+            if (const quint32 s = HeaderU32(0x4C + i * 4); s <= MaxSector)
                 fatSectors << s;
-        quint32 next = U32(0x44);
+        quint32 next = HeaderU32(0x44);
+        const int perSector = m_sectorSize / 4 - 1;
         for (qsizetype hops = 0; next <= MaxSector; ++hops) {
             if (hops > m_sectors)
                 Damaged();
-            const qsizetype at = Offset(next);
-            const int perSector = m_sectorSize / 4 - 1;
+            const QByteArray list = Sector(next);
             for (int i = 0; i < perSector; ++i)
-                if (const quint32 s = U32(at + i * 4); s <= MaxSector)
+                if (const quint32 s = qFromLittleEndian<quint32>(list.constData() + i * 4); s <= MaxSector)
                     fatSectors << s;
-            next = U32(at + perSector * 4);
+            next = qFromLittleEndian<quint32>(list.constData() + perSector * 4);
         }
         if (fatSectors.size() > m_sectors)
             Damaged();
         for (quint32 s : std::as_const(fatSectors)) {
-            const qsizetype at = Offset(s);
+            const QByteArray table = Sector(s);
             for (int i = 0; i < m_sectorSize / 4; ++i)
-                m_fat << U32(at + i * 4);
+                m_fat << qFromLittleEndian<quint32>(table.constData() + i * 4);
         }
-        m_directory = Chain(U32(0x30), m_fat, m_sectorSize, [this](quint32 s) { return Offset(s); });
-        const quint32 miniFatStart = U32(0x3C);
-        if (miniFatStart <= MaxSector) {
-            const QByteArray miniFat =
-                Chain(miniFatStart, m_fat, m_sectorSize, [this](quint32 s) { return Offset(s); });
+        m_directory = Whole(Chain(HeaderU32(0x30), m_fat));
+        if (const quint32 miniFatStart = HeaderU32(0x3C); miniFatStart <= MaxSector) {
+            const QByteArray miniFat = Whole(Chain(miniFatStart, m_fat));
             for (qsizetype i = 0; i + 4 <= miniFat.size(); i += 4)
                 m_miniFat << qFromLittleEndian<quint32>(miniFat.constData() + i);
         }
     }
 
-    QByteArray Find(const QStringList& names) {
+    Stream Find(const QStringList& names) const {
         const qsizetype entries = m_directory.size() / 128;
-        QByteArray miniStream;
+        quint32 rootStart = EndOfChain;
+        quint64 rootSize = 0;
         bool rootSeen = false;
         bool encrypted = false; // an .xlsx with a password is such a container
         for (qsizetype e = 0; e < entries; ++e) {
@@ -104,33 +109,31 @@ public:
                 qFromLittleEndian<quint32>(entry + 0x78); // the high half is unused in version 3 files
             if (type == 5 && !rootSeen) {
                 rootSeen = true;
-                if (start <= MaxSector)
-                    miniStream = Chain(start, m_fat, m_sectorSize, [this](quint32 s) {
-                                     return Offset(s);
-                                 }).left(qsizetype(size));
+                rootStart = start;
+                rootSize = size;
                 continue;
             }
             encrypted = encrypted || name == QLatin1String("EncryptedPackage");
             if (type != 2 || !names.contains(name, Qt::CaseInsensitive))
                 continue;
-            if (size > quint64(m_file.size()))
+            if (size > quint64(m_fileSize))
                 Damaged();
-            QByteArray stream;
-            if (size < m_miniCutoff)
-                stream = Chain(
-                    start, m_miniFat, 64,
-                    [&miniStream, this](quint32 s) {
-                        const qsizetype at = qsizetype(s) * 64;
-                        if (at + 64 > miniStream.size())
-                            Damaged();
-                        return at;
-                    },
-                    &miniStream);
-            else
-                stream = Chain(start, m_fat, m_sectorSize, [this](quint32 s) { return Offset(s); });
-            if (quint64(stream.size()) < size)
-                Damaged();
-            return stream.left(qsizetype(size));
+            Stream stream;
+            stream.m_file = m_file;
+            stream.m_name = m_name;
+            stream.m_size = qint64(size);
+            stream.m_sectorSize = m_sectorSize;
+            if (size < m_miniCutoff) {
+                stream.m_whole = MiniStream(start, rootStart, rootSize);
+                if (quint64(stream.m_whole.size()) < size)
+                    Damaged();
+                stream.m_whole.truncate(qsizetype(size));
+            } else {
+                stream.m_offsets = Chain(start, m_fat);
+                if (quint64(stream.m_offsets.size()) * quint64(m_sectorSize) < size)
+                    Damaged();
+            }
+            return stream;
         }
         if (encrypted)
             throw AppError(QStringLiteral("文件 %1 设有密码，请先在表格程序中取消密码后再导入").arg(m_name));
@@ -138,43 +141,125 @@ public:
     }
 
 private:
-    qsizetype Offset(quint32 sector) const {
-        const qsizetype at = (qsizetype(sector) + 1) * m_sectorSize;
-        if (sector > MaxSector || at + m_sectorSize > m_file.size())
+    quint32 HeaderU32(int at) const { return qFromLittleEndian<quint32>(m_header.constData() + at); }
+
+    qint64 Offset(quint32 sector) const {
+        const qint64 at = (qint64(sector) + 1) * m_sectorSize;
+        if (sector > MaxSector || at >= m_fileSize)
             Damaged();
         return at;
     }
 
-    // The sectors of a chain, in order; a chain that loops or leaves the table is damage.
-    template <typename OffsetOf>
-    QByteArray Chain(quint32 start, const QList<quint32>& table, int size, OffsetOf offsetOf,
-                     const QByteArray* source = nullptr) const {
-        const QByteArray& bytes = source ? *source : m_file;
-        QByteArray out;
+    QByteArray Sector(quint32 sector) const {
+        QByteArray bytes(m_sectorSize, Qt::Uninitialized);
+        ReadFile(m_file, Offset(sector), bytes.data(), m_sectorSize, m_name);
+        return bytes;
+    }
+
+    // The file offsets of a chain's sectors, in order; a chain that loops or leaves the
+    // table is damage.
+    QList<qint64> Chain(quint32 start, const QList<quint32>& table) const {
+        QList<qint64> out;
         // A loop is seen at its first sector visited twice, before it costs a sector a hop.
         std::vector<bool> visited(size_t(table.size()));
         for (quint32 s = start; s != EndOfChain; s = table[s]) {
             if (s >= quint32(table.size()) || visited[s])
                 Damaged();
             visited[s] = true;
-            out.append(bytes.constData() + offsetOf(s), size);
+            out << Offset(s);
         }
         return out;
     }
 
-    QByteArray m_file;
+    QByteArray Whole(const QList<qint64>& offsets) const {
+        QByteArray out(offsets.size() * m_sectorSize, Qt::Uninitialized);
+        for (qsizetype i = 0; i < offsets.size(); ++i)
+            ReadFile(m_file, offsets[i], out.data() + i * m_sectorSize, m_sectorSize, m_name);
+        return out;
+    }
+
+    // A stream kept in the root's mini stream, in sectors of 64 bytes.
+    QByteArray MiniStream(quint32 start, quint32 rootStart, quint64 rootSize) const {
+        if (start == EndOfChain)
+            return {};
+        if (rootStart > MaxSector)
+            Damaged();
+        const QByteArray mini =
+            Whole(Chain(rootStart, m_fat)).left(qsizetype(std::min(rootSize, quint64(m_fileSize))));
+        QByteArray out;
+        std::vector<bool> visited(size_t(m_miniFat.size()));
+        for (quint32 s = start; s != EndOfChain; s = m_miniFat[s]) {
+            if (s >= quint32(m_miniFat.size()) || visited[s])
+                Damaged();
+            visited[s] = true;
+            const qsizetype at = qsizetype(s) * 64;
+            if (at + 64 > mini.size())
+                Damaged();
+            out.append(mini.constData() + at, 64);
+        }
+        return out;
+    }
+
+    QIODevice* m_file;
+    qint64 m_fileSize;
     QString m_name;
+    QByteArray m_header;
     int m_sectorSize = 512;
-    qsizetype m_sectors = 0;
+    qint64 m_sectors = 0;
     quint32 m_miniCutoff = 4096;
     QList<quint32> m_fat;
     QList<quint32> m_miniFat;
     QByteArray m_directory;
 };
 
-} // namespace
+void Stream::damaged() const {
+    Damaged(m_name);
+}
 
-QByteArray Stream(const QByteArray& file, const QStringList& names, const QString& fileName) {
+QByteArray Stream::read(qint64 at, qint64 count) const {
+    if (at < 0 || count < 0 || at + count > m_size)
+        damaged();
+    if (!m_whole.isNull() || m_offsets.isEmpty())
+        return m_whole.mid(at, count);
+    QByteArray out;
+    if (at / ChunkBytes != (at + count - 1) / ChunkBytes)
+        out.reserve(count);
+    for (qint64 left = count, pos = at; left > 0;) {
+        load(pos / ChunkBytes);
+        const qint64 inChunk = pos % ChunkBytes;
+        const qint64 step = std::min(left, m_chunk.size() - inChunk);
+        if (step == count)
+            return m_chunk.mid(inChunk, step);
+        out.append(m_chunk.constData() + inChunk, step);
+        pos += step;
+        left -= step;
+    }
+    return out;
+}
+
+// One chunk of the stream from its sectors, runs of neighbouring sectors in one read.
+void Stream::load(qint64 chunk) const {
+    if (chunk == m_chunkIndex)
+        return;
+    const qint64 from = chunk * ChunkBytes;
+    m_chunk.resize(std::min(ChunkBytes, m_size - from));
+    m_chunkIndex = -1;
+    qint64 done = 0;
+    for (qsizetype s = from / m_sectorSize; done < m_chunk.size();) {
+        const qint64 start = m_offsets[s];
+        qint64 run = m_sectorSize;
+        while (done + run < m_chunk.size() && s + run / m_sectorSize < m_offsets.size() &&
+               m_offsets[s + run / m_sectorSize] == start + run)
+            run += m_sectorSize;
+        run = std::min(run, m_chunk.size() - done);
+        ReadFile(m_file, start, m_chunk.data() + done, run, m_name);
+        done += run;
+        s += (run + m_sectorSize - 1) / m_sectorSize;
+    }
+    m_chunkIndex = chunk;
+}
+
+Stream open(QIODevice* file, const QStringList& names, const QString& fileName) {
     Reader reader(file, fileName);
     reader.ReadHeader();
     return reader.Find(names);

@@ -5,8 +5,6 @@
 #include <array>
 #include <functional>
 
-namespace XlsDecryption {
-
 namespace {
 
 const QString DefaultPassword = QStringLiteral("VelvetSweatshop");
@@ -87,9 +85,27 @@ bool verifies(const KeyOfBlock& key, QByteArray verifier, QByteArray hash,
     return QCryptographicHash::hash(verifier, alg) == hash;
 }
 
+// Records whose data is never encrypted.
+bool isPlain(quint16 type) {
+    switch (type) {
+    case 0x0809: // BOF
+    case 0x002F: // FILEPASS
+    case 0x0194: // USREXCL
+    case 0x0195: // FILELOCK
+    case 0x00E1: // INTERFACEHDR
+    case 0x0196: // RRDINFO
+    case 0x0138: // RRDHEAD
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 // The key for the encryption the FILEPASS data describes, or none when the default
 // password does not open it.
-KeyOfBlock keyFor(const QByteArray& filePass) {
+XlsDecryption::KeyOfBlock XlsDecryption::keyFor(const QByteArray& filePass) {
     auto u16 = [&filePass](qsizetype at) { return qFromLittleEndian<quint16>(filePass.constData() + at); };
     auto u32 = [&filePass](qsizetype at) { return qFromLittleEndian<quint32>(filePass.constData() + at); };
     if (filePass.size() < 6 || u16(0) != 1) // not RC4 (XOR obfuscation, or damage)
@@ -127,52 +143,26 @@ KeyOfBlock keyFor(const QByteArray& filePass) {
     return {};
 }
 
-// Records whose data is never encrypted.
-bool isPlain(quint16 type) {
-    switch (type) {
-    case 0x0809: // BOF
-    case 0x002F: // FILEPASS
-    case 0x0194: // USREXCL
-    case 0x0195: // FILELOCK
-    case 0x00E1: // INTERFACEHDR
-    case 0x0196: // RRDINFO
-    case 0x0138: // RRDHEAD
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-QByteArray decryptWithDefaultKey(const QByteArray& stream, const QByteArray& filePass) {
-    const KeyOfBlock key = keyFor(filePass);
+std::optional<XlsDecryption> XlsDecryption::withDefaultKey(const QByteArray& filePass) {
+    KeyOfBlock key = keyFor(filePass);
     if (!key)
-        return {};
-    // The key changes every 1024 bytes of the stream; record headers are not encrypted
-    // but use up their place in the key stream, so the whole stream is run through the
-    // cipher first and only record data is taken from it.
-    QByteArray clear = stream;
-    for (qsizetype at = 0; at < clear.size(); at += BlockBytes) {
-        Rc4 rc4(key(quint32(at / BlockBytes)));
-        rc4.apply(clear.data() + at, std::min(BlockBytes, clear.size() - at));
-    }
-    QByteArray out = stream;
-    bool afterFilePass = false;
-    for (qsizetype at = 0; at + 4 <= stream.size();) {
-        const quint16 type = qFromLittleEndian<quint16>(stream.constData() + at);
-        const quint16 length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
-        const qsizetype data = at + 4;
-        const qsizetype end = std::min(stream.size(), data + length);
-        if (afterFilePass && !isPlain(type)) {
-            // A BOUNDSHEET's offset of its sheet stays readable.
-            const qsizetype from = type == 0x0085 ? std::min(end, data + 4) : data;
-            std::copy(clear.cbegin() + from, clear.cbegin() + end, out.begin() + from);
-        }
-        afterFilePass = afterFilePass || type == 0x002F;
-        at = end;
-    }
-    return out;
+        return std::nullopt;
+    return XlsDecryption(std::move(key));
 }
 
-} // namespace XlsDecryption
+// The key changes every 1024 bytes of the stream; record headers are not encrypted but
+// use up their place in the key stream.
+void XlsDecryption::decrypt(quint16 type, QByteArray& data, qint64 offset) {
+    if (isPlain(type))
+        return;
+    // A BOUNDSHEET's offset of its sheet stays readable.
+    for (qsizetype i = type == 0x0085 ? std::min<qsizetype>(4, data.size()) : 0; i < data.size(); ++i) {
+        const qint64 at = offset + i;
+        if (at / BlockBytes != m_block) {
+            m_block = at / BlockBytes;
+            m_keyStream = QByteArray(BlockBytes, '\0');
+            Rc4(m_key(quint32(m_block))).apply(m_keyStream.data(), BlockBytes);
+        }
+        data[i] = char(data[i] ^ m_keyStream[at % BlockBytes]);
+    }
+}

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CompoundFile.h"
 #include "NumberFormat.h"
+#include "SharedStrings.h"
 #include "SheetBuilder.h"
 #include "XlsDecryption.h"
 
@@ -86,9 +87,10 @@ public:
 
     // BIFF8 characters: 16-bit or compressed (high bytes zero); a CONTINUE record in the
     // middle starts with a new option byte.
-    QString Chars(int count, bool wide) {
+    QString Chars(int count, bool wide, bool keep = true) {
         QString out;
-        out.reserve(std::min(count, SheetBuilder::MaxCellChars));
+        if (keep)
+            out.reserve(std::min(count, SheetBuilder::MaxCellChars));
         qsizetype part = m_part;
         for (int i = 0; i < count; ++i) {
             NextPartIfDone();
@@ -97,19 +99,20 @@ public:
                 wide = (U8() & 0x01) != 0;
             }
             const char16_t c = wide ? U16() : U8();
-            if (out.size() < SheetBuilder::MaxCellChars)
+            if (keep && out.size() < SheetBuilder::MaxCellChars)
                 out += QChar(c);
         }
         return out;
     }
 
     // XLUnicodeRichExtendedString (the shared strings and cell strings of BIFF8).
-    QString UnicodeString(bool longCount) {
+    // `keep` false: the string is passed over, and an empty one answered.
+    QString UnicodeString(bool longCount, bool keep = true) {
         const int count = longCount ? U16() : U8();
         const quint8 flags = U8();
         const int runs = (flags & 0x08) ? U16() : 0;
         const quint32 extra = (flags & 0x04) ? U32() : 0;
-        const QString text = Chars(count, flags & 0x01);
+        const QString text = Chars(count, flags & 0x01, keep);
         Skip(qint64(runs) * 4 + extra);
         return text;
     }
@@ -144,7 +147,8 @@ struct RecordAt {
 
 class Biff {
 public:
-    Biff(QByteArray stream, QString fileName) : m_stream(std::move(stream)), m_name(std::move(fileName)) {}
+    Biff(CompoundFile::Stream stream, QString fileName)
+        : m_stream(std::move(stream)), m_name(std::move(fileName)) {}
 
     [[noreturn]] void Damaged() const {
         throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(m_name));
@@ -153,19 +157,22 @@ public:
     bool ReadRecord(qsizetype& at, RecordAt& r) const {
         if (at + 4 > m_stream.size())
             return false;
-        r.type = qFromLittleEndian<quint16>(m_stream.constData() + at);
-        const quint16 length = qFromLittleEndian<quint16>(m_stream.constData() + at + 2);
+        const QByteArray header = m_stream.read(at, 4);
+        r.type = qFromLittleEndian<quint16>(header.constData());
+        const quint16 length = qFromLittleEndian<quint16>(header.constData() + 2);
         if (at + 4 + length > m_stream.size())
             Damaged();
         r.offset = at;
-        r.data = m_stream.mid(at + 4, length);
+        r.data = m_stream.read(at + 4, length);
+        if (m_decryption)
+            m_decryption->decrypt(r.type, r.data, at + 4);
         at += 4 + length;
         return true;
     }
 
     bool IsBofAt(qsizetype at) const {
         return at >= 0 && at + 4 <= m_stream.size() &&
-               qFromLittleEndian<quint16>(m_stream.constData() + at) == Bof;
+               qFromLittleEndian<quint16>(m_stream.read(at, 2).constData()) == Bof;
     }
 
     // The record at `at` with the CONTINUE records that follow it.
@@ -205,11 +212,10 @@ public:
             switch (r.type) {
             case FilePass: {
                 // Protected against changes only: encrypted with the key everyone knows.
-                QByteArray clear = XlsDecryption::decryptWithDefaultKey(m_stream, r.data);
-                if (clear.isNull())
+                m_decryption = XlsDecryption::withDefaultKey(r.data);
+                if (!m_decryption)
                     throw AppError(
                         QStringLiteral("Excel文件 %1 设有密码，请先在Excel中取消密码后再导入").arg(m_name));
-                m_stream = std::move(clear);
                 break;
             }
             case CodePage:
@@ -228,9 +234,13 @@ public:
                 m_formats.addStyle(c.U16());
                 break;
             case Sst:
-                ReadSst(c);
+                // Read once the sheet is known: it may need only a few of the strings.
+                m_sstAt = r.offset;
+                m_sstBytes = at - r.offset;
                 break;
             case BoundSheet:
+                if (r.data.size() >= 4)
+                    m_sheetOffsets << qFromLittleEndian<quint32>(r.data.constData());
                 if (m_sheetOffset < 0) {
                     const quint32 offset = c.U32();
                     c.U8();            // visibility
@@ -260,6 +270,7 @@ public:
             at = m_afterGlobals;
         if (!IsBofAt(at))
             Damaged();
+        ReadStrings(at);
         ReadRecord(at, r);
         table.SetFormats(&m_formats);
         while (ReadRecord(at, r) && r.type != Eof) {
@@ -298,7 +309,7 @@ private:
             const quint16 row = c.U16();
             const quint16 col = c.U16();
             c.U16();
-            table.Put(row, col, m_strings.value(qsizetype(c.U32())));
+            table.Put(row, col, m_strings.at(c.U32()));
             break;
         }
         case Label:
@@ -388,15 +399,52 @@ private:
         }
     }
 
-    void ReadSst(Cursor& c) {
-        c.U32();
-        const quint32 unique = c.U32();
-        // Each string takes at least three bytes: a count larger than the record allows is damage.
-        if (qint64(unique) * 3 > m_stream.size())
+    // The shared strings, all of them or, when they outweigh the sheet starting at
+    // `sheetAt` (the other sheets' strings), those the sheet uses.
+    void ReadStrings(qsizetype sheetAt) {
+        if (m_sstAt < 0)
+            return;
+        qint64 sheetEnd = m_stream.size();
+        for (qint64 offset : std::as_const(m_sheetOffsets))
+            if (offset > sheetAt && offset < sheetEnd)
+                sheetEnd = offset;
+        if (m_sstBytes > sheetEnd - sheetAt)
+            m_strings = SharedStrings(UsedStrings(sheetAt));
+        qsizetype at = m_sstAt;
+        RecordAt r;
+        ReadRecord(at, r);
+        Cursor c = Continued(r, at);
+        try {
+            c.U32();
+            const quint32 unique = c.U32();
+            // Each string takes at least three bytes: a count larger than the record allows is damage.
+            if (qint64(unique) * 3 > m_stream.size())
+                Damaged();
+            for (quint32 i = 0; i < unique && !c.AtEnd(); ++i) {
+                const bool wanted = m_strings.wantsNext();
+                const QString text = c.UnicodeString(true, wanted);
+                m_strings.append(text);
+            }
+        } catch (const RecordOverrun&) {
             Damaged();
-        m_strings.reserve(unique);
-        for (quint32 i = 0; i < unique && !c.AtEnd(); ++i)
-            m_strings << c.UnicodeString(true);
+        }
+    }
+
+    // The shared-string indexes the cells of the sheet at `at` use.
+    QSet<qint64> UsedStrings(qsizetype at) const {
+        QSet<qint64> used;
+        RecordAt r;
+        ReadRecord(at, r);
+        while (ReadRecord(at, r) && r.type != Eof) {
+            if (r.type == Bof) { // an embedded chart or object: skipped as the sheet reads it
+                RecordAt inner;
+                while (ReadRecord(at, inner) && inner.type != Eof) {
+                }
+            } else if (r.type == LabelSst && r.data.size() >= 10) {
+                used.insert(qFromLittleEndian<quint32>(r.data.constData() + 6));
+            }
+        }
+        return used;
     }
 
     // The text of a formula whose tokens are one string constant (ptgStr), else null.
@@ -483,7 +531,9 @@ private:
 
     QString Decode(const QByteArray& bytes) { return Decoder().decode(bytes); }
 
-    QByteArray m_stream;
+    CompoundFile::Stream m_stream;
+    // Records after a FILEPASS record are decrypted as they are read.
+    mutable std::optional<XlsDecryption> m_decryption;
     QString m_name;
     bool m_biff8 = true;
     // A BIFF5 workbook without a CODEPAGE record: for this program's users GBK is the
@@ -491,7 +541,10 @@ private:
     int m_codePage = 936;
     QStringDecoder m_decoder;
     CellFormats m_formats;
-    QStringList m_strings;
+    SharedStrings m_strings;
+    qsizetype m_sstAt = -1; // the SST record, with its CONTINUE records m_sstBytes long
+    qint64 m_sstBytes = 0;
+    QList<qint64> m_sheetOffsets; // of every sheet
     qint64 m_sheetOffset = -1;
     qsizetype m_afterGlobals = 0;
     // The formula whose text a STRING record brings.
@@ -517,8 +570,7 @@ SheetData Read(const QString& path) {
         throw AppError(QStringLiteral("无法打开文件 %1").arg(path));
     if (file.size() > MaxFileBytes)
         throw AppError(QStringLiteral("文件 %1 过大，不能导入").arg(name));
-    const QByteArray bytes = file.readAll();
-    Biff biff(CompoundFile::Stream(bytes, {QStringLiteral("Workbook"), QStringLiteral("Book")}, name), name);
+    Biff biff(CompoundFile::open(&file, {QStringLiteral("Workbook"), QStringLiteral("Book")}, name), name);
     biff.ReadGlobals();
     return biff.ReadSheet();
 }

@@ -2,14 +2,17 @@
 
 #include "AppError.h"
 #include "NumberFormat.h"
+#include "SharedStrings.h"
 #include "SheetBuilder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <memory>
+#include <optional>
 #include <zip.h>
 
 namespace ZipSheetReader {
@@ -26,6 +29,40 @@ using Zip = std::unique_ptr<zip_t, ZipCloser>;
         QStringLiteral("无法读取表格文件 %1：文件已损坏或格式不对").arg(QFileInfo(path).fileName()));
 }
 
+// Whether there is more to read. A reader on a device waits for more data after the end
+// of a cut-off document (as for a socket): here the end of the member is the end.
+bool Reading(const QXmlStreamReader& xml) {
+    return !xml.atEnd() && !xml.hasError();
+}
+
+// One member of a package, inflated as it is read. Its size is the one the package's
+// directory gives: a member that inflates to more or fewer bytes is damaged, and its
+// reader sees an error there.
+class MemberDevice : public QIODevice {
+public:
+    MemberDevice(zip_file_t* file, qint64 size) : m_file(file), m_size(size) { open(QIODevice::ReadOnly); }
+    ~MemberDevice() override { zip_fclose(m_file); }
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 wanted = std::min(maxSize, m_size - m_read);
+        if (wanted <= 0)
+            return m_read == m_size ? 0 : -1;
+        const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(wanted));
+        if (got <= 0)
+            return -1;
+        m_read += got;
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* m_file;
+    qint64 m_size;
+    qint64 m_read = 0;
+};
+
 // The members of a package by name. Names are found without regard to case, and with
 // backslashes read as the slashes some writers meant by them.
 class Package {
@@ -41,27 +78,43 @@ public:
 
     // A member's bytes, or empty when it is missing (and `required` is false).
     QByteArray Member(const QString& name, bool required) const {
+        const std::unique_ptr<QIODevice> device = Open(name, required);
+        if (!device)
+            return {};
+        QByteArray bytes = device->readAll();
+        if (bytes.size() != device->size())
+            Damaged(m_path);
+        return bytes;
+    }
+
+    // A member read as it is inflated, so that a large part is never held whole; null when
+    // it is missing (and `required` is false).
+    std::unique_ptr<QIODevice> Open(const QString& name, bool required) const {
         const zip_int64_t index = m_index.value(Key(name), -1);
         if (index < 0) {
             if (required)
                 Damaged(m_path);
             return {};
         }
-        zip_stat_t st;
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            Damaged(m_path);
-        if (st.size > zip_uint64_t(MaxMemberBytes))
+        const qint64 size = Size(name);
+        if (size > MaxMemberBytes)
             throw AppError(
                 QStringLiteral("表格文件 %1 解压后过大，不能导入").arg(QFileInfo(m_path).fileName()));
         zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file)
             Damaged(m_path);
-        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t got = zip_fread(file, bytes.data(), st.size);
-        zip_fclose(file);
-        if (got != zip_int64_t(st.size))
+        return std::make_unique<MemberDevice>(file, size);
+    }
+
+    // A member's size once inflated, as the package's directory gives it; 0 when missing.
+    qint64 Size(const QString& name) const {
+        const zip_int64_t index = m_index.value(Key(name), -1);
+        if (index < 0)
+            return 0;
+        zip_stat_t st;
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             Damaged(m_path);
-        return bytes;
+        return st.size > zip_uint64_t(MaxMemberBytes) ? MaxMemberBytes + 1 : qint64(st.size);
     }
 
     // The targets of a part's relationships by their type's last word ("worksheet",
@@ -76,7 +129,7 @@ public:
         Relations out;
         QXmlStreamReader rels(
             Member(folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels"), false));
-        while (!rels.atEnd())
+        while (Reading(rels))
             if (rels.readNext() == QXmlStreamReader::StartElement &&
                 rels.name() == QLatin1String("Relationship")) {
                 const auto a = rels.attributes();
@@ -148,7 +201,7 @@ CellFormats Styles(const QByteArray& styles) {
     CellFormats formats;
     QXmlStreamReader xml(styles);
     bool inCellXfs = false;
-    while (!xml.atEnd()) {
+    while (Reading(xml)) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == QLatin1String("numFmt"))
@@ -165,20 +218,28 @@ CellFormats Styles(const QByteArray& styles) {
     return formats;
 }
 
-QStringList SharedStrings(const QByteArray& bytes) {
-    QStringList strings;
-    QXmlStreamReader xml(bytes);
+// The shared strings of a workbook: all, or those at the `wanted` indexes.
+SharedStrings ReadSharedStrings(QIODevice* part, std::optional<QSet<qint64>> wanted) {
+    SharedStrings strings = wanted ? SharedStrings(std::move(*wanted)) : SharedStrings();
+    if (!part)
+        return strings;
+    QXmlStreamReader xml(part);
     QString current;
     bool inPhonetic = false;
-    while (!xml.atEnd()) {
+    while (Reading(xml)) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == QLatin1String("si"))
+            if (xml.name() == QLatin1String("si")) {
                 current.clear();
-            else if (xml.name() == QLatin1String("rPh"))
+                if (!strings.wantsNext()) {
+                    xml.skipCurrentElement();
+                    strings.append(QString());
+                }
+            } else if (xml.name() == QLatin1String("rPh")) {
                 inPhonetic = true;
-            else if (xml.name() == QLatin1String("t") && !inPhonetic)
+            } else if (xml.name() == QLatin1String("t") && !inPhonetic) {
                 current += CellText::FromEscapedXml(xml.readElementText());
+            }
         } else if (token == QXmlStreamReader::EndElement) {
             if (xml.name() == QLatin1String("si"))
                 strings.append(current);
@@ -187,6 +248,26 @@ QStringList SharedStrings(const QByteArray& bytes) {
         }
     }
     return strings;
+}
+
+// The shared-string indexes the cells of a sheet use.
+QSet<qint64> UsedStrings(QIODevice* sheet) {
+    QSet<qint64> used;
+    QXmlStreamReader xml(sheet);
+    bool shared = false;
+    while (Reading(xml)) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("c")) {
+            shared = xml.attributes().value("t") == QLatin1String("s");
+        } else if (shared && xml.name() == QLatin1String("v")) {
+            bool ok = false;
+            const qint64 index = xml.readElementText().toLongLong(&ok);
+            if (ok)
+                used.insert(index);
+        }
+    }
+    return used;
 }
 
 // The path of the workbook part: where the package's relationships say, else where
@@ -202,7 +283,7 @@ QString FirstSheetPath(const Package& package, const QString& workbook, const Pa
                        bool* date1904) {
     QXmlStreamReader book(package.Member(workbook, true));
     QString rid;
-    while (!book.atEnd() && rid.isEmpty()) {
+    while (Reading(book) && rid.isEmpty()) {
         if (book.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (book.name() == QLatin1String("workbookPr")) {
@@ -224,13 +305,20 @@ SheetData ReadXlsx(const Package& package, const QString& workbook, const QStrin
         const QString path = relations.byType.value(QLatin1String(type));
         return path.isEmpty() ? QLatin1String(usual) : path;
     };
-    const QStringList shared =
-        SharedStrings(package.Member(part("sharedStrings", "xl/sharedStrings.xml"), false));
     CellFormats formats = Styles(package.Member(part("styles", "xl/styles.xml"), false));
     bool date1904 = false;
     const QString sheetPath = FirstSheetPath(package, workbook, relations, &date1904);
     formats.setDate1904(date1904);
-    QXmlStreamReader xml(package.Member(sheetPath, true));
+    // Strings that outweigh the sheet are mostly those of other sheets: the sheet is read
+    // once more to learn which it uses, so that the memory needed follows the sheet read.
+    const QString stringsPath = part("sharedStrings", "xl/sharedStrings.xml");
+    const qint64 stringsBytes = package.Size(stringsPath);
+    std::optional<QSet<qint64>> wanted;
+    if (stringsBytes > package.Size(sheetPath))
+        wanted = UsedStrings(package.Open(sheetPath, true).get());
+    const SharedStrings shared = ReadSharedStrings(package.Open(stringsPath, false).get(), std::move(wanted));
+    const std::unique_ptr<QIODevice> sheet = package.Open(sheetPath, true);
+    QXmlStreamReader xml(sheet.get());
     SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
     table.SetFormats(&formats);
     struct Shared {
@@ -247,7 +335,7 @@ SheetData ReadXlsx(const Package& package, const QString& workbook, const QStrin
     bool hasFormula = false;
     QString formulaText;
     QString sharedIndex;
-    while (!xml.atEnd()) {
+    while (Reading(xml)) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const auto a = xml.attributes();
@@ -293,7 +381,7 @@ SheetData ReadXlsx(const Package& package, const QString& workbook, const QStrin
             if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int index = value.toInt(&ok);
-                text = ok ? shared.value(index) : QString();
+                text = ok ? shared.at(index) : QString();
             } else if (type == QLatin1String("b")) {
                 // A Boolean cell without a value shows nothing.
                 text = value.isEmpty()               ? QString()
@@ -379,7 +467,7 @@ QString OdsCellText(QXmlStreamReader& xml) {
         current() += text;
     };
     int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
+    while (depth > 0 && Reading(xml)) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.qualifiedName();
@@ -429,7 +517,8 @@ QString OdsCellText(QXmlStreamReader& xml) {
 }
 
 SheetData ReadOds(const Package& package, const QString& path) {
-    QXmlStreamReader xml(package.Member(QStringLiteral("content.xml"), true));
+    const std::unique_ptr<QIODevice> content = package.Open(QStringLiteral("content.xml"), true);
+    QXmlStreamReader xml(content.get());
     SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
     qint64 row = -1;
     qint64 rowRepeat = 1;
@@ -453,7 +542,7 @@ SheetData ReadOds(const Package& package, const QString& path) {
         row += rowRepeat - 1;
         cells.clear();
     };
-    while (!xml.atEnd()) {
+    while (Reading(xml)) {
         const auto token = xml.readNext();
         const QStringView name = xml.qualifiedName();
         if (token == QXmlStreamReader::EndElement) {
