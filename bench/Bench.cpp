@@ -5,17 +5,17 @@
 
 namespace Bench {
 
-std::vector<BenchFigure>& Figures() {
+std::vector<BenchFigure>& figures() {
     static std::vector<BenchFigure> figures;
     return figures;
 }
 
-bool Register(const QString& name, const QString& unit, std::function<double()> run) {
-    Figures().push_back({name, unit, std::move(run)});
+bool add(const QString& name, const QString& unit, std::function<double()> run) {
+    figures().push_back({name, unit, std::move(run)});
     return true;
 }
 
-double Median(std::vector<double> values) {
+double median(std::vector<double> values) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
@@ -23,7 +23,7 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-double TimeMs(const std::function<void()>& f) {
+double timeMs(const std::function<void()>& f) {
     QElapsedTimer timer;
     timer.start();
     f();

@@ -13,12 +13,12 @@ struct BenchFigure {
 
 namespace Bench {
 // Every figure, in the order they are printed.
-std::vector<BenchFigure>& Figures();
+std::vector<BenchFigure>& figures();
 // Registers a figure at start-up (from a static initialiser of its file).
-bool Register(const QString& name, const QString& unit, std::function<double()> run);
-double Median(std::vector<double> values);
+bool add(const QString& name, const QString& unit, std::function<double()> run);
+double median(std::vector<double> values);
 // Milliseconds spent in f.
-double TimeMs(const std::function<void()>& f);
+double timeMs(const std::function<void()>& f);
 // The work of batch_pdf_N alone, in a process of its own (for its peak memory).
-int RunChildBatch(int count);
+int runChildBatch(int count);
 } // namespace Bench

@@ -15,19 +15,19 @@ class BenchStore {
 public:
     explicit BenchStore(bool shared = false) {
         if (shared)
-            DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
+            DbSettings::setOverride(PgCluster::shared().newDatabase());
         QStringList args{"corvane-bench", "--data-dir", m_dir.path()};
-        Startup::OpenDataStore(&args);
+        Startup::openDataStore(&args);
     }
     ~BenchStore() {
-        Startup::CloseDataStore();
-        DbSettings::SetOverride(std::nullopt);
+        Startup::closeDataStore();
+        DbSettings::setOverride(std::nullopt);
     }
     BenchStore(const BenchStore&) = delete;
     BenchStore& operator=(const BenchStore&) = delete;
 
-    QString Dir() const { return m_dir.path(); }
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString dir() const { return m_dir.path(); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;

@@ -16,7 +16,7 @@
 namespace {
 
 // `corvane print` of 1,000 receivers from a .csv to PDF, as a whole process; seconds.
-double CliPrint() {
+double cliPrint() {
     QTemporaryDir dir;
     QFile csv(dir.filePath("r.csv"));
     csv.open(QIODevice::WriteOnly);
@@ -51,52 +51,52 @@ double CliPrint() {
          dir.filePath("first-start.db")}); // the first start creates DB.db
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i)
-        runs.push_back(Bench::TimeMs([&] { run(args); }) / 1000.0);
-    return Bench::Median(runs);
+        runs.push_back(Bench::timeMs([&] { run(args); }) / 1000.0);
+    return Bench::median(runs);
 }
 
 // Start to main window shown, on 200 templates, 100,000 contacts and 1,000,000 history rows.
-double StartupLargeDb() {
+double startupLargeDb() {
     QTemporaryDir dir;
     QStringList args{"corvane-bench", "--data-dir", dir.path()};
-    Startup::OpenDataStore(&args);
+    Startup::openDataStore(&args);
     BenchSeam seam;
     {
-        DbTransaction tx(Database::Instance()->Connection());
+        DbTransaction tx(Database::instance()->connection());
         for (int i = 0; i < 199; ++i)
-            Database::Instance()->Exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, "
+            Database::instance()->exec("insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, "
                                        "MDTopNum, FontSize, MDIMG, MDSET) "
                                        "select ?, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
                                        "MDIMG, MDSET from Model where ID=1",
                                        {QStringLiteral("模板%1").arg(i, 3, 10, QLatin1Char('0'))});
-        TableInserter links(Database::Instance()->Connection(), "Links",
+        TableInserter links(Database::instance()->connection(), "Links",
                             {"Type", "Man", "Mobile", "A", "IsDefault"});
         for (int i = 0; i < 100000; ++i)
-            links.Insert({i % 10 ? "R" : "S", QStringLiteral("联系人%1").arg(i), "13800000000", "某某路", 0});
-        TableInserter bills(Database::Instance()->Connection(), "Bills",
+            links.insert({i % 10 ? "R" : "S", QStringLiteral("联系人%1").arg(i), "13800000000", "某某路", 0});
+        TableInserter bills(Database::instance()->connection(), "Bills",
                             {"PrintTime", "R_Man", "R_A", "BillBarCode"});
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 0; i < 1000000; ++i)
-            bills.Insert({Database::DateTimeText(now.addSecs(-i * 90)), "收件人", "某某路",
+            bills.insert({Database::dateTimeText(now.addSecs(-i * 90)), "收件人", "某某路",
                           QStringLiteral("SF%1").arg(i)});
-        tx.Commit();
+        tx.commit();
     }
-    Startup::CloseDataStore();
+    Startup::closeDataStore();
     std::vector<double> runs;
     for (int i = 0; i < 5; ++i) {
-        runs.push_back(Bench::TimeMs([&] {
+        runs.push_back(Bench::timeMs([&] {
             QStringList again{"corvane-bench", "--data-dir", dir.path()};
-            Startup::OpenDataStore(&again);
+            Startup::openDataStore(&again);
             MainWindow window;
             window.show();
             QCoreApplication::processEvents();
         }));
-        Startup::CloseDataStore();
+        Startup::closeDataStore();
     }
-    return Bench::Median(runs);
+    return Bench::median(runs);
 }
 
-const bool registered = Bench::Register("cli_print_1000", "s", CliPrint) &&
-                        Bench::Register("startup_large_db", "ms", StartupLargeDb);
+const bool registered =
+    Bench::add("cli_print_1000", "s", cliPrint) && Bench::add("startup_large_db", "ms", startupLargeDb);
 
 } // namespace

@@ -15,8 +15,8 @@
 namespace {
 
 // 200 items spread over a 23 x 13 cm form: 100 entry fields, 60 fixed texts, 40 tick boxes.
-QString Settings200() {
-    const QStringList keys = Schema::BillsFieldKeys();
+QString settings200() {
+    const QStringList keys = Schema::billsFieldKeys();
     QString text;
     for (int i = 0; i < 200; ++i) {
         const int left = 10 + (i % 10) * 85;
@@ -48,7 +48,7 @@ QString Settings200() {
     return text;
 }
 
-void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+void send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
           Qt::KeyboardModifiers mods = {}) {
     QMouseEvent event(type, at, target->mapToGlobal(at), button, held, mods);
     QApplication::sendEvent(target, &event);
@@ -56,12 +56,12 @@ void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
 
 // The designer on a 200-item template with 50 items chosen by Shift+clicks; one step of
 // the mouse while dragging them (the move handled and the canvas painted); ms.
-double DesignerDrag() {
+double designerDrag() {
     BenchStore store;
-    Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
+    Database::instance()->exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
                                "MDSET) values ('二百项', 23, 13, 0, 0, 10, ?)",
-                               {Settings200()});
-    const int id = Database::Instance()->Scalar("select ID from Model where MDName='二百项'").toInt();
+                               {settings200()});
+    const int id = Database::instance()->scalar("select ID from Model where MDName='二百项'").toInt();
     TemplateDesigner designer;
     designer.openTemplate(id);
     designer.resize(1280, 900);
@@ -70,7 +70,7 @@ double DesignerDrag() {
     auto* view = designer.findChild<QGraphicsView*>();
     QWidget* viewport = view->viewport();
     QList<QWidget*> chosen;
-    for (TemplateItem* item : designer.Canvas()->Model()->Items)
+    for (TemplateItem* item : designer.canvas()->model()->Items)
         if (chosen.size() < 50)
             if (auto* w = qobject_cast<QWidget*>(item->Control.data()))
                 chosen << w;
@@ -78,26 +78,26 @@ double DesignerDrag() {
     for (qsizetype i = 0; i < chosen.size(); ++i) {
         const QPoint at = pointOf(chosen[i]);
         const Qt::KeyboardModifiers mods = i == 0 ? Qt::NoModifier : Qt::ShiftModifier;
-        Send(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
-        Send(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+        send(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+        send(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
     }
     QApplication::processEvents();
     const QPoint start = pointOf(chosen.first());
     const QPoint before = chosen.last()->pos();
-    Send(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     std::vector<double> steps;
     for (int step = 1; step <= 40; ++step)
-        steps.push_back(Bench::TimeMs([&] {
-            Send(viewport, QEvent::MouseMove, start + QPoint(step * 3, step * 2), Qt::NoButton,
+        steps.push_back(Bench::timeMs([&] {
+            send(viewport, QEvent::MouseMove, start + QPoint(step * 3, step * 2), Qt::NoButton,
                  Qt::LeftButton);
             QApplication::processEvents();
         }));
-    Send(viewport, QEvent::MouseButtonRelease, start + QPoint(120, 80), Qt::LeftButton, Qt::NoButton);
-    if (designer.Designer()->SelectionCount() != 50 || chosen.last()->pos() == before)
+    send(viewport, QEvent::MouseButtonRelease, start + QPoint(120, 80), Qt::LeftButton, Qt::NoButton);
+    if (designer.designer()->selectionCount() != 50 || chosen.last()->pos() == before)
         return -1; // no drag of the 50: the figure would measure something else
-    return Bench::Median(steps);
+    return Bench::median(steps);
 }
 
-const bool registered = Bench::Register("designer_drag_200_items", "ms", DesignerDrag);
+const bool registered = Bench::add("designer_drag_200_items", "ms", designerDrag);
 
 } // namespace

@@ -42,7 +42,7 @@ const Field Fields31[] = {
 const QString TemplateName = QStringLiteral("三十一项");
 
 // The value of each field on record i: Chinese texts, two addresses over two lines.
-QString ValueOf(const QString& key, int i) {
+QString valueOf(const QString& key, int i) {
     if (key == QLatin1String("R_A"))
         return QStringLiteral("文三路%1号华星时代广场A座%2室\n（请工作日送达）")
             .arg(i % 500 + 1)
@@ -70,7 +70,7 @@ QString ValueOf(const QString& key, int i) {
     return QStringLiteral("%1内容%2").arg(key).arg(i % 97);
 }
 
-QString SettingsText() {
+QString settingsText() {
     QString text;
     for (const Field& f : Fields31)
         text += QStringLiteral("[S01_%1]\r\nFieldName=%1\r\nLeft=%2\r\nTop=%3\r\nWidth=%4\r\nHeight=%"
@@ -85,7 +85,7 @@ QString SettingsText() {
 
 // `corvane print` of 1,000 records (one row each in a .csv with every field's key as
 // title) on the 31-field template, whole process; seconds.
-double PrintProcess() {
+double printProcess() {
     QTemporaryDir dir;
     const QString exe = QDir(QCoreApplication::applicationDirPath()).filePath("corvane");
     auto run = [&exe](const QStringList& args) {
@@ -98,11 +98,11 @@ double PrintProcess() {
     run({"--data-dir", dir.path(), "backup", dir.filePath("first.db")}); // creates DB.db
     {
         QStringList args{"corvane-bench", "--data-dir", dir.path()};
-        Startup::OpenDataStore(&args);
-        Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, "
+        Startup::openDataStore(&args);
+        Database::instance()->exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, "
                                    "FontSize, MDSET) values (?, 23, 12.7, 0, 0, 10, ?)",
-                                   {TemplateName, SettingsText()});
-        Startup::CloseDataStore();
+                                   {TemplateName, settingsText()});
+        Startup::closeDataStore();
     }
     QFile csv(dir.filePath("records.csv"));
     csv.open(QIODevice::WriteOnly);
@@ -113,7 +113,7 @@ double PrintProcess() {
     for (int i = 0; i < 1000; ++i) {
         QStringList cells;
         for (const QString& k : keys)
-            cells << QLatin1Char('"') + ValueOf(k, i) + QLatin1Char('"');
+            cells << QLatin1Char('"') + valueOf(k, i) + QLatin1Char('"');
         csv.write(cells.join(',').toUtf8() + '\n');
     }
     csv.close();
@@ -128,19 +128,19 @@ double PrintProcess() {
                            dir.filePath("out.pdf")};
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i)
-        runs.push_back(Bench::TimeMs([&] { run(args); }) / 1000.0);
-    return Bench::Median(runs);
+        runs.push_back(Bench::timeMs([&] { run(args); }) / 1000.0);
+    return Bench::median(runs);
 }
 
 // The same texts at the same places drawn by a bare QPdfWriter loop; seconds.
-double PdfFloor() {
+double pdfFloor() {
     QTemporaryDir dir;
     std::vector<double> runs;
     const double scale = 600.0 / 96.0; // report pixels to the writer's dots
-    QFont font = FontMap::Font(QStringLiteral("宋体"));
+    QFont font = FontMap::font(QStringLiteral("宋体"));
     font.setPointSizeF(10);
     for (int r = 0; r < 3; ++r)
-        runs.push_back(Bench::TimeMs([&] {
+        runs.push_back(Bench::timeMs([&] {
                            QPdfWriter pdf(dir.filePath("floor.pdf"));
                            pdf.setResolution(600);
                            pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(230, 127), QPageSize::Millimeter),
@@ -154,17 +154,17 @@ double PdfFloor() {
                                    painter.drawText(QRectF(f.left * scale, f.top * scale, f.width * scale,
                                                            f.height * scale),
                                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                                    ValueOf(QLatin1String(f.key), i));
+                                                    valueOf(QLatin1String(f.key), i));
                            }
                        }) /
                        1000.0);
-    return Bench::Median(runs);
+    return Bench::median(runs);
 }
 
-std::optional<std::pair<double, double>>& PrintAndFloor() {
+std::optional<std::pair<double, double>>& printAndFloor() {
     static std::optional<std::pair<double, double>> figures;
     if (!figures)
-        figures = std::make_pair(PrintProcess(), PdfFloor());
+        figures = std::make_pair(printProcess(), pdfFloor());
     return figures;
 }
 
@@ -175,43 +175,43 @@ struct PreviewFigures {
     double flip = 0;
 };
 
-PreviewFigures Preview(int count) {
+PreviewFigures preview(int count) {
     BenchStore store;
     PreviewFigures figures;
     SampleWaybill sample;
-    Waybill& doc = sample.Doc();
-    doc.record().Post();
+    Waybill& doc = sample.doc();
+    doc.record().post();
     MemDataSet records;
-    records.Assign(doc.record());
-    const QList<QList<QVariant>> rows = sample.Records(count, [&records](QList<QVariant>& r, int i) {
+    records.assign(doc.record());
+    const QList<QList<QVariant>> rows = sample.records(count, [&records](QList<QVariant>& r, int i) {
         for (const char* key : {"R_Man", "R_A", "R_Mobile", "S_Man", "S_A", "IT_Name"})
-            r[records.FieldIndex(QLatin1String(key))] = ValueOf(QLatin1String(key), i);
+            r[records.fieldIndex(QLatin1String(key))] = valueOf(QLatin1String(key), i);
     });
-    records.EmptyDataSet();
-    records.AppendRows(rows);
+    records.emptyDataSet();
+    records.appendRows(rows);
     std::unique_ptr<PreviewDialog> preview;
-    figures.open = Bench::TimeMs([&] {
-        doc.FillBatch(records);
-        preview = std::make_unique<PreviewDialog>(doc.Compose());
+    figures.open = Bench::timeMs([&] {
+        doc.fillBatch(records);
+        preview = std::make_unique<PreviewDialog>(doc.compose());
         preview->show();
     });
     std::vector<double> flips;
     for (int i = 1; i <= 20; ++i)
-        flips.push_back(Bench::TimeMs([&] { preview->showPage(i); }));
-    figures.flip = Bench::Median(flips);
+        flips.push_back(Bench::timeMs([&] { preview->showPage(i); }));
+    figures.flip = Bench::median(flips);
     return figures;
 }
 
-std::optional<PreviewFigures>& Preview10000() {
+std::optional<PreviewFigures>& preview10000() {
     static std::optional<PreviewFigures> figures;
     if (!figures)
-        figures = Preview(10000);
+        figures = preview(10000);
     return figures;
 }
 
 // Choosing a template of 100 items in the main window's chooser until its surface is
 // built and the waybill filled (the sample template and back, alternately); ms.
-double TemplateSwitch() {
+double templateSwitch() {
     BenchStore store;
     QString settings;
     for (int i = 0; i < 100; ++i) {
@@ -231,7 +231,7 @@ double TemplateSwitch() {
                 .arg(tick ? 16 : 160)
                 .arg(i >= 40 ? QStringLiteral("Text=固定文字%1\r\n").arg(i) : QString());
     }
-    Database::Instance()->Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
+    Database::instance()->exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, "
                                "MDSET) values ('一百项', 23, 13, 0, 0, 10, ?)",
                                {settings});
     MainWindow w;
@@ -239,23 +239,22 @@ double TemplateSwitch() {
     std::vector<double> times;
     for (int i = 0; i < 10; ++i) {
         const QString target = i % 2 == 0 ? QStringLiteral("一百项") : SampleTemplate::Name;
-        const double ms = Bench::TimeMs([&] {
+        const double ms = Bench::timeMs([&] {
             w.templateBox()->setCurrentText(target); // as a pick in the chooser does
             w.loadChosenTemplate();
         });
         if (i % 2 == 0)
             times.push_back(ms);
     }
-    return Bench::Median(times);
+    return Bench::median(times);
 }
 
-const bool registered =
-    Bench::Register("print_31_fields_1000", "s", [] { return PrintAndFloor()->first; }) &&
-    Bench::Register("pdf_floor_31_fields_1000", "s", [] { return PrintAndFloor()->second; }) &&
-    Bench::Register("print_31_fields_ratio", "x",
-                    [] { return PrintAndFloor()->first / PrintAndFloor()->second; }) &&
-    Bench::Register("preview_open_10000", "ms", [] { return Preview10000()->open; }) &&
-    Bench::Register("preview_page_flip", "ms", [] { return Preview10000()->flip; }) &&
-    Bench::Register("template_switch_100_items", "ms", TemplateSwitch);
+const bool registered = Bench::add("print_31_fields_1000", "s", [] { return printAndFloor()->first; }) &&
+                        Bench::add("pdf_floor_31_fields_1000", "s", [] { return printAndFloor()->second; }) &&
+                        Bench::add("print_31_fields_ratio", "x",
+                                   [] { return printAndFloor()->first / printAndFloor()->second; }) &&
+                        Bench::add("preview_open_10000", "ms", [] { return preview10000()->open; }) &&
+                        Bench::add("preview_page_flip", "ms", [] { return preview10000()->flip; }) &&
+                        Bench::add("template_switch_100_items", "ms", templateSwitch);
 
 } // namespace

@@ -11,9 +11,9 @@
 namespace {
 
 // Preview plus import of a 10,000-row contact workbook (.xls), as the window does them.
-double ImportContacts() {
+double importContacts() {
     BenchStore store;
-    SheetOut sheet = ImportWorkbooks::LinkExcel();
+    SheetOut sheet = ImportWorkbooks::linkExcel();
     const QVariantList sample = sheet.rows.first();
     sheet.rows.clear();
     for (int i = 0; i < 10000; ++i) {
@@ -22,21 +22,21 @@ double ImportContacts() {
         row[2] = QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'));
         sheet.rows.append(row);
     }
-    const QString path = store.Path("contacts.xls");
-    SpreadsheetWriter::Write(path, sheet);
+    const QString path = store.path("contacts.xls");
+    SpreadsheetWriter::write(path, sheet);
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
         ContactImportDialog window;
-        times.push_back(Bench::TimeMs([&] {
+        times.push_back(Bench::timeMs([&] {
             window.loadWorkbook(path);
             window.confirmImport();
         }));
     }
-    return Bench::Median(times);
+    return Bench::median(times);
 }
 
 // The reader alone on an order export of 300,000 rows (.xlsx): texts, phones, amounts.
-double ReadSheet300k() {
+double readSheet300k() {
     QTemporaryDir dir;
     SheetOut sheet;
     sheet.headers = {"订单号", "收件人", "手机", "地址", "数量", "金额", "备注"};
@@ -48,14 +48,14 @@ double ReadSheet300k() {
                            QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i % 997), double(i % 7 + 1),
                            (i % 1000) * 1.25, QString()});
     const QString path = dir.filePath("orders.xlsx");
-    SpreadsheetWriter::Write(path, sheet);
+    SpreadsheetWriter::write(path, sheet);
     std::vector<double> times;
     for (int run = 0; run < 3; ++run)
-        times.push_back(Bench::TimeMs([&] { SpreadsheetReader::Read(path); }));
-    return Bench::Median(times);
+        times.push_back(Bench::timeMs([&] { SpreadsheetReader::read(path); }));
+    return Bench::median(times);
 }
 
-const bool registered = Bench::Register("import_contacts_10k", "ms", ImportContacts);
-const bool registeredRead = Bench::Register("read_sheet_300k_rows", "ms", ReadSheet300k);
+const bool registered = Bench::add("import_contacts_10k", "ms", importContacts);
+const bool registeredRead = Bench::add("read_sheet_300k_rows", "ms", readSheet300k);
 
 } // namespace

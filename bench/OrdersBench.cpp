@@ -14,7 +14,7 @@
 namespace {
 
 // 1,000 pastes of the forms shops meet, names, numbers and places varied.
-QStringList Pastes() {
+QStringList samplePastes() {
     const QStringList cities{"浙江省杭州市西湖区", "江苏南京鼓楼区",
                              "北京市朝阳区",       "广东省 深圳市 南山区",
                              "杭州市余杭区",       "新疆维吾尔自治区乌鲁木齐市天山区",
@@ -50,21 +50,21 @@ QStringList Pastes() {
     return pastes;
 }
 
-double ParseAddresses() {
-    const QStringList pastes = Pastes();
-    PastedAddress::Parse(pastes.first()); // the division data loaded once, before the clock
+double parseAddresses() {
+    const QStringList pastes = samplePastes();
+    PastedAddress::parse(pastes.first()); // the division data loaded once, before the clock
     std::vector<double> runs;
     for (int run = 0; run < 5; ++run)
-        runs.push_back(Bench::TimeMs([&pastes] {
+        runs.push_back(Bench::timeMs([&pastes] {
             for (const QString& p : pastes)
-                PastedAddress::Parse(p);
+                PastedAddress::parse(p);
         }));
-    return Bench::Median(runs);
+    return Bench::median(runs);
 }
 
 // A marketplace export of 10,000 rows: every fourth order has a second goods line with
 // the receiver left blank, as exports write it.
-void WriteExport(const QString& path) {
+void writeExport(const QString& path) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write("订单编号,买家会员名,收货人姓名,收货地址 ,联系手机,宝贝标题 ,宝贝总数量,订单备注\n");
@@ -95,7 +95,7 @@ struct ProcessRun {
     double peakMb = 0;
 };
 
-ProcessRun RunCorvane(const QStringList& args) {
+ProcessRun runCorvane(const QStringList& args) {
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
@@ -114,17 +114,16 @@ ProcessRun RunCorvane(const QStringList& args) {
 }
 
 // `corvane print --records` of the export to PDF on the sample template, whole process.
-ProcessRun MergeOrders() {
+ProcessRun mergeOrders() {
     QTemporaryDir dir;
-    WriteExport(dir.filePath("orders.csv"));
-    RunCorvane({"--data-dir", dir.path(), "backup", dir.filePath("first-start.db")}); // creates DB.db
-    return RunCorvane({"--data-dir", dir.path(), "print", "--template", SampleTemplate::Name, "--records",
+    writeExport(dir.filePath("orders.csv"));
+    runCorvane({"--data-dir", dir.path(), "backup", dir.filePath("first-start.db")}); // creates DB.db
+    return runCorvane({"--data-dir", dir.path(), "print", "--template", SampleTemplate::Name, "--records",
                        dir.filePath("orders.csv"), "--sender-default", "--pdf", dir.filePath("out.pdf")});
 }
 
-const bool registered =
-    Bench::Register("parse_address_1000", "ms", ParseAddresses) &&
-    Bench::Register("merge_orders_10000", "s", [] { return MergeOrders().seconds; }) &&
-    Bench::Register("merge_orders_10000_peak_rss", "MB", [] { return MergeOrders().peakMb; });
+const bool registered = Bench::add("parse_address_1000", "ms", parseAddresses) &&
+                        Bench::add("merge_orders_10000", "s", [] { return mergeOrders().seconds; }) &&
+                        Bench::add("merge_orders_10000_peak_rss", "MB", [] { return mergeOrders().peakMb; });
 
 } // namespace

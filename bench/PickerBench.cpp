@@ -17,28 +17,28 @@ namespace {
 const QString Surnames = QStringLiteral("王李张刘陈杨赵黄周吴徐孙胡朱高林何郭马罗");
 const QString Given = QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚桂");
 
-void AddContacts(int count) {
+void addContacts(int count) {
     QRandomGenerator gen(42);
     const QStringList cities{"北京市 朝阳区", "上海市 浦东新区", "广东省 深圳市 南山区",
                              "浙江省 杭州市 西湖区", "江苏省 南京市 鼓楼区"};
-    DbTransaction tx(Database::Instance()->Connection());
-    TableInserter links(Database::Instance()->Connection(), "Links",
+    DbTransaction tx(Database::instance()->connection());
+    TableInserter links(Database::instance()->connection(), "Links",
                         {"Type", "Man", "Comp", "Mobile", "A", "IsDefault"});
     for (int i = 0; i < count; ++i) {
         const QString man = QString(Surnames[gen.bounded(Surnames.size())]) +
                             Given[gen.bounded(Given.size())] + Given[gen.bounded(Given.size())];
-        links.Insert({"R", man, QStringLiteral("公司%1").arg(i % 5000),
+        links.insert({"R", man, QStringLiteral("公司%1").arg(i % 5000),
                       QStringLiteral("13%1").arg(gen.bounded(1000000000), 9, 10, QLatin1Char('0')),
                       cities[gen.bounded(cities.size())] + QStringLiteral(" 某某路%1号").arg(i), 0});
     }
-    tx.Commit();
+    tx.commit();
 }
 
 // Text change to list ready: the keystroke that makes the text `chars` long, with the
 // first page of the list fetched as the view shows it.
-double Keystroke(int chars, bool shared = false) {
+double keystroke(int chars, bool shared = false) {
     BenchStore store(shared);
-    AddContacts(100000);
+    addContacts(100000);
     std::vector<double> times;
     {
         ContactPicker picker("R");
@@ -49,20 +49,19 @@ double Keystroke(int chars, bool shared = false) {
             for (int c = 0; c < chars; ++c)
                 text += c == 0 ? Surnames[gen.bounded(Surnames.size())] : Given[gen.bounded(Given.size())];
             picker.searchBox()->setText(text.left(chars - 1));
-            times.push_back(Bench::TimeMs([&] {
+            times.push_back(Bench::timeMs([&] {
                 picker.searchBox()->setText(text);
-                for (int row = 0; row < std::min(40, picker.rows()->Count()); ++row)
-                    picker.rows()->Value(row, "Man");
+                for (int row = 0; row < std::min(40, picker.rows()->count()); ++row)
+                    picker.rows()->value(row, "Man");
             }));
         }
     }
-    return Bench::Median(times);
+    return Bench::median(times);
 }
 
-const bool registered =
-    Bench::Register("picker_keystroke_100k_1ch", "ms", [] { return Keystroke(1); }) &&
-    Bench::Register("picker_keystroke_100k_2ch", "ms", [] { return Keystroke(2); }) &&
-    Bench::Register("picker_keystroke_100k_3ch", "ms", [] { return Keystroke(3); }) &&
-    Bench::Register("pg_picker_keystroke_100k_1ch", "ms", [] { return Keystroke(1, true); });
+const bool registered = Bench::add("picker_keystroke_100k_1ch", "ms", [] { return keystroke(1); }) &&
+                        Bench::add("picker_keystroke_100k_2ch", "ms", [] { return keystroke(2); }) &&
+                        Bench::add("picker_keystroke_100k_3ch", "ms", [] { return keystroke(3); }) &&
+                        Bench::add("pg_picker_keystroke_100k_1ch", "ms", [] { return keystroke(1, true); });
 
 } // namespace

@@ -13,28 +13,28 @@
 class SampleWaybill {
 public:
     SampleWaybill() {
-        const int id = Database::Instance()
-                           ->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
+        const int id = Database::instance()
+                           ->scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
                            .toInt();
-        m_doc.PrepareDataSet();
-        auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
+        m_doc.prepareDataSet();
+        auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
         model->DataSet = &m_doc.record();
-        EntrySurface::BuildEntrySurface(*model, &m_panel, &m_panel, EntrySurface::Entry);
-        m_doc.SetTemplate(std::move(model), id, SampleTemplate::Name);
-        m_doc.NewEmpty();
+        EntrySurface::buildEntrySurface(*model, &m_panel, &m_panel, EntrySurface::Entry);
+        m_doc.setTemplate(std::move(model), id, SampleTemplate::Name);
+        m_doc.newEmpty();
     }
     SampleWaybill(const SampleWaybill&) = delete;
     SampleWaybill& operator=(const SampleWaybill&) = delete;
 
-    Waybill& Doc() { return m_doc; }
-    WaybillTemplate& Model() { return *m_doc.Template(); }
-    QWidget* Panel() { return &m_panel; }
+    Waybill& doc() { return m_doc; }
+    WaybillTemplate& model() { return *m_doc.waybillTemplate(); }
+    QWidget* panel() { return &m_panel; }
 
     // `count` copies of the open waybill's first record, each changed by `vary`.
-    QList<QList<QVariant>> Records(int count, const std::function<void(QList<QVariant>&, int)>& vary) const {
+    QList<QList<QVariant>> records(int count, const std::function<void(QList<QVariant>&, int)>& vary) const {
         QList<QVariant> first;
-        for (int f = 0; f < m_doc.record().FieldCount(); ++f)
-            first.append(m_doc.record().ValueAt(0, f));
+        for (int f = 0; f < m_doc.record().fieldCount(); ++f)
+            first.append(m_doc.record().valueAt(0, f));
         QList<QList<QVariant>> records;
         records.reserve(count);
         for (int i = 0; i < count; ++i) {

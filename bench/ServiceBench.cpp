@@ -14,14 +14,14 @@
 
 namespace {
 
-quint16 FreePort() {
+quint16 freePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
 
 // A printer queue whose backend keeps each job as a PDF file, for the figures' lifetime.
-CupsQueue& Queue() {
+CupsQueue& queue() {
     static CupsQueue queue(QStringLiteral("BenchWeb"));
     static const bool pointed = [] {
         if (queue.failure().isEmpty())
@@ -36,24 +36,24 @@ CupsQueue& Queue() {
 
 // A 12 x 8 cm label with its number as a barcode, the receiver and the address; numbers
 // for every document the figure prints.
-void Store(int codes) {
-    Database::Instance()->Exec(
+void fillStore(int codes) {
+    Database::instance()->exec(
         "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
         "('网单', 12, 8, 0, 0, 12, ?)",
         {"[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=400\r\nHeight=120\r\n"
          "BarKind=CODE128\r\n[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=200\r\nWidth=300\r\nHeight="
          "30\r\n"
          "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=260\r\nWidth=500\r\nHeight=30\r\n"});
-    Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', ?, ?, ?, 1)",
+    Database::instance()->exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', ?, ?, ?, 1)",
                                {"网店", "13900001111", "上海市徐汇区漕溪北路1号"});
-    DbTransaction tx(Database::Instance()->Connection());
+    DbTransaction tx(Database::instance()->connection());
     for (int i = 0; i < codes; ++i)
-        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)",
+        Database::instance()->exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)",
                                    {QStringLiteral("SF%1").arg(100000 + i)});
-    tx.Commit();
+    tx.commit();
 }
 
-QJsonObject Task(const QString& id, int documents) {
+QJsonObject task(const QString& id, int documents) {
     QJsonArray docs;
     for (int i = 0; i < documents; ++i)
         docs.append(QJsonObject{
@@ -69,29 +69,29 @@ QJsonObject Task(const QString& id, int documents) {
 
 // Milliseconds from sending `clients` tasks of `documents` each at once to the last
 // document's notice; -1 when a number was handed out twice or a document did not print.
-double PrintTasks(int clients, int documents, const QString& run) {
+double printTasks(int clients, int documents, const QString& run) {
     PrintService service;
-    const quint16 port = FreePort();
-    if (!service.Start(port).isEmpty())
+    const quint16 port = freePort();
+    if (!service.start(port).isEmpty())
         return -1;
     std::vector<std::unique_ptr<ServiceClient>> pages;
     for (int c = 0; c < clients; ++c) {
         pages.push_back(std::make_unique<ServiceClient>());
-        if (!pages.back()->Open(port))
+        if (!pages.back()->open(port))
             return -1;
     }
-    double ms = Bench::TimeMs([&] {
+    double ms = Bench::timeMs([&] {
         for (int c = 0; c < clients; ++c) {
-            QJsonObject request = Task(QStringLiteral("%1-%2").arg(run).arg(c), documents);
+            QJsonObject request = task(QStringLiteral("%1-%2").arg(run).arg(c), documents);
             request.insert("requestID", c);
-            pages[c]->Send(request);
+            pages[c]->send(request);
         }
         for (int c = 0; c < clients; ++c)
-            pages[c]->WaitNotices(QStringLiteral("%1-%2").arg(run).arg(c), documents, 600000);
+            pages[c]->waitNotices(QStringLiteral("%1-%2").arg(run).arg(c), documents, 600000);
     });
     QSet<QString> numbers;
     for (int c = 0; c < clients; ++c)
-        for (const QJsonObject& n : pages[c]->Notices(QStringLiteral("%1-%2").arg(run).arg(c)))
+        for (const QJsonObject& n : pages[c]->notices(QStringLiteral("%1-%2").arg(run).arg(c)))
             if (n.value("status").toString() == QLatin1String("printed"))
                 numbers.insert(n.value("number").toString());
     if (numbers.size() != clients * documents) {
@@ -102,40 +102,40 @@ double PrintTasks(int clients, int documents, const QString& run) {
     return ms;
 }
 
-double Roundtrip() {
-    Queue();
+double roundtrip() {
+    queue();
     BenchStore store;
-    Store(0);
+    fillStore(0);
     PrintService service;
-    const quint16 port = FreePort();
-    if (!service.Start(port).isEmpty())
+    const quint16 port = freePort();
+    if (!service.start(port).isEmpty())
         return -1;
     ServiceClient page;
-    if (!page.Open(port))
+    if (!page.open(port))
         return -1;
     std::vector<double> times;
     for (int i = 0; i < 200; ++i)
-        times.push_back(Bench::TimeMs([&] { page.Ask({{"cmd", "getPrinters"}}); }));
-    return Bench::Median(times);
+        times.push_back(Bench::timeMs([&] { page.ask({{"cmd", "getPrinters"}}); }));
+    return Bench::median(times);
 }
 
 const bool registered =
-    Bench::Register("service_print_100_pdf", "ms",
-                    [] {
-                        Queue();
-                        BenchStore store;
-                        Store(1000);
-                        std::vector<double> times;
-                        for (int run = 0; run < 5; ++run)
-                            times.push_back(PrintTasks(1, 100, QStringLiteral("P%1").arg(run)));
-                        return Bench::Median(times);
-                    }) &&
-    Bench::Register("service_roundtrip", "ms", [] { return Roundtrip(); }) &&
-    Bench::Register("service_10_clients", "ms", [] {
-        Queue();
+    Bench::add("service_print_100_pdf", "ms",
+               [] {
+                   queue();
+                   BenchStore store;
+                   fillStore(1000);
+                   std::vector<double> times;
+                   for (int run = 0; run < 5; ++run)
+                       times.push_back(printTasks(1, 100, QStringLiteral("P%1").arg(run)));
+                   return Bench::median(times);
+               }) &&
+    Bench::add("service_roundtrip", "ms", [] { return roundtrip(); }) &&
+    Bench::add("service_10_clients", "ms", [] {
+        queue();
         BenchStore store;
-        Store(1000);
-        return PrintTasks(10, 100, QStringLiteral("C"));
+        fillStore(1000);
+        return printTasks(10, 100, QStringLiteral("C"));
     });
 
 } // namespace

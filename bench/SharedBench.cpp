@@ -14,16 +14,16 @@ namespace {
 // Four stations, each a `corvane print` of 1,000 waybills with the number item, started
 // at once on one PostgreSQL database: seconds until the last is done; -1 when any number
 // was given twice or a station failed.
-double DrawFourStations() {
+double drawFourStations() {
     DbSettings shared;
     {
         BenchStore store(true);
-        shared = DbSettings::Current();
-        Database::Instance()->Exec(
+        shared = DbSettings::current();
+        Database::instance()->exec(
             "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
             "('带单号', 20, 10, 0, 0, 12, ?)",
             {QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nWidth=300\r\nHeight=30\r\n")});
-        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) select 'B' || lpad(g::text, 6, '0'), "
+        Database::instance()->exec("insert into CODES (CODE, FLAG, TP) select 'B' || lpad(g::text, 6, '0'), "
                                    "'N', 0 from generate_series(1, 5000) g");
     }
     QTemporaryDir dirs[4];
@@ -40,13 +40,13 @@ double DrawFourStations() {
                           .toUtf8());
         csv.close();
     }
-    const double ms = Bench::TimeMs([&] {
+    const double ms = Bench::timeMs([&] {
         for (int s = 0; s < 4; ++s) {
             auto p = std::make_unique<QProcess>();
             p->setStandardOutputFile(QProcess::nullDevice());
             p->setStandardErrorFile(QProcess::nullDevice());
             p->start(exe,
-                     {"--data-dir", dirs[s].path(), "--database", shared.Url(), "print", "--template",
+                     {"--data-dir", dirs[s].path(), "--database", shared.url(), "print", "--template",
                       "带单号", "--receivers", dirs[s].filePath("r.csv"), "--set", "S_Man=寄", "--set",
                       "S_Tel=1", "--set", "S_A=a", "--pdf", dirs[s].filePath("out.pdf"), "--as-printed"});
             stations.push_back(std::move(p));
@@ -57,16 +57,16 @@ double DrawFourStations() {
     bool ok = true;
     for (auto& p : stations)
         ok = ok && p->exitCode() == 0;
-    DbSettings::SetOverride(shared);
+    DbSettings::setOverride(shared);
     QStringList args{"corvane-bench", "--data-dir", dirs[0].path()};
-    Startup::OpenDataStore(&args);
-    ok = ok && Database::Instance()->Scalar("select count(distinct BillNo) from Bills").toInt() == 4000 &&
-         Database::Instance()->Scalar("select count(*) from Bills").toInt() == 4000;
-    Startup::CloseDataStore();
-    DbSettings::SetOverride(std::nullopt);
+    Startup::openDataStore(&args);
+    ok = ok && Database::instance()->scalar("select count(distinct BillNo) from Bills").toInt() == 4000 &&
+         Database::instance()->scalar("select count(*) from Bills").toInt() == 4000;
+    Startup::closeDataStore();
+    DbSettings::setOverride(std::nullopt);
     return ok ? ms / 1000.0 : -1;
 }
 
-const bool registered = Bench::Register("pg_draw_4x1000", "s", DrawFourStations);
+const bool registered = Bench::add("pg_draw_4x1000", "s", drawFourStations);
 
 } // namespace

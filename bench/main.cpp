@@ -10,11 +10,11 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (QApplication::arguments().value(1) == QLatin1String("--child-batch"))
-        return Bench::RunChildBatch(QApplication::arguments().value(2).toInt());
+        return Bench::runChildBatch(QApplication::arguments().value(2).toInt());
     const QStringList wanted = QApplication::arguments().mid(1);
     QStringList unknown = wanted;
     int status = 0;
-    for (const BenchFigure& figure : Bench::Figures()) {
+    for (const BenchFigure& figure : Bench::figures()) {
         unknown.removeAll(figure.name);
         if (!wanted.isEmpty() && !wanted.contains(figure.name))
             continue;

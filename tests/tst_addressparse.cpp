@@ -245,14 +245,14 @@ private Q_SLOTS:
     void parse() {
         QFETCH(QString, text);
         QFETCH(QStringList, fields);
-        const PastedAddress a = PastedAddress::Parse(text);
+        const PastedAddress a = PastedAddress::parse(text);
         QCOMPARE(QStringList({a.man, a.mobile, a.tel, a.province, a.city, a.town, a.address, a.postCode}),
                  fields);
         QCOMPARE(a.parsed, !text.isEmpty());
     }
 
     void wordsAloneAreNoAddress() {
-        const PastedAddress a = PastedAddress::Parse(QStringLiteral("nothing to see here"));
+        const PastedAddress a = PastedAddress::parse(QStringLiteral("nothing to see here"));
         QVERIFY(!a.parsed);
         QCOMPARE(a.address, QStringLiteral("to see here")); // still shown in the boxes, not dropped
     }
@@ -273,7 +273,7 @@ private Q_SLOTS:
     void missing() {
         QFETCH(QString, text);
         QFETCH(QStringList, missing);
-        QCOMPARE(PastedAddress::Parse(text).Missing(), missing);
+        QCOMPARE(PastedAddress::parse(text).missing(), missing);
     }
 
     // Several orders pasted at once.
@@ -309,7 +309,7 @@ private Q_SLOTS:
     void splitOrders() {
         QFETCH(QString, text);
         QFETCH(QStringList, orders);
-        QCOMPARE(SplitOrders(text), orders);
+        QCOMPARE(::splitOrders(text), orders);
     }
 
     // Whatever is pasted, every line lands in exactly one order, in order, and parsing any
@@ -346,8 +346,8 @@ private Q_SLOTS:
                               : pieces[(seed >> 12) % pieces.size()] + pieces[(seed >> 20) % pieces.size()]);
             }
             QStringList kept;
-            for (const QString& order : SplitOrders(lines.join('\n'))) {
-                PastedAddress::Parse(order).Missing();
+            for (const QString& order : ::splitOrders(lines.join('\n'))) {
+                PastedAddress::parse(order).missing();
                 kept << order.split('\n');
             }
             QStringList expected;
@@ -374,8 +374,8 @@ private Q_SLOTS:
                            "刘洋 186****4321 北京朝阳区三里屯路19号院3号楼\n"
                            "赵丽[5678] 17012345678 四川成都武侯区一环路南一段24号 邮编610041");
         QStringList got;
-        for (const QString& order : SplitOrders(chat)) {
-            const PastedAddress a = PastedAddress::Parse(order);
+        for (const QString& order : ::splitOrders(chat)) {
+            const PastedAddress a = PastedAddress::parse(order);
             got << QStringList{a.man, a.mobile, a.province, a.town, a.address, a.postCode}.join('|');
         }
         QCOMPARE(got, QStringList({"张小明|13800138000|浙江省|西湖区|文三路100号华星大厦5楼|",
@@ -398,7 +398,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(int, spacing);
         QFETCH(QString, spaced);
-        QCOMPARE(PostCode::Space(code, spacing), spaced);
+        QCOMPARE(PostCode::space(code, spacing), spaced);
         if (code == "100022" && spacing == 3)
             QCOMPARE(spaced.size(), 21);
     }

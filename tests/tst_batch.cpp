@@ -30,20 +30,20 @@ namespace {
 class Receivers : public PickService {
 public:
     explicit Receivers(QStringList names) : m_names(std::move(names)) {}
-    bool pickSendMan(MemDataSet& out) override { return Fill(out, {"新寄件人"}); }
-    bool pickRcvMan(MemDataSet& out) override { return Fill(out, m_names.mid(0, 1)); }
-    bool pickRcvMans(MemDataSet& out) override { return Fill(out, m_names); }
+    bool pickSendMan(MemDataSet& out) override { return fill(out, {"新寄件人"}); }
+    bool pickRcvMan(MemDataSet& out) override { return fill(out, m_names.mid(0, 1)); }
+    bool pickRcvMans(MemDataSet& out) override { return fill(out, m_names); }
     QString spacePostCode(const QString&) override { return {}; }
 
 private:
-    bool Fill(MemDataSet& out, const QStringList& names) {
-        out.LoadFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2", {});
+    bool fill(MemDataSet& out, const QStringList& names) {
+        out.loadFromQuery(Database::instance()->connection(), "select * from Links where 1=2", {});
         for (const QString& n : names) {
-            out.Append();
-            out.SetValue("Man", n);
-            out.SetValue("Mobile", "139");
+            out.append();
+            out.setValue("Man", n);
+            out.setValue("Mobile", "139");
         }
-        out.Post();
+        out.post();
         return true;
     }
     QStringList m_names;
@@ -51,34 +51,34 @@ private:
 
 // The open waybill handed to the batch window.
 void fillWaybill(MemDataSet& cds, const QString& sender, const QString& receiver, const QString& goods) {
-    cds.LoadFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2", {});
-    cds.Append();
-    cds.SetValue("S_Man", sender);
-    cds.SetValue("R_Man", receiver);
-    cds.SetValue("IT_Name", goods);
-    cds.Post();
+    cds.loadFromQuery(Database::instance()->connection(), "select * from Bills where 1=2", {});
+    cds.append();
+    cds.setValue("S_Man", sender);
+    cds.setValue("R_Man", receiver);
+    cds.setValue("IT_Name", goods);
+    cds.post();
 }
 
 // 批量打印 with these receivers picked, printed from the preview; the preview's status.
-QString PrintBatch(MainWindow& w, Receivers& pick) {
+QString printBatch(MainWindow& w, Receivers& pick) {
     QString previewStatus;
-    WhenModal<BatchPrintDialog>([&pick, &previewStatus](BatchPrintDialog* batch) {
+    whenModal<BatchPrintDialog>([&pick, &previewStatus](BatchPrintDialog* batch) {
         MemDataSet picked;
         pick.pickRcvMans(picked);
-        for (picked.First(); !picked.Eof(); picked.Next())
-            BatchData::AppendContact(picked, batch->receivers());
-        WhenModal<PreviewDialog>([&previewStatus](PreviewDialog* preview) {
+        for (picked.first(); !picked.eof(); picked.next())
+            BatchData::appendContact(picked, batch->receivers());
+        whenModal<PreviewDialog>([&previewStatus](PreviewDialog* preview) {
             previewStatus = preview->statusText();
             preview->printPages();
             preview->reject();
         });
         batch->printBatch();
     });
-    w.Action("actBatchPrint")->trigger();
+    w.action("actBatchPrint")->trigger();
     return previewStatus;
 }
 
-QPushButton* ButtonOf(QWidget* window, const QString& caption) {
+QPushButton* buttonOf(QWidget* window, const QString& caption) {
     for (QPushButton* b : window->findChildren<QPushButton*>())
         if (b->text() == caption)
             return b;
@@ -87,25 +87,25 @@ QPushButton* ButtonOf(QWidget* window, const QString& caption) {
 
 // F7 on the main window; in the batch window the receivers it lists, then (given a file)
 // 导入订单 of it (mapped by its titles), 批量打印 and 打印 in the preview; else 退出.
-QStringList PrintOrders(MainWindow& w, ScriptedSeam& seam, const QString& file) {
+QStringList printOrders(MainWindow& w, ScriptedSeam& seam, const QString& file) {
     seam.fileNames = {file};
     QStringList listed;
-    WhenModal<BatchPrintDialog>([&listed, file](BatchPrintDialog* batch) {
-        for (int r = 0; r < batch->receivers().RecordCount(); ++r)
-            listed << batch->receivers().ValueAt(r, batch->receivers().FieldIndex("Man")).toString();
+    whenModal<BatchPrintDialog>([&listed, file](BatchPrintDialog* batch) {
+        for (int r = 0; r < batch->receivers().recordCount(); ++r)
+            listed << batch->receivers().valueAt(r, batch->receivers().fieldIndex("Man")).toString();
         if (file.isEmpty())
-            return QTest::mouseClick(ButtonOf(batch, "退出"), Qt::LeftButton);
-        WhenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
+            return QTest::mouseClick(buttonOf(batch, "退出"), Qt::LeftButton);
+        whenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
             QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
-        QTest::mouseClick(ButtonOf(batch, "导入订单"), Qt::LeftButton);
-        WhenModal<PreviewDialog>([](PreviewDialog* preview) {
+        QTest::mouseClick(buttonOf(batch, "导入订单"), Qt::LeftButton);
+        whenModal<PreviewDialog>([](PreviewDialog* preview) {
             for (QToolButton* button : preview->findChildren<QToolButton*>())
                 if (button->text() == QStringLiteral("打印"))
                     QTest::mouseClick(button, Qt::LeftButton);
             QTest::keyClick(preview, Qt::Key_Escape);
         });
-        QTest::mouseClick(ButtonOf(batch, "批量打印"), Qt::LeftButton);
+        QTest::mouseClick(buttonOf(batch, "批量打印"), Qt::LeftButton);
     });
     w.activateWindow();
     if (QTest::qWaitForWindowActive(&w))
@@ -120,20 +120,20 @@ class TestBatch : public QObject {
 private Q_SLOTS:
     void prepareTakesTheOpenReceiver() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         Receivers pick({});
         BatchPrintDialog with(&pick, {});
         fillWaybill(with.records(), "寄", "收", "");
-        with.PrepareBatch();
-        QCOMPARE(with.senders().RecordCount(), 1);
-        QCOMPARE(with.receivers().RecordCount(), 1);
+        with.prepareBatch();
+        QCOMPARE(with.senders().recordCount(), 1);
+        QCOMPARE(with.receivers().recordCount(), 1);
         QCOMPARE(with.statusText(), QStringLiteral("第1条 共1条"));
         BatchPrintDialog without(&pick, {});
         fillWaybill(without.records(), "", "", "");
-        without.PrepareBatch();
-        QCOMPARE(without.senders().RecordCount(), 1); // an empty sender is still a row
-        QCOMPARE(without.receivers().RecordCount(), 0);
+        without.prepareBatch();
+        QCOMPARE(without.senders().recordCount(), 1); // an empty sender is still a row
+        QCOMPARE(without.receivers().recordCount(), 0);
         without.printBatch();
         QCOMPARE(seam.messages.last().text, QStringLiteral("收件人不能为空，请选择收件人或导入收件人"));
         QVERIFY(!without.batchOk());
@@ -141,74 +141,74 @@ private Q_SLOTS:
 
     void recordsPerReceiver() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         Receivers pick({"甲", "乙"});
         BatchPrintDialog batch(&pick, {});
         fillWaybill(batch.records(), "", "", "文件");
-        batch.PrepareBatch();
+        batch.prepareBatch();
         batch.pickReceivers();
         batch.pickReceivers(); // picked twice: twice in the list
-        QCOMPARE(batch.receivers().RecordCount(), 4);
+        QCOMPARE(batch.receivers().recordCount(), 4);
         batch.printBatch();
         QVERIFY(batch.batchOk());
         QVERIFY(seam.messages.isEmpty()); // an empty sender is not refused
         QStringList rows;
-        for (int r = 0; r < batch.records().RecordCount(); ++r) {
-            batch.records().SetCurrentRow(r);
-            rows << batch.records().Text("R_Man") + "|" + batch.records().Text("IT_Name") + "|" +
-                        batch.records().Text("S_Man") + "|" + batch.records().Text("R_Mobile");
+        for (int r = 0; r < batch.records().recordCount(); ++r) {
+            batch.records().setCurrentRow(r);
+            rows << batch.records().text("R_Man") + "|" + batch.records().text("IT_Name") + "|" +
+                        batch.records().text("S_Man") + "|" + batch.records().text("R_Mobile");
         }
         QCOMPARE(rows, QStringList({"甲|文件||139", "乙|文件||139", "甲|文件||139", "乙|文件||139"}));
     }
 
     void senderPickAndListCommands() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         Receivers pick({"甲", "乙", "丙"});
         BatchPrintDialog batch(&pick, [](MemDataSet& out) {
-            out.LoadFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2", {});
-            out.Append();
-            out.SetValue("Man", "淘宝买家");
-            out.Post();
+            out.loadFromQuery(Database::instance()->connection(), "select * from Links where 1=2", {});
+            out.append();
+            out.setValue("Man", "淘宝买家");
+            out.post();
             return true;
         });
         fillWaybill(batch.records(), "旧寄件人", "", "文件");
-        batch.PrepareBatch();
+        batch.prepareBatch();
         batch.pickSender();
-        QCOMPARE(batch.senders().RecordCount(), 1);
-        QCOMPARE(batch.senders().Text("Man"), QStringLiteral("新寄件人"));
+        QCOMPARE(batch.senders().recordCount(), 1);
+        QCOMPARE(batch.senders().text("Man"), QStringLiteral("新寄件人"));
         batch.pickReceivers();
         batch.pasteAddresses();
-        QCOMPARE(batch.receivers().RecordCount(), 4);
-        batch.receivers().SetCurrentRow(1);
+        QCOMPARE(batch.receivers().recordCount(), 4);
+        batch.receivers().setCurrentRow(1);
         seam.answers = {true};
         batch.removeReceiver();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前收件人吗?"));
-        QCOMPARE(batch.receivers().RecordCount(), 3);
+        QCOMPARE(batch.receivers().recordCount(), 3);
         seam.answers = {false};
         batch.clearReceivers();
-        QCOMPARE(batch.receivers().RecordCount(), 3);
+        QCOMPARE(batch.receivers().recordCount(), 3);
         seam.answers = {true};
         batch.clearReceivers();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要清空全部收件人吗?"));
-        QCOMPARE(batch.receivers().RecordCount(), 0);
+        QCOMPARE(batch.receivers().recordCount(), 0);
         batch.reject(); // 退出: nothing to print
         QVERIFY(!batch.batchOk());
-        QCOMPARE(batch.records().RecordCount(), 1);
+        QCOMPARE(batch.records().recordCount(), 1);
     }
 
     // The list says, before anything is printed, how many of its waybills would come out
     // with a value cut, and follows the list as receivers come and go.
     void listCountsWaybillsWithCutValues() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         Receivers pick({"甲", QString(60, QChar(0x957F)), "丙"});
         BatchPrintDialog batch(&pick, {});
         fillWaybill(batch.records(), "寄件人", "", "文件");
-        batch.PrepareBatch();
+        batch.prepareBatch();
         batch.setComposer([](const MemDataSet* records) {
             ReportPage page;
             page.widthMm = 60;
@@ -222,58 +222,58 @@ private Q_SLOTS:
             return page;
         });
         batch.show();
-        QTest::mouseClick(ButtonOf(&batch, "选取收件人"), Qt::LeftButton);
-        QCOMPARE(batch.receivers().RecordCount(), 3);
+        QTest::mouseClick(buttonOf(&batch, "选取收件人"), Qt::LeftButton);
+        QCOMPARE(batch.receivers().recordCount(), 3);
         QTRY_COMPARE(batch.cutWaybills(), 1);
         QCOMPARE(batch.statusText(),
                  QStringLiteral("第3条 共3条，其中 1 张快递单有内容放不下（预览时红框标出）"));
-        batch.receivers().SetCurrentRow(1);
+        batch.receivers().setCurrentRow(1);
         seam.answers = {true};
-        QTest::mouseClick(ButtonOf(&batch, "删除收件人"), Qt::LeftButton);
+        QTest::mouseClick(buttonOf(&batch, "删除收件人"), Qt::LeftButton);
         QTRY_COMPARE(batch.cutWaybills(), 0);
         QVERIFY(!batch.statusText().contains(QStringLiteral("放不下")));
     }
 
     void workbookReceivers() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         Receivers pick({});
         SheetOut sheet;
         sheet.headers = {"联系人", "公司名称", "手机", "备注"};
         sheet.rows = {{QStringLiteral("张三"), QString(), QStringLiteral("138"), QStringLiteral("x")},
                       {QString(), QString(), QStringLiteral("139"), QString()},
                       {QString(), QStringLiteral("某公司"), QString(), QString()}};
-        SpreadsheetWriter::Write(data.Path("r.xlsx"), sheet);
+        SpreadsheetWriter::write(data.path("r.xlsx"), sheet);
         ScriptedSeam seam;
         BatchPrintDialog batch(&pick, {});
         fillWaybill(batch.records(), "", "", "");
-        batch.PrepareBatch();
-        WhenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
+        batch.prepareBatch();
+        whenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
             QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
-        batch.importOrders(data.Path("r.xlsx"));
-        QCOMPARE(batch.receivers().RecordCount(), 2); // the phone-only row is gone, and said
+        batch.importOrders(data.path("r.xlsx"));
+        QCOMPARE(batch.receivers().recordCount(), 2); // the phone-only row is gone, and said
         QCOMPARE(seam.messages.last().text, QStringLiteral("1 单没有收件人姓名和公司，未加入列表。"));
-        batch.receivers().First();
-        QCOMPARE(batch.receivers().Text("Man") + "|" + batch.receivers().Text("Mobile") + "|" +
-                     batch.receivers().Text("Oth01"),
+        batch.receivers().first();
+        QCOMPARE(batch.receivers().text("Man") + "|" + batch.receivers().text("Mobile") + "|" +
+                     batch.receivers().text("Oth01"),
                  QStringLiteral("张三|138|x")); // 备注 is the receiver's first remark
-        batch.receivers().Next();
-        QCOMPARE(batch.receivers().Text("Comp"), QStringLiteral("某公司"));
+        batch.receivers().next();
+        QCOMPARE(batch.receivers().text("Comp"), QStringLiteral("某公司"));
     }
 
     void batchPrintDrawsOneNumberPerRecord() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         QTemporaryDir out;
-        TestData::AddCodes({"N1", "N2", "N3", "N4"});
-        TestData::AddTemplate("带单号",
+        TestData::addCodes({"N1", "N2", "N3", "N4"});
+        TestData::addTemplate("带单号",
                               "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n"
                               "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_IT_Name]\r\nFieldName=IT_Name\r\n");
-        WriteIniStr("config.ini", "option", "default", "带单号");
-        WriteIniStr("config.ini", "option", "AfterPrint", "OP1");
-        WriteIniStr("config.ini", "option", "NewDocType", "OP1");
+        writeIniStr("config.ini", "option", "default", "带单号");
+        writeIniStr("config.ini", "option", "AfterPrint", "OP1");
+        writeIniStr("config.ini", "option", "NewDocType", "OP1");
         int jobs = 0;
         PrintCommands::setPrinterChooser([&](QPrinter& printer, QWidget*) {
             ++jobs;
@@ -282,27 +282,27 @@ private Q_SLOTS:
             return true;
         });
         MainWindow w;
-        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("N1"));
-        w.Doc().record().SetValue("IT_Name", "文件");
-        w.Doc().record().SetValue("R_Man", "开着的收件人");
+        QCOMPARE(w.doc().record().text("BillNo"), QStringLiteral("N1"));
+        w.doc().record().setValue("IT_Name", "文件");
+        w.doc().record().setValue("R_Man", "开着的收件人");
         for (const char* f :
              {"S_Man", "S_Tel", "S_A", "R_Mobile", "R_A"}) // the history checks look at this record
-            w.Doc().record().SetValue(QLatin1String(f), "x");
+            w.doc().record().setValue(QLatin1String(f), "x");
         Receivers pick({"甲", "乙"});
-        const QString previewStatus = PrintBatch(w, pick);
+        const QString previewStatus = printBatch(w, pick);
         QCOMPARE(previewStatus, QStringLiteral("第 1 页 共 3 页"));
         QCOMPARE(jobs, 1);
         QStringList history;
-        QSqlQuery q = Database::Instance()->Query("select R_Man, BillNo, IT_Name from Bills order by ID");
+        QSqlQuery q = Database::instance()->query("select R_Man, BillNo, IT_Name from Bills order by ID");
         while (q.next())
             history << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
         // Every record has a number of its own, even the one that came in with N1.
         QCOMPARE(history, QStringList({"开着的收件人|N1|文件", "甲|N2|文件", "乙|N3|文件"}));
         for (const char* code : {"N1", "N2", "N3"})
-            QCOMPARE(TestData::FlagOf(QLatin1String(code)), QStringLiteral("Y"));
+            QCOMPARE(TestData::flagOf(QLatin1String(code)), QStringLiteral("Y"));
         // "OP1": one new waybill replaces the batch.
-        QCOMPARE(w.Doc().record().RecordCount(), 1);
-        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("N4"));
+        QCOMPARE(w.doc().record().recordCount(), 1);
+        QCOMPARE(w.doc().record().text("BillNo"), QStringLiteral("N4"));
         PrintCommands::setPrinterChooser({});
     }
 
@@ -311,26 +311,26 @@ private Q_SLOTS:
     // other order's remark), and the second batch does not start with a printed order.
     void ordersAfterAPrintedBatch() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         QTemporaryDir out;
-        TestData::AddTemplate(
+        TestData::addTemplate(
             "面单",
             "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
             "[S01_OT11]\r\nFieldName=OT11\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n"
             "[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\nLeft=10\r\nTop=110\r\nWidth=16\r\nHeight=16\r\n");
-        Database::Instance()->Exec(
+        Database::instance()->exec(
             "insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '本店', '0571-1', '杭州', 1)");
-        WriteIniStr("config.ini", "option", "default", "面单");
+        writeIniStr("config.ini", "option", "default", "面单");
         PrintCommands::setPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("batch.pdf"));
             return true;
         });
-        data.WriteFile("taobao.csv", "订单编号,收货人姓名,联系手机,收货地址,订单备注\n"
+        data.writeFile("taobao.csv", "订单编号,收货人姓名,联系手机,收货地址,订单备注\n"
                                      "T1,甲,13800000001,浙江省杭州市西湖区文三路1号,易碎\n"
                                      "T2,乙,13800000002,浙江省杭州市西湖区文三路2号,放门口\n");
-        data.WriteFile("pdd.csv", "订单编号,收货人姓名,联系手机,收货地址,订单备注\n"
+        data.writeFile("pdd.csv", "订单编号,收货人姓名,联系手机,收货地址,订单备注\n"
                                   "D1,丙,13900000001,江苏省南京市鼓楼区中山路1号,\n"
                                   "D2,丁,13900000002,江苏省南京市鼓楼区中山路2号,加急\n"
                                   "D3,戊,13900000003,江苏省南京市鼓楼区中山路3号,\n");
@@ -340,20 +340,20 @@ private Q_SLOTS:
         QVERIFY(insured);
         QTest::mouseClick(insured, Qt::LeftButton);
         QVERIFY(insured->isChecked());
-        QCOMPARE(PrintOrders(w, seam, data.Path("taobao.csv")), QStringList());
-        QCOMPARE(TestData::Joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') "
+        QCOMPARE(printOrders(w, seam, data.path("taobao.csv")), QStringList());
+        QCOMPARE(TestData::joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') "
                                   "from Bills order by ID"),
                  QStringLiteral("甲:易碎:√,乙:放门口:√"));
         // Printed as it stands, the open waybill is not the batch's first receiver.
-        QCOMPARE(PrintOrders(w, seam, {}), QStringList());
+        QCOMPARE(printOrders(w, seam, {}), QStringList());
         QTest::mouseClick(insured, Qt::LeftButton);
         QVERIFY(!insured->isChecked());
         // A remark typed on the open waybill; the orders' own (empty) remarks win.
         auto* remark = w.formPanel()->findChild<QWidget*>("S01_OT11");
         QTest::mouseClick(remark, Qt::LeftButton);
-        Type(remark, "开着的备注");
-        PrintOrders(w, seam, data.Path("pdd.csv"));
-        QCOMPARE(TestData::Joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') "
+        type(remark, "开着的备注");
+        printOrders(w, seam, data.path("pdd.csv"));
+        QCOMPARE(TestData::joined("select R_Man || ':' || coalesce(OT11, '') || ':' || coalesce(CK01, '') "
                                   "from Bills where ID > 2 "
                                   "order by ID"),
                  QStringLiteral("丙::,丁:加急:,戊::"));
@@ -364,22 +364,22 @@ private Q_SLOTS:
     // then the rest of the batch prints without numbers.
     void poolRunningOutIsSaidOnceAfterTheBuild() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         struct WatchingSeam : ScriptedSeam {
-            void Message(MsgKind kind, const QString& caption, const QString& text) override {
+            void message(MsgKind kind, const QString& caption, const QString& text) override {
                 for (QWidget* widget : QApplication::allWidgets())
                     if (auto* progress = qobject_cast<QProgressDialog*>(widget))
                         progressShown |= progress->isVisible();
-                ScriptedSeam::Message(kind, caption, text);
+                ScriptedSeam::message(kind, caption, text);
             }
             bool progressShown = false;
         } seam;
         QTemporaryDir out;
-        TestData::AddCodes({"N1"});
-        TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n"
+        TestData::addCodes({"N1"});
+        TestData::addTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n"
                                         "[S01_R_Man]\r\nFieldName=R_Man\r\n");
-        WriteIniStr("config.ini", "option", "default", "带单号");
-        WriteIniStr("config.ini", "option", "SaveBill", "N");
+        writeIniStr("config.ini", "option", "default", "带单号");
+        writeIniStr("config.ini", "option", "SaveBill", "N");
         PrintCommands::setPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("batch.pdf"));
@@ -388,13 +388,13 @@ private Q_SLOTS:
         MainWindow w;
         w.activateWindow();
         Receivers pick({"甲", "乙", "丙"});
-        const QString previewStatus = PrintBatch(w, pick);
+        const QString previewStatus = printBatch(w, pick);
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY(seam.messages[0].text.startsWith("自动获取编码失败"));
         QVERIFY(seam.messages[0].text.contains("2 张快递单"));
         QVERIFY(!seam.progressShown);
         QCOMPARE(previewStatus, QStringLiteral("第 1 页 共 3 页"));
-        QCOMPARE(TestData::FlagOf("N1"), QStringLiteral("Y"));
+        QCOMPARE(TestData::flagOf("N1"), QStringLiteral("Y"));
         PrintCommands::setPrinterChooser({});
     }
 };

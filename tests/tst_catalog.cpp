@@ -9,7 +9,7 @@ class TestCatalog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void catalogueMatchesBillsColumns() {
-        const auto& entries = FieldCatalog::Entries();
+        const auto& entries = FieldCatalog::entries();
         QCOMPARE(entries.size(), 101);
         QCOMPARE(entries.first().key, QStringLiteral("S_Man"));
         QCOMPARE(entries[16].key, QStringLiteral("R_City"));
@@ -17,7 +17,7 @@ private Q_SLOTS:
         QStringList keys;
         for (const auto& e : entries)
             keys << e.key;
-        QStringList bills = Schema::BillsFieldKeys();
+        QStringList bills = Schema::billsFieldKeys();
         QCOMPARE(bills.size(), 101);
         keys.sort();
         bills.sort();
@@ -99,36 +99,36 @@ private Q_SLOTS:
         QFETCH(QString, pick);
         QFETCH(bool, system);
         QFETCH(QString, itemType);
-        QCOMPARE(CaptionOf(key), caption);
-        QCOMPARE(GroupOf(key), group);
-        QCOMPARE(PickKindOf(key), pick);
-        QCOMPARE(IsSystemField(key), system);
-        const auto* e = FieldCatalog::Find(key);
-        QCOMPARE(e ? e->ItemType() : QString(), itemType);
+        QCOMPARE(captionOf(key), caption);
+        QCOMPARE(groupOf(key), group);
+        QCOMPARE(pickKindOf(key), pick);
+        QCOMPARE(isSystemField(key), system);
+        const auto* e = FieldCatalog::find(key);
+        QCOMPARE(e ? e->itemType() : QString(), itemType);
     }
 
     void keyOfCaption() {
-        QCOMPARE(KeyOfCaption(QStringLiteral("勾选05")), QStringLiteral("CK05"));
+        QCOMPARE(::keyOfCaption(QStringLiteral("勾选05")), QStringLiteral("CK05"));
         // "备注01" is a caption of OT11 only; the sender remark reads "寄件(备注01)".
-        QCOMPARE(KeyOfCaption(QStringLiteral("备注01")), QStringLiteral("OT11"));
-        QCOMPARE(KeyOfCaption(QStringLiteral("[操作人]")), QStringLiteral("PrintMan"));
-        QCOMPARE(KeyOfCaption(QStringLiteral("无此字段")), QString());
+        QCOMPARE(::keyOfCaption(QStringLiteral("备注01")), QStringLiteral("OT11"));
+        QCOMPARE(::keyOfCaption(QStringLiteral("[操作人]")), QStringLiteral("PrintMan"));
+        QCOMPARE(::keyOfCaption(QStringLiteral("无此字段")), QString());
     }
 
     void newName() {
         ItemNames names;
-        QCOMPARE(names.NewName("Label"), QStringLiteral("S01_Label"));
-        QCOMPARE(names.NewName("Label"), QStringLiteral("S02_Label"));
-        QCOMPARE(names.NewName("Label"), QStringLiteral("S03_Label"));
+        QCOMPARE(names.newName("Label"), QStringLiteral("S01_Label"));
+        QCOMPARE(names.newName("Label"), QStringLiteral("S02_Label"));
+        QCOMPARE(names.newName("Label"), QStringLiteral("S03_Label"));
         for (int i = 4; i < 10; ++i)
-            names.NewName("Label");
-        QCOMPARE(names.NewName("Label"), QStringLiteral("S10_Label"));
-        QCOMPARE(names.NewName("R_Man"), QStringLiteral("S01_R_Man"));
-        QCOMPARE(names.NewName("r_man"), QStringLiteral("S02_r_man"));
-        QCOMPARE(names.NewName("R_Man"), QStringLiteral("S03_R_Man"));
-        names.Clear();
-        QCOMPARE(names.NewName("Label"), QStringLiteral("S01_Label"));
-        QCOMPARE(names.NewName("R_MAN"), QStringLiteral("S01_R_MAN"));
+            names.newName("Label");
+        QCOMPARE(names.newName("Label"), QStringLiteral("S10_Label"));
+        QCOMPARE(names.newName("R_Man"), QStringLiteral("S01_R_Man"));
+        QCOMPARE(names.newName("r_man"), QStringLiteral("S02_r_man"));
+        QCOMPARE(names.newName("R_Man"), QStringLiteral("S03_R_Man"));
+        names.clear();
+        QCOMPARE(names.newName("Label"), QStringLiteral("S01_Label"));
+        QCOMPARE(names.newName("R_MAN"), QStringLiteral("S01_R_MAN"));
     }
 
     void stripItemPrefix_data() {
@@ -154,7 +154,7 @@ private Q_SLOTS:
     void stripItemPrefix() {
         QFETCH(QString, name);
         QFETCH(QString, base);
-        QCOMPARE(StripItemPrefix(name), base);
+        QCOMPARE(::stripItemPrefix(name), base);
     }
 
     void units_data() {
@@ -171,8 +171,8 @@ private Q_SLOTS:
         QFETCH(double, cm);
         QFETCH(int, px);
         QFETCH(int, mm);
-        QCOMPARE(WaybillTemplate::CmToPixels(cm), px);
-        QCOMPARE(WaybillTemplate::PixelsToMm(px), mm);
+        QCOMPARE(WaybillTemplate::cmToPixels(cm), px);
+        QCOMPARE(WaybillTemplate::pixelsToMm(px), mm);
     }
 };
 

@@ -67,33 +67,33 @@ public:
     int jobs = 0;
 };
 
-void Contact(MemDataSet& c, const QList<std::pair<QString, QString>>& values) {
-    c.LoadFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2", {});
-    c.Append();
+void contact(MemDataSet& c, const QList<std::pair<QString, QString>>& values) {
+    c.loadFromQuery(Database::instance()->connection(), "select * from Links where 1=2", {});
+    c.append();
     for (const auto& [k, v] : values)
-        c.SetValue(k, v);
-    c.Post();
+        c.setValue(k, v);
+    c.post();
 }
 
-QStringList WordTexts(const QList<PdfWord>& words) {
+QStringList wordTexts(const QList<PdfWord>& words) {
     QStringList texts;
     for (const PdfWord& w : words)
         texts << w.text;
     return texts;
 }
 
-FieldEdit* Field(MainWindow& w, const char* key) {
+FieldEdit* field(MainWindow& w, const char* key) {
     for (FieldEdit* e : w.formPanel()->findChildren<FieldEdit*>())
-        if (e->DataField().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+        if (e->dataField().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
             return e;
     return nullptr;
 }
 
 // Selects all of a box's text and types the new one, as a user does.
-void TypeInto(QWidget* box, const QString& text) {
+void typeInto(QWidget* box, const QString& text) {
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    Type(box, text);
+    type(box, text);
     QTest::keyClick(box, Qt::Key_Return);
 }
 
@@ -106,23 +106,23 @@ private Q_SLOTS:
     // address from the province down.
     void samplePrintsPhonesAndWholeAddress() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         PdfPrinter pdf;
         MainWindow w;
         MemDataSet receiver;
-        Contact(receiver, {{"Man", "王五"},
+        contact(receiver, {{"Man", "王五"},
                            {"Mobile", "13800138000"},
                            {"Tel", "0571-88886666"},
                            {"S", "浙江省"},
                            {"X", "杭州市"},
                            {"Z", "西湖区"},
                            {"A", "文三路100号"}});
-        w.Doc().FillContact(receiver, "R_");
+        w.doc().fillContact(receiver, "R_");
         seam.answers << true; // no sender: printed without history
-        w.Action("actPrint")->trigger();
+        w.action("actPrint")->trigger();
         QCOMPARE(pdf.jobs, 1);
-        const QStringList words = WordTexts(PdfProbe::Words(pdf.path));
+        const QStringList words = wordTexts(PdfProbe::words(pdf.path));
         for (const char* expected :
              {"王五", "13800138000", "0571-88886666", "浙江省", "杭州市", "西湖区", "文三路100号"})
             QVERIFY2(words.contains(QString::fromUtf8(expected)), expected);
@@ -132,33 +132,33 @@ private Q_SLOTS:
     // 6 pt it is cut, and the print says so once.
     void longValuesShrinkToFit() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddTemplate(
+        TestData::addTemplate(
             "窄框",
             "[S01_R_S]\r\nFieldName=R_S\r\nLeft=20\r\nTop=20\r\nWidth=84\r\nHeight=26\r\nFont.Size=12\r\n"
             "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=80\r\nWidth=60\r\nHeight=20\r\nFont.Size=12\r\n",
             10, 5);
-        WriteIniStr("config.ini", "option", "default", "窄框");
-        WriteIniStr("config.ini", "option", "SaveBill", "N");
+        writeIniStr("config.ini", "option", "default", "窄框");
+        writeIniStr("config.ini", "option", "SaveBill", "N");
         PdfPrinter pdf;
         MainWindow w;
-        FieldEdit* province = Field(w, "R_S");
+        FieldEdit* province = field(w, "R_S");
         QVERIFY(province);
         province->setFocus();
-        Type(province, QStringLiteral("新疆维吾尔自治区"));
+        type(province, QStringLiteral("新疆维吾尔自治区"));
         QVERIFY(province->shownPointSize() < 12);
         QVERIFY(province->shownPointSize() >= 6);
-        w.Action("actPrint")->trigger();
-        QVERIFY(WordTexts(PdfProbe::Words(pdf.path))
+        w.action("actPrint")->trigger();
+        QVERIFY(wordTexts(PdfProbe::words(pdf.path))
                     .join(QString())
                     .contains(QStringLiteral("新疆维吾尔自治区")));
         QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.value(0).text));
 
-        Field(w, "R_A")->setFocus();
-        Type(Field(w, "R_A"),
+        field(w, "R_A")->setFocus();
+        type(field(w, "R_A"),
              QStringLiteral("这是一个放不下的很长很长很长很长很长很长很长很长很长很长很长的地址"));
-        w.Action("actPrint")->trigger();
+        w.action("actPrint")->trigger();
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY2(seam.messages[0].text.contains("第 1 张") && seam.messages[0].text.contains("收件(地址)"),
                  qPrintable(seam.messages[0].text));
@@ -167,25 +167,25 @@ private Q_SLOTS:
     // "Arial" is set in its metric-compatible face: three lines keep Arial's pitch.
     void arialLinePitch() {
         TestData data;
-        data.OpenDatabase();
-        const int id = TestData::AddTemplate(
+        data.openDatabase();
+        const int id = TestData::addTemplate(
             "三行",
             "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=200\r\n"
             "Font.Name=Arial\r\nFont.Size=12\r\n",
             12, 8);
-        WaybillTemplate model(id, Database::Instance()->Connection());
+        WaybillTemplate model(id, Database::instance()->connection());
         MemDataSet cds;
-        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
-        cds.Append();
-        cds.SetValue("R_A", "Line1\r\nLine2\r\nLine3");
-        cds.Post();
-        const ReportPage page = ReportComposer::Compose(model, model.ReadItemSettings(), &cds);
+        cds.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
+        cds.append();
+        cds.setValue("R_A", "Line1\r\nLine2\r\nLine3");
+        cds.post();
+        const ReportPage page = ReportComposer::compose(model, model.readItemSettings(), &cds);
         QTemporaryDir dir;
-        QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
-        const auto words = PdfProbe::Words(dir.filePath("p.pdf"));
-        const double first = PdfProbe::Find(words, "Line1").box.top();
-        const double second = PdfProbe::Find(words, "Line2").box.top();
-        const double third = PdfProbe::Find(words, "Line3").box.top();
+        QVERIFY(ReportRenderer::writePdf(page, dir.filePath("p.pdf")));
+        const auto words = PdfProbe::words(dir.filePath("p.pdf"));
+        const double first = PdfProbe::find(words, "Line1").box.top();
+        const double second = PdfProbe::find(words, "Line2").box.top();
+        const double third = PdfProbe::find(words, "Line3").box.top();
         // Arial: (ascent 1854 + descent 434) / 2048 em at 12 pt, plus the report's 6 px (4.5 pt).
         const double pitch = (1854.0 + 434.0) / 2048.0 * 12 + 4.5;
         QVERIFY2(qAbs(second - first - pitch) < 0.2, qPrintable(QString::number(second - first)));
@@ -194,7 +194,7 @@ private Q_SLOTS:
 
     void pagesHaveTheirExactSize() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         // The paper is the stored size, not rounded through the design surface's pixels; a
         // PDF page holds whole points, a sixth of a millimetre at most from it.
         const struct {
@@ -203,15 +203,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (const auto& paper : sizes) {
             const int id =
-                TestData::AddTemplate(QString("纸张%1x%2").arg(paper.widthCm).arg(paper.heightCm),
+                TestData::addTemplate(QString("纸张%1x%2").arg(paper.widthCm).arg(paper.heightCm),
                                       "[S01_R_Man]\r\nFieldName=R_Man\r\nWidth=100\r\nHeight=20\r\n",
                                       paper.widthCm, paper.heightCm);
-            WaybillTemplate model(id, Database::Instance()->Connection());
-            const ReportPage page = ReportComposer::Compose(model, model.ReadItemSettings(), nullptr);
+            WaybillTemplate model(id, Database::instance()->connection());
+            const ReportPage page = ReportComposer::compose(model, model.readItemSettings(), nullptr);
             QCOMPARE(QSizeF(page.widthMm, page.heightMm),
                      QSizeF(std::round(paper.widthCm * 100) / 10, std::round(paper.heightCm * 100) / 10));
-            QVERIFY(ReportRenderer::WritePdf(page, dir.filePath("p.pdf")));
-            const QSizeF mm = PdfProbe::PageSize(dir.filePath("p.pdf")) * (25.4 / 72);
+            QVERIFY(ReportRenderer::writePdf(page, dir.filePath("p.pdf")));
+            const QSizeF mm = PdfProbe::pageSize(dir.filePath("p.pdf")) * (25.4 / 72);
             QVERIFY2(qAbs(mm.width() - paper.widthCm * 10) < 0.18 &&
                          qAbs(mm.height() - paper.heightCm * 10) < 0.18,
                      qPrintable(QString("%1 x %2 mm").arg(mm.width()).arg(mm.height())));
@@ -220,11 +220,11 @@ private Q_SLOTS:
 
     void tickBoxWithUnknownKeyWarns() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddTemplate("勾选",
+        TestData::addTemplate("勾选",
                               "[S01_Zz]\r\nType=C\r\nFieldName=NoSuchKey\r\nWidth=16\r\nHeight=16\r\n");
-        WriteIniStr("config.ini", "option", "default", "勾选");
+        writeIniStr("config.ini", "option", "default", "勾选");
         MainWindow w;
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY(seam.messages[0].text.contains("NoSuchKey"));
@@ -233,18 +233,18 @@ private Q_SLOTS:
     // Enter in a one-line field moves on; in an address box it starts a line; nothing prints.
     void enterInEntryFields() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         PdfPrinter pdf;
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        FieldEdit* name = Field(w, "S_Man");
-        FieldEdit* address = Field(w, "S_A");
+        FieldEdit* name = field(w, "S_Man");
+        FieldEdit* address = field(w, "S_A");
         QVERIFY(name->holdsOneLine());
         QVERIFY(!address->holdsOneLine());
         name->setFocus();
-        Type(name, QStringLiteral("张三"));
+        type(name, QStringLiteral("张三"));
         QTest::keyClick(name, Qt::Key_Return);
         QCOMPARE(name->toPlainText(), QStringLiteral("张三"));
         QVERIFY(QApplication::focusWidget() != name);
@@ -252,41 +252,41 @@ private Q_SLOTS:
         QTest::keyClick(name, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(QApplication::focusWidget() != name);
         address->setFocus();
-        Type(address, QStringLiteral("文三路"));
+        type(address, QStringLiteral("文三路"));
         QTest::keyClick(address, Qt::Key_Return);
-        Type(address, QStringLiteral("100号"));
-        QCOMPARE(w.Doc().record().Text("S_A"), QStringLiteral("文三路\r\n100号"));
+        type(address, QStringLiteral("100号"));
+        QCOMPARE(w.doc().record().text("S_A"), QStringLiteral("文三路\r\n100号"));
         QCOMPARE(pdf.jobs, 0);
     }
 
     void batchSenderBoxesShowTheSender() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         MemDataSet waybill;
-        waybill.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
-        waybill.Append();
-        waybill.SetValue("S_Man", "寄件甲");
-        waybill.SetValue("S_Mobile", "13900000000");
-        waybill.Post();
+        waybill.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
+        waybill.append();
+        waybill.setValue("S_Man", "寄件甲");
+        waybill.setValue("S_Mobile", "13900000000");
+        waybill.post();
         BatchPrintDialog batch(nullptr, {});
-        batch.records().Assign(waybill);
-        batch.PrepareBatch();
+        batch.records().assign(waybill);
+        batch.prepareBatch();
         batch.show();
         QCOMPARE(batch.findChild<QLineEdit*>("edtSMan")->text(), QStringLiteral("寄件甲"));
         QCOMPARE(batch.findChild<QLineEdit*>("edtSMobile")->text(), QStringLiteral("13900000000"));
-        batch.senders().Edit();
-        batch.senders().SetValue("Man", "寄件乙"); // as a pick of another sender does
-        batch.senders().Post();
+        batch.senders().edit();
+        batch.senders().setValue("Man", "寄件乙"); // as a pick of another sender does
+        batch.senders().post();
         QCOMPARE(batch.findChild<QLineEdit*>("edtSMan")->text(), QStringLiteral("寄件乙"));
     }
 
     // A scanner types at once: the scan box has the keys without a click.
     void scanWithoutAClick() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        Database::Instance()->Exec("insert into Bills (R_Man, PrintTime) values ('甲', ?)",
-                                   {Database::DateTimeText(QDateTime::currentDateTime())});
+        Database::instance()->exec("insert into Bills (R_Man, PrintTime) values ('甲', ?)",
+                                   {Database::dateTimeText(QDateTime::currentDateTime())});
         HistoryWindow bills;
         bills.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bills));
@@ -301,16 +301,16 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), window->barcodeBox());
         QTest::keyClicks(QApplication::focusWidget(), "SF1001");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills").toString(),
+        QCOMPARE(Database::instance()->scalar("select BillBarCode from Bills").toString(),
                  QStringLiteral("SF1001"));
     }
 
     void pickerTicksAllNoneAndRanges() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         for (int i = 0; i < 6; ++i)
-            Database::Instance()->Exec("insert into Links (Type, Man, Mobile, Tel) values ('R', ?, ?, ?)",
+            Database::instance()->exec("insert into Links (Type, Man, Mobile, Tel) values ('R', ?, ?, ?)",
                                        {QStringLiteral("收件人%1").arg(i),
                                         QStringLiteral("1390000000%1").arg(i),
                                         QStringLiteral("0571-8888%1").arg(i)});
@@ -320,10 +320,10 @@ private Q_SLOTS:
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QTest::mouseClick(picker.pickAllButton(), Qt::LeftButton);
-        QCOMPARE(picker.rows()->TickedKeys().size(), 6);
+        QCOMPARE(picker.rows()->tickedKeys().size(), 6);
         QTest::mouseClick(picker.pickNoneButton(), Qt::LeftButton);
-        QCOMPARE(picker.rows()->TickedKeys().size(), 0);
-        const int tick = picker.rows()->ColumnOf(PagedRowsModel::TickColumn);
+        QCOMPARE(picker.rows()->tickedKeys().size(), 0);
+        const int tick = picker.rows()->columnOf(PagedRowsModel::TickColumn);
         auto tickAt = [&picker, tick](int row, Qt::KeyboardModifiers keys) {
             const QRect cell = picker.grid()->visualRect(picker.rows()->index(row, tick));
             QTest::mouseClick(picker.grid()->viewport(), Qt::LeftButton, keys,
@@ -332,29 +332,29 @@ private Q_SLOTS:
         };
         tickAt(1, {});
         tickAt(4, Qt::ShiftModifier);
-        QTRY_COMPARE(picker.rows()->TickedKeys().size(), 4);
-        QVERIFY(!picker.rows()->Ticked(0) && picker.rows()->Ticked(1) && picker.rows()->Ticked(4) &&
-                !picker.rows()->Ticked(5));
+        QTRY_COMPARE(picker.rows()->tickedKeys().size(), 4);
+        QVERIFY(!picker.rows()->ticked(0) && picker.rows()->ticked(1) && picker.rows()->ticked(4) &&
+                !picker.rows()->ticked(5));
         // Found by a phone number, mobile or landline.
         picker.searchBox()->setFocus();
         QTest::keyClicks(picker.searchBox(), "13900000003");
-        QTRY_COMPARE(picker.rows()->Count(), 1);
+        QTRY_COMPARE(picker.rows()->count(), 1);
         picker.searchBox()->clear();
         QTest::keyClicks(picker.searchBox(), "8888");
-        QTRY_COMPARE(picker.rows()->Count(), 6);
+        QTRY_COMPARE(picker.rows()->count(), 6);
     }
 
     void pasteWindowKeys() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         PasteAddressDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.pastedText()->setFocus();
-        Type(window.pastedText(), QStringLiteral("张三，13800138000，"));
+        type(window.pastedText(), QStringLiteral("张三，13800138000，"));
         QTest::keyClick(window.pastedText(), Qt::Key_Return, Qt::ShiftModifier);
         QVERIFY(window.pastedText()->toPlainText().contains('\n'));
-        Type(window.pastedText(), QStringLiteral("浙江省 杭州市 西湖区 文三路1号，310000"));
+        type(window.pastedText(), QStringLiteral("浙江省 杭州市 西湖区 文三路1号，310000"));
         auto* district = window.findChild<QLineEdit*>("edtZ");
         district->setFocus();
         QTest::keyClick(district, Qt::Key_Tab);
@@ -366,16 +366,16 @@ private Q_SLOTS:
         window.pastedText()->setFocus();
         QTest::keyClick(window.pastedText(), Qt::Key_Return);
         QCOMPARE(window.result(), int(QDialog::Accepted));
-        QCOMPARE(window.contact().Text("Man"), QStringLiteral("张三"));
-        QCOMPARE(window.contact().Text("Z"), QStringLiteral("西湖区"));
+        QCOMPARE(window.contact().text("Man"), QStringLiteral("张三"));
+        QCOMPARE(window.contact().text("Z"), QStringLiteral("西湖区"));
     }
 
     void mainWindowSpeaksOnce() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         MainWindow w;
-        QAction* help = w.Action("actHelp");
+        QAction* help = w.action("actHelp");
         QCOMPARE(help->text(), QStringLiteral("【操作说明】"));
         QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
         // At 800 pixels every button stays reachable: shown, or behind the bar's extension.
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QVERIFY2(seam.messages[0].text.contains(QDir::toNativeSeparators(seam.opened[0])),
                  qPrintable(seam.messages[0].text));
         // Qt's own dialogs in Chinese, whatever the machine's locale.
-        Startup::InstallChineseUi();
+        Startup::installChineseUi();
         QFileDialog dialog(nullptr, "x");
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         QStringList buttons;
@@ -412,16 +412,16 @@ private Q_SLOTS:
     // Enter in a designer box takes the value and opens no file dialog.
     void designerEnterOpensNothing() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         seam.fileNames = {"/should/not/be/asked.jpg"};
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate(
+        d.openTemplate(TestData::addTemplate(
             "设计", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        TypeInto(d.templateNameBox(), QStringLiteral("新名字"));
-        TypeInto(d.fontSizeBox(), "14");
+        typeInto(d.templateNameBox(), QStringLiteral("新名字"));
+        typeInto(d.fontSizeBox(), "14");
         QCOMPARE(seam.fileNames.size(), 1);
         QVERIFY(d.isVisible());
         QCOMPARE(d.templateNameBox()->text(), QStringLiteral("新名字"));
@@ -430,69 +430,69 @@ private Q_SLOTS:
     // A band drawn on the form picture takes the items under it; the picture stays put.
     void bandOverThePicture() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate(
+        d.openTemplate(TestData::addTemplate(
             "框选", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
                     "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=60\r\nTop=100\r\nWidth=80\r\nHeight=24\r\n"
                     "[S01_R_A]\r\nFieldName=R_A\r\nLeft=400\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QLabel* picture = d.Canvas()->formPicture();
+        QLabel* picture = d.canvas()->formPicture();
         for (const Qt::KeyboardModifiers keys :
              {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
-            d.Designer()->ClearSelection();
+            d.designer()->clearSelection();
             QTest::mousePress(picture, Qt::LeftButton, keys, QPoint(20, 20));
             QTest::mouseMove(picture, QPoint(100, 90));
             QTest::mouseMove(picture, QPoint(200, 140));
             QTest::mouseRelease(picture, Qt::LeftButton, keys, QPoint(200, 140));
-            QCOMPARE(d.Designer()->SelectionCount(), 2);
+            QCOMPARE(d.designer()->selectionCount(), 2);
             QCOMPARE(picture->pos(), QPoint(0, 0));
-            QCOMPARE(picture->size(), d.Canvas()->formPanel()->size());
+            QCOMPARE(picture->size(), d.canvas()->formPanel()->size());
         }
     }
 
     // A font this machine lacks keeps its stored name through panel edits and saving.
     void uninstalledFontNameKept() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        const int id = TestData::AddTemplate(
+        const int id = TestData::addTemplate(
             "字体", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
                     "Font.Name=方正不存在体\r\nFont.Size=12\r\n");
         TemplateDesigner d;
         d.openTemplate(id);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QWidget* item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
+        QWidget* item = d.canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(d.fontNameBox()->currentText(), QStringLiteral("方正不存在体"));
-        TypeInto(d.itemFontSizeBox(), "16");
+        typeInto(d.itemFontSizeBox(), "16");
         d.saveTemplate();
-        QVERIFY(Database::Instance()
-                    ->Scalar("select MDSET from Model where ID=?", {id})
+        QVERIFY(Database::instance()
+                    ->scalar("select MDSET from Model where ID=?", {id})
                     .toString()
                     .contains(QStringLiteral("Font.Name=方正不存在体")));
     }
 
     void canvasAndNewItems() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate("画布", "", 20, 10));
+        d.openTemplate(TestData::addTemplate("画布", "", 20, 10));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        TypeInto(d.paperWidthBox(), "30");
-        QCOMPARE(d.Canvas()->width(), WaybillTemplate::CmToPixels(30));
-        QCOMPARE(d.Canvas()->formPicture()->width(), WaybillTemplate::CmToPixels(30));
+        typeInto(d.paperWidthBox(), "30");
+        QCOMPARE(d.canvas()->width(), WaybillTemplate::cmToPixels(30));
+        QCOMPARE(d.canvas()->formPicture()->width(), WaybillTemplate::cmToPixels(30));
         d.fieldList()->selectRow(0);
         d.addSelectedFields();
         d.fieldList()->selectRow(1);
         d.addSelectedFields();
         QList<QWidget*> added;
-        for (QObject* child : d.Canvas()->formPanel()->children())
+        for (QObject* child : d.canvas()->formPanel()->children())
             if (auto* w = qobject_cast<FieldEdit*>(child))
                 added << w;
         QCOMPARE(added.size(), 2);
@@ -503,10 +503,10 @@ private Q_SLOTS:
     // The offsets are whole millimetres: "-1.5" is refused where it is typed.
     void offsetsTakeWholeMillimetres() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate("位移", ""));
+        d.openTemplate(TestData::addTemplate("位移", ""));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.offsetLeftBox()->setFocus();
@@ -516,31 +516,31 @@ private Q_SLOTS:
         QTest::keyClick(d.offsetLeftBox(), Qt::Key_Return);
         QCOMPARE(d.offsetLeftBox()->value(), 0);
         QCOMPARE(d.offsetLeftBox()->text(), QStringLiteral("0"));
-        TypeInto(d.offsetLeftBox(), "-2");
+        typeInto(d.offsetLeftBox(), "-2");
         QCOMPARE(d.offsetLeftBox()->value(), -2);
     }
 
     // One finished edit of a box is one undo step, however many keys it took.
     void undoPerFinishedEdit() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate(
+        d.openTemplate(TestData::addTemplate(
             "撤销", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QWidget* item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
+        QWidget* item = d.canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, 5));
-        TypeInto(d.itemWidthBox(), "123");
-        item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
+        typeInto(d.itemWidthBox(), "123");
+        item = d.canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QCOMPARE(item->width(), 123);
-        TypeInto(d.itemHeightBox(), "40");
-        d.Undo();
-        item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
+        typeInto(d.itemHeightBox(), "40");
+        d.undo();
+        item = d.canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QCOMPARE(item->size(), QSize(123, 24));
-        d.Undo();
-        item = d.Canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
+        d.undo();
+        item = d.canvas()->formPanel()->findChild<QWidget*>("S01_R_Man");
         QCOMPARE(item->size(), QSize(80, 24));
     }
 };

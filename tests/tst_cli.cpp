@@ -32,7 +32,7 @@ struct Start {
     qint64 fileSizeLimit = 0;
 };
 
-QProcessEnvironment Headless() {
+QProcessEnvironment headless() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM"); // a command needs no display of its own
     env.remove("DISPLAY");
@@ -41,9 +41,9 @@ QProcessEnvironment Headless() {
 }
 
 // The real program, as a shop's script would call it.
-Result Corvane(const QString& dataDir, const QStringList& args, const Start& how = {}) {
+Result corvane(const QString& dataDir, const QStringList& args, const Start& how = {}) {
     QProcess p;
-    p.setProcessEnvironment(Headless());
+    p.setProcessEnvironment(headless());
     QStringList all = QStringList{"--data-dir", dataDir} + args;
     if (dataDir.isEmpty())
         all = args;
@@ -67,7 +67,7 @@ Result Corvane(const QString& dataDir, const QStringList& args, const Start& how
             QString::fromUtf8(p.readAllStandardError()), QString::fromUtf8(p.readAllStandardOutput())};
 }
 
-void Exec(const QString& dataDir, const QString& sql, const QVariantList& binds = {}) {
+void exec(const QString& dataDir, const QString& sql, const QVariantList& binds = {}) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "write");
         db.setDatabaseName(QDir(dataDir).filePath("DB.db"));
@@ -83,18 +83,18 @@ void Exec(const QString& dataDir, const QString& sql, const QVariantList& binds 
 
 // A data directory with a 20 x 10 cm template whose BillNo item is a number item, and the
 // numbers given into the pool.
-void NumberedStore(const QString& dataDir, const QStringList& codes) {
-    QCOMPARE(Corvane(dataDir, {"backup", QDir(dataDir).filePath("first.db")}).code, 0);
-    Exec(dataDir,
+void numberedStore(const QString& dataDir, const QStringList& codes) {
+    QCOMPARE(corvane(dataDir, {"backup", QDir(dataDir).filePath("first.db")}).code, 0);
+    exec(dataDir,
          "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
          "('带单号', 20, 10, 0, 0, 12, ?)",
          {"[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
           "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=300\r\nHeight=30\r\n"});
     for (const QString& c : codes)
-        Exec(dataDir, "insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
+        exec(dataDir, "insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
 }
 
-QByteArray Receivers(int count) {
+QByteArray receiverRows(int count) {
     QByteArray csv = "联系人,手机,地址\n";
     for (int i = 0; i < count; ++i)
         csv +=
@@ -102,7 +102,7 @@ QByteArray Receivers(int count) {
     return csv;
 }
 
-int Count(const QString& dataDir, const QString& sql) {
+int count(const QString& dataDir, const QString& sql) {
     int n = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
@@ -116,7 +116,7 @@ int Count(const QString& dataDir, const QString& sql) {
     return n;
 }
 
-void Write(const QString& path, const QByteArray& bytes) {
+void write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -129,39 +129,39 @@ class TestCli : public QObject {
 private Q_SLOTS:
     void printReceiversToPdf() {
         QTemporaryDir dir;
-        Write(dir.filePath("r.csv"),
+        write(dir.filePath("r.csv"),
               "联系人,手机,地址\nALPHA,138,Road 1\nBRAVO,139,Road 2\n,137,phone only\n");
-        const Result r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--receivers",
+        const Result r = corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--receivers",
                                               dir.filePath("r.csv"), "--set", "IT_Name=DOCS", "--pdf",
                                               dir.filePath("out.pdf")});
         QCOMPARE(r.code, 0);
-        QCOMPARE(PdfProbe::PageCount(dir.filePath("out.pdf")), 2);
-        const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
+        QCOMPARE(PdfProbe::pageCount(dir.filePath("out.pdf")), 2);
+        const auto words = PdfProbe::words(dir.filePath("out.pdf"));
         // The sample template's R_Man item is at (538, 74), IT_Name at (86, 300): plus the text gap.
         for (int page = 0; page < 2; ++page) {
-            const PdfWord name = PdfProbe::Find(words, page == 0 ? "ALPHA" : "BRAVO", page);
+            const PdfWord name = PdfProbe::find(words, page == 0 ? "ALPHA" : "BRAVO", page);
             QCOMPARE(name.page, page);
             QVERIFY(qAbs(name.box.left() - (538 * 0.75 + 1.5)) < 1);
             QVERIFY(name.box.top() >= 74 * 0.75 && name.box.top() < 74 * 0.75 + 8);
-            const PdfWord goods = PdfProbe::Find(words, "DOCS", page);
+            const PdfWord goods = PdfProbe::find(words, "DOCS", page);
             QVERIFY(qAbs(goods.box.left() - (86 * 0.75 + 1.5)) < 1);
         }
-        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0); // an export is not a print
+        QCOMPARE(count(dir.path(), "select count(*) from Bills"), 0); // an export is not a print
         // The titles the imports know, 姓名 and 收货地址 among them, name the columns here too.
-        Write(dir.filePath("shop.csv"), "姓名,联系电话,收货地址\nCHARLIE,136,Road 3\n");
-        QCOMPARE(Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--receivers",
+        write(dir.filePath("shop.csv"), "姓名,联系电话,收货地址\nCHARLIE,136,Road 3\n");
+        QCOMPARE(corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--receivers",
                                       dir.filePath("shop.csv"), "--pdf", dir.filePath("shop.pdf")})
                      .code,
                  0);
-        QCOMPARE(PdfProbe::Find(PdfProbe::Words(dir.filePath("shop.pdf")), "CHARLIE", 0).page, 0);
+        QCOMPARE(PdfProbe::find(PdfProbe::words(dir.filePath("shop.pdf")), "CHARLIE", 0).page, 0);
     }
 
     // Printed without a window, a batch still gives each waybill its own number and copied
     // value in fixed-text items, and the fixed text of an entry field.
     void printsCopyAndNumberItemsPerRecord() {
         QTemporaryDir dir;
-        QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
-        Exec(dir.path(),
+        QCOMPARE(corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
+        exec(dir.path(),
              "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
              "('标签', 20, 10, 0, 0, 12, ?)",
              {"[S01_Label]\r\nType=L\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
@@ -170,20 +170,20 @@ private Q_SLOTS:
               "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=FIXED\r\nLeft=20\r\nTop=140\r\nWidth="
               "300\r\nHeight=30\r\n"});
         for (const char* c : {"NUM-1", "NUM-2"})
-            Exec(dir.path(), "insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
-        Write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,138,Road 1\nBRAVO,139,Road 2\n");
-        const Result r = Corvane(dir.path(), {"print", "--template", "标签", "--receivers",
+            exec(dir.path(), "insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)", {c});
+        write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,138,Road 1\nBRAVO,139,Road 2\n");
+        const Result r = corvane(dir.path(), {"print", "--template", "标签", "--receivers",
                                               dir.filePath("r.csv"), "--pdf", dir.filePath("out.pdf")});
         QCOMPARE(r.code, 0);
-        const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
+        const auto words = PdfProbe::words(dir.filePath("out.pdf"));
         const QStringList pages[] = {{"NUM-1", "ALPHA", "FIXED"}, {"NUM-2", "BRAVO", "FIXED"}};
         for (int page = 0; page < 2; ++page)
             for (int i = 0; i < 3; ++i) {
-                const PdfWord w = PdfProbe::Find(words, pages[page][i], page);
+                const PdfWord w = PdfProbe::find(words, pages[page][i], page);
                 QVERIFY2(w.page == page, qPrintable(pages[page][i]));
                 QVERIFY2(qAbs(w.box.top() - (20 + 60 * i) * 0.75) < 8, qPrintable(pages[page][i]));
             }
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"),
+        QCOMPARE(count(dir.path(), "select count(*) from CODES where FLAG='N'"),
                  2); // an export gives them back
     }
 
@@ -191,26 +191,26 @@ private Q_SLOTS:
     // quantity at their items; the goods lines of an order joined.
     void printRecordsToPdf() {
         QTemporaryDir dir;
-        Write(dir.filePath("orders.csv"), "Order,Buyer,Phone,Addr,SKU,Qty\n"
+        write(dir.filePath("orders.csv"), "Order,Buyer,Phone,Addr,SKU,Qty\n"
                                           "A1,ALPHA,13800138000,Road 1,CUP,2\n"
                                           "A1,,,,MUG,1\n"
                                           "A2,BRAVO,13900139000,Road 2,PEN,5\n");
-        Write(dir.filePath("map.ini"),
+        write(dir.filePath("map.ini"),
               "[map]\nOrder=OrderNo\nBuyer=R_Man\nPhone=R_Mobile\nAddr=R_A\nSKU=IT_Name\nQty=IT_Num\n");
-        const Result r = Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records",
+        const Result r = corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records",
                                               dir.filePath("orders.csv"), "--map", dir.filePath("map.ini"),
                                               "--set", "IT_Name=DOCS", "--pdf", dir.filePath("out.pdf")});
         QCOMPARE(r.code, 0);
-        QCOMPARE(PdfProbe::PageCount(dir.filePath("out.pdf")), 2);
-        const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
+        QCOMPARE(PdfProbe::pageCount(dir.filePath("out.pdf")), 2);
+        const auto words = PdfProbe::words(dir.filePath("out.pdf"));
         const struct {
             const char* man;
             const char* goods;
             const char* quantity;
         } pages[] = {{"ALPHA", "CUP、MUG", "3"}, {"BRAVO", "PEN", "5"}};
         for (int page = 0; page < 2; ++page) {
-            QCOMPARE(PdfProbe::Find(words, pages[page].man, page).page, page);
-            const PdfWord goods = PdfProbe::Find(words, QString::fromUtf8(pages[page].goods), page);
+            QCOMPARE(PdfProbe::find(words, pages[page].man, page).page, page);
+            const PdfWord goods = PdfProbe::find(words, QString::fromUtf8(pages[page].goods), page);
             QVERIFY2(goods.page == page && qAbs(goods.box.left() - (86 * 0.75 + 1.5)) < 1, pages[page].goods);
             bool quantity = false;
             for (const PdfWord& w : words)
@@ -218,11 +218,11 @@ private Q_SLOTS:
                                         qAbs(w.box.left() - (340 * 0.75 + 1.5)) < 1 &&
                                         qAbs(w.box.top() - goods.box.top()) < 2);
             QVERIFY2(quantity, pages[page].quantity);
-            QCOMPARE(PdfProbe::Find(words, "DOCS", page).page, -1); // the order's goods, not the --set ones
+            QCOMPARE(PdfProbe::find(words, "DOCS", page).page, -1); // the order's goods, not the --set ones
         }
         // Without a mapping file the titles must name a receiver: refused, nothing written.
         const Result refused =
-            Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records",
+            corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--records",
                                  dir.filePath("orders.csv"), "--pdf", dir.filePath("none.pdf")});
         QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.contains("没有可识别的收件人列"), qPrintable(refused.err));
@@ -233,14 +233,14 @@ private Q_SLOTS:
     // is refused, saying when and under which number it went out, unless --print-again.
     void ordersPrintedAgainAreRefused() {
         QTemporaryDir dir;
-        Write(dir.filePath("a.csv"), "订单编号,收货人姓名,联系手机,收货地址\n"
+        write(dir.filePath("a.csv"), "订单编号,收货人姓名,联系手机,收货地址\n"
                                      "1001,ALPHA,13800138000,浙江省杭州市西湖区文三路1号\n"
                                      "1002,BRAVO,13900139000,江苏省南京市玄武区中山路2号\n");
-        Write(dir.filePath("b.csv"), "订单编号,收货人姓名,联系手机,收货地址\n"
+        write(dir.filePath("b.csv"), "订单编号,收货人姓名,联系手机,收货地址\n"
                                      "1003,CHARLIE,13700137000,广东省广州市天河区体育西路3号\n"
                                      "1002,BRAVO,13900139000,江苏省南京市玄武区中山路2号\n");
         auto print = [&dir](const QString& orders, const QStringList& extra = {}) {
-            return Corvane(dir.path(),
+            return corvane(dir.path(),
                            QStringList{"print", "--template", SampleTemplate::Name, "--records",
                                        dir.filePath(orders), "--set", "S_Man=小店", "--set",
                                        "S_Mobile=13600136000", "--set", "S_A=上海市徐汇区漕溪北路1号",
@@ -250,17 +250,17 @@ private Q_SLOTS:
         const Result first = print("a.csv");
         QCOMPARE(first.code, 0);
         const QString orders = "select count(*) from BillOrders o join Bills b on b.ID = o.BillID";
-        QCOMPARE(Count(dir.path(), orders), 2);
-        QCOMPARE(Count(dir.path(), orders + " where o.OrderNo = '1002' and b.R_Man = 'BRAVO'"), 1);
+        QCOMPARE(count(dir.path(), orders), 2);
+        QCOMPARE(count(dir.path(), orders + " where o.OrderNo = '1002' and b.R_Man = 'BRAVO'"), 1);
         const Result again = print("b.csv");
         QCOMPARE(again.code, 1);
         QVERIFY2(again.err.contains("订单 1002 已于 ") && again.err.contains("是否再打印？") &&
                      again.err.contains("--print-again"),
                  qPrintable(again.err));
-        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 2);
+        QCOMPARE(count(dir.path(), "select count(*) from Bills"), 2);
         QCOMPARE(print("b.csv", {"--print-again"}).code, 0);
-        QCOMPARE(Count(dir.path(), orders + " where o.OrderNo = '1002'"), 2);
-        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 4);
+        QCOMPARE(count(dir.path(), orders + " where o.OrderNo = '1002'"), 2);
+        QCOMPARE(count(dir.path(), "select count(*) from Bills"), 4);
     }
 
     void errorsLeaveTheDatabaseAlone_data() {
@@ -286,52 +286,52 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QTemporaryDir dir;
         QCOMPARE(
-            Corvane(dir.path(), {"export-template", SampleTemplate::Name, dir.filePath("sample.dat")}).code,
+            corvane(dir.path(), {"export-template", SampleTemplate::Name, dir.filePath("sample.dat")}).code,
             0);
-        Write(dir.filePath("notes.txt"), "not a sheet\n");
+        write(dir.filePath("notes.txt"), "not a sheet\n");
         for (QString& a : args)
             if (a.endsWith(".txt") || a.endsWith(".dat") || a.endsWith(".csv") || a.endsWith(".pdf"))
                 a = dir.filePath(a);
-        const int templates = Count(dir.path(), "select count(*) from Model");
-        const Result r = Corvane(dir.path(), args);
+        const int templates = count(dir.path(), "select count(*) from Model");
+        const Result r = corvane(dir.path(), args);
         QVERIFY(r.code != 0);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QCOMPARE(Count(dir.path(), "select count(*) from Model"), templates);
-        QCOMPARE(Count(dir.path(), "select count(*) from Links") +
-                     Count(dir.path(), "select count(*) from Bills"),
+        QCOMPARE(count(dir.path(), "select count(*) from Model"), templates);
+        QCOMPARE(count(dir.path(), "select count(*) from Links") +
+                     count(dir.path(), "select count(*) from Bills"),
                  0);
     }
 
     void importsAndBackup() {
         QTemporaryDir dir;
-        Write(dir.filePath("c.csv"), "联系人,手机\n甲,1\n乙,2\n");
-        Write(dir.filePath("codes.csv"), "编码\nSF1\nSF2\n");
-        QCOMPARE(Corvane(dir.path(), {"import-contacts", dir.filePath("c.csv"), "--type", "S"}).code, 0);
-        QCOMPARE(Corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
-        QCOMPARE(Count(dir.path(), "select count(*) from Links where Type='S'"), 2);
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 2);
-        QCOMPARE(Corvane(dir.path(), {"export-template", SampleTemplate::Name, dir.filePath("t.dat")}).code,
+        write(dir.filePath("c.csv"), "联系人,手机\n甲,1\n乙,2\n");
+        write(dir.filePath("codes.csv"), "编码\nSF1\nSF2\n");
+        QCOMPARE(corvane(dir.path(), {"import-contacts", dir.filePath("c.csv"), "--type", "S"}).code, 0);
+        QCOMPARE(corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
+        QCOMPARE(count(dir.path(), "select count(*) from Links where Type='S'"), 2);
+        QCOMPARE(count(dir.path(), "select count(*) from CODES where FLAG='N'"), 2);
+        QCOMPARE(corvane(dir.path(), {"export-template", SampleTemplate::Name, dir.filePath("t.dat")}).code,
                  0);
-        QCOMPARE(Corvane(dir.path(), {"import-template", dir.filePath("t.dat"), "--rename", "副本"}).code, 0);
-        QCOMPARE(Count(dir.path(), "select count(*) from Model where MDName='副本'"), 1);
-        QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("b.db")}).code, 0);
-        QCOMPARE(Corvane(dir.path(), {"restore", dir.filePath("b.db")}).code, 0);
-        QCOMPARE(Count(dir.path(), "select count(*) from Model"), 2 + int(StockLabels::Names().size()));
+        QCOMPARE(corvane(dir.path(), {"import-template", dir.filePath("t.dat"), "--rename", "副本"}).code, 0);
+        QCOMPARE(count(dir.path(), "select count(*) from Model where MDName='副本'"), 1);
+        QCOMPARE(corvane(dir.path(), {"backup", dir.filePath("b.db")}).code, 0);
+        QCOMPARE(corvane(dir.path(), {"restore", dir.filePath("b.db")}).code, 0);
+        QCOMPARE(count(dir.path(), "select count(*) from Model"), 2 + int(StockLabels::names().size()));
     }
 
     void asPrintedWritesHistory() {
         QTemporaryDir dir;
-        Write(dir.filePath("codes.csv"), "编码\nSF1\nSF2\n");
-        QCOMPARE(Corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
+        write(dir.filePath("codes.csv"), "编码\nSF1\nSF2\n");
+        QCOMPARE(corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
         // The sample's BillNo item is an entry field; a number is drawn only for number items,
         // so the pool stays untouched, and --as-printed writes the history by the checks.
         const Result r =
-            Corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "S_Man=寄", "--set",
+            corvane(dir.path(), {"print", "--template", SampleTemplate::Name, "--set", "S_Man=寄", "--set",
                                  "S_Tel=1", "--set", "S_A=a", "--set", "R_Man=收", "--set", "R_Tel=2",
                                  "--set", "R_A=b", "--pdf", dir.filePath("p.pdf"), "--as-printed"});
         QCOMPARE(r.code, 0);
-        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 1);
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 2);
+        QCOMPARE(count(dir.path(), "select count(*) from Bills"), 1);
+        QCOMPARE(count(dir.path(), "select count(*) from CODES where FLAG='N'"), 2);
     }
 
     // Help and mistakes need no display and never start the desktop program.
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QTemporaryDir dir;
-        const Result r = Corvane(dir.path(), args);
+        const Result r = corvane(dir.path(), args);
         QCOMPARE(r.code, code);
         QVERIFY((code == 0 ? r.out : r.err).contains("parse-address"));
         if (code != 0)
@@ -363,13 +363,13 @@ private Q_SLOTS:
 
     void unknownPrinterPrintsNothing() {
         QTemporaryDir dir;
-        NumberedStore(dir.path(), {"P1"});
-        const Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲",
+        numberedStore(dir.path(), {"P1"});
+        const Result r = corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲",
                                               "--printer", "NO_SUCH_PRINTER"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("NO_SUCH_PRINTER"));
-        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 1);
+        QCOMPARE(count(dir.path(), "select count(*) from Bills"), 0);
+        QCOMPARE(count(dir.path(), "select count(*) from CODES where FLAG='N'"), 1);
     }
 
     // A second receiver box that copies the receiver (the natural way to repeat it on a
@@ -377,8 +377,8 @@ private Q_SLOTS:
     // the single waybill does.
     void copiesOfTheirOwnFieldInABatch() {
         QTemporaryDir dir;
-        QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
-        Exec(dir.path(),
+        QCOMPARE(corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
+        exec(dir.path(),
              "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
              "('存根', 20, 10, 0, 0, 12, ?)",
              {"[S01_R_Man]\r\nFieldName=R_Man\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop=20\r\nWidth="
@@ -389,12 +389,12 @@ private Q_SLOTS:
               "300\r\nHeight=30\r\n"
               "[S01_OT03]\r\nFieldName=OT03\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=400\r\nTop=20\r\nWidth="
               "300\r\nHeight=30\r\n"});
-        Write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,1,a\nBRAVO,2,b\n");
-        QCOMPARE(Corvane(dir.path(), {"print", "--template", "存根", "--receivers", dir.filePath("r.csv"),
+        write(dir.filePath("r.csv"), "联系人,手机,地址\nALPHA,1,a\nBRAVO,2,b\n");
+        QCOMPARE(corvane(dir.path(), {"print", "--template", "存根", "--receivers", dir.filePath("r.csv"),
                                       "--set", "OT01=DOCS", "--pdf", dir.filePath("out.pdf")})
                      .code,
                  0);
-        const auto words = PdfProbe::Words(dir.filePath("out.pdf"));
+        const auto words = PdfProbe::words(dir.filePath("out.pdf"));
         for (int page = 0; page < 2; ++page) {
             const QString name = page == 0 ? "ALPHA" : "BRAVO";
             int names = 0;
@@ -411,51 +411,51 @@ private Q_SLOTS:
     // Done, but not all of it: exit 3 and a message, never a silent 0.
     void incompleteWorkIsReported() {
         QTemporaryDir dir;
-        NumberedStore(dir.path(), {"P1"});
-        Write(dir.filePath("r.csv"), Receivers(3));
-        Result r = Corvane(dir.path(), {"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"),
+        numberedStore(dir.path(), {"P1"});
+        write(dir.filePath("r.csv"), receiverRows(3));
+        Result r = corvane(dir.path(), {"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"),
                                         "--pdf", dir.filePath("out.pdf"), "--as-printed", "--no-history"});
         QCOMPARE(r.code, 3);
         QVERIFY2(r.err.contains("2 张快递单没有取得编码"), qPrintable(r.err));
-        QCOMPARE(PdfProbe::PageCount(dir.filePath("out.pdf")), 3);
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='Y'"), 1);
+        QCOMPARE(PdfProbe::pageCount(dir.filePath("out.pdf")), 3);
+        QCOMPARE(count(dir.path(), "select count(*) from CODES where FLAG='Y'"), 1);
         // The history checks refuse a waybill without a sender before anything is printed;
         // --no-history prints it all the same.
         const QStringList unsent{"print",    "--template", SampleTemplate::Name,    "--set",
                                  "R_Man=甲", "--pdf",      dir.filePath("two.pdf"), "--as-printed"};
-        r = Corvane(dir.path(), unsent);
+        r = corvane(dir.path(), unsent);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("寄件人不能为空") && r.err.contains("--no-history"), qPrintable(r.err));
         QVERIFY(!QFile::exists(dir.filePath("two.pdf")));
-        QCOMPARE(Corvane(dir.path(), unsent + QStringList{"--no-history"}).code, 0);
-        QCOMPARE(PdfProbe::PageCount(dir.filePath("two.pdf")), 1);
-        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
+        QCOMPARE(corvane(dir.path(), unsent + QStringList{"--no-history"}).code, 0);
+        QCOMPARE(PdfProbe::pageCount(dir.filePath("two.pdf")), 1);
+        QCOMPARE(count(dir.path(), "select count(*) from Bills"), 0);
         // A field the waybill does not have prints nothing there: said, and exit 3. The
         // template is found by its name in any letter case.
-        Exec(dir.path(),
+        exec(dir.path(),
              "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
              "('Odd', 20, 10, 0, 0, 12, ?)",
              {"[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Zz]\r\nFieldName=NoSuchKey\r\n"});
-        r = Corvane(dir.path(),
+        r = corvane(dir.path(),
                     {"print", "--template", "ODD", "--set", "R_Man=甲", "--pdf", dir.filePath("odd.pdf")});
         QCOMPARE(r.code, 3);
         QVERIFY2(r.err.contains("NoSuchKey") && r.err.contains("不是快递单的字段"), qPrintable(r.err));
-        QCOMPARE(PdfProbe::PageCount(dir.filePath("odd.pdf")), 1);
+        QCOMPARE(PdfProbe::pageCount(dir.filePath("odd.pdf")), 1);
     }
 
     void parseAddress() {
         const QByteArray paste = "张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000\n";
-        Result r = Corvane({}, {"parse-address"}, {paste});
+        Result r = corvane({}, {"parse-address"}, {paste});
         QCOMPARE(r.code, 0);
         const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         for (const char* expected : {"R_Man=张三", "R_Mobile=13800138000", "R_S=浙江省", "R_X=杭州市",
                                      "R_Z=西湖区", "R_A=文三路1号", "R_PostCode=310000"})
             QVERIFY2(lines.contains(QString::fromUtf8(expected)), qPrintable(r.out));
         QTemporaryDir dir;
-        Write(dir.filePath("paste.txt"), paste);
-        QCOMPARE(Corvane({}, {"parse-address", dir.filePath("paste.txt")}).out, r.out);
+        write(dir.filePath("paste.txt"), paste);
+        QCOMPARE(corvane({}, {"parse-address", dir.filePath("paste.txt")}).out, r.out);
         // Two orders at once, the second missing its district: both given, the lack said.
-        r = Corvane({}, {"parse-address"},
+        r = corvane({}, {"parse-address"},
                     {"收货人：李四\n手机：+86 139 0013 9000\n地址：江苏南京鼓楼区中山路1号\n\n"
                      "王五 13700137000 浙江省杭州市文三路1号\n"});
         QCOMPARE(r.code, 0);
@@ -464,12 +464,12 @@ private Q_SLOTS:
                                      "R_Z=鼓楼区", "R_Man=王五", "R_A=文三路1号"})
             QVERIFY2(r.out.contains(QString::fromUtf8(expected)), qPrintable(r.out));
         QVERIFY2(r.err.contains("第2单未能识别：镇/区"), qPrintable(r.err));
-        r = Corvane({}, {"parse-address"}, {"nothing to see here"});
+        r = corvane({}, {"parse-address"}, {"nothing to see here"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.out.isEmpty() && r.err.contains("没有识别出"));
         // Terminal control sequences in a paste or a name reach neither the fields nor the
         // terminal.
-        r = Corvane({}, {"parse-address"},
+        r = corvane({}, {"parse-address"},
                     {"张三\x1b[2J，13800138000，浙江省 杭州市 西湖区 文三路1号\x1b]0;x\x07，310000\n\n"
                      "\x1b[31m乱码\x07\n"});
         QVERIFY2(r.out.contains("R_Man=张三[2J\n") && r.out.contains("R_A=文三路1号]0;x\n"),
@@ -477,7 +477,7 @@ private Q_SLOTS:
         QVERIFY(!r.out.contains('\x1b') && !r.out.contains('\x07') && !r.err.contains('\x1b') &&
                 !r.err.contains('\x07'));
         QTemporaryDir store;
-        r = Corvane(store.path(), {"export-template", "\x1b]0;pwned\x07", store.filePath("t.dat")});
+        r = corvane(store.path(), {"export-template", "\x1b]0;pwned\x07", store.filePath("t.dat")});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("]0;pwned") && !r.err.contains('\x1b') && !r.err.contains('\x07'),
                  qPrintable(r.err));
@@ -485,16 +485,16 @@ private Q_SLOTS:
 
     void backupOntoTheLiveDatabaseIsRefused() {
         QTemporaryDir dir;
-        Write(dir.filePath("codes.csv"), "编码\nSF1\n");
-        QCOMPARE(Corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
+        write(dir.filePath("codes.csv"), "编码\nSF1\n");
+        QCOMPARE(corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")}).code, 0);
         for (const QStringList& args :
              {QStringList{"backup", dir.filePath("DB.db")}, QStringList{"restore", dir.filePath("DB.db")},
               QStringList{"backup", dir.path() + "/./DB.db"}}) {
-            const Result r = Corvane(dir.path(), args);
+            const Result r = corvane(dir.path(), args);
             QCOMPARE(r.code, 1);
             QVERIFY(r.err.contains("正在使用的数据库"));
         }
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES"), 1);
+        QCOMPARE(count(dir.path(), "select count(*) from CODES"), 1);
     }
 
     // A PDF that cannot be written whole is an error: no file, no used number, no history.
@@ -503,9 +503,9 @@ private Q_SLOTS:
         QStringList codes;
         for (int i = 0; i < 200; ++i)
             codes << QStringLiteral("P%1").arg(i);
-        NumberedStore(dir.path(), codes);
-        Write(dir.filePath("r.csv"), Receivers(200));
-        Exec(dir.path(), "update Model set MDSET = MDSET || ? where MDName='带单号'",
+        numberedStore(dir.path(), codes);
+        write(dir.filePath("r.csv"), receiverRows(200));
+        exec(dir.path(), "update Model set MDSET = MDSET || ? where MDName='带单号'",
              {"[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=140\r\nWidth=600\r\nHeight=30\r\n"});
         const QString small = dir.filePath("small");
         QDir().mkpath(small);
@@ -514,7 +514,7 @@ private Q_SLOTS:
         Start how;
         if (!mounted) // no file system of our own: a file size limit does the same to the PDF
             how.fileSizeLimit = 16 * 1024;
-        const Result r = Corvane(dir.path(),
+        const Result r = corvane(dir.path(),
                                  {"print", "--template", "带单号", "--receivers", dir.filePath("r.csv"),
                                   "--set", "S_Man=寄", "--set", "S_Tel=1", "--set", "S_A=a", "--pdf",
                                   small + "/out.pdf", "--as-printed"},
@@ -525,15 +525,15 @@ private Q_SLOTS:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("无法写入文件"), qPrintable(r.err));
         QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
-        QCOMPARE(Count(dir.path(), "select count(*) from Bills"), 0);
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES where FLAG='N'"), 200);
+        QCOMPARE(count(dir.path(), "select count(*) from Bills"), 0);
+        QCOMPARE(count(dir.path(), "select count(*) from CODES where FLAG='N'"), 200);
     }
 
     // A data directory the user may not write: reading commands work, writing ones say why.
     void readOnlyDataDirectory() {
         QTemporaryDir dir;
         QTemporaryDir out;
-        NumberedStore(dir.path(), {"P1"});
+        numberedStore(dir.path(), {"P1"});
         QFile::remove(dir.filePath("first.db"));
         QVERIFY(!QFileInfo::exists(dir.filePath("数据备份"))); // made only when a backup goes there
         QFile(dir.path())
@@ -543,31 +543,31 @@ private Q_SLOTS:
         Start nobody;
         nobody.asNobody = true;
         Result r =
-            Corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
+            corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
         QCOMPARE(r.code, 1); // the store is its owner's alone
         QVERIFY2(r.err.contains("没有读取数据库文件") && !r.err.contains("损坏"), qPrintable(r.err));
         // Made readable for others on purpose, it serves them for reading.
         QFile(dir.filePath("DB.db")).setPermissions(QFileDevice::Permissions(0x6644));
-        Write(out.filePath("codes.csv"), "编码\nSF1\n");
+        write(out.filePath("codes.csv"), "编码\nSF1\n");
         QFile(out.filePath("codes.csv")).setPermissions(QFileDevice::Permissions(0x6666));
-        r = Corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
+        r = corvane(dir.path(), {"export-template", SampleTemplate::Name, out.filePath("t.dat")}, nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        r = Corvane(dir.path(),
+        r = corvane(dir.path(),
                     {"print", "--template", SampleTemplate::Name, "--set", "R_Man=甲", "--pdf",
                      out.filePath("p.pdf")},
                     nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QCOMPARE(PdfProbe::PageCount(out.filePath("p.pdf")), 1);
+        QCOMPARE(PdfProbe::pageCount(out.filePath("p.pdf")), 1);
         // An export of a numbered template draws no number there.
-        r = Corvane(dir.path(),
+        r = corvane(dir.path(),
                     {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf", out.filePath("n.pdf")},
                     nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QCOMPARE(PdfProbe::Find(PdfProbe::Words(out.filePath("n.pdf")), "P1", 0).page, -1);
-        r = Corvane(dir.path(), {"backup", out.filePath("b.db")}, nobody);
+        QCOMPARE(PdfProbe::find(PdfProbe::words(out.filePath("n.pdf")), "P1", 0).page, -1);
+        r = corvane(dir.path(), {"backup", out.filePath("b.db")}, nobody);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(QFileInfo::exists(out.filePath("b.db")));
-        r = Corvane(dir.path(), {"import-codes", out.filePath("codes.csv")}, nobody);
+        r = corvane(dir.path(), {"import-codes", out.filePath("codes.csv")}, nobody);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("不可写") && !r.err.contains("损坏"), qPrintable(r.err));
         QFile(dir.path()).setPermissions(QFileDevice::Permissions(0x7700));
@@ -580,14 +580,14 @@ private Q_SLOTS:
     void dataIsPrivate() {
         QTemporaryDir root;
         const QString dir = root.filePath("new/data");
-        NumberedStore(dir, {"P1"});
-        QCOMPARE(Corvane(dir, {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf",
+        numberedStore(dir, {"P1"});
+        QCOMPARE(corvane(dir, {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf",
                                root.filePath("a.pdf"), "--as-printed", "--no-history"})
                      .code,
                  0);
-        QCOMPARE(Corvane(dir, {"backup"}).code, 0);
-        QCOMPARE(Corvane(dir, {"backup", root.filePath("b.db")}).code, 0);
-        Write(root.filePath("m.ini"), "[map]\n");
+        QCOMPARE(corvane(dir, {"backup"}).code, 0);
+        QCOMPARE(corvane(dir, {"backup", root.filePath("b.db")}).code, 0);
+        write(root.filePath("m.ini"), "[map]\n");
         const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         const QFileDevice::Permissions group = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
         auto mode = [](const QString& path) {
@@ -608,8 +608,8 @@ private Q_SLOTS:
         const QString shared = root.filePath("shared");
         QVERIFY(QDir().mkpath(shared));
         QVERIFY(QFile::setPermissions(shared, owner | QFileDevice::ExeOwner | group | QFileDevice::ExeGroup));
-        NumberedStore(shared, {"P1"});
-        QCOMPARE(Corvane(shared, {"backup"}).code, 0);
+        numberedStore(shared, {"P1"});
+        QCOMPARE(corvane(shared, {"backup"}).code, 0);
         QCOMPARE(mode(shared), owner | QFileDevice::ExeOwner | group | QFileDevice::ExeGroup);
         QCOMPARE(mode(shared + "/DB.db"), owner | group);
         QCOMPARE(mode(shared + "/数据备份"), owner | QFileDevice::ExeOwner | group | QFileDevice::ExeGroup);
@@ -620,32 +620,32 @@ private Q_SLOTS:
     // database leaves nothing in a new data directory; a malformed one is a usage mistake.
     void lockFilesDoNotPileUp() {
         QTemporaryDir dir;
-        NumberedStore(dir.path(), {"P1", "P2", "P3"});
+        numberedStore(dir.path(), {"P1", "P2", "P3"});
         for (int run = 0; run < 3; ++run)
-            QCOMPARE(Corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf",
+            QCOMPARE(corvane(dir.path(), {"print", "--template", "带单号", "--set", "R_Man=甲", "--pdf",
                                           dir.filePath("a.pdf"), "--as-printed", "--no-history"})
                          .code,
                      0);
         const QDir locks(dir.filePath("locks"));
         QCOMPARE(locks.entryList(QDir::Files), QStringList());
         for (const char* name : {"dead.lock", "starting.lock"})
-            Write(locks.filePath(QLatin1String(name)), {});
+            write(locks.filePath(QLatin1String(name)), {});
         QFile dead(locks.filePath("dead.lock"));
         QVERIFY(dead.open(QIODevice::ReadWrite));
         QVERIFY(
             dead.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         dead.close();
-        QCOMPARE(Corvane(dir.path(), {"export-template", "带单号", dir.filePath("t.dat")}).code, 0);
+        QCOMPARE(corvane(dir.path(), {"export-template", "带单号", dir.filePath("t.dat")}).code, 0);
         QCOMPARE(locks.entryList(QDir::Files), QStringList{"starting.lock"});
 
         QTemporaryDir fresh;
-        Result r = Corvane(fresh.filePath("new"), {"--database", "postgresql://shop@127.0.0.1:1/corvane",
+        Result r = corvane(fresh.filePath("new"), {"--database", "postgresql://shop@127.0.0.1:1/corvane",
                                                    "backup", fresh.filePath("b.db")});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("服务器没有应答（")),
                  qPrintable(r.err)); // Chinese first, the client's words after
         QVERIFY(!QFileInfo::exists(fresh.filePath("new/locks")));
-        r = Corvane(fresh.filePath("new"),
+        r = corvane(fresh.filePath("new"),
                     {"--database", "mysql://nowhere", "backup", fresh.filePath("b.db")});
         QCOMPARE(r.code, 2);
     }
@@ -665,21 +665,21 @@ private Q_SLOTS:
     void consoleWarningsInChinese() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(Startup::ConsoleText(message), shown);
+        QCOMPARE(Startup::consoleText(message), shown);
     }
 
     // A write of another program in progress: the command waits for it, then works.
     void waitsForAnotherProgramsWrite() {
         QTemporaryDir dir;
-        QCOMPARE(Corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
-        Write(dir.filePath("codes.csv"), "编码\nSF1\n");
+        QCOMPARE(corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
+        write(dir.filePath("codes.csv"), "编码\nSF1\n");
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
         db.setDatabaseName(dir.filePath("DB.db"));
         QVERIFY(db.open());
         QSqlQuery(db).exec("begin immediate");
         QSqlQuery(db).exec("insert into Links (Type, Man) values ('R', '另一个程序')");
         QProcess p;
-        p.setProcessEnvironment(Headless());
+        p.setProcessEnvironment(headless());
         p.start(QStringLiteral(CORVANE_EXE),
                 {"--data-dir", dir.path(), "import-codes", dir.filePath("codes.csv")});
         QVERIFY(!p.waitForFinished(1500)); // still waiting for the lock
@@ -689,8 +689,8 @@ private Q_SLOTS:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("holder");
-        QCOMPARE(Count(dir.path(), "select count(*) from CODES") +
-                     Count(dir.path(), "select count(*) from Links"),
+        QCOMPARE(count(dir.path(), "select count(*) from CODES") +
+                     count(dir.path(), "select count(*) from Links"),
                  2);
     }
 };

@@ -25,24 +25,24 @@
 
 namespace {
 
-qint64 AddContact(const QString& type, const QString& man, const QString& mobile = "139",
+qint64 addContact(const QString& type, const QString& man, const QString& mobile = "139",
                   const QString& a = "路", int isDefault = 0) {
-    Database::Instance()->Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values (?, ?, ?, ?, ?)",
+    Database::instance()->exec("insert into Links (Type, Man, Mobile, A, IsDefault) values (?, ?, ?, ?, ?)",
                                {type, man, mobile, a, isDefault});
-    return Database::Instance()->Scalar("select max(ID) from Links").toLongLong();
+    return Database::instance()->scalar("select max(ID) from Links").toLongLong();
 }
 
-void Fill(ContactEditDialog& e, const QString& man, const QString& mobile, const QString& tel,
+void fill(ContactEditDialog& e, const QString& man, const QString& mobile, const QString& tel,
           const QString& a) {
-    e.rows().Edit();
-    e.rows().SetValue("Man", man);
-    e.rows().SetValue("Mobile", mobile);
-    e.rows().SetValue("Tel", tel);
-    e.rows().SetValue("A", a);
+    e.rows().edit();
+    e.rows().setValue("Man", man);
+    e.rows().setValue("Mobile", mobile);
+    e.rows().setValue("Tel", tel);
+    e.rows().setValue("A", a);
 }
 
-int Count(const QString& type) {
-    return Database::Instance()->Scalar("select count(*) from Links where Type=?", {type}).toInt();
+int count(const QString& type) {
+    return Database::instance()->scalar("select count(*) from Links where Type=?", {type}).toInt();
 }
 
 } // namespace
@@ -96,101 +96,101 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         ContactEditDialog editor(QStringLiteral("R"));
         editor.openNew("Links");
-        Fill(editor, man, mobile, tel, address);
+        fill(editor, man, mobile, tel, address);
         QCOMPARE(editor.saveData(), message.isEmpty());
         if (message.isEmpty()) {
             QVERIFY(seam.messages.isEmpty());
-            QCOMPARE(Count("R"), 1);
-            QVERIFY(!Database::Instance()->Scalar("select CrtTime from Links").toString().isEmpty());
+            QCOMPARE(count("R"), 1);
+            QVERIFY(!Database::instance()->scalar("select CrtTime from Links").toString().isEmpty());
             return;
         }
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(seam.messages[0].caption, QStringLiteral("信息"));
         QCOMPARE(seam.messages[0].text, message);
         QCOMPARE(editor.focusWidget()->objectName(), focus);
-        QCOMPARE(editor.rows().Text("Man"), man); // typed values stay
-        QCOMPARE(Count("R"), 0);
+        QCOMPARE(editor.rows().text("Man"), man); // typed values stay
+        QCOMPARE(count("R"), 0);
     }
 
     void duplicateRule() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        Database::Instance()->Exec("insert into Links (Type, Man, Comp, A, Tel, Mobile) values ('S', '张三', "
+        Database::instance()->exec("insert into Links (Type, Man, Comp, A, Tel, Mobile) values ('S', '张三', "
                                    "'', '长安街', '', '139')");
         ContactEditDialog sender(QStringLiteral("S"));
         sender.openNew("Links");
         // The same text split differently over the columns is the same contact.
-        Fill(sender, "张三长", "139", "", "安街");
+        fill(sender, "张三长", "139", "", "安街");
         QVERIFY(!sender.saveData());
         QCOMPARE(seam.messages.last().text, QStringLiteral("当前联系人已存在，放弃保存"));
         QCOMPARE(seam.messages.last().caption, QStringLiteral("警告"));
         ContactEditDialog receiver(QStringLiteral("R")); // the same data as a receiver is another contact
         receiver.openNew("Links");
-        Fill(receiver, "张三", "139", "", "长安街");
+        fill(receiver, "张三", "139", "", "长安街");
         QVERIFY(receiver.saveData());
-        const qint64 other = AddContact("S", "李四", "138", "西街");
+        const qint64 other = addContact("S", "李四", "138", "西街");
         ContactEditDialog edit(QStringLiteral("S")); // editing into a copy of another contact is accepted
         edit.openRow("Links", other);
-        Fill(edit, "张三", "139", "", "长安街");
+        fill(edit, "张三", "139", "", "长安街");
         QVERIFY(edit.saveData());
-        QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {other}).toString(),
+        QCOMPARE(Database::instance()->scalar("select Man from Links where ID=?", {other}).toString(),
                  QStringLiteral("张三"));
     }
 
     void quotesAreData() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         ContactEditDialog editor(QStringLiteral("S"));
         editor.openNew("Links");
-        Fill(editor, "O'Neil", "139", "", "1' or '1'='1");
+        fill(editor, "O'Neil", "139", "", "1' or '1'='1");
         QVERIFY(editor.saveData());
         QVERIFY(seam.messages.isEmpty());
-        QCOMPARE(Database::Instance()->Scalar("select A from Links where Man=?", {"O'Neil"}).toString(),
+        QCOMPARE(Database::instance()->scalar("select A from Links where Man=?", {"O'Neil"}).toString(),
                  QStringLiteral("1' or '1'='1"));
     }
 
     void defaultSenderRules() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        const qint64 first = AddContact("S", "默认一", "1", "a", 1);
-        const qint64 second = AddContact("S", "二", "2", "b");
+        const qint64 first = addContact("S", "默认一", "1", "a", 1);
+        const qint64 second = addContact("S", "二", "2", "b");
         ContactEditDialog add(QStringLiteral("S"));
         add.openNew("Links");
-        Fill(add, "三", "3", "", "c");
-        add.rows().SetValue("IsDefault", 1);
+        fill(add, "三", "3", "", "c");
+        add.rows().setValue("IsDefault", 1);
         QVERIFY(!add.saveData());
         QCOMPARE(seam.messages.last().text, QStringLiteral("已存在默认寄件人"));
         ContactEditDialog edit(QStringLiteral("S"));
         edit.openRow("Links", second);
-        edit.rows().SetValue("IsDefault", 1);
+        edit.rows().setValue("IsDefault", 1);
         QVERIFY(!edit.saveData());
         ContactEditDialog same(QStringLiteral("S"));
         same.openRow("Links", first);
-        same.rows().SetValue("Man", "默认一号");
+        same.rows().setValue("Man", "默认一号");
         QVERIFY(same.saveData());
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links where IsDefault<>0").toInt(), 1);
+        QCOMPARE(Database::instance()->scalar("select count(*) from Links where IsDefault<>0").toInt(), 1);
     }
 
     void saveAndAdd() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ContactEditDialog editor(QStringLiteral("S"));
         editor.openNew("Links");
         QVERIFY(!editor.defaultBox()->isHidden());
-        Fill(editor, "甲", "1", "", "a");
+        fill(editor, "甲", "1", "", "a");
         editor.saveAndAdd();
-        QCOMPARE(Count("S"), 1);
-        QCOMPARE(editor.rows().RecordCount(), 1);
-        QCOMPARE(editor.rows().GetState(), MemDataSet::State::Insert);
-        QCOMPARE(editor.rows().Text("Type"), QStringLiteral("S"));
-        QCOMPARE(editor.rows().Text("Man"), QString());
+        QCOMPARE(count("S"), 1);
+        QCOMPARE(editor.rows().recordCount(), 1);
+        QCOMPARE(editor.rows().getState(), MemDataSet::State::Insert);
+        QCOMPARE(editor.rows().text("Type"), QStringLiteral("S"));
+        QCOMPARE(editor.rows().text("Man"), QString());
         QCOMPARE(editor.focusWidget(), editor.nameBox());
         QCOMPARE(editor.nameBox()->text(), QString());
         ContactEditDialog receiver(QStringLiteral("R"));
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
     void enterMovesToTheNextField() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ContactEditDialog editor(QStringLiteral("R"));
         editor.openNew("Links");
         editor.show();
@@ -214,30 +214,30 @@ private Q_SLOTS:
 
     void managerSearchAndStatus() {
         TestData data;
-        data.OpenDatabase();
-        AddContact("R", "O'Brien");
-        AddContact("R", "百分之100%");
-        AddContact("R", "a_b");
-        AddContact("R", "axb");
-        AddContact("S", "O'Brien");
+        data.openDatabase();
+        addContact("R", "O'Brien");
+        addContact("R", "百分之100%");
+        addContact("R", "a_b");
+        addContact("R", "axb");
+        addContact("S", "O'Brien");
         ContactListWindow list("R");
         list.show();
-        QCOMPARE(list.rows()->Count(), 4);
+        QCOMPARE(list.rows()->count(), 4);
         QCOMPARE(list.statusText(), QStringLiteral("第 1 笔  共 4 笔"));
         const QList<std::pair<QString, int>> searches{{"'", 1},   {"%", 1}, {"_", 1},
                                                       {"o'b", 1}, {"", 4},  {"x", 1}};
         for (const auto& [text, count] : searches) {
             list.searchBox()->setText(text);
             list.runQuery();
-            QVERIFY2(list.rows()->Count() == count, qPrintable(text));
+            QVERIFY2(list.rows()->count() == count, qPrintable(text));
         }
     }
 
     void managerDoubleClickEdits() {
         TestData data;
-        data.OpenDatabase();
-        AddContact("S", "甲");
-        const qint64 second = AddContact("S", "乙");
+        data.openDatabase();
+        addContact("S", "甲");
+        const qint64 second = addContact("S", "乙");
         ContactListWindow list(QStringLiteral("S"));
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -246,30 +246,30 @@ private Q_SLOTS:
             auto* editor = qobject_cast<ContactEditDialog*>(QApplication::activeModalWidget());
             QVERIFY(editor);
             editing = editor->nameBox()->text();
-            editor->rows().SetValue("Man", "乙改");
+            editor->rows().setValue("Man", "乙改");
             editor->saveAndClose();
         });
         const QRect cell = list.grid()->visualRect(list.rows()->index(1, 1));
         QTest::mouseClick(list.grid()->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(list.grid()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(editing, QStringLiteral("乙"));
-        QCOMPARE(Database::Instance()->Scalar("select Man from Links where ID=?", {second}).toString(),
+        QCOMPARE(Database::instance()->scalar("select Man from Links where ID=?", {second}).toString(),
                  QStringLiteral("乙改"));
-        QCOMPARE(list.rows()->Value(1, "Man").toString(), QStringLiteral("乙改")); // requeried
+        QCOMPARE(list.rows()->value(1, "Man").toString(), QStringLiteral("乙改")); // requeried
     }
 
     void managerDeleteAsks() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        AddContact("S", "甲");
+        addContact("S", "甲");
         ContactListWindow list(QStringLiteral("S"));
         list.show();
         seam.answers = {false, true};
         list.deleteRows();
-        QCOMPARE(Count("S"), 1);
+        QCOMPARE(count("S"), 1);
         list.deleteRows();
-        QCOMPARE(Count("S"), 0);
+        QCOMPARE(count("S"), 0);
         QCOMPARE(seam.questions, QStringList({"确认|确定删除当前记录吗?", "确认|确定删除当前记录吗?"}));
         list.deleteRows(); // an empty list asks nothing
         QCOMPARE(seam.questions.size(), 2);
@@ -277,37 +277,37 @@ private Q_SLOTS:
 
     void pickerSearchesAsYouType() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         for (const char* name : {"王伟", "王芳", "李伟", "Wang"})
-            AddContact("R", QString::fromUtf8(name));
-        AddContact("S", "王发件");
+            addContact("R", QString::fromUtf8(name));
+        addContact("S", "王发件");
         ContactPicker picker("R");
         picker.setQueryDef(ContactListWindow::linkQuery("R", QString()));
         QCOMPARE(picker.statusText(), QStringLiteral("第1条 共4条"));
         picker.searchBox()->insert("王");
-        QCOMPARE(picker.rows()->Count(), 2);
+        QCOMPARE(picker.rows()->count(), 2);
         picker.searchBox()->insert("伟");
-        QCOMPARE(picker.rows()->Count(), 1);
-        QCOMPARE(picker.rows()->Value(0, "Man").toString(), QStringLiteral("王伟"));
+        QCOMPARE(picker.rows()->count(), 1);
+        QCOMPARE(picker.rows()->value(0, "Man").toString(), QStringLiteral("王伟"));
         picker.searchBox()->setText("WANG");
-        QCOMPARE(picker.rows()->Count(), 1);
+        QCOMPARE(picker.rows()->count(), 1);
         picker.searchBox()->clear();
-        QCOMPARE(picker.rows()->Count(), 4);
+        QCOMPARE(picker.rows()->count(), 4);
     }
 
     // The keyboard alone: type, Enter picks the only match; Down moves to the next row and
     // Enter picks it; Enter on a row of the list picks that row.
     void pickerByKeyboard() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         for (const char* name : {"王伟", "王芳", "李伟"})
-            AddContact("R", QString::fromUtf8(name));
+            addContact("R", QString::fromUtf8(name));
         auto pick = [](const std::function<void(ContactPicker&)>& keys) {
             ContactPicker picker("R");
             picker.setQueryDef(ContactListWindow::linkQuery("R", QString()));
             picker.show();
             keys(picker);
-            return picker.picked() ? picker.picks().Text("Man") : QString();
+            return picker.picked() ? picker.picks().text("Man") : QString();
         };
         QCOMPARE(pick([](ContactPicker& p) {
                      p.searchBox()->insert(QStringLiteral("芳")); // as an input method commits it
@@ -331,32 +331,32 @@ private Q_SLOTS:
 
     void multiSelectPick() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         for (const char* name : {"一", "二", "三", "四"})
-            AddContact("R", QString::fromUtf8(name));
+            addContact("R", QString::fromUtf8(name));
         ContactPicker picker("R");
         picker.setMultiSelect(true);
         picker.setQueryDef(ContactListWindow::linkQuery("R", QString()));
         QVERIFY(!picker.grid()->isColumnHidden(0));
-        picker.rows()->SetTicked(3, true);
-        picker.rows()->SetTicked(1, true);
+        picker.rows()->setTicked(3, true);
+        picker.rows()->setTicked(1, true);
         picker.grid()->doubleClicked(picker.rows()->index(0, 1)); // toggles the first row
         picker.pickChosen();
         QVERIFY(picker.picked());
         QStringList names;
-        for (picker.picks().First(); !picker.picks().Eof(); picker.picks().Next())
-            names << picker.picks().Text("Man");
+        for (picker.picks().first(); !picker.picks().eof(); picker.picks().next())
+            names << picker.picks().text("Man");
         QCOMPARE(names, QStringList({"一", "二", "四"}));
-        QVERIFY(picker.picks().HasField("slt"));
+        QVERIFY(picker.picks().hasField("slt"));
 
         ContactPicker none("R");
         none.setMultiSelect(true);
         none.setQueryDef(ContactListWindow::linkQuery("R", QString()));
         none.pickChosen();
         QVERIFY(none.picked());
-        QCOMPARE(none.picks().RecordCount(), 0);
+        QCOMPARE(none.picks().recordCount(), 0);
 
-        Database::Instance()->Exec("delete from Links");
+        Database::instance()->exec("delete from Links");
         ContactPicker empty("R");
         empty.setQueryDef(ContactListWindow::linkQuery("R", QString()));
         empty.pickChosen();
@@ -369,24 +369,24 @@ private Q_SLOTS:
         QCOMPARE(first.codeBox()->text(), QStringLiteral("100022"));
         QCOMPARE(first.spacingBox()->value(), 3);
         first.spacingBox()->setValue(1);
-        first.Confirm();
-        QCOMPARE(first.Answer(), QStringLiteral("1 0 0 0 2 2"));
+        first.confirm();
+        QCOMPARE(first.answer(), QStringLiteral("1 0 0 0 2 2"));
         PostcodeDialog second("A1");
         QCOMPARE(second.spacingBox()->value(), 1);
         second.reject();
-        QCOMPARE(second.Answer(), QString());
-        QCOMPARE(ReadIniStr("config.ini", "option", "spacenum", ""), QStringLiteral("1"));
+        QCOMPARE(second.answer(), QString());
+        QCOMPARE(readIniStr("config.ini", "option", "spacenum", ""), QStringLiteral("1"));
     }
 
     // The user pastes (Ctrl+V) and types into the paste box; the boxes follow every change
     // and the window names what it could not find.
     void pasteWindowParsesAsYouType() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         PasteAddressDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.contact().RecordCount(), 1);
+        QCOMPARE(window.contact().recordCount(), 1);
         auto* missing = window.findChild<QLabel*>("lblMissing");
         QVERIFY(missing->text().isEmpty());
         QGuiApplication::clipboard()->setText(
@@ -397,14 +397,14 @@ private Q_SLOTS:
         QCOMPARE(window.findChild<QLineEdit*>("edtS")->text(), QStringLiteral("浙江省"));
         QCOMPARE(window.findChild<QLineEdit*>("edtX")->text(), QStringLiteral("杭州市"));
         QCOMPARE(window.findChild<QLineEdit*>("edtZ")->text(), QStringLiteral("西湖区"));
-        QCOMPARE(window.contact().Text("A"), QStringLiteral("文三路1号"));
+        QCOMPARE(window.contact().text("A"), QStringLiteral("文三路1号"));
         QVERIFY(missing->text().isEmpty());
 
         window.pastedText()->selectAll();
         QTest::keyClick(window.pastedText(), Qt::Key_Delete);
-        Type(window.pastedText(), QStringLiteral("李四 江苏省南京市鼓楼区中山路1号"));
-        QCOMPARE(window.contact().Text("Man"), QStringLiteral("李四"));
-        QCOMPARE(window.contact().Text("Mobile"), QString());
+        type(window.pastedText(), QStringLiteral("李四 江苏省南京市鼓楼区中山路1号"));
+        QCOMPARE(window.contact().text("Man"), QStringLiteral("李四"));
+        QCOMPARE(window.contact().text("Mobile"), QString());
         QCOMPARE(missing->text(), QStringLiteral("未能识别：手机号码，请在下面的框中填写。"));
         // The user fills the phone in its box and confirms: the row carries it.
         auto* mobile = window.findChild<QLineEdit*>("edtMobile");
@@ -412,21 +412,21 @@ private Q_SLOTS:
         QTest::keyClicks(mobile, "13900139000");
         QTest::mouseClick(window.findChild<QDialogButtonBox*>()->buttons().constFirst(), Qt::LeftButton);
         QCOMPARE(window.result(), int(QDialog::Accepted));
-        QCOMPARE(window.contact().Text("Mobile"), QStringLiteral("13900139000"));
-        QCOMPARE(window.contact().Text("S"), QStringLiteral("江苏省"));
+        QCOMPARE(window.contact().text("Mobile"), QStringLiteral("13900139000"));
+        QCOMPARE(window.contact().text("S"), QStringLiteral("江苏省"));
     }
 
     // The marketplace's comma form keeps its fields, the phone without its country prefix.
     void pasteWindowReadsTheCommaForm() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         PasteAddressDialog window;
-        Type(window.pastedText(),
+        type(window.pastedText(),
              QStringLiteral("张三，86-13800138000，010-12345678，北京市 北京市 朝阳区 建国路，100022"));
-        QCOMPARE(window.contact().Text("Mobile"), QStringLiteral("13800138000"));
-        QCOMPARE(window.contact().Text("Tel"), QStringLiteral("010-12345678"));
-        QCOMPARE(window.contact().Text("A"), QStringLiteral("建国路"));
-        QCOMPARE(window.contact().Text("PostCode"), QStringLiteral("100022"));
+        QCOMPARE(window.contact().text("Mobile"), QStringLiteral("13800138000"));
+        QCOMPARE(window.contact().text("Tel"), QStringLiteral("010-12345678"));
+        QCOMPARE(window.contact().text("A"), QStringLiteral("建国路"));
+        QCOMPARE(window.contact().text("PostCode"), QStringLiteral("100022"));
     }
 };
 

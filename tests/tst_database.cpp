@@ -23,9 +23,9 @@
 class TestDatabase : public QObject {
     Q_OBJECT
 private:
-    static QStringList ColumnsOf(const QString& table) {
+    static QStringList columnsOf(const QString& table) {
         QStringList names;
-        QSqlQuery q = Database::Instance()->Query(QStringLiteral("select * from %1 where 1=2").arg(table));
+        QSqlQuery q = Database::instance()->query(QStringLiteral("select * from %1 where 1=2").arg(table));
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
             names << rec.fieldName(i);
@@ -35,113 +35,113 @@ private:
 private Q_SLOTS:
     void firstStartCreatesSchemaAndSample() {
         TestData data;
-        data.OpenDatabase();
-        QVERIFY(Database::Instance()->CreatedNew());
-        QVERIFY(QFile::exists(data.Path("DB.db")));
-        QCOMPARE(Database::Instance()->Scalar("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+        data.openDatabase();
+        QVERIFY(Database::instance()->createdNew());
+        QVERIFY(QFile::exists(data.path("DB.db")));
+        QCOMPARE(Database::instance()->scalar("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
 
-        const QStringList bills = ColumnsOf("Bills");
+        const QStringList bills = columnsOf("Bills");
         QCOMPARE(bills.size(), 108);
-        for (const auto& e : FieldCatalog::Entries())
+        for (const auto& e : FieldCatalog::entries())
             QVERIFY2(bills.contains(e.key), qPrintable(e.key));
         for (const char* c :
              {"ID", "CreateTime", "PrintTime", "PrintCount", "Status", "ModelID", "ModelName"})
             QVERIFY(bills.contains(QLatin1String(c)));
-        QCOMPARE(ColumnsOf("Links"),
+        QCOMPARE(columnsOf("Links"),
                  QStringList({"ID",    "Type",  "Man",   "Comp",      "Mobile",   "Tel",      "City",
                               "A",     "S",     "X",     "Z",         "PostCode", "Oth01",    "Oth02",
                               "Oth03", "Oth04", "Oth05", "IsDefault", "CrtTime",  "PrintTime"}));
-        QCOMPARE(ColumnsOf("Model"), QStringList({"ID", "MDName", "MDDesc", "MDWidth", "MDHeight",
+        QCOMPARE(columnsOf("Model"), QStringList({"ID", "MDName", "MDDesc", "MDWidth", "MDHeight",
                                                   "MDLeftNum", "MDTopNum", "FontSize", "MDIMG", "MDSET"}));
-        QCOMPARE(ColumnsOf("CODES"), QStringList({"ID", "CODE", "FLAG", "UPDATE", "TP"}));
+        QCOMPARE(columnsOf("CODES"), QStringList({"ID", "CODE", "FLAG", "UPDATE", "TP"}));
         // Column names are matched without case, as the statements write them.
-        Database::Instance()->Exec("insert into LINKS (TYPE, man, TEL) values (?, ?, ?)", {"S", "a", "1"});
-        QCOMPARE(Database::Instance()->Scalar("select Tel from links where type=?", {"S"}).toString(),
+        Database::instance()->exec("insert into LINKS (TYPE, man, TEL) values (?, ?, ?)", {"S", "a", "1"});
+        QCOMPARE(Database::instance()->scalar("select Tel from links where type=?", {"S"}).toString(),
                  QStringLiteral("1"));
         // The ranges later screens ask for can use an index.
-        QSqlQuery plan = Database::Instance()->Query(
+        QSqlQuery plan = Database::instance()->query(
             "EXPLAIN QUERY PLAN select * from Bills where PrintTime >= ? and PrintTime < ?",
             {"2026-01-01", "2026-02-01"});
         QVERIFY(plan.next());
         QVERIFY(plan.value(3).toString().contains("IX_Bills_PrintTime"));
 
         // The sample form and the stock labels.
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(),
-                 1 + int(StockLabels::Names().size()));
-        QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), SampleTemplate::Name);
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(),
+                 1 + int(StockLabels::names().size()));
+        QCOMPARE(readIniStr("config.ini", "option", "default", ""), SampleTemplate::Name);
     }
 
     void reopenKeepsData() {
         TestData data;
-        data.OpenDatabase();
-        Database::Instance()->Exec("insert into CODES (CODE, FLAG) values (?, ?)", {"A1", "N"});
-        Database::Instance()->CloseDB();
-        Database::Instance()->OpenDB();
-        QVERIFY(!Database::Instance()->CreatedNew());
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(),
-                 1 + int(StockLabels::Names().size()));
-        QCOMPARE(Database::Instance()->Scalar("select CODE from CODES").toString(), QStringLiteral("A1"));
+        data.openDatabase();
+        Database::instance()->exec("insert into CODES (CODE, FLAG) values (?, ?)", {"A1", "N"});
+        Database::instance()->closeDb();
+        Database::instance()->openDb();
+        QVERIFY(!Database::instance()->createdNew());
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(),
+                 1 + int(StockLabels::names().size()));
+        QCOMPARE(Database::instance()->scalar("select CODE from CODES").toString(), QStringLiteral("A1"));
     }
 
     void quoteIsData() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         const QString name = QStringLiteral("O'Brien'); drop table Links; --");
-        Database::Instance()->Exec("insert into Links (Type, Man) values ('R', ?)", {name});
-        QCOMPARE(Database::Instance()->Scalar("select Man from Links where Man=?", {name}).toString(), name);
+        Database::instance()->exec("insert into Links (Type, Man) values ('R', ?)", {name});
+        QCOMPARE(Database::instance()->scalar("select Man from Links where Man=?", {name}).toString(), name);
         QCOMPARE(
-            Database::Instance()->Scalar("select count(*) from Links where Man like ?", {"%Brien'%"}).toInt(),
+            Database::instance()->scalar("select count(*) from Links where Man like ?", {"%Brien'%"}).toInt(),
             1);
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links").toInt(), 1);
+        QCOMPARE(Database::instance()->scalar("select count(*) from Links").toInt(), 1);
     }
 
     void inserterWritesKnownColumnsOnly() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         MemDataSet cds;
-        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
+        cds.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
         QStringList columns;
-        for (int i = 0; i < cds.FieldCount(); ++i)
-            columns << cds.FieldAt(i).name;
-        TableInserter history(Database::Instance()->Connection(), "bills",
+        for (int i = 0; i < cds.fieldCount(); ++i)
+            columns << cds.fieldAt(i).name;
+        TableInserter history(Database::instance()->connection(), "bills",
                               columns + QStringList{"Bogus\"; drop table Bills; --"});
-        QVERIFY(!history.Columns().contains("ID"));
-        QCOMPARE(history.Columns().size(), 107);
+        QVERIFY(!history.columns().contains("ID"));
+        QCOMPARE(history.columns().size(), 107);
         for (int i = 1; i <= 3; ++i) {
-            cds.Append();
-            cds.SetValue("ID", 500); // a copied row's key is never written
-            cds.SetValue("R_Man", QStringLiteral("收件人'%1").arg(i));
+            cds.append();
+            cds.setValue("ID", 500); // a copied row's key is never written
+            cds.setValue("R_Man", QStringLiteral("收件人'%1").arg(i));
         }
-        cds.Post();
+        cds.post();
         {
-            DbTransaction tx(Database::Instance()->Connection());
-            for (cds.First(); !cds.Eof(); cds.Next())
-                history.InsertCurrent(cds);
-            tx.Commit();
+            DbTransaction tx(Database::instance()->connection());
+            for (cds.first(); !cds.eof(); cds.next())
+                history.insertCurrent(cds);
+            tx.commit();
         }
-        QSqlQuery q = Database::Instance()->Query("select ID, R_Man from Bills order by ID");
+        QSqlQuery q = Database::instance()->query("select ID, R_Man from Bills order by ID");
         QStringList rows;
         while (q.next())
             rows << q.value(0).toString() + ":" + q.value(1).toString();
         QCOMPARE(rows, QStringList({"1:收件人'1", "2:收件人'2", "3:收件人'3"}));
         QVERIFY_THROWS_EXCEPTION(
-            AppError, TableInserter(Database::Instance()->Connection(), "sqlite_master", {"name"}));
+            AppError, TableInserter(Database::instance()->connection(), "sqlite_master", {"name"}));
     }
 
     void autoNumberRestart() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         for (const char* code : {"A232001", "A232002", "A232003"})
-            Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)",
+            Database::instance()->exec("insert into CODES (CODE, FLAG, TP) values (?, 'N', 0)",
                                        {QLatin1String(code)});
-        Database::Instance()->Exec("delete from CODES");
-        Database::Instance()->Exec("insert into CODES (CODE, FLAG) values ('X', 'N')");
-        QCOMPARE(Database::Instance()->Scalar("select ID from CODES").toInt(),
+        Database::instance()->exec("delete from CODES");
+        Database::instance()->exec("insert into CODES (CODE, FLAG) values ('X', 'N')");
+        QCOMPARE(Database::instance()->scalar("select ID from CODES").toInt(),
                  4); // never reused without the restart
-        Database::Instance()->Exec("delete from CODES");
-        Database::Instance()->ResetAutoNumber("CODES");
-        Database::Instance()->Exec("insert into CODES (CODE, FLAG) values ('Y', 'N')");
-        QCOMPARE(Database::Instance()->Scalar("select ID from CODES").toInt(), 1);
+        Database::instance()->exec("delete from CODES");
+        Database::instance()->resetAutoNumber("CODES");
+        Database::instance()->exec("insert into CODES (CODE, FLAG) values ('Y', 'N')");
+        QCOMPARE(Database::instance()->scalar("select ID from CODES").toInt(), 1);
     }
 
     void unusableFileIsLeftAlone_data() {
@@ -159,56 +159,56 @@ private Q_SLOTS:
     void unusableFileIsLeftAlone() {
         QFETCH(QByteArray, content);
         TestData data;
-        data.WriteFile("DB.db", content);
+        data.writeFile("DB.db", content);
         try {
-            data.OpenDatabase();
+            data.openDatabase();
             QFAIL("a damaged database was opened");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains(QStringLiteral("已损坏")), qPrintable(e.text()));
         }
-        QCOMPARE(data.ReadFile("DB.db"), content);
-        QVERIFY(!QFile::exists(data.Path("DB.db-wal")));
+        QCOMPARE(data.readFile("DB.db"), content);
+        QVERIFY(!QFile::exists(data.path("DB.db-wal")));
     }
 
     void foreignDatabaseIsRefused() {
         TestData data;
         {
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
-            other.setDatabaseName(data.Path("DB.db"));
+            other.setDatabaseName(data.path("DB.db"));
             QVERIFY(other.open());
             QSqlQuery(other).exec("create table Invoices (No text)");
             other.close();
         }
         QSqlDatabase::removeDatabase("other");
-        const QByteArray before = data.ReadFile("DB.db");
-        QVERIFY_THROWS_EXCEPTION(AppError, data.OpenDatabase());
-        QCOMPARE(data.ReadFile("DB.db"), before);
+        const QByteArray before = data.readFile("DB.db");
+        QVERIFY_THROWS_EXCEPTION(AppError, data.openDatabase());
+        QCOMPARE(data.readFile("DB.db"), before);
     }
 
     // A database of the program's tables that lacks a column it uses is refused at open,
     // untouched, naming what is missing.
     void missingColumnIsRefusedAtOpen() {
         TestData data;
-        data.OpenDatabase();
-        Database::Instance()->CloseDB();
+        data.openDatabase();
+        Database::instance()->closeDb();
         {
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
-            other.setDatabaseName(data.Path("DB.db"));
+            other.setDatabaseName(data.path("DB.db"));
             QVERIFY(other.open());
             QVERIFY(QSqlQuery(other).exec("alter table Links drop column Mobile"));
             QVERIFY(QSqlQuery(other).exec("PRAGMA wal_checkpoint(TRUNCATE)"));
             other.close();
         }
         QSqlDatabase::removeDatabase("other");
-        const QByteArray before = data.ReadFile("DB.db");
+        const QByteArray before = data.readFile("DB.db");
         try {
-            Database::Instance()->OpenDB();
+            Database::instance()->openDb();
             QFAIL("opened");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains(QStringLiteral("数据表 Links 缺少列 Mobile")), qPrintable(e.text()));
         }
-        QVERIFY(!Database::Instance()->IsOpen());
-        QCOMPARE(data.ReadFile("DB.db"), before);
+        QVERIFY(!Database::instance()->isOpen());
+        QCOMPARE(data.readFile("DB.db"), before);
     }
 
     void executableFindsItsOwnDirectory() {

@@ -13,25 +13,25 @@ namespace {
 // Answers the pickers with one prepared contact.
 class FakePicker : public PickService {
 public:
-    FakePicker() { Install(this); }
-    ~FakePicker() override { Install(nullptr); }
-    bool pickSendMan(MemDataSet& out) override { return Fill(out, "S"); }
-    bool pickRcvMan(MemDataSet& out) override { return Fill(out, "R"); }
-    bool pickRcvMans(MemDataSet& out) override { return Fill(out, "R"); }
+    FakePicker() { install(this); }
+    ~FakePicker() override { install(nullptr); }
+    bool pickSendMan(MemDataSet& out) override { return fill(out, "S"); }
+    bool pickRcvMan(MemDataSet& out) override { return fill(out, "R"); }
+    bool pickRcvMans(MemDataSet& out) override { return fill(out, "R"); }
     QString spacePostCode(const QString& code) override {
         asked = code;
         return spaced;
     }
-    bool Fill(MemDataSet& out, const char* type) {
+    bool fill(MemDataSet& out, const char* type) {
         picks << QLatin1String(type);
         if (!answer)
             return false;
-        out.CreateFromQuery(Database::Instance()->Connection(), "select * from Links where 1=2");
-        out.Append();
-        out.SetValue("Man", QStringLiteral("联系人") + QLatin1String(type));
-        out.SetValue("A", "长安街1号");
-        out.SetValue("Oth05", "备注");
-        out.Post();
+        out.createFromQuery(Database::instance()->connection(), "select * from Links where 1=2");
+        out.append();
+        out.setValue("Man", QStringLiteral("联系人") + QLatin1String(type));
+        out.setValue("A", "长安街1号");
+        out.setValue("Oth05", "备注");
+        out.post();
         return true;
     }
     bool answer = true;
@@ -52,15 +52,15 @@ class TestDefaultValues : public QObject {
 private Q_SLOTS:
     void saveAndLoad() {
         TestData data;
-        data.OpenDatabase();
-        data.WriteFile("DefaultValues.ini", "[Default]\r\nIT_Name=别的模板的值\r\n");
+        data.openDatabase();
+        data.writeFile("DefaultValues.ini", "[Default]\r\nIT_Name=别的模板的值\r\n");
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("a", Layout), "a");
-        w.doc.NewEmpty();
-        w.Control<FieldEdit>("S01_R_A")->setPlainText("第一行\n第二行");
-        w.Control<QCheckBox>("S01_CK01")->setChecked(true);
-        DefaultValues::SaveDefaultValues(w.Model(), w.doc.record());
-        const QString saved = QString::fromUtf8(data.ReadFile("DefaultValues.ini"));
+        w.load(TestData::addTemplate("a", Layout), "a");
+        w.doc.newEmpty();
+        w.control<FieldEdit>("S01_R_A")->setPlainText("第一行\n第二行");
+        w.control<QCheckBox>("S01_CK01")->setChecked(true);
+        DefaultValues::saveDefaultValues(w.model(), w.doc.record());
+        const QString saved = QString::fromUtf8(data.readFile("DefaultValues.ini"));
         QVERIFY(saved.contains("R_A=第一行[#13#10]第二行\r\n"));
         QVERIFY(saved.contains("CK01=Y\r\n"));
         QVERIFY(saved.contains("CK02=N\r\n"));
@@ -68,76 +68,76 @@ private Q_SLOTS:
         QVERIFY(!saved.contains("Label"));
 
         // Template B without R_A saves over the file; A's value stays.
-        w.Load(TestData::AddTemplate("b", "[S01_IT_Name]\r\nFieldName=IT_Name\r\n"), "b");
-        DefaultValues::SaveDefaultValues(w.Model(), w.doc.record());
-        w.Load(TestData::AddTemplate("a2", Layout), "a2");
-        w.doc.NewEmpty();
-        DefaultValues::LoadDefaultValues(w.Model(), w.doc.record());
-        QCOMPARE(w.doc.record().Text("R_A"), QStringLiteral("第一行\r\n第二行"));
-        QCOMPARE(w.Control<FieldEdit>("S01_R_A")->toPlainText(), QStringLiteral("第一行\n第二行"));
-        QVERIFY(w.Control<QCheckBox>("S01_CK01")->isChecked());
-        QCOMPARE(w.doc.record().GetState(), MemDataSet::State::Insert);
+        w.load(TestData::addTemplate("b", "[S01_IT_Name]\r\nFieldName=IT_Name\r\n"), "b");
+        DefaultValues::saveDefaultValues(w.model(), w.doc.record());
+        w.load(TestData::addTemplate("a2", Layout), "a2");
+        w.doc.newEmpty();
+        DefaultValues::loadDefaultValues(w.model(), w.doc.record());
+        QCOMPARE(w.doc.record().text("R_A"), QStringLiteral("第一行\r\n第二行"));
+        QCOMPARE(w.control<FieldEdit>("S01_R_A")->toPlainText(), QStringLiteral("第一行\n第二行"));
+        QVERIFY(w.control<QCheckBox>("S01_CK01")->isChecked());
+        QCOMPARE(w.doc.record().getState(), MemDataSet::State::Insert);
     }
 
     void loadRules() {
         TestData data;
-        data.OpenDatabase();
-        data.WriteFile("DefaultValues.ini", "[default]\r\nR_A=上[#13#10]中[#13#10]下\r\nR_MAN=\r\nCK01=y\r\n"
+        data.openDatabase();
+        data.writeFile("DefaultValues.ini", "[default]\r\nR_A=上[#13#10]中[#13#10]下\r\nR_MAN=\r\nCK01=y\r\n"
                                             "T_Y=1999\r\nPrintMan=别人\r\n");
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("a", Layout), "a");
-        w.doc.NewEmpty();
-        const QString year = w.doc.record().Text("T_Y");
-        w.doc.record().SetValue("R_Man", "要清空");
-        w.doc.record().SetValue("PrintMan", "操作员");
-        w.doc.record().Post();
-        w.Control<QCheckBox>("S01_CK01")->setChecked(true);
-        w.Control<QCheckBox>("S01_CK02")->setChecked(true);
-        DefaultValues::LoadDefaultValues(w.Model(), w.doc.record());
-        QCOMPARE(w.doc.record().Text("R_A"), QStringLiteral("上\r\n中\r\n下"));
-        QCOMPARE(w.doc.record().Text("R_Man"), QString());
-        QCOMPARE(w.doc.record().Text("T_Y"), year);
-        QCOMPARE(w.doc.record().Text("PrintMan"), QStringLiteral("操作员"));
-        QVERIFY(!w.Control<QCheckBox>("S01_CK01")->isChecked()); // "y" is not "Y"
-        QVERIFY(!w.Control<QCheckBox>("S01_CK02")->isChecked()); // missing key
-        QCOMPARE(w.doc.record().GetState(), MemDataSet::State::Edit);
+        w.load(TestData::addTemplate("a", Layout), "a");
+        w.doc.newEmpty();
+        const QString year = w.doc.record().text("T_Y");
+        w.doc.record().setValue("R_Man", "要清空");
+        w.doc.record().setValue("PrintMan", "操作员");
+        w.doc.record().post();
+        w.control<QCheckBox>("S01_CK01")->setChecked(true);
+        w.control<QCheckBox>("S01_CK02")->setChecked(true);
+        DefaultValues::loadDefaultValues(w.model(), w.doc.record());
+        QCOMPARE(w.doc.record().text("R_A"), QStringLiteral("上\r\n中\r\n下"));
+        QCOMPARE(w.doc.record().text("R_Man"), QString());
+        QCOMPARE(w.doc.record().text("T_Y"), year);
+        QCOMPARE(w.doc.record().text("PrintMan"), QStringLiteral("操作员"));
+        QVERIFY(!w.control<QCheckBox>("S01_CK01")->isChecked()); // "y" is not "Y"
+        QVERIFY(!w.control<QCheckBox>("S01_CK02")->isChecked()); // missing key
+        QCOMPARE(w.doc.record().getState(), MemDataSet::State::Edit);
     }
 
     void pickFieldsFillTheWaybill() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         FakePicker picker;
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("a",
+        w.load(TestData::addTemplate("a",
                                      "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_S_Comp]\r\nFieldName=S_Comp\r\n"
                                      "[S01_CD01]\r\nFieldName=CD01\r\n[S01_R_Tel]\r\nFieldName=R_Tel\r\n"),
                "a");
-        w.doc.NewEmpty();
-        w.doc.record().SetValue("R_Tel", "旧电话");
-        w.doc.record().SetValue("CD01", "100 0 20");
-        w.doc.record().Post();
-        QTest::mouseDClick(w.Control<FieldEdit>("S01_R_Man")->viewport(), Qt::LeftButton);
-        QCOMPARE(w.doc.record().Text("R_Man"), QStringLiteral("联系人R"));
-        QCOMPARE(w.doc.record().Text("R_A"), QStringLiteral("长安街1号"));
-        QCOMPARE(w.doc.record().Text("R_Tel"), QString()); // an empty contact column clears the field
-        QCOMPARE(w.doc.record().Text("S_Man"), QString());
+        w.doc.newEmpty();
+        w.doc.record().setValue("R_Tel", "旧电话");
+        w.doc.record().setValue("CD01", "100 0 20");
+        w.doc.record().post();
+        QTest::mouseDClick(w.control<FieldEdit>("S01_R_Man")->viewport(), Qt::LeftButton);
+        QCOMPARE(w.doc.record().text("R_Man"), QStringLiteral("联系人R"));
+        QCOMPARE(w.doc.record().text("R_A"), QStringLiteral("长安街1号"));
+        QCOMPARE(w.doc.record().text("R_Tel"), QString()); // an empty contact column clears the field
+        QCOMPARE(w.doc.record().text("S_Man"), QString());
 
-        PickFields::pickSender(w.Model());
-        QCOMPARE(w.doc.record().Text("S_Man"), QStringLiteral("联系人S"));
-        QCOMPARE(w.doc.record().Text("S_Oth05"), QStringLiteral("备注"));
+        PickFields::pickSender(w.model());
+        QCOMPARE(w.doc.record().text("S_Man"), QStringLiteral("联系人S"));
+        QCOMPARE(w.doc.record().text("S_Oth05"), QStringLiteral("备注"));
 
         picker.spaced = "1 0 0 0 2 0";
-        PickFields::pickIntoField(w.Model(), w.Control<FieldEdit>("S01_CD01"));
+        PickFields::pickIntoField(w.model(), w.control<FieldEdit>("S01_CD01"));
         QCOMPARE(picker.asked, QStringLiteral("100020"));
-        QCOMPARE(w.doc.record().Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
+        QCOMPARE(w.doc.record().text("CD01"), QStringLiteral("1 0 0 0 2 0"));
 
         picker.answer = false; // a cancelled picker changes nothing
         picker.spaced.clear();
-        PickFields::pickReceiver(w.Model());
-        PickFields::pickIntoField(w.Model(), w.Control<FieldEdit>("S01_CD01"));
-        QCOMPARE(w.doc.record().Text("R_Man"), QStringLiteral("联系人R"));
-        QCOMPARE(w.doc.record().Text("CD01"), QStringLiteral("1 0 0 0 2 0"));
-        PickFields::pickIntoField(w.Model(), w.Control<FieldEdit>("S01_R_Tel")); // no pick kind
+        PickFields::pickReceiver(w.model());
+        PickFields::pickIntoField(w.model(), w.control<FieldEdit>("S01_CD01"));
+        QCOMPARE(w.doc.record().text("R_Man"), QStringLiteral("联系人R"));
+        QCOMPARE(w.doc.record().text("CD01"), QStringLiteral("1 0 0 0 2 0"));
+        PickFields::pickIntoField(w.model(), w.control<FieldEdit>("S01_R_Tel")); // no pick kind
         QCOMPARE(picker.picks, QStringList({"R", "S", "R"}));
     }
 };

@@ -40,14 +40,14 @@ const QString Layout =
     "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=200\r\nTop=200\r\nWidth=100\r\nHeight=24\r\n"
     "[S01_Image]\r\nType=I\r\nLeft=300\r\nTop=300\r\nWidth=50\r\nHeight=50\r\n";
 
-QWidget* Item(TemplateDesigner& d, const char* name) {
-    return d.Canvas()->formPanel()->findChild<QWidget*>(QLatin1String(name));
+QWidget* item(TemplateDesigner& d, const char* name) {
+    return d.canvas()->formPanel()->findChild<QWidget*>(QLatin1String(name));
 }
 
-void Select(TemplateDesigner& d, const QList<QWidget*>& controls) {
-    d.Designer()->ClearSelection();
+void select(TemplateDesigner& d, const QList<QWidget*>& controls) {
+    d.designer()->clearSelection();
     for (QWidget* c : controls)
-        d.Designer()->addToSelection(c);
+        d.designer()->addToSelection(c);
 }
 } // namespace
 
@@ -56,9 +56,9 @@ class TestDesigner : public QObject {
 private Q_SLOTS:
     void nameValidation() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        const int id = TestData::AddTemplate("顺丰", Layout);
+        const int id = TestData::addTemplate("顺丰", Layout);
         TemplateDesigner d;
         d.templateNames() = {"顺丰", "圆通"};
         d.openTemplate(-1);
@@ -81,33 +81,33 @@ private Q_SLOTS:
     // other pictures converted to JPEG (transparency as paper), chosen in the real dialog.
     void backgroundPictures() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate("图片", Layout));
+        d.openTemplate(TestData::addTemplate("图片", Layout));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         auto* button = d.findChild<QPushButton*>("btnPicture");
         QVERIFY(button);
-        QCOMPARE(d.Canvas()->formPicture()->frameShape(), QFrame::Box); // the paper's edge, no picture yet
+        QCOMPARE(d.canvas()->formPicture()->frameShape(), QFrame::Box); // the paper's edge, no picture yet
 
         QImage scan(400, 300, QImage::Format_ARGB32);
         scan.fill(Qt::transparent);
         for (int y = 100; y < 200; ++y)
             for (int x = 0; x < 100; ++x)
                 scan.setPixelColor(x, y, Qt::red);
-        QVERIFY(scan.save(data.Path("scan.png")));
-        QVERIFY(scan.save(data.Path("scan.tif")));
-        QVERIFY(scan.convertToFormat(QImage::Format_RGB32).save(data.Path("scan.bmp")));
-        QVERIFY(scan.convertToFormat(QImage::Format_RGB32).save(data.Path("scan.jpg"), "JPEG", 80));
-        QFile::copy(data.Path("scan.png"), data.Path("named-wrong.jpg"));
-        data.WriteFile("notes.jpg", "not a picture");
+        QVERIFY(scan.save(data.path("scan.png")));
+        QVERIFY(scan.save(data.path("scan.tif")));
+        QVERIFY(scan.convertToFormat(QImage::Format_RGB32).save(data.path("scan.bmp")));
+        QVERIFY(scan.convertToFormat(QImage::Format_RGB32).save(data.path("scan.jpg"), "JPEG", 80));
+        QFile::copy(data.path("scan.png"), data.path("named-wrong.jpg"));
+        data.writeFile("notes.jpg", "not a picture");
 
         // The dialog opens in the working directory, here the one with the pictures.
         const QString workingDir = QDir::currentPath();
-        QDir::setCurrent(data.Dir());
+        QDir::setCurrent(data.dir());
         WidgetSeam widgets;
-        Seam::Install(&widgets);
-        WhenModal<QFileDialog>([](QFileDialog* dialog) {
+        Seam::install(&widgets);
+        whenModal<QFileDialog>([](QFileDialog* dialog) {
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             QVERIFY(name);
             QTest::keyClicks(name, "scan.png");
@@ -115,17 +115,17 @@ private Q_SLOTS:
             QVERIFY(buttons);
             QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
         });
-        WhenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        whenModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
         QTest::mouseClick(button, Qt::LeftButton);
-        Seam::Install(nullptr);
+        Seam::install(nullptr);
         QDir::setCurrent(workingDir);
-        const QByteArray fromPng = d.Canvas()->Model()->PictureData;
+        const QByteArray fromPng = d.canvas()->model()->PictureData;
         QVERIFY(fromPng.startsWith("\xFF\xD8\xFF"));
         const QImage shown = QImage::fromData(fromPng);
         QCOMPARE(shown.size(), QSize(400, 300));
         QVERIFY(shown.pixelColor(300, 50).lightness() > 240); // transparent: white paper
         QVERIFY(shown.pixelColor(50, 150).red() > 200 && shown.pixelColor(50, 150).green() < 60);
-        QCOMPARE(d.Canvas()->formPicture()->frameShape(), QFrame::NoFrame);
+        QCOMPARE(d.canvas()->formPicture()->frameShape(), QFrame::NoFrame);
 
         ScriptedSeam seam;
         struct Case {
@@ -134,28 +134,28 @@ private Q_SLOTS:
         };
         for (const Case& c : {Case{"scan.jpg", true}, Case{"scan.tif", false}, Case{"scan.bmp", false},
                               Case{"named-wrong.jpg", false}}) {
-            seam.fileNames = {data.Path(c.file)};
+            seam.fileNames = {data.path(c.file)};
             QTest::mouseClick(button, Qt::LeftButton);
             QCOMPARE(seam.messages.last().text, QStringLiteral("已载入"));
-            const QByteArray stored = d.Canvas()->Model()->PictureData;
+            const QByteArray stored = d.canvas()->model()->PictureData;
             QVERIFY2(stored.startsWith("\xFF\xD8\xFF"), c.file);
-            QCOMPARE(stored == data.ReadFile(c.file), c.sameBytes);
+            QCOMPARE(stored == data.readFile(c.file), c.sameBytes);
             QCOMPARE(QImage::fromData(stored).size(), QSize(400, 300));
         }
-        const QByteArray before = d.Canvas()->Model()->PictureData;
-        seam.fileNames = {data.Path("notes.jpg")};
+        const QByteArray before = d.canvas()->model()->PictureData;
+        seam.fileNames = {data.path("notes.jpg")};
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(seam.messages.last().text,
                  QStringLiteral("notes.jpg 不是可识别的图片（支持 JPEG、PNG、TIFF、BMP），未载入"));
-        QCOMPARE(d.Canvas()->Model()->PictureData, before);
+        QCOMPARE(d.canvas()->model()->PictureData, before);
     }
 
     // 退出 (and Escape) with unsaved changes asks; 取消 stays, 否 drops the changes, 是 saves.
     void exitAsksAboutUnsavedChanges() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        const int id = TestData::AddTemplate("退出", Layout);
+        const int id = TestData::addTemplate("退出", Layout);
         auto exitButton = [](TemplateDesigner& d) {
             for (QPushButton* b : d.findChildren<QPushButton*>())
                 if (b->text() == QStringLiteral("退出"))
@@ -182,13 +182,13 @@ private Q_SLOTS:
             d.openTemplate(id);
             d.show();
             d.descBox()->setFocus();
-            Type(d.descBox(), QStringLiteral("改过"));
+            type(d.descBox(), QStringLiteral("改过"));
             seam.questions.clear();
             seam.choices = {c.choice};
             QTest::keyClick(&d, Qt::Key_Escape);
             QCOMPARE(seam.questions, QStringList{"确认|是否保存修改？"});
             QCOMPARE(d.isVisible(), c.open);
-            QCOMPARE(WaybillTemplate(id, Database::Instance()->Connection()).TemplateDesc, c.stored);
+            QCOMPARE(WaybillTemplate(id, Database::instance()->connection()).TemplateDesc, c.stored);
         }
     }
 
@@ -196,10 +196,10 @@ private Q_SLOTS:
     // from the start, and double-clicks on one spot keep adding the field under the pointer.
     void fieldListUnderThePointer() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate("列表", Layout));
+        d.openTemplate(TestData::addTemplate("列表", Layout));
         d.resize(1200, 500);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -208,9 +208,9 @@ private Q_SLOTS:
             if (b->text() == QStringLiteral("添加选定项目"))
                 add = b;
         QVERIFY(add);
-        const int before = int(d.Canvas()->Model()->Items.size());
+        const int before = int(d.canvas()->model()->Items.size());
         QTest::mouseClick(add, Qt::LeftButton);
-        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before + 1);
+        QCOMPARE(int(d.canvas()->model()->Items.size()), before + 1);
 
         QScrollBar* bar = d.fieldList()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
@@ -228,33 +228,33 @@ private Q_SLOTS:
             QCOMPARE(bar->value(), scrolled);
             QCOMPARE(d.fieldList()->model()->data(d.fieldList()->indexAt(spot)).toString(), field);
         }
-        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before + 3);
+        QCOMPARE(int(d.canvas()->model()->Items.size()), before + 3);
     }
 
     void itemsAndPanel() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate("t", Layout));
-        QWidget* man = Item(d, "S01_R_Man");
-        QWidget* tel = Item(d, "S01_R_Tel");
-        QWidget* image = Item(d, "S01_Image");
-        QWidget* number = Item(d, "S01_BillNo");
-        Select(d, {number});
+        d.openTemplate(TestData::addTemplate("t", Layout));
+        QWidget* man = item(d, "S01_R_Man");
+        QWidget* tel = item(d, "S01_R_Tel");
+        QWidget* image = item(d, "S01_Image");
+        QWidget* number = item(d, "S01_BillNo");
+        select(d, {number});
         QCOMPARE(d.dateTypeBox()->currentText(), QStringLiteral("编码")); // a number item shows its type
-        Select(d, {man});
+        select(d, {man});
         QCOMPARE(d.dateTypeBox()->currentIndex(), 0);
         QCOMPARE(d.itemWidthBox()->value(), 20);
 
-        Select(d, {man, tel, image});
+        select(d, {man, tel, image});
         d.itemWidthBox()->setValue(300);
         QCOMPARE(man->width(), 300);
         QCOMPARE(tel->width(), 300);
         QCOMPARE(image->width(), 300);    // pictures take the position boxes too
         man->setGeometry(80, 40, 20, 24); // right edge at 100
         tel->setGeometry(90, 80, 60, 24); // right edge at 150
-        Select(d, {man, tel});
+        select(d, {man, tel});
         d.alignSelection("right");
         QCOMPARE(man->x() + man->width(), 150);
         QCOMPARE(tel->x() + tel->width(), 150);
@@ -266,8 +266,8 @@ private Q_SLOTS:
         QVERIFY(alignLeft);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        Select(d, {tel, man});
-        QCOMPARE(d.CurrentItem(), man);
+        select(d, {tel, man});
+        QCOMPARE(d.currentItem(), man);
         QCOMPARE(d.itemLeftBox()->value(), 130);
         QTest::mouseClick(alignLeft, Qt::LeftButton);
         QCOMPARE(man->x(), 90); // to the leftmost edge, tel's
@@ -279,57 +279,57 @@ private Q_SLOTS:
         d.fieldList()->selectRow(0);
         d.addSelectedFields();
         d.addSelectedFields();
-        QVERIFY(Item(d, "S02_R_Man") && Item(d, "S03_R_Man"));
-        QCOMPARE(d.fieldRows().ValueAt(15, d.fieldRows().FieldIndex("show")).toBool(), true);
+        QVERIFY(item(d, "S02_R_Man") && item(d, "S03_R_Man"));
+        QCOMPARE(d.fieldRows().valueAt(15, d.fieldRows().fieldIndex("show")).toBool(), true);
         // 删除项目 takes every selected item, and one undo brings them all back.
-        Select(d, {man, tel});
-        QCOMPARE(d.CurrentItem(), tel);
-        const int before = int(d.Canvas()->Model()->Items.size());
+        select(d, {man, tel});
+        QCOMPARE(d.currentItem(), tel);
+        const int before = int(d.canvas()->model()->Items.size());
         QPushButton* del = nullptr;
         for (QPushButton* b : d.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("删除项目(Del)"))
                 del = b;
         QVERIFY(del);
         QTest::mouseClick(del, Qt::LeftButton);
-        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before - 2);
-        QVERIFY(!Item(d, "S01_R_Tel") && !Item(d, "S01_R_Man"));
-        QVERIFY(!d.CurrentItem());
-        QCOMPARE(d.fieldRows().ValueAt(22, d.fieldRows().FieldIndex("show")).toBool(),
+        QCOMPARE(int(d.canvas()->model()->Items.size()), before - 2);
+        QVERIFY(!item(d, "S01_R_Tel") && !item(d, "S01_R_Man"));
+        QVERIFY(!d.currentItem());
+        QCOMPARE(d.fieldRows().valueAt(22, d.fieldRows().fieldIndex("show")).toBool(),
                  false); // R_Tel row unmarked
-        d.Undo();
-        QCOMPARE(int(d.Canvas()->Model()->Items.size()), before);
-        QVERIFY(Item(d, "S01_R_Tel") && Item(d, "S01_R_Man"));
+        d.undo();
+        QCOMPARE(int(d.canvas()->model()->Items.size()), before);
+        QVERIFY(item(d, "S01_R_Tel") && item(d, "S01_R_Man"));
     }
 
     void undoRedo() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate("t", Layout));
-        Select(d, {Item(d, "S01_R_Man")});
+        d.openTemplate(TestData::addTemplate("t", Layout));
+        select(d, {item(d, "S01_R_Man")});
         d.itemLeftBox()->setValue(123);
-        QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
+        QCOMPARE(item(d, "S01_R_Man")->x(), 123);
         d.addText(); // a label
-        QVERIFY(Item(d, "S01_Label"));
-        d.Undo();
-        QVERIFY(!Item(d, "S01_Label"));
-        d.Undo();
-        QCOMPARE(Item(d, "S01_R_Man")->x(), 40);
-        d.Redo();
-        QCOMPARE(Item(d, "S01_R_Man")->x(), 123);
-        QCOMPARE(d.Canvas()->Model()->Items.size(), 4);
+        QVERIFY(item(d, "S01_Label"));
+        d.undo();
+        QVERIFY(!item(d, "S01_Label"));
+        d.undo();
+        QCOMPARE(item(d, "S01_R_Man")->x(), 40);
+        d.redo();
+        QCOMPARE(item(d, "S01_R_Man")->x(), 123);
+        QCOMPARE(d.canvas()->model()->Items.size(), 4);
     }
 
     // Typed into a position box, a change is one step of the design: Ctrl+Z in any box
     // undoes the design's last step (not the box's own text), Ctrl+Y brings it back.
     void undoKeysInAPanelBox() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate("t", Layout));
+        d.openTemplate(TestData::addTemplate("t", Layout));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        Select(d, {Item(d, "S01_R_Man")});
+        select(d, {item(d, "S01_R_Man")});
         auto* left = d.itemLeftBox()->findChild<QLineEdit*>();
         auto* width = d.itemWidthBox()->findChild<QLineEdit*>();
         auto type = [](QLineEdit* box, const char* text) {
@@ -341,47 +341,47 @@ private Q_SLOTS:
         d.activateWindow();
         type(left, "77");
         type(width, "300");
-        QCOMPARE(Item(d, "S01_R_Man")->x(), 77);
-        QCOMPARE(Item(d, "S01_R_Man")->width(), 300);
+        QCOMPARE(item(d, "S01_R_Man")->x(), 77);
+        QCOMPARE(item(d, "S01_R_Man")->width(), 300);
         QTest::mouseClick(left, Qt::LeftButton);
         QTest::keyClick(left, Qt::Key_Z, Qt::ControlModifier); // the width's step, typed elsewhere
-        QCOMPARE(Item(d, "S01_R_Man")->width(), 20);
-        QCOMPARE(Item(d, "S01_R_Man")->x(), 77);
+        QCOMPARE(item(d, "S01_R_Man")->width(), 20);
+        QCOMPARE(item(d, "S01_R_Man")->x(), 77);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Item(d, "S01_R_Man")->x(), 40);
+        QCOMPARE(item(d, "S01_R_Man")->x(), 40);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(Item(d, "S01_R_Man")->x(), 77);
+        QCOMPARE(item(d, "S01_R_Man")->x(), 77);
     }
 
     void zoomKeepsSurfacePixels() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         TemplateDesigner d;
-        d.openTemplate(TestData::AddTemplate("t", Layout));
+        d.openTemplate(TestData::addTemplate("t", Layout));
         d.resize(1200, 800);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.setZoom(2.0);
         auto* view = d.findChild<QGraphicsView*>();
-        QWidget* tel = Item(d, "S01_R_Tel"); // at (90, 80) on the canvas
+        QWidget* tel = item(d, "S01_R_Tel"); // at (90, 80) on the canvas
         const QPoint press = view->mapFromScene(QPointF(95, 85));
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, press);
         QTest::mouseMove(view->viewport(), press + QPoint(20, 40));
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, press + QPoint(20, 40));
-        QCOMPARE(d.CurrentItem(), tel);
+        QCOMPARE(d.currentItem(), tel);
         QCOMPARE(tel->pos(), QPoint(100, 100)); // 20 x 40 screen pixels at 200% are 10 x 20 on the form
-        QCOMPARE(EntrySurface::SettingsOf(*d.Canvas()->Model()->FindItem(tel), "x").left, 100);
+        QCOMPARE(EntrySurface::settingsOf(*d.canvas()->model()->findItem(tel), "x").left, 100);
     }
 
     void toolbarsRemembered() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         {
             TemplateDesigner d;
             QVERIFY(d.fontToolBox()->isChecked());
             d.fontToolBox()->setChecked(false);
         }
-        QCOMPARE(ReadIniStr("config.ini", "option", "ShowFontTool", ""), QStringLiteral("N"));
+        QCOMPARE(readIniStr("config.ini", "option", "ShowFontTool", ""), QStringLiteral("N"));
         TemplateDesigner again;
         QVERIFY(!again.fontToolBox()->isChecked());
         QVERIFY(again.toolPanel()->isHidden());
@@ -389,7 +389,7 @@ private Q_SLOTS:
 
     void designedTemplatePrintsWherePlaced() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         QTemporaryDir out;
         int newId = 0;
@@ -400,20 +400,20 @@ private Q_SLOTS:
             d.kindBox()->setCurrentIndex(2);
             d.fieldList()->selectRow(0); // 收件人
             d.addSelectedFields();
-            QWidget* field = Item(d, "S01_R_Man");
+            QWidget* field = item(d, "S01_R_Man");
             field->setGeometry(150, 120, 200, 30);
             d.saveTemplate();
             QCOMPARE(seam.messages.last().text, QStringLiteral("保存成功"));
-            newId = Database::Instance()->Scalar("select ID from Model where MDName=?", {"新模板"}).toInt();
+            newId = Database::instance()->scalar("select ID from Model where MDName=?", {"新模板"}).toInt();
         }
         QVERIFY(newId > 0);
         WaybillFixture w;
-        w.Load(newId, "新模板");
-        w.doc.NewEmpty();
-        w.doc.record().SetValue("R_Man", "PLACED");
+        w.load(newId, "新模板");
+        w.doc.newEmpty();
+        w.doc.record().setValue("R_Man", "PLACED");
         const QString pdf = out.filePath("new.pdf");
-        QVERIFY(ReportRenderer::WritePdf(w.Compose(), pdf));
-        const PdfWord word = PdfProbe::Find(PdfProbe::Words(pdf), "PLACED");
+        QVERIFY(ReportRenderer::writePdf(w.compose(), pdf));
+        const PdfWord word = PdfProbe::find(PdfProbe::words(pdf), "PLACED");
         QCOMPARE(word.page, 0);
         QVERIFY(qAbs(word.box.left() - (150 * 0.75 + 1.5)) < 1.0);
         QVERIFY(word.box.top() >= 120 * 0.75 && word.box.top() < 120 * 0.75 + 8);
@@ -421,9 +421,9 @@ private Q_SLOTS:
 
     void deleteTemplate() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        const int id = TestData::AddTemplate("要删的", Layout);
+        const int id = TestData::addTemplate("要删的", Layout);
         TemplateDesigner d;
         d.openTemplate(id);
         seam.answers = {true};
@@ -431,7 +431,7 @@ private Q_SLOTS:
         QCOMPARE(seam.questions.last(),
                  QStringLiteral("确认|确定要删除当前模板吗？（提醒：删除后将不能恢复）"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where ID=?", {id}).toInt(), 0);
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model where ID=?", {id}).toInt(), 0);
     }
 };
 

@@ -22,33 +22,33 @@ struct Canvas {
     Canvas() {
         window.resize(900, 700);
         canvas = new DesignCanvas(&window);
-        canvas->loadTemplate(TestData::AddTemplate("t", Layout));
+        canvas->loadTemplate(TestData::addTemplate("t", Layout));
         hook = new DesignController(canvas, [this](QWidget* w) { selected << w->objectName(); });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
-    QWidget* Item(const char* name) const {
+    QWidget* item(const char* name) const {
         return canvas->formPanel()->findChild<QWidget*>(QLatin1String(name));
     }
     // Where a press on the control lands (an edit's events go to its viewport).
-    static QWidget* Target(QWidget* w) {
+    static QWidget* target(QWidget* w) {
         if (auto* e = qobject_cast<FieldEdit*>(w))
             return e->viewport();
         return w;
     }
-    void Press(QWidget* w, Qt::KeyboardModifiers mods = {}, QPoint at = {3, 3}) {
-        QTest::mousePress(Target(w), Qt::LeftButton, mods, at);
-        QTest::mouseRelease(Target(w), Qt::LeftButton, mods, at);
+    void press(QWidget* w, Qt::KeyboardModifiers mods = {}, QPoint at = {3, 3}) {
+        QTest::mousePress(target(w), Qt::LeftButton, mods, at);
+        QTest::mouseRelease(target(w), Qt::LeftButton, mods, at);
     }
-    QStringList Selection() const {
+    QStringList selection() const {
         QStringList names;
-        for (int i = 0; i < hook->SelectionCount(); ++i)
-            names << hook->Selection(i)->objectName();
+        for (int i = 0; i < hook->selectionCount(); ++i)
+            names << hook->selection(i)->objectName();
         return names;
     }
-    GrabHandle* Handle(int position) const {
-        for (GrabHandle* h : hook->Handles())
-            if (h->Position() == position)
+    GrabHandle* handle(int position) const {
+        for (GrabHandle* h : hook->handles())
+            if (h->position() == position)
                 return h;
         return nullptr;
     }
@@ -66,42 +66,42 @@ class TestDesignSurface : public QObject {
 private Q_SLOTS:
     void pressSelectsAndMoves() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         Canvas c;
-        QWidget* man = c.Item("S01_R_Man");
-        QWidget* tick = c.Item("S01_CK01");
-        c.Press(man);
-        QCOMPARE(c.Selection(), QStringList({"S01_R_Man"}));
+        QWidget* man = c.item("S01_R_Man");
+        QWidget* tick = c.item("S01_CK01");
+        c.press(man);
+        QCOMPARE(c.selection(), QStringList({"S01_R_Man"}));
         QCOMPARE(c.selected, QStringList({"S01_R_Man"}));
-        c.Press(tick, Qt::ShiftModifier);
-        QCOMPARE(c.Selection(), QStringList({"S01_R_Man", "S01_CK01"}));
+        c.press(tick, Qt::ShiftModifier);
+        QCOMPARE(c.selection(), QStringList({"S01_R_Man", "S01_CK01"}));
         c.selected.clear();
         // A press on a control of the selection keeps it and moves all of it.
-        QTest::mousePress(c.Target(man), Qt::LeftButton, {}, {5, 5});
-        QTest::mouseMove(c.Target(man), {15, 25});
-        QTest::mouseRelease(c.Target(man), Qt::LeftButton, {}, {15, 25});
+        QTest::mousePress(c.target(man), Qt::LeftButton, {}, {5, 5});
+        QTest::mouseMove(c.target(man), {15, 25});
+        QTest::mouseRelease(c.target(man), Qt::LeftButton, {}, {15, 25});
         QVERIFY(c.selected.isEmpty());
         QCOMPARE(man->pos(), QPoint(110, 120));
         QCOMPARE(tick->pos(), QPoint(110, 220));
-        c.Press(man, Qt::ShiftModifier); // Shift toggles it out, no callback
-        QCOMPARE(c.Selection(), QStringList({"S01_CK01"}));
+        c.press(man, Qt::ShiftModifier); // Shift toggles it out, no callback
+        QCOMPARE(c.selection(), QStringList({"S01_CK01"}));
         QVERIFY(c.selected.isEmpty());
-        c.Press(c.canvas, Qt::ShiftModifier); // Shift on the canvas: nothing
-        QCOMPARE(c.Selection(), QStringList({"S01_CK01"}));
+        c.press(c.canvas, Qt::ShiftModifier); // Shift on the canvas: nothing
+        QCOMPARE(c.selection(), QStringList({"S01_CK01"}));
     }
 
     void ctrlPress() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         Canvas c;
-        QWidget* man = c.Item("S01_R_Man");
-        c.Press(man, Qt::ControlModifier);
-        QCOMPARE(c.Selection(), QStringList({"S01_R_Man"}));
-        c.Press(man, Qt::ControlModifier); // again: nothing left selected
-        QCOMPARE(c.Selection(), QStringList());
-        c.Press(man);
-        c.Press(c.Item("S01_Label"), Qt::ControlModifier); // a label: only clears
-        QCOMPARE(c.Selection(), QStringList());
+        QWidget* man = c.item("S01_R_Man");
+        c.press(man, Qt::ControlModifier);
+        QCOMPARE(c.selection(), QStringList({"S01_R_Man"}));
+        c.press(man, Qt::ControlModifier); // again: nothing left selected
+        QCOMPARE(c.selection(), QStringList());
+        c.press(man);
+        c.press(c.item("S01_Label"), Qt::ControlModifier); // a label: only clears
+        QCOMPARE(c.selection(), QStringList());
     }
 
     void bands_data() {
@@ -120,34 +120,34 @@ private Q_SLOTS:
         QFETCH(QPoint, to);
         QFETCH(QStringList, expected);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         Canvas c;
         QWidget* panel = c.canvas->formPanel();
         QTest::mousePress(panel, Qt::LeftButton, Qt::ControlModifier, from);
         QTest::mouseMove(panel, to);
         QTest::mouseRelease(panel, Qt::LeftButton, Qt::ControlModifier, to);
-        QCOMPARE(c.Selection(), expected);
+        QCOMPARE(c.selection(), expected);
     }
 
     void handles() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         Canvas c;
-        QWidget* man = c.Item("S01_R_Man");
-        c.Press(man);
-        QCOMPARE(c.hook->Handles().size(), 8);
-        for (GrabHandle* h : c.hook->Handles())
+        QWidget* man = c.item("S01_R_Man");
+        c.press(man);
+        QCOMPARE(c.hook->handles().size(), 8);
+        for (GrabHandle* h : c.hook->handles())
             QVERIFY(h->isVisible());
-        QCOMPARE(c.Handle(0)->geometry(), QRect(98, 98, 4, 4));
-        QCOMPARE(c.Handle(3)->geometry(), QRect(178, 110, 4, 4));
-        c.Press(c.Item("S01_R_Tel"), Qt::ShiftModifier);
+        QCOMPARE(c.handle(0)->geometry(), QRect(98, 98, 4, 4));
+        QCOMPARE(c.handle(3)->geometry(), QRect(178, 110, 4, 4));
+        c.press(c.item("S01_R_Tel"), Qt::ShiftModifier);
         int visible = 0;
-        for (GrabHandle* h : c.hook->Handles()) {
+        for (GrabHandle* h : c.hook->handles()) {
             visible += h->isVisible();
             QCOMPARE(h->cursor().shape(), Qt::ArrowCursor);
         }
         QCOMPARE(visible, 8); // the four corners of each
-        GrabHandle* right = c.Handle(3);
+        GrabHandle* right = c.handle(3);
         QTest::mousePress(right, Qt::LeftButton, {}, {1, 1});
         QTest::mouseMove(right, {31, 1});
         QTest::mouseRelease(right, Qt::LeftButton, {}, {31, 1});
@@ -156,11 +156,11 @@ private Q_SLOTS:
 
     void handleSteps() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         Canvas c;
-        QWidget* tel = c.Item("S01_R_Tel"); // 10 pixels wide at 300
-        c.Press(tel);
-        GrabHandle* left = c.Handle(7);
+        QWidget* tel = c.item("S01_R_Tel"); // 10 pixels wide at 300
+        c.press(tel);
+        GrabHandle* left = c.handle(7);
         const QPoint start = left->mapTo(c.canvas, QPoint(2, 2));
         c.hook->handlePress(left, start);
         c.hook->handleMove(left, start + QPoint(9, 0)); // one jump of 9: refused whole
@@ -171,9 +171,9 @@ private Q_SLOTS:
         QCOMPARE(tel->x(), 308);
         c.hook->handleRelease(left);
 
-        QWidget* man = c.Item("S01_R_Man");
-        c.Press(man);
-        GrabHandle* corner = c.Handle(4);
+        QWidget* man = c.item("S01_R_Man");
+        c.press(man);
+        GrabHandle* corner = c.handle(4);
         const QPoint p = corner->mapTo(c.canvas, QPoint(2, 2));
         c.hook->handlePress(corner, p);
         c.hook->handleMove(corner, p + QPoint(1, 0)); // 1 pixel: nothing
@@ -185,21 +185,21 @@ private Q_SLOTS:
 
     void keys() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         Canvas c;
-        QWidget* tel = c.Item("S01_R_Tel");
-        c.Press(tel);
+        QWidget* tel = c.item("S01_R_Tel");
+        c.press(tel);
         tel->resize(2, 24);
-        QTest::keyClick(c.Target(tel), Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(c.target(tel), Qt::Key_Left, Qt::ShiftModifier);
         QCOMPARE(tel->width(), 2);
-        QTest::keyClick(c.Target(tel), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(c.target(tel), Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(tel->width(), 3);
-        QTest::keyClick(c.Target(tel), Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+        QTest::keyClick(c.target(tel), Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
         QCOMPARE(tel->geometry(), QRect(301, 100, 3, 24));
-        QTest::keyClick(c.Target(tel), Qt::Key_Down, Qt::ControlModifier);
-        QTest::keyClick(c.Target(tel), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(c.target(tel), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(c.target(tel), Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(tel->geometry(), QRect(301, 101, 3, 25));
-        QTest::keyClick(c.Target(tel), Qt::Key_Right); // no modifier: nothing
+        QTest::keyClick(c.target(tel), Qt::Key_Right); // no modifier: nothing
         QCOMPARE(tel->geometry(), QRect(301, 101, 3, 25));
     }
 };

@@ -21,22 +21,22 @@ namespace {
 // A window with a surface panel, a waybill dataset and a template built in one mode.
 struct Surface {
     explicit Surface(int templateId, int mode = EntrySurface::Entry, QSize parentSize = {1000, 800})
-        : model(templateId, Database::Instance()->Connection()) {
+        : model(templateId, Database::instance()->connection()) {
         window.resize(parentSize);
         panel = new QWidget(&window);
-        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
-        cds.Append();
+        cds.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
+        cds.append();
         model.DataSet = &cds;
-        EntrySurface::BuildEntrySurface(model, panel, &window, mode);
+        EntrySurface::buildEntrySurface(model, panel, &window, mode);
     }
-    template <typename T> T* Control(const QString& name) const { return panel->findChild<T*>(name); }
+    template <typename T> T* control(const QString& name) const { return panel->findChild<T*>(name); }
     QWidget window;
     QWidget* panel = nullptr;
     MemDataSet cds;
     WaybillTemplate model;
 };
 
-QString Section(const QString& name, const QString& body) {
+QString section(const QString& name, const QString& body) {
     return "[" + name + "]\r\n" + body + "\r\n";
 }
 
@@ -58,8 +58,8 @@ private Q_SLOTS:
         QFETCH(QSize, parent);
         QFETCH(QRect, geometry);
         TestData data;
-        data.OpenDatabase();
-        Surface s(TestData::AddTemplate("t", "", widthCm, 15.0), EntrySurface::Entry, parent);
+        data.openDatabase();
+        Surface s(TestData::addTemplate("t", "", widthCm, 15.0), EntrySurface::Entry, parent);
         QCOMPARE(s.panel->geometry(), geometry);
         QVERIFY(s.model.Items.isEmpty());
         QVERIFY(s.panel->isVisible() || !s.window.isVisible());
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
     void noTemplateGivesEmptySurface() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         Surface s(0);
         QCOMPARE(s.panel->size(), QSize(760, 570));
         QVERIFY(s.model.Items.isEmpty());
@@ -75,68 +75,68 @@ private Q_SLOTS:
 
     void entryFieldsColoursAndFonts() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         const QString settings =
-            Section("S01_R_Man",
+            section("S01_R_Man",
                     "FieldName=R_Man\r\nColor=255\r\nWidth=100\r\nHeight=20\r\nLeft=10\r\nTop=10") +
-            Section("S01_CD02", "FieldName=CD02\r\nFont.Name=宋体\r\nFont.Size=0") +
-            Section("S01_OT01",
+            section("S01_CD02", "FieldName=CD02\r\nFont.Name=宋体\r\nFont.Size=0") +
+            section("S01_OT01",
                     "FieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man\r\nFont.Alignment=c\r\nFont.IsB=y\r\n"
                     "Font.IsI=Y\r\nFont.Color=255") +
-            Section("S01_OT02", "FieldName=OT02\r\nDataType=1\r\nColor=65280") +
-            Section("S01_R_Tel", "FieldName=R_Tel\r\nColor=-16777201\r\nFont.Size=20");
-        Surface s(TestData::AddTemplate("t", settings));
-        auto* rman = s.Control<FieldEdit>("S01_R_Man");
+            section("S01_OT02", "FieldName=OT02\r\nDataType=1\r\nColor=65280") +
+            section("S01_R_Tel", "FieldName=R_Tel\r\nColor=-16777201\r\nFont.Size=20");
+        Surface s(TestData::addTemplate("t", settings));
+        auto* rman = s.control<FieldEdit>("S01_R_Man");
         QVERIFY(rman);
         QCOMPARE(rman->geometry(), QRect(10, 10, 100, 20));
-        QCOMPARE(EntrySurface::BackgroundOf(rman), StoredColor::FromHtml("#FFD6C1")); // pick colour wins
+        QCOMPARE(EntrySurface::backgroundOf(rman), StoredColor::fromHtml("#FFD6C1")); // pick colour wins
         QCOMPARE(rman->toolTip(), QStringLiteral("双击，选取收件人"));
         QVERIFY(rman->isBound());
 
-        auto* cd02 = s.Control<FieldEdit>("S01_CD02");
-        QCOMPARE(EntrySurface::FontNameOf(cd02), QStringLiteral("MS Sans Serif"));
+        auto* cd02 = s.control<FieldEdit>("S01_CD02");
+        QCOMPARE(EntrySurface::fontNameOf(cd02), QStringLiteral("MS Sans Serif"));
         QCOMPARE(cd02->font().family(), QStringLiteral("Liberation Sans")); // its metric-compatible face
         QCOMPARE(cd02->font().pointSize(), 12);                             // 0 keeps the template size
-        QCOMPARE(EntrySurface::BackgroundOf(cd02), StoredColor::FromHtml("#C0DCC0"));
+        QCOMPARE(EntrySurface::backgroundOf(cd02), StoredColor::fromHtml("#C0DCC0"));
 
-        auto* copy = s.Control<FieldEdit>("S01_OT01");
+        auto* copy = s.control<FieldEdit>("S01_OT01");
         QVERIFY(copy->isReadOnly());
-        QCOMPARE(EntrySurface::BackgroundOf(copy), StoredColor::clBtnFace);
-        QCOMPARE(copy->Alignment(), Qt::AlignHCenter);
+        QCOMPARE(EntrySurface::backgroundOf(copy), StoredColor::clBtnFace);
+        QCOMPARE(copy->fieldAlignment(), Qt::AlignHCenter);
         QVERIFY(!copy->font().bold());
         QVERIFY(copy->font().italic());
         QCOMPARE(copy->palette().color(QPalette::Text), QColor(255, 0, 0));
-        QCOMPARE(EntrySurface::BackgroundOf(s.Control<FieldEdit>("S01_OT02")),
+        QCOMPARE(EntrySurface::backgroundOf(s.control<FieldEdit>("S01_OT02")),
                  65280); // stored colour over clBtnFace
 
-        auto* tel = s.Control<FieldEdit>("S01_R_Tel");
-        QCOMPARE(EntrySurface::BackgroundOf(tel), StoredColor::clWindow); // system colour ignored
+        auto* tel = s.control<FieldEdit>("S01_R_Tel");
+        QCOMPARE(EntrySurface::backgroundOf(tel), StoredColor::clWindow); // system colour ignored
         QCOMPARE(tel->font().pointSize(), 20);
         QCOMPARE(tel->palette().color(QPalette::Text), QColor(0, 0, 255)); // default blue
         QVERIFY(tel->toolTip().isEmpty());
-        QCOMPARE(EntrySurface::HintOf(tel), QStringLiteral("R_Tel"));
+        QCOMPARE(EntrySurface::hintOf(tel), QStringLiteral("R_Tel"));
     }
 
     void pickButtonsPerSenderField() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         const QString settings =
-            Section("S01_S_Man", "FieldName=S_Man\r\nLeft=5\r\nTop=6\r\nWidth=50\r\nHeight=22") +
-            Section("S02_S_Man", "FieldName=s_man\r\nLeft=100\r\nTop=6\r\nWidth=50\r\nHeight=30") +
-            Section("S01_R_Man", "FieldName=R_Man");
-        const int id = TestData::AddTemplate("t", settings);
+            section("S01_S_Man", "FieldName=S_Man\r\nLeft=5\r\nTop=6\r\nWidth=50\r\nHeight=22") +
+            section("S02_S_Man", "FieldName=s_man\r\nLeft=100\r\nTop=6\r\nWidth=50\r\nHeight=30") +
+            section("S01_R_Man", "FieldName=R_Man");
+        const int id = TestData::addTemplate("t", settings);
         Surface entry(id);
         QCOMPARE(entry.model.PickButtons.size(), 3);
-        auto* first = entry.Control<ClickPanel>("btn_S01_S_Man");
-        auto* second = entry.Control<ClickPanel>("btn_S02_S_Man");
-        QVERIFY(first && second && entry.Control<ClickPanel>("btn_S01_R_Man"));
+        auto* first = entry.control<ClickPanel>("btn_S01_S_Man");
+        auto* second = entry.control<ClickPanel>("btn_S02_S_Man");
+        QVERIFY(first && second && entry.control<ClickPanel>("btn_S01_R_Man"));
         QCOMPARE(first->geometry(), QRect(55, 6, 20, 22));
         QCOMPARE(second->geometry(), QRect(150, 6, 20, 30));
         QCOMPARE(first->toolTip(), QStringLiteral("选择寄件人 --- 或者双击输入框"));
 
         Surface design(id, EntrySurface::Design);
         QVERIFY(design.model.PickButtons.isEmpty());
-        auto* caption = design.Control<FieldEdit>("S01_S_Man");
+        auto* caption = design.control<FieldEdit>("S01_S_Man");
         QCOMPARE(caption->toPlainText(), QStringLiteral("寄件人"));
         QVERIFY(caption->isReadOnly() && !caption->isBound());
         QVERIFY(caption->toolTip().isEmpty());
@@ -144,15 +144,15 @@ private Q_SLOTS:
 
     void tabOrderFollowsSettings() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         // The reverse of the creation order, so the stored sequence is what decides.
-        const QString settings = Section("S01_R_A", "FieldName=R_A\r\nTabOrder=2") +
-                                 Section("S01_R_Tel", "FieldName=R_Tel\r\nTabOrder=1") +
-                                 Section("S01_CK01", "Type=C\r\nFieldName=CK01\r\nTabOrder=0");
-        Surface s(TestData::AddTemplate("t", settings));
+        const QString settings = section("S01_R_A", "FieldName=R_A\r\nTabOrder=2") +
+                                 section("S01_R_Tel", "FieldName=R_Tel\r\nTabOrder=1") +
+                                 section("S01_CK01", "Type=C\r\nFieldName=CK01\r\nTabOrder=0");
+        Surface s(TestData::addTemplate("t", settings));
         s.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&s.window));
-        s.Control<QWidget>("S01_CK01")->setFocus();
+        s.control<QWidget>("S01_CK01")->setFocus();
         QStringList order;
         for (int i = 0; i < 3; ++i) {
             order << QApplication::focusWidget()->objectName();
@@ -163,84 +163,84 @@ private Q_SLOTS:
 
     void labelsImagesAndTickBoxes() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        data.WriteFile("broken.jpg", "this is no picture");
-        const QString settings = Section("Sx", "Type=L\r\nText=到付\r\nFont.Alignment=R\r\nLeft=3") +
-                                 Section("Sy", "Type=L") +
-                                 Section("Sz", "Type=I\r\nText=" + data.Path("broken.jpg")) +
-                                 Section("Sw", "Type=I\r\nText=" + data.Path("missing.jpg")) +
-                                 Section("S01_CK03", "Type=C\r\nFieldName=CK03\r\nWidth=13\r\nHeight=13");
-        Surface s(TestData::AddTemplate("t", settings));
-        auto* label = s.Control<ItemLabel>("S01_Label");
+        data.writeFile("broken.jpg", "this is no picture");
+        const QString settings = section("Sx", "Type=L\r\nText=到付\r\nFont.Alignment=R\r\nLeft=3") +
+                                 section("Sy", "Type=L") +
+                                 section("Sz", "Type=I\r\nText=" + data.path("broken.jpg")) +
+                                 section("Sw", "Type=I\r\nText=" + data.path("missing.jpg")) +
+                                 section("S01_CK03", "Type=C\r\nFieldName=CK03\r\nWidth=13\r\nHeight=13");
+        Surface s(TestData::addTemplate("t", settings));
+        auto* label = s.control<ItemLabel>("S01_Label");
         QCOMPARE(label->text(), QStringLiteral("到付"));
         QCOMPARE(label->alignment(), Qt::AlignRight | Qt::AlignTop);
-        QCOMPARE(s.Control<ItemLabel>("S02_Label")->text(), QStringLiteral("文本"));
-        QVERIFY(s.Control<ItemImage>("S01_Image") && s.Control<ItemImage>("S02_Image"));
+        QCOMPARE(s.control<ItemLabel>("S02_Label")->text(), QStringLiteral("文本"));
+        QVERIFY(s.control<ItemImage>("S01_Image") && s.control<ItemImage>("S02_Image"));
         QCOMPARE(seam.messages.size(), 1); // the broken file only; a missing one is skipped
         QCOMPARE(s.model.Items.size(), 5);
         QCOMPARE(s.model.Items[2]->DataType, 4);
-        auto* tick = s.Control<QCheckBox>("S01_CK03");
-        QCOMPARE(EntrySurface::HintOf(tick), QStringLiteral("CK03"));
+        auto* tick = s.control<QCheckBox>("S01_CK03");
+        QCOMPARE(EntrySurface::hintOf(tick), QStringLiteral("CK03"));
         QCOMPARE(s.model.UsedKeys, QStringList({"Label", "Image", "CK03"}));
     }
 
     void unknownKeysStillOpen() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         const QString settings =
-            Section("S01_Nope", "FieldName=Nope") + Section("S01_R_Man", "FieldName=R_Man");
-        Surface s(TestData::AddTemplate("t", settings));
+            section("S01_Nope", "FieldName=Nope") + section("S01_R_Man", "FieldName=R_Man");
+        Surface s(TestData::addTemplate("t", settings));
         QCOMPARE(s.model.Items.size(), 2);
-        QVERIFY(!s.Control<FieldEdit>("S01_Nope")->isBound());
-        QVERIFY(s.Control<FieldEdit>("S01_R_Man")->isBound());
+        QVERIFY(!s.control<FieldEdit>("S01_Nope")->isBound());
+        QVERIFY(s.control<FieldEdit>("S01_R_Man")->isBound());
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY(seam.messages[0].text.contains("Nope"));
     }
 
     void typingWritesTheField() {
         TestData data;
-        data.OpenDatabase();
-        Surface s(TestData::AddTemplate("t", Section("S01_R_A", "FieldName=R_A")));
-        s.cds.Post();
-        auto* edit = s.Control<FieldEdit>("S01_R_A");
+        data.openDatabase();
+        Surface s(TestData::addTemplate("t", section("S01_R_A", "FieldName=R_A")));
+        s.cds.post();
+        auto* edit = s.control<FieldEdit>("S01_R_A");
         edit->setPlainText("北京市\n朝阳区");
-        QCOMPARE(s.cds.GetState(), MemDataSet::State::Edit);
-        QCOMPARE(s.cds.Text("R_A"), QStringLiteral("北京市\r\n朝阳区"));
-        s.cds.SetValue("R_A", "上海");
+        QCOMPARE(s.cds.getState(), MemDataSet::State::Edit);
+        QCOMPARE(s.cds.text("R_A"), QStringLiteral("北京市\r\n朝阳区"));
+        s.cds.setValue("R_A", "上海");
         QCOMPARE(edit->toPlainText(), QStringLiteral("上海"));
     }
 
     void designItemsAndSave() {
         TestData data;
-        data.OpenDatabase();
-        const int id = TestData::AddTemplate("t", Section("S01_CK01", "Type=C\r\nFieldName=CK01") +
-                                                      Section("S01_R_Man", "FieldName=R_Man\r\nLeft=40"));
+        data.openDatabase();
+        const int id = TestData::addTemplate("t", section("S01_CK01", "Type=C\r\nFieldName=CK01") +
+                                                      section("S01_R_Man", "FieldName=R_Man\r\nLeft=40"));
         Surface s(id, EntrySurface::Design);
-        TemplateItem* tick = EntrySurface::AddFieldItem(s.model, "C", "CK01");
+        TemplateItem* tick = EntrySurface::addFieldItem(s.model, "C", "CK01");
         QCOMPARE(tick->Control->objectName(), QStringLiteral("S02_CK01"));
         QCOMPARE(qobject_cast<QWidget*>(tick->Control.data())->geometry(), QRect(0, 30, 13, 13));
-        TemplateItem* field = EntrySurface::AddFieldItem(s.model, "E", "R_Comp");
+        TemplateItem* field = EntrySurface::addFieldItem(s.model, "E", "R_Comp");
         QCOMPARE(qobject_cast<FieldEdit*>(field->Control.data())->toPlainText(),
                  QStringLiteral("收件(公司)"));
-        QCOMPARE(EntrySurface::BackgroundOf(qobject_cast<QWidget*>(field->Control.data())),
-                 StoredColor::FromHtml("#FFD6C1"));
-        QVERIFY(!EntrySurface::AddFieldItem(s.model, "X", "R_Man"));
-        TemplateItem* label = EntrySurface::AddLabelItem(s.model);
+        QCOMPARE(EntrySurface::backgroundOf(qobject_cast<QWidget*>(field->Control.data())),
+                 StoredColor::fromHtml("#FFD6C1"));
+        QVERIFY(!EntrySurface::addFieldItem(s.model, "X", "R_Man"));
+        TemplateItem* label = EntrySurface::addLabelItem(s.model);
         QCOMPARE(label->DataType, 3);
         label->DataType = 0;
-        EntrySurface::AddImageItem(s.model);
+        EntrySurface::addImageItem(s.model);
         QCOMPARE(s.model.UsedKeys, QStringList({"CK01", "R_Man", "R_Comp", "Label", "Image"}));
-        EntrySurface::DeleteItem(s.model, "s01_r_man");
-        EntrySurface::DeleteItem(s.model, "NoSuchItem");
+        EntrySurface::deleteItem(s.model, "s01_r_man");
+        EntrySurface::deleteItem(s.model, "NoSuchItem");
         QCOMPARE(s.model.Items.size(), 5);
         QCOMPARE(s.model.UsedKeys, QStringList({"CK01", "R_Comp", "Label", "Image"}));
 
-        EntrySurface::SaveToTemplate(s.model);
+        EntrySurface::saveToTemplate(s.model);
         QCOMPARE(label->DataType, 3); // a label saved with 0 keeps 3
-        WaybillTemplate back(id, Database::Instance()->Connection());
-        const auto items = back.ReadItemSettings();
+        WaybillTemplate back(id, Database::instance()->connection());
+        const auto items = back.readItemSettings();
         QStringList sections;
         for (const auto& it : items)
             sections << it.section + ":" + it.type;

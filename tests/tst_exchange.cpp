@@ -21,11 +21,11 @@
 #include <QTimer>
 
 namespace {
-QString Fixture(const char* name) {
+QString fixture(const char* name) {
     return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name);
 }
 
-QByteArray Jpeg() {
+QByteArray jpeg() {
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     QByteArray bytes;
@@ -39,16 +39,16 @@ const QString Settings =
     "[S01_R_Man]\r\nWidth=120\r\nHeight=24\r\nTop=50\r\nLeft=100\r\nFieldName=R_Man\r\n\r\n"
     "[S01_Label]\r\nType=L\r\nText=代收&货款 \"<>\"\r\n\r\n";
 
-int AddFullTemplate(const QString& name) {
-    Database::Instance()->Exec(
+int addFullTemplate(const QString& name) {
+    Database::instance()->exec(
         "insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
         "values (?, ?, 23.5, 12.7, -2, 3, 11, ?, ?)",
-        {name, QStringLiteral("第一行\r\n第二行"), Jpeg(), Settings});
-    return Database::Instance()->Scalar("select max(ID) from Model").toInt();
+        {name, QStringLiteral("第一行\r\n第二行"), jpeg(), Settings});
+    return Database::instance()->scalar("select max(ID) from Model").toInt();
 }
 
-QVariantList Row(int id) {
-    QSqlQuery q = Database::Instance()->Query(
+QVariantList row(int id) {
+    QSqlQuery q = Database::instance()->query(
         "select MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET "
         "from Model where ID=?",
         {id});
@@ -60,11 +60,11 @@ QVariantList Row(int id) {
 }
 
 // Answers the rename dialog with the given names, one per showing; an empty name cancels.
-void AnswerRenames(QStringList* names) {
+void answerRenames(QStringList* names) {
     QTimer::singleShot(10, [names] {
         auto* dialog = qobject_cast<RenameTemplateDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
-            AnswerRenames(names);
+            answerRenames(names);
             return;
         }
         const QString answer = names->isEmpty() ? QString() : names->takeFirst();
@@ -74,7 +74,7 @@ void AnswerRenames(QStringList* names) {
         }
         dialog->nameBox()->setText(answer);
         dialog->acceptName();
-        AnswerRenames(names);
+        answerRenames(names);
     });
 }
 } // namespace
@@ -84,9 +84,9 @@ class TestExchange : public QObject {
 private Q_SLOTS:
     void writtenAsTheWindowsProgramDoes() {
         TestData data;
-        data.OpenDatabase();
-        const int id = AddFullTemplate("中通'快递");
-        const QByteArray xml = TemplatePacket::FromTemplateRow(id).ToXml();
+        data.openDatabase();
+        const int id = addFullTemplate("中通'快递");
+        const QByteArray xml = TemplatePacket::fromTemplateRow(id).toXml();
         QVERIFY(xml.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"));
         QVERIFY(!xml.contains('\n'));
         for (char c : xml)
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(xml.contains("MDName=\"&#20013;&#36890;'&#24555;&#36882;\""));
         QVERIFY(xml.contains("MDDesc=\"&#31532;&#19968;&#34892;&#13;&#10;"));
         QVERIFY(xml.contains("MDWidth=\"23.5\""));
-        const QByteArray memo = TextEncoding::EncodeGb18030(Settings).toBase64();
+        const QByteArray memo = TextEncoding::encodeGb18030(Settings).toBase64();
         QVERIFY(xml.contains("MDSET=\"" + memo + "\"")); // GBK bytes, as the Windows program stores them
     }
 
@@ -109,52 +109,52 @@ private Q_SLOTS:
         QTemporaryDir keep;
         {
             TestData data;
-            data.OpenDatabase();
-            const int id = AddFullTemplate("韵达快递");
-            original = Row(id);
+            data.openDatabase();
+            const int id = addFullTemplate("韵达快递");
+            original = row(id);
             file = keep.filePath("t.dat");
-            WaybillTemplate(id, Database::Instance()->Connection()).ExportTemplate(file);
+            WaybillTemplate(id, Database::instance()->connection()).exportTemplate(file);
         }
         TestData fresh;
-        fresh.OpenDatabase();
-        WaybillTemplate any(0, Database::Instance()->Connection());
-        QVERIFY(any.ImportTemplate(file, {}));
+        fresh.openDatabase();
+        WaybillTemplate any(0, Database::instance()->connection());
+        QVERIFY(any.importTemplate(file, {}));
         const int newId =
-            Database::Instance()->Scalar("select ID from Model where MDName=?", {"韵达快递"}).toInt();
+            Database::instance()->scalar("select ID from Model where MDName=?", {"韵达快递"}).toInt();
         QCOMPARE(newId,
-                 2 + int(StockLabels::Names().size())); // a new ID after the sample and the stock labels
-        QCOMPARE(Row(newId), original);
+                 2 + int(StockLabels::names().size())); // a new ID after the sample and the stock labels
+        QCOMPARE(row(newId), original);
     }
 
     void windowsFixtures() {
         TestData data;
-        data.OpenDatabase();
-        WaybillTemplate any(0, Database::Instance()->Connection());
-        QVERIFY(any.ImportTemplate(Fixture("windows-template.dat"), {}));
+        data.openDatabase();
+        WaybillTemplate any(0, Database::instance()->connection());
+        QVERIFY(any.importTemplate(fixture("windows-template.dat"), {}));
         const int id =
-            Database::Instance()->Scalar("select ID from Model where MDName=?", {"申通快递"}).toInt();
+            Database::instance()->scalar("select ID from Model where MDName=?", {"申通快递"}).toInt();
         QVERIFY(id > 0);
-        WaybillTemplate t(id, Database::Instance()->Connection());
+        WaybillTemplate t(id, Database::instance()->connection());
         QCOMPARE(t.TemplateDesc, QStringLiteral("申通\r\n三联"));
         QCOMPARE(t.PageWidthCm, 23.5);
         QCOMPARE(t.OffsetLeftMm, -2);
         QCOMPARE(int(t.FontSize), 11);
         QCOMPARE(t.Picture.size(), QSize(24, 16));
-        const auto items = t.ReadItemSettings();
+        const auto items = t.readItemSettings();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[1].text, QStringLiteral("到付"));
         // Extra columns are dropped; attribute names in any case.
-        Database::Instance()->Exec("delete from Model where ID=?", {id});
-        QVERIFY(any.ImportTemplate(Fixture("extra-columns.dat"), {}));
+        Database::instance()->exec("delete from Model where ID=?", {id});
+        QVERIFY(any.importTemplate(fixture("extra-columns.dat"), {}));
         QCOMPARE(
-            Database::Instance()->Scalar("select FontSize from Model where MDName=?", {"申通快递"}).toInt(),
+            Database::instance()->scalar("select FontSize from Model where MDName=?", {"申通快递"}).toInt(),
             11);
     }
 
     void badFiles_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QFile f(Fixture("windows-template.dat"));
+        QFile f(fixture("windows-template.dat"));
         f.open(QIODevice::ReadOnly);
         const QByteArray packet = f.readAll();
         QTest::newRow("malformed") << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD") << "已损坏";
@@ -181,94 +181,94 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         TestData data;
-        data.OpenDatabase();
-        data.WriteFile("bad.dat", content);
-        const int before = Database::Instance()->Scalar("select count(*) from Model").toInt();
+        data.openDatabase();
+        data.writeFile("bad.dat", content);
+        const int before = Database::instance()->scalar("select count(*) from Model").toInt();
         try {
-            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("bad.dat"), {});
+            WaybillTemplate(0, Database::instance()->connection()).importTemplate(data.path("bad.dat"), {});
             QFAIL("imported");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
         }
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), before);
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(), before);
     }
 
     // GBK bytes of the Windows program that are valid UTF-8 by chance ("宅" is D5 AC) read as GBK.
     void gbkThatLooksLikeUtf8() {
         TestData data;
-        data.OpenDatabase();
-        const int id = AddFullTemplate("ZHAI");
-        WaybillTemplate(id, Database::Instance()->Connection()).ExportTemplate(data.Path("zhai.dat"));
-        QByteArray packet = data.ReadFile("zhai.dat");
+        data.openDatabase();
+        const int id = addFullTemplate("ZHAI");
+        WaybillTemplate(id, Database::instance()->connection()).exportTemplate(data.path("zhai.dat"));
+        QByteArray packet = data.readFile("zhai.dat");
         QVERIFY(packet.contains("MDName=\"ZHAI\""));
         // As the Windows program writes it: GBK bytes, no declaration; the whole file is valid UTF-8.
         packet.replace("MDName=\"ZHAI\"", "MDName=\"\xD5\xAC\"");
-        QVERIFY(TextEncoding::IsValidUtf8(packet));
-        data.WriteFile("zhai.dat", packet);
-        Database::Instance()->Exec("delete from Model");
+        QVERIFY(TextEncoding::isValidUtf8(packet));
+        data.writeFile("zhai.dat", packet);
+        Database::instance()->exec("delete from Model");
         QVERIFY(
-            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("zhai.dat"), {}));
-        QCOMPARE(Database::Instance()->Scalar("select MDName from Model").toString(), QStringLiteral("宅"));
+            WaybillTemplate(0, Database::instance()->connection()).importTemplate(data.path("zhai.dat"), {}));
+        QCOMPARE(Database::instance()->scalar("select MDName from Model").toString(), QStringLiteral("宅"));
     }
 
     void hugeFileRefused() {
         TestData data;
-        data.OpenDatabase();
-        QFile big(data.Path("big.dat"));
+        data.openDatabase();
+        QFile big(data.path("big.dat"));
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(200LL * 1024 * 1024)); // sparse: costs no disk
         big.close();
         QVERIFY_THROWS_EXCEPTION(
             AppError,
-            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("big.dat"), {}));
+            WaybillTemplate(0, Database::instance()->connection()).importTemplate(data.path("big.dat"), {}));
     }
 
     void renameLoop() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        AddFullTemplate("顺丰");
-        AddFullTemplate("顺丰2");
-        const int id = AddFullTemplate("源");
-        WaybillTemplate(id, Database::Instance()->Connection())
-            .ExportTemplate(data.Path("sf.dat")); // "源" is taken: the import must rename
+        addFullTemplate("顺丰");
+        addFullTemplate("顺丰2");
+        const int id = addFullTemplate("源");
+        WaybillTemplate(id, Database::instance()->connection())
+            .exportTemplate(data.path("sf.dat")); // "源" is taken: the import must rename
         MainWindow w;
         QStringList answers{"顺丰2", "  ", "顺丰3"}; // a clash, a second clash, a blank, a free name
-        seam.fileNames = {data.Path("sf.dat")};
-        AnswerRenames(&answers);
-        w.Action("actImportTemplate")->trigger();
+        seam.fileNames = {data.path("sf.dat")};
+        answerRenames(&answers);
+        w.action("actImportTemplate")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(),
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model where MDName=?", {"顺丰3"}).toInt(),
                  1);
         QVERIFY(w.templateBox()->findText("顺丰3") >= 0); // the list was loaded again
         // Cancelling adds nothing and says nothing.
         const int messages = int(seam.messages.size());
-        const int count = Database::Instance()->Scalar("select count(*) from Model").toInt();
+        const int count = Database::instance()->scalar("select count(*) from Model").toInt();
         QStringList cancel{QString()};
-        seam.fileNames = {data.Path("sf.dat")};
-        AnswerRenames(&cancel);
-        w.Action("actImportTemplate")->trigger();
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), count);
+        seam.fileNames = {data.path("sf.dat")};
+        answerRenames(&cancel);
+        w.action("actImportTemplate")->trigger();
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(), count);
         QCOMPARE(int(seam.messages.size()), messages);
     }
 
     void designerExportRules() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         TemplateDesigner d;
         d.openTemplate(-1);
         d.exportTemplate();
         QCOMPARE(seam.messages.last().text, QStringLiteral("当前模板请先保存！"));
         QCOMPARE(seam.messages.last().kind, Seam::MsgKind::Warning);
-        const int id = AddFullTemplate("已存");
+        const int id = addFullTemplate("已存");
         TemplateDesigner saved;
         saved.openTemplate(id);
         saved.templateNameBox()->setText("未保存的改名");
-        seam.fileNames = {data.Path("x.dat")};
+        seam.fileNames = {data.path("x.dat")};
         saved.exportTemplate();
         QCOMPARE(seam.messages.last().text, QStringLiteral("导出成功"));
-        QCOMPARE(TemplatePacket::Load(data.Path("x.dat")).Value("MDName").toString(),
+        QCOMPARE(TemplatePacket::load(data.path("x.dat")).value("MDName").toString(),
                  QStringLiteral("已存")); // as last saved
     }
 };

@@ -51,44 +51,44 @@ private Q_SLOTS:
         QFETCH(QStringList, command);
         QFETCH(QString, output);
         QFETCH(int, freeKb);
-        if (const QString why = SmallDisk::Unavailable(); !why.isEmpty())
+        if (const QString why = SmallDisk::unavailable(); !why.isEmpty())
             QSKIP(qPrintable(why));
         TestData data;
-        data.OpenDatabase();
-        TestData::AddTemplate("单号", Numbered, 10, 5);
-        TestData::AddCodes({"F1", "F2", "F3"});
+        data.openDatabase();
+        TestData::addTemplate("单号", Numbered, 10, 5);
+        TestData::addCodes({"F1", "F2", "F3"});
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < 200; ++i)
             csv +=
                 QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
-        data.WriteFile("r.csv", csv);
-        Startup::CloseDataStore();
+        data.writeFile("r.csv", csv);
+        Startup::closeDataStore();
         QTemporaryDir disk;
         QStringList args;
         for (const QString& a : command)
-            args << "'" + QString(a).replace("$SRC", data.Dir()) + "'";
+            args << "'" + QString(a).replace("$SRC", data.dir()) + "'";
         const SmallDisk::Result r =
-            SmallDisk::Run(disk.filePath("mnt"), 1024,
+            SmallDisk::run(disk.filePath("mnt"), 1024,
                            QStringLiteral("dd if=/dev/zero of=\"$DISK/filler\" bs=1k count=%1 2>/dev/null\n"
                                           "\"$CORVANE\" --data-dir '%2' %3; echo \"rc=$?\"; ls -l \"$DISK\"")
                                .arg(1024 - freeKb)
-                               .arg(data.Dir(), args.join(' ').replace("'$DISK/", "\"$DISK\"'/")));
+                               .arg(data.dir(), args.join(' ').replace("'$DISK/", "\"$DISK\"'/")));
         QVERIFY2(r.out.contains("rc=1"), qPrintable(r.out + r.err));
         QVERIFY2(!r.out.contains(output), qPrintable(r.out));
         QVERIFY2(r.err.contains(QStringLiteral("无法写入")) || r.err.contains(QStringLiteral("磁盘已满")),
                  qPrintable(r.err));
-        data.OpenDatabase();
-        QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("N,N,N"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
+        data.openDatabase();
+        QCOMPARE(TestData::joined("select FLAG from CODES order by ID"), QStringLiteral("N,N,N"));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 0);
     }
 
     // The writers the windows use (spreadsheets, settings, pictures) on a disk that fills
     // up: an error, the earlier file untouched, no partial one.
     void windowWritersOnAFullDisk() {
         TestData data;
-        data.OpenDatabase();
-        WriteIniStr("config.ini", "option", "PrintMan", "before");
-        data.WriteFile("list.xls", "earlier");
+        data.openDatabase();
+        writeIniStr("config.ini", "option", "PrintMan", "before");
+        data.writeFile("list.xls", "earlier");
         SheetOut sheet;
         sheet.headers = {"联系人", "地址"};
         for (int i = 0; i < 2000; ++i)
@@ -97,15 +97,15 @@ private Q_SLOTS:
         picture.fill(Qt::white);
         {
             FileSizeLimit full(4096);
-            QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::Write(data.Path("list.xls"), sheet));
-            QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::Write(data.Path("list.xlsx"), sheet));
+            QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::write(data.path("list.xls"), sheet));
+            QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::write(data.path("list.xlsx"), sheet));
             QVERIFY_THROWS_EXCEPTION(AppError,
-                                     WriteIniStr("config.ini", "option", "PrintMan", QString(8000, 'x')));
-            QVERIFY(!ReportRenderer::WriteImage(picture, data.Path("page.bmp")));
+                                     writeIniStr("config.ini", "option", "PrintMan", QString(8000, 'x')));
+            QVERIFY(!ReportRenderer::writeImage(picture, data.path("page.bmp")));
         }
-        QCOMPARE(data.ReadFile("list.xls"), QByteArray("earlier"));
-        QCOMPARE(ReadIniStr("config.ini", "option", "PrintMan", ""), QStringLiteral("before"));
-        const QStringList left = QDir(data.Dir()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(data.readFile("list.xls"), QByteArray("earlier"));
+        QCOMPARE(readIniStr("config.ini", "option", "PrintMan", ""), QStringLiteral("before"));
+        const QStringList left = QDir(data.dir()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY2(!left.contains("list.xlsx") && !left.contains("page.bmp") && left.filter(".part").isEmpty(),
                  qPrintable(left.join(',')));
     }

@@ -30,15 +30,15 @@
 #include <QTest>
 
 namespace {
-void AddBill(const QString& printTime, const QString& rman, const QString& barcode = {}) {
-    Database::Instance()->Exec("insert into Bills (PrintTime, R_Man, BillBarCode) values (?, ?, ?)",
+void addBill(const QString& printTime, const QString& rman, const QString& barcode = {}) {
+    Database::instance()->exec("insert into Bills (PrintTime, R_Man, BillBarCode) values (?, ?, ?)",
                                {printTime, rman, barcode});
 }
 
-QStringList Column(PagedRowsModel* model, const QString& field) {
+QStringList column(PagedRowsModel* model, const QString& field) {
     QStringList values;
-    for (int r = 0; r < model->Count(); ++r)
-        values << model->data(model->index(r, model->ColumnOf(field))).toString();
+    for (int r = 0; r < model->count(); ++r)
+        values << model->data(model->index(r, model->columnOf(field))).toString();
     return values;
 }
 } // namespace
@@ -80,43 +80,43 @@ private Q_SLOTS:
         QFETCH(QDate, today);
         QFETCH(QDate, from);
         QFETCH(QDate, to);
-        const auto range = Period::Range(Period::Kind(kind), today);
+        const auto range = Period::range(Period::Kind(kind), today);
         QCOMPARE(range.first, from);
         QCOMPARE(range.second, to);
     }
 
     void historyRangeAndSearch() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
-        AddBill("2026-11-30 23:59:59", "上月");
-        AddBill("2026-12-01 00:00:00", "月初", "SF1");
-        AddBill("2026-12-12 23:59:59", "今天晚上");
-        AddBill("2026-12-13 00:00:00", "明天");
-        AddBill("2026-12-05 10:00:00", "O'Neil 100%");
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        addBill("2026-11-30 23:59:59", "上月");
+        addBill("2026-12-01 00:00:00", "月初", "SF1");
+        addBill("2026-12-12 23:59:59", "今天晚上");
+        addBill("2026-12-13 00:00:00", "明天");
+        addBill("2026-12-05 10:00:00", "O'Neil 100%");
         HistoryWindow bills;
         bills.show();
         QCOMPARE(bills.fromDate()->date(), QDate(2026, 12, 1));
         QCOMPARE(bills.toDate()->date(), QDate(2026, 12, 12));
-        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"月初", "今天晚上", "O'Neil 100%"}));
+        QCOMPARE(column(bills.rows(), "R_Man"), QStringList({"月初", "今天晚上", "O'Neil 100%"}));
         bills.fromDate()->setDate(QDate(2026, 12, 12));
         bills.runQuery();
-        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"今天晚上"})); // 23:59:59 on the end day counts
-        bills.SetPeriod(int(Period::Kind::ThisMonth));
+        QCOMPARE(column(bills.rows(), "R_Man"), QStringList({"今天晚上"})); // 23:59:59 on the end day counts
+        bills.setPeriod(int(Period::Kind::ThisMonth));
         bills.searchBox()->setText("sf1");
         bills.runQuery();
-        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"月初"}));
+        QCOMPARE(column(bills.rows(), "R_Man"), QStringList({"月初"}));
         bills.searchBox()->setText("%");
         bills.runQuery();
-        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"O'Neil 100%"}));
+        QCOMPARE(column(bills.rows(), "R_Man"), QStringList({"O'Neil 100%"}));
         bills.searchBox()->setText("上月"); // outside the range
         bills.runQuery();
-        QCOMPARE(bills.rows()->Count(), 0);
-        QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->ColumnOf("BillBarCode")));
-        QVERIFY(bills.grid()->isColumnHidden(bills.rows()->ColumnOf("S_City")));
+        QCOMPARE(bills.rows()->count(), 0);
+        QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->columnOf("BillBarCode")));
+        QVERIFY(bills.grid()->isColumnHidden(bills.rows()->columnOf("S_City")));
         QCOMPARE(bills.rows()
-                     ->headerData(bills.rows()->ColumnOf("Status"), Qt::Horizontal, Qt::BackgroundRole)
+                     ->headerData(bills.rows()->columnOf("Status"), Qt::Horizontal, Qt::BackgroundRole)
                      .value<QColor>(),
                  QColor(0xF2, 0xED, 0xAA));
     }
@@ -125,27 +125,27 @@ private Q_SLOTS:
     // the period and search as they are; clicked again, everything is back.
     void webPrintsFilter() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
-        AddBill("2026-12-02 10:00:00", "窗口打的");
-        AddBill("2026-12-03 10:00:00", "网页打的");
-        AddBill("2026-11-03 10:00:00", "上月网页");
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        addBill("2026-12-02 10:00:00", "窗口打的");
+        addBill("2026-12-03 10:00:00", "网页打的");
+        addBill("2026-11-03 10:00:00", "上月网页");
         const QList<qint64> ids{
-            Database::Instance()->Scalar("select ID from Bills where R_Man='网页打的'").toLongLong(),
-            Database::Instance()->Scalar("select ID from Bills where R_Man='上月网页'").toLongLong()};
-        WebPrints::Mark(Database::Instance()->Connection(), {{ids[0], "d1", "SF1"}, {ids[1], "d2", "SF2"}},
+            Database::instance()->scalar("select ID from Bills where R_Man='网页打的'").toLongLong(),
+            Database::instance()->scalar("select ID from Bills where R_Man='上月网页'").toLongLong()};
+        WebPrints::mark(Database::instance()->connection(), {{ids[0], "d1", "SF1"}, {ids[1], "d2", "SF2"}},
                         "T1", "https://erp.example.com");
         HistoryWindow bills;
         bills.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bills));
-        QCOMPARE(bills.rows()->Count(), 2);
+        QCOMPARE(bills.rows()->count(), 2);
         QTest::mouseClick(bills.webOnlyBox(), Qt::LeftButton, {},
                           QPoint(8, bills.webOnlyBox()->height() / 2));
-        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"网页打的"}));
+        QCOMPARE(column(bills.rows(), "R_Man"), QStringList({"网页打的"}));
         QTest::mouseClick(bills.webOnlyBox(), Qt::LeftButton, {},
                           QPoint(8, bills.webOnlyBox()->height() / 2));
-        QCOMPARE(bills.rows()->Count(), 2);
+        QCOMPARE(bills.rows()->count(), 2);
     }
 
     // The order a waybill shipped shows in 订单编号 and is found by its number typed in the
@@ -153,29 +153,29 @@ private Q_SLOTS:
     // as .xlsx and as .csv, leaving out waybills of no order.
     void ordersShownFoundAndExported() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
         for (const auto& [man, number, order] :
              {std::tuple{"甲", "SF1", "2026121200001"}, std::tuple{"乙", "SF2", ""},
               std::tuple{"丙", "", "2026121200003"}}) {
-            Database::Instance()->Exec(
+            Database::instance()->exec(
                 "insert into Bills (PrintTime, R_Man, BillNo, BillBarCode, ModelName) values (?, ?, ?, ?, "
                 "'顺丰')",
                 {"2026-12-12 08:00:00", man, number, QString(man) == "丙" ? "YT9" : ""});
             if (*order)
-                BillOrders::Mark(
-                    Database::Instance()->Connection(),
-                    {{Database::Instance()->Scalar("select max(ID) from Bills").toLongLong(), order}});
+                BillOrders::mark(
+                    Database::instance()->connection(),
+                    {{Database::instance()->scalar("select max(ID) from Bills").toLongLong(), order}});
         }
         HistoryWindow bills;
         bills.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bills));
-        QCOMPARE(Column(bills.rows(), "OrderNo"), QStringList({"2026121200001", "", "2026121200003"}));
-        QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->ColumnOf("OrderNo")));
+        QCOMPARE(column(bills.rows(), "OrderNo"), QStringList({"2026121200001", "", "2026121200003"}));
+        QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->columnOf("OrderNo")));
         QTest::keyClicks(bills.searchBox(), "200003");
         QTest::keyClick(bills.searchBox(), Qt::Key_Return);
-        QCOMPARE(Column(bills.rows(), "R_Man"), QStringList({"丙"}));
+        QCOMPARE(column(bills.rows(), "R_Man"), QStringList({"丙"}));
         bills.searchBox()->clear();
         QTest::keyClick(bills.searchBox(), Qt::Key_Return);
 
@@ -185,33 +185,33 @@ private Q_SLOTS:
                 exportButton = b;
         QVERIFY(exportButton);
         for (const QString& name : {"发货单.xlsx", "发货单.csv"}) {
-            seam.fileNames = {data.Path(name)};
+            seam.fileNames = {data.path(name)};
             QTest::mouseClick(exportButton, Qt::LeftButton);
-            const SheetData sheet = SpreadsheetReader::Read(data.Path(name));
+            const SheetData sheet = SpreadsheetReader::read(data.path(name));
             QCOMPARE(sheet.headers, QStringList({"订单编号", "物流公司", "运单号"}));
             QCOMPARE(sheet.rows.size(), 2);
             QCOMPARE(sheet.rows[0], QStringList({"2026121200001", "顺丰", "SF1"}));
             QCOMPARE(sheet.rows[1], QStringList({"2026121200003", "顺丰", "YT9"})); // the number scanned in
         }
-        QVERIFY(data.ReadFile("发货单.csv").startsWith("\xEF\xBB\xBF\"订单编号\""));
+        QVERIFY(data.readFile("发货单.csv").startsWith("\xEF\xBB\xBF\"订单编号\""));
     }
 
     // A printed waybill is found by its number from the pool, its receiver's mobile or
     // landline, typed and ended with Enter; a period from the menu shows at once.
     void historyFindsTheWaybill() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
-        Database::Instance()->Exec(
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        Database::instance()->exec(
             "insert into Bills (PrintTime, R_Man, BillNo, R_Mobile, R_Tel) values "
             "('2026-12-03 10:00:00', '甲', 'YT7700001', '13912345678', '0571-88886666'),"
             "('2026-12-04 10:00:00', '乙', 'YT7700002', '13800000000', ''),"
             "('2026-12-11 10:00:00', '丙', 'YT7700003', '', '')");
         HistoryWindow bills;
         bills.show();
-        QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->ColumnOf("BillNo")));
-        QCOMPARE(bills.rows()->headerData(bills.rows()->ColumnOf("BillNo"), Qt::Horizontal).toString(),
+        QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->columnOf("BillNo")));
+        QCOMPARE(bills.rows()->headerData(bills.rows()->columnOf("BillNo"), Qt::Horizontal).toString(),
                  QStringLiteral("管理\n运单号"));
         const QList<std::pair<const char*, QStringList>> searches{
             {"YT7700002", {"乙"}}, {"13912345678", {"甲"}}, {"88886666", {"甲"}}, {"", {"甲", "乙", "丙"}}};
@@ -219,7 +219,7 @@ private Q_SLOTS:
             bills.searchBox()->clear();
             QTest::keyClicks(bills.searchBox(), QString::fromUtf8(text));
             QTest::keyClick(bills.searchBox(), Qt::Key_Return);
-            QCOMPARE(Column(bills.rows(), "R_Man"), found);
+            QCOMPARE(column(bills.rows(), "R_Man"), found);
         }
         QMenu* periods = nullptr;
         for (QMenu* menu : bills.findChildren<QMenu*>())
@@ -227,117 +227,117 @@ private Q_SLOTS:
                 periods = menu;
         QVERIFY(periods);
         periods->actions().first()->trigger(); // 今天: nothing printed today
-        QCOMPARE(bills.rows()->Count(), 0);
+        QCOMPARE(bills.rows()->count(), 0);
     }
 
     void deleteSaysSo() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
-        AddBill("2026-12-02 10:00:00", "甲");
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        addBill("2026-12-02 10:00:00", "甲");
         HistoryWindow bills;
         bills.show();
         seam.answers = {true};
         bills.deleteRows();
         QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 0);
     }
 
     void scanStep() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
         HistoryWindow empty;
         empty.show();
         empty.scanTool()->barcodeBox()->setText("X");
-        empty.scanTool()->ScanStep();
+        empty.scanTool()->scanStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("数据为空，请刷新数据"));
-        AddBill("2026-12-02 10:00:00", "一");
-        AddBill("2026-12-02 11:00:00", "二", "OLD");
+        addBill("2026-12-02 10:00:00", "一");
+        addBill("2026-12-02 11:00:00", "二", "OLD");
         HistoryWindow bills;
         bills.show();
         ScanNumberTool* scan = bills.scanTool();
         scan->barcodeBox()->clear();
-        scan->ScanStep();
+        scan->scanStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("单号为空"));
         scan->barcodeBox()->setText("SF001");
-        scan->ScanStep();
-        QCOMPARE(Column(bills.rows(), "BillBarCode"), QStringList({"SF001", "OLD"}));
+        scan->scanStep();
+        QCOMPARE(column(bills.rows(), "BillBarCode"), QStringList({"SF001", "OLD"}));
         QCOMPARE(scan->barcodeBox()->text(), QString());
         QCOMPARE(bills.grid()->currentIndex().row(), 1);
         scan->barcodeBox()->setText("SF002");
         seam.answers = {false}; // the row has a number: asked, and No changes nothing
-        scan->ScanStep();
+        scan->scanStep();
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|该记录有单号，是否覆盖当前记录？"));
-        QCOMPARE(Column(bills.rows(), "BillBarCode"), QStringList({"SF001", "OLD"}));
+        QCOMPARE(column(bills.rows(), "BillBarCode"), QStringList({"SF001", "OLD"}));
         QCOMPARE(scan->barcodeBox()->text(), QStringLiteral("SF002"));
         seam.answers = {true};
-        scan->ScanStep(); // the last row: written, cleared, stays there
-        QCOMPARE(Column(bills.rows(), "BillBarCode"), QStringList({"SF001", "SF002"}));
-        QVERIFY(bills.AtEnd());
+        scan->scanStep(); // the last row: written, cleared, stays there
+        QCOMPARE(column(bills.rows(), "BillBarCode"), QStringList({"SF001", "SF002"}));
+        QVERIFY(bills.atEnd());
         scan->barcodeBox()->setText("SF003");
         seam.answers = {true};
-        scan->ScanStep(); // at the end: written once more and told so
+        scan->scanStep(); // at the end: written once more and told so
         QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
         QCOMPARE(scan->barcodeBox()->text(), QStringLiteral("SF003"));
-        QCOMPARE(Database::Instance()->Scalar("select BillBarCode from Bills where R_Man='二'").toString(),
+        QCOMPARE(Database::instance()->scalar("select BillBarCode from Bills where R_Man='二'").toString(),
                  QStringLiteral("SF003"));
     }
 
     void statusStep() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
-        AddBill("2026-12-02 10:00:00", "一");
-        AddBill("2026-12-02 11:00:00", "二");
-        Database::Instance()->Exec("update Bills set Status='旧'");
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        addBill("2026-12-02 10:00:00", "一");
+        addBill("2026-12-02 11:00:00", "二");
+        Database::instance()->exec("update Bills set Status='旧'");
         HistoryWindow bills;
         bills.show();
         StatusMarkTool* status = bills.statusTool();
         status->updateStep(); // 已签收 is preselected
         status->otherButton()->setChecked(true);
         status->updateStep(); // "其它" with an empty text clears the status
-        QCOMPARE(Column(bills.rows(), "Status"), QStringList({"已签收", ""}));
+        QCOMPARE(column(bills.rows(), "Status"), QStringList({"已签收", ""}));
         status->updateStep();
         QCOMPARE(seam.messages.last().text, QStringLiteral("已是最后一条记录"));
     }
 
     void poolStatesAndFilters() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"C1", "C2", "C1", "C3"});
-        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("C1"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES where FLAG='A'").toInt(),
+        TestData::addCodes({"C1", "C2", "C1", "C3"});
+        QCOMPARE(NumberPool::draw(Database::instance()->connection()), QStringLiteral("C1"));
+        QCOMPARE(Database::instance()->scalar("select count(*) from CODES where FLAG='A'").toInt(),
                  2); // both rows of C1
         NumberPoolWindow pool;
         pool.show();
-        QCOMPARE(Column(pool.rows(), "CODE"), QStringList({"C2", "C3"})); // 未使用
+        QCOMPARE(column(pool.rows(), "CODE"), QStringList({"C2", "C3"})); // 未使用
         pool.allButton()->click();
-        QCOMPARE(Column(pool.rows(), "FLAG"), QStringList({"正使用", "未使用", "正使用", "未使用"}));
-        NumberPool::SetFlag(Database::Instance()->Connection(), "C1", "Y");
+        QCOMPARE(column(pool.rows(), "FLAG"), QStringList({"正使用", "未使用", "正使用", "未使用"}));
+        NumberPool::setFlag(Database::instance()->connection(), "C1", "Y");
         pool.grid()->selectRow(0);
         seam.answers = {true};
-        pool.Recycle(); // C1 goes back: drawn again before C2
-        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection()), QStringLiteral("C1"));
+        pool.recycle(); // C1 goes back: drawn again before C2
+        QCOMPARE(NumberPool::draw(Database::instance()->connection()), QStringLiteral("C1"));
         pool.usedButton()->click();
-        QCOMPARE(pool.rows()->Count(), 0);
+        QCOMPARE(pool.rows()->count(), 0);
         pool.allButton()->click();
         pool.grid()->selectRow(1);
         seam.answers = {true};
-        pool.Discard();
-        QCOMPARE(Column(pool.rows(), "FLAG"), QStringList({"正使用", "丢弃", "正使用", "未使用"}));
+        pool.discard();
+        QCOMPARE(column(pool.rows(), "FLAG"), QStringList({"正使用", "丢弃", "正使用", "未使用"}));
         pool.searchBox()->setText("3");
         pool.runQuery();
-        QCOMPARE(Column(pool.rows(), "CODE"), QStringList({"C3"}));
+        QCOMPARE(column(pool.rows(), "CODE"), QStringList({"C3"}));
         seam.answers = {false};
         pool.clearAll();
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES").toInt(), 4);
-        QCOMPARE(NumberPool::FlagText("y"), QStringLiteral("已使用"));
-        QCOMPARE(NumberPool::FlagText("Q"), QString());
+        QCOMPARE(Database::instance()->scalar("select count(*) from CODES").toInt(), 4);
+        QCOMPARE(NumberPool::flagText("y"), QStringLiteral("已使用"));
+        QCOMPARE(NumberPool::flagText("Q"), QString());
     }
 
     // A batch draws its numbers together: each number once, lowest ID first, all rows of a
@@ -345,20 +345,20 @@ private Q_SLOTS:
     // when the pool runs out; given back in one go.
     void batchDrawTakesEachNumberOnce() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"D5", "D1", "D5", "  ", "D2", "D3", "D4"});
-        NumberPool::SetFlag(Database::Instance()->Connection(), "D2", "Y");
-        QCOMPARE(NumberPool::DrawMany(Database::Instance()->Connection(), 3),
+        TestData::addCodes({"D5", "D1", "D5", "  ", "D2", "D3", "D4"});
+        NumberPool::setFlag(Database::instance()->connection(), "D2", "Y");
+        QCOMPARE(NumberPool::drawMany(Database::instance()->connection(), 3),
                  QStringList({"D5", "D1", "D3"}));
-        QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,A,A,N,Y,A,N"));
-        QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1,D3,D5"));
-        QCOMPARE(NumberPool::DrawMany(Database::Instance()->Connection(), 5), QStringList({"D4"}));
-        QCOMPARE(NumberPool::DrawMany(Database::Instance()->Connection(), 2), QStringList());
+        QCOMPARE(TestData::joined("select FLAG from CODES order by ID"), QStringLiteral("A,A,A,N,Y,A,N"));
+        QCOMPARE(TestData::joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1,D3,D5"));
+        QCOMPARE(NumberPool::drawMany(Database::instance()->connection(), 5), QStringList({"D4"}));
+        QCOMPARE(NumberPool::drawMany(Database::instance()->connection(), 2), QStringList());
         QVERIFY(seam.messages.isEmpty()); // a batch says the shortage itself, once
-        NumberPool::SetFlags(Database::Instance()->Connection(), {"D5", "D3", "D4"}, "N");
-        QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("N,A,N,N,Y,N,N"));
-        QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1"));
+        NumberPool::setFlags(Database::instance()->connection(), {"D5", "D3", "D4"}, "N");
+        QCOMPARE(TestData::joined("select FLAG from CODES order by ID"), QStringLiteral("N,A,N,N,Y,N,N"));
+        QCOMPARE(TestData::joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1"));
     }
 
     // Prints kept aside are read back whatever else lies in their folder: empty, cut,
@@ -366,16 +366,16 @@ private Q_SLOTS:
     // columns is not written.
     void keptPrintsAmongDamagedFiles() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"U1", "U2"});
-        NumberPool::DrawMany(Database::Instance()->Connection(), 2);
-        UnrecordedPrints::Keep({"U1", "U2"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
+        TestData::addCodes({"U1", "U2"});
+        NumberPool::drawMany(Database::instance()->connection(), 2);
+        UnrecordedPrints::keep({"U1", "U2"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
                                                           {"BillNo", "U1"},
                                                           {"PrintTime", "2026-12-13 10:00:00"}}});
-        QCOMPARE(UnrecordedPrints::Waiting(), 2);
+        QCOMPARE(UnrecordedPrints::waiting(), 2);
         // The kept file names its database: the wrong-kind file names the same one.
-        const QDir folder(data.Path("unrecorded"));
+        const QDir folder(data.path("unrecorded"));
         QFile kept(folder.filePath(folder.entryList(QDir::Files).value(0)));
         QCOMPARE(kept.permissions() &
                      ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
@@ -390,22 +390,22 @@ private Q_SLOTS:
                                              "\", \"codes\": \"U2\", \"bills\": [7, []]}",
                                          "{\"database\": \"elsewhere\", \"codes\": [\"U2\"]}"};
         for (int i = 0; i < junk.size(); ++i)
-            data.WriteFile("unrecorded/" + junk[i], contents[i]);
-        QCOMPARE(UnrecordedPrints::Waiting(), 2);
-        QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 2);
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("U1Y,U2Y"));
-        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills"), QStringLiteral("甲U1"));
-        QCOMPARE(UnrecordedPrints::Waiting(), 0);
+            data.writeFile("unrecorded/" + junk[i], contents[i]);
+        QCOMPARE(UnrecordedPrints::waiting(), 2);
+        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()), 2);
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("U1Y,U2Y"));
+        QCOMPARE(TestData::joined("select R_Man || BillNo from Bills"), QStringLiteral("甲U1"));
+        QCOMPARE(UnrecordedPrints::waiting(), 0);
         // 3-kinds.json reads as a print with nothing in it of this database: done, removed.
-        QCOMPARE(QDir(data.Path("unrecorded")).entryList(QDir::Files, QDir::Name),
+        QCOMPARE(QDir(data.path("unrecorded")).entryList(QDir::Files, QDir::Name),
                  QStringList({"0-empty.json", "1-cut.json", "2-array.json", "4-other.json"}));
     }
 
     void clearThenImportFromOne() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"OLD1", "OLD2"});
+        TestData::addCodes({"OLD1", "OLD2"});
         NumberPoolWindow pool;
         pool.show();
         seam.answers = {true};
@@ -416,14 +416,14 @@ private Q_SLOTS:
         sheet.rows = {{QStringLiteral("A232001"), QStringLiteral("x")},
                       {123456789012345.0, QString()},
                       {QStringLiteral("A232003"), QString()}};
-        SpreadsheetWriter::Write(data.Path("codes.xls"), sheet);
+        SpreadsheetWriter::write(data.path("codes.xls"), sheet);
         NumberImportDialog window;
-        QVERIFY(window.loadWorkbook(data.Path("codes.xls")));
+        QVERIFY(window.loadWorkbook(data.path("codes.xls")));
         seam.answers = {true};
         QVERIFY(window.confirmImport());
         QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定导入数据吗? 共3条"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
-        QSqlQuery q = Database::Instance()->Query("select ID, CODE, FLAG, TP from CODES order by ID");
+        QSqlQuery q = Database::instance()->query("select ID, CODE, FLAG, TP from CODES order by ID");
         QStringList rows;
         while (q.next())
             rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -436,7 +436,7 @@ private Q_SLOTS:
     // numbers; a blank row already in the pool can be discarded (removed).
     void blankCodesNeverEnterThePool() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         SheetOut sheet;
         sheet.headers = {"编码"};
@@ -445,26 +445,26 @@ private Q_SLOTS:
                       {QStringLiteral("   ")},
                       {QStringLiteral("B2")},
                       {QString()}};
-        SpreadsheetWriter::Write(data.Path("codes.xlsx"), sheet);
+        SpreadsheetWriter::write(data.path("codes.xlsx"), sheet);
         NumberImportDialog window;
-        QVERIFY(window.loadWorkbook(data.Path("codes.xlsx")));
+        QVERIFY(window.loadWorkbook(data.path("codes.xlsx")));
         seam.answers = {true};
         QVERIFY(window.confirmImport());
         QVERIFY2(seam.messages.last().text.contains("行编码为空，已跳过"),
                  qPrintable(seam.messages.last().text));
-        QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("B1,B2"));
+        QCOMPARE(TestData::joined("select CODE from CODES order by ID"), QStringLiteral("B1,B2"));
 
-        Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0)");
+        Database::instance()->exec("insert into CODES (CODE, FLAG, TP) values (null, 'N', 0)");
         NumberPoolWindow pool;
         pool.show();
         pool.allButton()->click();
         pool.grid()->selectRow(2);
-        pool.Recycle(); // nothing to give back
+        pool.recycle(); // nothing to give back
         QCOMPARE(seam.messages.last().text, QStringLiteral("该行没有编码，不能回收；请用“丢弃”删除它。"));
         seam.answers = {true};
-        pool.Discard();
+        pool.discard();
         QCOMPARE(seam.defaults.last(), Answer::No);
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from CODES").toInt(), 2);
+        QCOMPARE(Database::instance()->scalar("select count(*) from CODES").toInt(), 2);
     }
 };
 

@@ -36,26 +36,26 @@
 // message, never a crash, and a refused file changes nothing.
 namespace {
 
-QString Fixture(const char* name) {
+QString fixture(const char* name) {
     return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name);
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
+void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
 // Everything the program keeps, as one fingerprint.
-QByteArray Fingerprint() {
+QByteArray fingerprint() {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const char* table : {"Links", "Bills", "Model", "CODES"}) {
-        QSqlQuery q = Database::Instance()->Query(
+        QSqlQuery q = Database::instance()->query(
             QStringLiteral("select * from %1 order by ID").arg(QLatin1String(table)));
         while (q.next())
             for (int c = 0; c < 200 && q.value(c).isValid(); ++c)
@@ -65,14 +65,14 @@ QByteArray Fingerprint() {
 }
 
 // The packet the program writes for its sample template, as text to edit.
-QByteArray SamplePacket(const QString& dir) {
+QByteArray samplePacket(const QString& dir) {
     const int id =
-        Database::Instance()->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
-    WaybillTemplate(id, Database::Instance()->Connection()).ExportTemplate(dir + "/sample.dat");
-    return ReadAll(dir + "/sample.dat");
+        Database::instance()->scalar("select ID from Model where MDName=?", {SampleTemplate::Name}).toInt();
+    WaybillTemplate(id, Database::instance()->connection()).exportTemplate(dir + "/sample.dat");
+    return readAll(dir + "/sample.dat");
 }
 
-QByteArray Mutate(QByteArray bytes, QRandomGenerator& random, qsizetype from = 0) {
+QByteArray mutate(QByteArray bytes, QRandomGenerator& random, qsizetype from = 0) {
     const int flips = 1 + random.bounded(8);
     for (int i = 0; i < flips && bytes.size() > from; ++i) {
         const qsizetype at = from + random.bounded(bytes.size() - from);
@@ -95,7 +95,7 @@ QByteArray Mutate(QByteArray bytes, QRandomGenerator& random, qsizetype from = 0
 
 // An Excel 97-2003 container of 4096-byte sectors whose allocation table is long (100
 // sectors of it) and whose directory chain comes back to its own first sector.
-QByteArray LoopingDirectory() {
+QByteArray loopingDirectory() {
     constexpr int Sector = 4096;
     constexpr quint32 FatSectors = 100;
     constexpr quint32 Directory = FatSectors;
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QTest::newRow("csv titles of 100,000 commas")
             << "wide.csv"
             << "编码" + QByteArray(100000, ',') + "\n" + QByteArray("X1\nX2\n") << 2;
-        QTest::newRow("xls directory chain that loops") << "loop.xls" << LoopingDirectory() << -1;
+        QTest::newRow("xls directory chain that loops") << "loop.xls" << loopingDirectory() << -1;
     }
     void smallFilesStaySmall() {
         QFETCH(QString, name);
@@ -185,14 +185,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         if (name.endsWith(".ods"))
-            QVERIFY(ZipPackage::Write(path, ZipPackage::Ods(file)));
+            QVERIFY(ZipPackage::write(path, ZipPackage::ods(file)));
         else if (name.endsWith(".xlsx"))
-            QVERIFY(ZipPackage::Write(path, ZipPackage::Xlsx(file)));
+            QVERIFY(ZipPackage::write(path, ZipPackage::xlsx(file)));
         else
-            WriteAll(path, file);
+            writeAll(path, file);
         QVERIFY(QFileInfo(path).size() < 1024 * 1024);
         if (codes >= 0) {
-            const SheetData sheet = SpreadsheetReader::Read(path);
+            const SheetData sheet = SpreadsheetReader::read(path);
             QVERIFY(qint64(sheet.headers.size()) * sheet.rows.size() <= 2'000'000);
             for (const SheetRow& row : sheet.rows)
                 QVERIFY(row.cells().size() <= 2);
@@ -222,13 +222,13 @@ private Q_SLOTS:
 
     void odsSpaceOutsideAParagraph() {
         TestData data;
-        QVERIFY(ZipPackage::Write(
-            data.Path("s.ods"), ZipPackage::Ods("<table:table-row><table:table-cell><text:p>t</text:p>"
+        QVERIFY(ZipPackage::write(
+            data.path("s.ods"), ZipPackage::ods("<table:table-row><table:table-cell><text:p>t</text:p>"
                                                 "</table:table-cell></table:table-row><table:table-row>"
                                                 "<table:table-cell office:value-type=\"string\">"
                                                 "<text:s text:c=\"2\"/><text:p>名</text:p></table:table-cell>"
                                                 "</table:table-row>")));
-        const SheetData d = SpreadsheetReader::Read(data.Path("s.ods"));
+        const SheetData d = SpreadsheetReader::read(data.path("s.ods"));
         QCOMPARE(d.rows.value(0).toList(), QStringList({"  \n名"}));
     }
 
@@ -286,12 +286,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, xml);
         QFETCH(QString, refusal);
         TestData data;
-        const QString path = data.Path("tiny." + kind);
-        QVERIFY(ZipPackage::Write(path, kind == "xlsx" ? ZipPackage::Xlsx(xml) : ZipPackage::Ods(xml)));
+        const QString path = data.path("tiny." + kind);
+        QVERIFY(ZipPackage::write(path, kind == "xlsx" ? ZipPackage::xlsx(xml) : ZipPackage::ods(xml)));
         QElapsedTimer timer;
         timer.start();
         try {
-            const SheetData d = SpreadsheetReader::Read(path);
+            const SheetData d = SpreadsheetReader::read(path);
             QVERIFY2(refusal.isEmpty(), "read a file that must be refused");
             qsizetype cells = d.headers.size();
             for (const SheetRow& row : d.rows)
@@ -309,22 +309,22 @@ private Q_SLOTS:
     // Item positions near the integer limit are clamped when read and refused on import.
     void itemGeometryIsBounded() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         const QString settings = "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=2147483600\r\nTop=-"
                                  "2147483600\r\nWidth=2147483647\r\nHeight=99\r\n";
-        const QList<ItemSettings> items = ItemSettingsText::Parse(settings);
+        const QList<ItemSettings> items = ItemSettingsText::parse(settings);
         QCOMPARE(items.size(), 1);
         QCOMPARE(items[0].left, ItemSettingsText::MaxCoordinate);
         QCOMPARE(items[0].top, -ItemSettingsText::MaxCoordinate);
         QCOMPARE(items[0].width, ItemSettingsText::MaxCoordinate);
-        const int id = TestData::AddTemplate("远", settings);
-        WaybillTemplate model(id, Database::Instance()->Connection());
-        const ReportPage page = ReportComposer::Compose(model, model.ReadItemSettings(), nullptr);
+        const int id = TestData::addTemplate("远", settings);
+        WaybillTemplate model(id, Database::instance()->connection());
+        const ReportPage page = ReportComposer::compose(model, model.readItemSettings(), nullptr);
         QVERIFY(!page.objects.isEmpty());
-        model.ExportTemplate(data.Path("far.dat"));
-        Database::Instance()->Exec("delete from Model where ID=?", {id});
+        model.exportTemplate(data.path("far.dat"));
+        Database::instance()->exec("delete from Model where ID=?", {id});
         try {
-            WaybillTemplate(0, Database::Instance()->Connection()).ImportTemplate(data.Path("far.dat"), {});
+            WaybillTemplate(0, Database::instance()->connection()).importTemplate(data.path("far.dat"), {});
             QFAIL("imported");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains("Left=2147483600"), qPrintable(e.text()));
@@ -336,58 +336,58 @@ private Q_SLOTS:
     // refuses such a file.
     void xlsDirectoryNameTooLong() {
         TestData data;
-        QByteArray bytes = ReadAll(Fixture("contacts.xls"));
+        QByteArray bytes = readAll(fixture("contacts.xls"));
         const qsizetype root = bytes.indexOf(QByteArray("R\0o\0o\0t\0", 8));
         QVERIFY(root > 0);
         for (quint16 length : {quint16(66), quint16(0x8916), quint16(65535)}) {
             bytes[root + 64] = char(length & 0xFF);
             bytes[root + 65] = char(length >> 8);
-            WriteAll(data.Path("bad.xls"), bytes);
-            QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetReader::Read(data.Path("bad.xls")));
+            writeAll(data.path("bad.xls"), bytes);
+            QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetReader::read(data.path("bad.xls")));
         }
     }
 
     void marketplaceValues() {
         TestData data;
-        WriteAll(data.Path("tab.csv"), "联系人\t手机\t备注\n张三\t=\"13800138000\"\t=\"a,b\"\n");
-        SheetData d = SpreadsheetReader::Read(data.Path("tab.csv"));
+        writeAll(data.path("tab.csv"), "联系人\t手机\t备注\n张三\t=\"13800138000\"\t=\"a,b\"\n");
+        SheetData d = SpreadsheetReader::read(data.path("tab.csv"));
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "备注"}));
         QCOMPARE(d.rows.value(0).toList(), QStringList({"张三", "13800138000", "a,b"}));
-        QVERIFY(ZipPackage::Write(
-            data.Path("m.xlsx"),
-            ZipPackage::Xlsx(
+        QVERIFY(ZipPackage::write(
+            data.path("m.xlsx"),
+            ZipPackage::xlsx(
                 "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>手机</t></is></c></row>"
                 "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>=\"0571-88886666\"</t></is></c></row>")));
-        d = SpreadsheetReader::Read(data.Path("m.xlsx"));
+        d = SpreadsheetReader::read(data.path("m.xlsx"));
         QCOMPARE(d.rows.value(0).value(0), QStringLiteral("0571-88886666"));
     }
 
     void workbooksWithoutKnownTitlesAreRefused() {
         TestData data;
-        data.OpenDatabase();
-        WriteAll(data.Path("odd.csv"), "客户编码,号码\n张三,1\n");
-        const SheetData sheet = SpreadsheetReader::Read(data.Path("odd.csv"));
+        data.openDatabase();
+        writeAll(data.path("odd.csv"), "客户编码,号码\n张三,1\n");
+        const SheetData sheet = SpreadsheetReader::read(data.path("odd.csv"));
         MemDataSet waybillRows;
-        waybillRows.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
-        waybillRows.Append();
+        waybillRows.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
+        waybillRows.append();
         MemDataSet senderRows;
         MemDataSet receiverRows;
-        BatchData::PrepareBatch(waybillRows, senderRows, receiverRows);
+        BatchData::prepareBatch(waybillRows, senderRows, receiverRows);
         try {
-            BatchData::AppendWorkbook(sheet, receiverRows);
+            BatchData::appendWorkbook(sheet, receiverRows);
             QFAIL("appended");
         } catch (const AppError& e) {
             QVERIFY(e.text().contains("联系人、公司名称"));
         }
-        QCOMPARE(receiverRows.RecordCount(), 0);
+        QCOMPARE(receiverRows.recordCount(), 0);
         MemDataSet preview;
-        ContactImport::ToDataSet(sheet, preview);
-        QVERIFY_THROWS_EXCEPTION(AppError, NumberPool::Import(preview));
+        ContactImport::toDataSet(sheet, preview);
+        QVERIFY_THROWS_EXCEPTION(AppError, NumberPool::import(preview));
         QVERIFY_THROWS_EXCEPTION(
             AppError,
-            ContactImport::Import(preview, "R", ColumnMapping::Propose(ContactImport::Titles(preview))));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Links").toInt() +
-                     Database::Instance()->Scalar("select count(*) from CODES").toInt(),
+            ContactImport::import(preview, "R", ColumnMapping::propose(ContactImport::titles(preview))));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Links").toInt() +
+                     Database::instance()->scalar("select count(*) from CODES").toInt(),
                  0);
     }
 
@@ -408,15 +408,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, to);
         QFETCH(QString, message);
         TestData data;
-        data.OpenDatabase();
-        QByteArray packet = SamplePacket(data.Dir());
+        data.openDatabase();
+        QByteArray packet = samplePacket(data.dir());
         QVERIFY(packet.contains(from));
         packet.replace(from, to);
-        WriteAll(data.Path("bad.dat"), packet);
-        const QByteArray before = Fingerprint();
+        writeAll(data.path("bad.dat"), packet);
+        const QByteArray before = fingerprint();
         try {
-            WaybillTemplate(0, Database::Instance()->Connection())
-                .ImportTemplate(data.Path("bad.dat"), [](QString& name) {
+            WaybillTemplate(0, Database::instance()->connection())
+                .importTemplate(data.path("bad.dat"), [](QString& name) {
                     name += "2";
                     return true;
                 });
@@ -424,21 +424,21 @@ private Q_SLOTS:
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
         }
-        QCOMPARE(Fingerprint(), before);
+        QCOMPARE(fingerprint(), before);
     }
 
     // The program's own round trip keeps every character; packets from elsewhere are read
     // the way they were written.
     void exchangeFilesKeepEveryCharacter() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         const QString text = QStringLiteral("😀€é𠀀 中文");
-        Database::Instance()->Exec(
+        Database::instance()->exec(
             "update Model set MDDesc=?, MDSET=MDSET || ? where MDName=?",
             {text, "[S09_Label]\r\nType=L\r\nText=" + text + "\r\n", SampleTemplate::Name});
-        QByteArray packet = SamplePacket(data.Dir());
-        QCOMPARE(TemplatePacket::FromXml(packet).Value("MDDesc").toString(), text);
-        QVERIFY(TemplatePacket::FromXml(packet).Value("MDSET").toString().contains("Text=" + text));
+        QByteArray packet = samplePacket(data.dir());
+        QCOMPARE(TemplatePacket::fromXml(packet).value("MDDesc").toString(), text);
+        QVERIFY(TemplatePacket::fromXml(packet).value("MDSET").toString().contains("Text=" + text));
 
         // A wide memo, a picture in PNG, Base64 in lines, a declared GBK encoding.
         QImage png(30, 20, QImage::Format_RGB32);
@@ -452,7 +452,7 @@ private Q_SLOTS:
         QByteArray lines = pngBytes.toBase64();
         for (qsizetype at = 76; at < lines.size(); at += 78)
             lines.insert(at, "\r\n");
-        const QByteArray gbkName = TextEncoding::EncodeGb18030(QStringLiteral("韵达"));
+        const QByteArray gbkName = TextEncoding::encodeGb18030(QStringLiteral("韵达"));
         const QByteArray foreign = "<?xml version=\"1.0\" encoding=\"GBK\" standalone=\"yes\"?><DATAPACKET "
                                    "Version=\"2.0\"><METADATA><FIELDS>"
                                    "<FIELD attrname=\"MDName\" fieldtype=\"string\" WIDTH=\"255\"/><FIELD "
@@ -463,16 +463,16 @@ private Q_SLOTS:
                                    "SUBTYPE=\"WideText\"/></FIELDS></METADATA><ROWDATA><ROW MDName=\"" +
                                    gbkName + "\" MDWidth=\"20\" MDHeight=\"10\" MDIMG=\"" + lines +
                                    "\" MDSET=\"" + wide.toBase64() + "\"/></ROWDATA></DATAPACKET>";
-        WriteAll(data.Path("foreign.dat"), foreign);
-        QVERIFY(WaybillTemplate(0, Database::Instance()->Connection())
-                    .ImportTemplate(data.Path("foreign.dat"), {}));
-        const int id = Database::Instance()
-                           ->Scalar("select ID from Model where MDName=?", {QStringLiteral("韵达")})
+        writeAll(data.path("foreign.dat"), foreign);
+        QVERIFY(WaybillTemplate(0, Database::instance()->connection())
+                    .importTemplate(data.path("foreign.dat"), {}));
+        const int id = Database::instance()
+                           ->scalar("select ID from Model where MDName=?", {QStringLiteral("韵达")})
                            .toInt();
         QVERIFY(id > 0);
-        WaybillTemplate model(id, Database::Instance()->Connection());
+        WaybillTemplate model(id, Database::instance()->connection());
         QCOMPARE(model.Picture.size(), QSize(30, 20));
-        QCOMPARE(model.ReadItemSettings().value(0).fieldName, QStringLiteral("R_Man"));
+        QCOMPARE(model.readItemSettings().value(0).fieldName, QStringLiteral("R_Man"));
     }
 
     // Deterministic mutations of one small file of each kind through the code the commands
@@ -485,65 +485,65 @@ private Q_SLOTS:
     void mutatedFiles() {
         QFETCH(QString, kind);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         QByteArray original;
         ZipPackage::Members members;
         if (kind == "xls")
-            original = ReadAll(Fixture("lo-orders.xls"));
+            original = readAll(fixture("lo-orders.xls"));
         else if (kind == "xls-protected")
-            original = ReadAll(Fixture("lo-orders-protected.xls"));
+            original = readAll(fixture("lo-orders-protected.xls"));
         else if (kind == "xlsx")
-            members = ZipPackage::Read(Fixture("lo-orders.xlsx"));
+            members = ZipPackage::read(fixture("lo-orders.xlsx"));
         else if (kind == "ods")
-            members = ZipPackage::Read(Fixture("lo-orders.ods"));
+            members = ZipPackage::read(fixture("lo-orders.ods"));
         else if (kind == "csv")
             original = "联系人,手机,地址\n张三,=\"13800138000\",\"杭州, 西湖\"\n李四,139,\"多\n行\"\n";
         else if (kind == "dat")
-            original = SamplePacket(data.Dir());
+            original = samplePacket(data.dir());
         else {
-            DataMaintenance::Backup(data.Path("b.db"));
-            original = ReadAll(data.Path("b.db"));
+            DataMaintenance::backup(data.path("b.db"));
+            original = readAll(data.path("b.db"));
         }
         QRandomGenerator random(16);
         int refused = 0;
         int read = 0;
         for (int run = 0; run < 300; ++run) {
-            const QString path = data.Path("m." + kind.section('-', 0, 0));
+            const QString path = data.path("m." + kind.section('-', 0, 0));
             if (!members.isEmpty()) {
                 // Into the XML itself, or into the container.
                 ZipPackage::Members mutated = members;
                 const int at = random.bounded(int(mutated.size()));
-                mutated[at].second = Mutate(mutated[at].second, random);
-                QVERIFY(ZipPackage::Write(path, mutated));
+                mutated[at].second = mutate(mutated[at].second, random);
+                QVERIFY(ZipPackage::write(path, mutated));
                 if (run % 5 == 0)
-                    WriteAll(path, Mutate(ReadAll(path), random));
+                    writeAll(path, mutate(readAll(path), random));
             } else {
-                WriteAll(path, Mutate(original, random, kind.startsWith("xls") ? 512 : 0));
+                writeAll(path, mutate(original, random, kind.startsWith("xls") ? 512 : 0));
             }
-            const QByteArray before = Fingerprint();
+            const QByteArray before = fingerprint();
             try {
                 if (kind == "dat") {
-                    WaybillTemplate(0, Database::Instance()->Connection())
-                        .ImportTemplate(path, [&run](QString& name) {
+                    WaybillTemplate(0, Database::instance()->connection())
+                        .importTemplate(path, [&run](QString& name) {
                             name = QStringLiteral("变体%1").arg(run);
                             return true;
                         });
                 } else if (kind == "db") {
-                    DataMaintenance::Restore(path);
-                    QCOMPARE(Database::Instance()->Scalar("PRAGMA integrity_check").toString(),
+                    DataMaintenance::restore(path);
+                    QCOMPARE(Database::instance()->scalar("PRAGMA integrity_check").toString(),
                              QStringLiteral("ok"));
                 } else {
                     MemDataSet preview;
-                    ContactImport::ToDataSet(SpreadsheetReader::Read(path), preview);
-                    ContactImport::DropBlankRows(preview);
-                    ContactImport::Import(preview, "R",
-                                          ColumnMapping::Propose(ContactImport::Titles(preview)));
+                    ContactImport::toDataSet(SpreadsheetReader::read(path), preview);
+                    ContactImport::dropBlankRows(preview);
+                    ContactImport::import(preview, "R",
+                                          ColumnMapping::propose(ContactImport::titles(preview)));
                 }
                 ++read;
             } catch (const AppError& e) {
                 QVERIFY(!e.text().isEmpty());
-                QCOMPARE(Fingerprint(), before);
+                QCOMPARE(fingerprint(), before);
                 ++refused;
             }
         }

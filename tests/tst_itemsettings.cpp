@@ -5,7 +5,7 @@
 
 namespace {
 
-ItemSettings Styled(const QString& type, const QString& section) {
+ItemSettings styled(const QString& type, const QString& section) {
     ItemSettings it;
     it.type = type;
     it.section = section;
@@ -66,22 +66,22 @@ private Q_SLOTS:
     void writesEachTypeExactly() {
         QFETCH(QString, type);
         QFETCH(QString, expected);
-        ItemSettings it = Styled(type, QStringLiteral("S01_R_Tel"));
+        ItemSettings it = styled(type, QStringLiteral("S01_R_Tel"));
         it.fieldName = QStringLiteral("R_Tel");
-        QCOMPARE(ItemSettingsText::Write({it}), expected);
+        QCOMPARE(ItemSettingsText::write({it}), expected);
     }
 
     void roundTripKeepsValues() {
-        ItemSettings entry = Styled("E", "S01_R_Man");
+        ItemSettings entry = styled("E", "S01_R_Man");
         entry.fieldName = "R_Man";
         entry.color = 0xC1D6FF;
-        ItemSettings label = Styled("L", "S01_Label");
+        ItemSettings label = styled("L", "S01_Label");
         label.dataType = 0;
         label.color = 0xFFFFFF; // system colours are not read back, so the round trip uses a plain one
-        ItemSettings image = Styled("I", "S01_Image");
+        ItemSettings image = styled("I", "S01_Image");
         image.text = "/home/shop/logo.jpg";
-        const QString text = ItemSettingsText::Write({entry, label, image});
-        const QList<ItemSettings> back = ItemSettingsText::Parse(text);
+        const QString text = ItemSettingsText::write({entry, label, image});
+        const QList<ItemSettings> back = ItemSettingsText::parse(text);
         QCOMPARE(back.size(), 3);
         const ItemSettings& e = back[0];
         QCOMPARE(e.section, QStringLiteral("S01_R_Man"));
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(back[1].text, QStringLiteral("固定"));
         QCOMPARE(back[2].dataType, 4);
         QCOMPARE(back[2].text, QStringLiteral("/home/shop/logo.jpg"));
-        QCOMPARE(ItemSettingsText::Write(back), text);
+        QCOMPARE(ItemSettingsText::write(back), text);
     }
 
     void barZoomFormat_data() {
@@ -120,7 +120,7 @@ private Q_SLOTS:
         ItemSettings it;
         it.section = "S01_BillNo";
         it.barZoom = zoom;
-        QVERIFY(ItemSettingsText::Write({it}).contains(line));
+        QVERIFY(ItemSettingsText::write({it}).contains(line));
     }
 
     void readRules() {
@@ -151,7 +151,7 @@ private Q_SLOTS:
                              "Type=C\r\n"
                              "FieldName=CK01\r\n"
                              "DataType=$10\r\n";
-        const QList<ItemSettings> items = ItemSettingsText::Parse(text);
+        const QList<ItemSettings> items = ItemSettingsText::parse(text);
         QCOMPARE(items.size(), 4); // "e" and "Q" are not item types
         const ItemSettings& e = items[0];
         QCOMPARE(e.type, QStringLiteral("E")); // missing Type reads as an entry field
@@ -184,7 +184,7 @@ private Q_SLOTS:
     }
 
     void negativeColoursIgnored() {
-        const auto items = ItemSettingsText::Parse("[S01_R_A]\nFont.Color=-1\nColor=0\n");
+        const auto items = ItemSettingsText::parse("[S01_R_A]\nFont.Color=-1\nColor=0\n");
         QCOMPARE(items.size(), 1);
         QVERIFY(!items[0].fontColor.has_value());
         QVERIFY(!items[0].color.has_value());
@@ -192,9 +192,9 @@ private Q_SLOTS:
 
     void legacyGbkText() {
         const QByteArray gbk =
-            TextEncoding::EncodeGb18030(QStringLiteral("[S01_Label]\r\nType=L\r\nText=到付\r\nFont.Name="
+            TextEncoding::encodeGb18030(QStringLiteral("[S01_Label]\r\nType=L\r\nText=到付\r\nFont.Name="
                                                        "宋体\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"));
-        const auto items = ItemSettingsText::Parse(TextEncoding::DecodeLegacy(gbk));
+        const auto items = ItemSettingsText::parse(TextEncoding::decodeLegacy(gbk));
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0].text, QStringLiteral("到付"));
         QCOMPARE(items[0].fontName.value_or(""), QStringLiteral("宋体"));

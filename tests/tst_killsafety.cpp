@@ -17,7 +17,7 @@ namespace {
 
 constexpr int Runs = 20;
 
-QProcess* Start(const QString& dataDir, const QStringList& args) {
+QProcess* start(const QString& dataDir, const QStringList& args) {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -28,18 +28,18 @@ QProcess* Start(const QString& dataDir, const QStringList& args) {
     return p;
 }
 
-int Run(const QString& dataDir, const QStringList& args) {
-    std::unique_ptr<QProcess> p(Start(dataDir, args));
+int run(const QString& dataDir, const QStringList& args) {
+    std::unique_ptr<QProcess> p(start(dataDir, args));
     p->waitForFinished(120000);
     return p->exitCode();
 }
 
 // Runs the command and kills it after `ms` (when it is still running); true when killed.
 // Kills the run after ms; false when it finished first (`took` then says how long it ran).
-bool RunAndKill(const QString& dataDir, const QStringList& args, int ms, int* took = nullptr) {
+bool runAndKill(const QString& dataDir, const QStringList& args, int ms, int* took = nullptr) {
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<QProcess> p(Start(dataDir, args));
+    std::unique_ptr<QProcess> p(start(dataDir, args));
     if (p->waitForFinished(ms)) {
         if (took)
             *took = int(timer.elapsed());
@@ -54,13 +54,13 @@ bool RunAndKill(const QString& dataDir, const QStringList& args, int ms, int* to
 // with the checks after each; answers how many runs were killed. A run that ends before
 // its kill shows the machine is faster now (the timed run may have shared it with other
 // tests): later kills come within that time.
-int KillRuns(const QString& dataDir, const QStringList& args, int full, quint32 seed,
+int killRuns(const QString& dataDir, const QStringList& args, int full, quint32 seed,
              const std::function<void()>& checks) {
     QRandomGenerator random(seed);
     int killed = 0;
     for (int run = 0; run < Runs; ++run) {
         int took = 0;
-        if (RunAndKill(dataDir, args, 20 + random.bounded(full + 50), &took))
+        if (runAndKill(dataDir, args, 20 + random.bounded(full + 50), &took))
             ++killed;
         else
             full = std::min(full, took);
@@ -78,7 +78,7 @@ public:
         QVERIFY(db.open());
     }
     ~Store() { QSqlDatabase::removeDatabase("probe"); }
-    QVariant Scalar(const QString& sql, const QVariantList& binds = {}) {
+    QVariant scalar(const QString& sql, const QVariantList& binds = {}) {
         QSqlQuery q(QSqlDatabase::database("probe", false));
         q.prepare(sql);
         for (const QVariant& v : binds)
@@ -87,10 +87,10 @@ public:
             return QVariant(q.lastError().text());
         return q.value(0);
     }
-    void Close() { QSqlDatabase::database("probe", false).close(); }
+    void close() { QSqlDatabase::database("probe", false).close(); }
 };
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -103,7 +103,7 @@ class TestKillSafety : public QObject {
 private Q_SLOTS:
     void importIsAllOrNothing() {
         QTemporaryDir dir;
-        QCOMPARE(Run(dir.path(), {"backup", dir.filePath("first.db")}), 0);
+        QCOMPARE(run(dir.path(), {"backup", dir.filePath("first.db")}), 0);
         const int rows = 20000;
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < rows; ++i)
@@ -111,23 +111,23 @@ private Q_SLOTS:
                        .arg(i)
                        .arg(i, 8, 10, QLatin1Char('0'))
                        .toUtf8();
-        WriteFile(dir.filePath("big.csv"), csv);
+        writeFile(dir.filePath("big.csv"), csv);
         const QStringList import{"import-contacts", dir.filePath("big.csv"), "--type", "R"};
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(Run(dir.path(), import), 0);
-        const int killed = KillRuns(dir.path(), import, int(timer.elapsed()), 15, [&] {
+        QCOMPARE(run(dir.path(), import), 0);
+        const int killed = killRuns(dir.path(), import, int(timer.elapsed()), 15, [&] {
             Store store(dir.path());
-            QCOMPARE(store.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-            QCOMPARE(store.Scalar("select count(*) from Links").toInt() % rows, 0);
-            store.Close();
+            QCOMPARE(store.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+            QCOMPARE(store.scalar("select count(*) from Links").toInt() % rows, 0);
+            store.close();
         });
         QVERIFY2(killed >= Runs / 2, qPrintable(QStringLiteral("only %1 runs were killed").arg(killed)));
     }
 
     void printMarksAndHistoryTogether() {
         QTemporaryDir dir;
-        QCOMPARE(Run(dir.path(), {"backup", dir.filePath("first.db")}), 0);
+        QCOMPARE(run(dir.path(), {"backup", dir.filePath("first.db")}), 0);
         {
             Store store(dir.path());
             QSqlDatabase db = QSqlDatabase::database("probe", false);
@@ -144,13 +144,13 @@ private Q_SLOTS:
                 QVERIFY(q.exec());
             }
             QVERIFY(db.commit());
-            store.Close();
+            store.close();
         }
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < 400; ++i)
             csv +=
                 QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
-        WriteFile(dir.filePath("r.csv"), csv);
+        writeFile(dir.filePath("r.csv"), csv);
         const QStringList print{"print",
                                 "--template",
                                 "带单号",
@@ -167,25 +167,25 @@ private Q_SLOTS:
                                 "--as-printed"};
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(Run(dir.path(), print), 0);
-        const int killed = KillRuns(dir.path(), print, int(timer.elapsed()), 8, [&] {
+        QCOMPARE(run(dir.path(), print), 0);
+        const int killed = killRuns(dir.path(), print, int(timer.elapsed()), 8, [&] {
             {
                 Store store(dir.path());
-                QCOMPARE(store.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+                QCOMPARE(store.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
                 QCOMPARE(store
-                             .Scalar("select count(*) from CODES where FLAG='Y' and CODE not in "
+                             .scalar("select count(*) from CODES where FLAG='Y' and CODE not in "
                                      "(select BillNo from Bills where BillNo is not null)")
                              .toInt(),
                          0);
-                QCOMPARE(store.Scalar("select count(*) from Bills").toInt() % 400, 0);
-                store.Close();
+                QCOMPARE(store.scalar("select count(*) from Bills").toInt() % 400, 0);
+                store.close();
             }
             // The next start gives back what the killed program held.
-            QCOMPARE(Run(dir.path(), {"export-template", "带单号", dir.filePath("t.dat")}), 0);
+            QCOMPARE(run(dir.path(), {"export-template", "带单号", dir.filePath("t.dat")}), 0);
             Store store(dir.path());
-            QCOMPARE(store.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
-            QCOMPARE(store.Scalar("select count(*) from CodeHolds").toInt(), 0);
-            store.Close();
+            QCOMPARE(store.scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
+            QCOMPARE(store.scalar("select count(*) from CodeHolds").toInt(), 0);
+            store.close();
         });
         QVERIFY2(killed >= Runs / 2, qPrintable(QStringLiteral("only %1 runs were killed").arg(killed)));
     }

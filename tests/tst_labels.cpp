@@ -35,8 +35,8 @@ namespace {
 // "CODE-128:…", "QR-Code:…".
 // zbarimg reports equal symbols of one image once: `part` (fractions of the page) scans
 // one part of it alone.
-QStringList Scan(const QString& pdf, int page, const QString& dir, const QRectF& part = QRectF(0, 0, 1, 1)) {
-    QString png = PdfProbe::RenderPng(pdf, page, 203, dir + QStringLiteral("/scan%1").arg(page));
+QStringList scan(const QString& pdf, int page, const QString& dir, const QRectF& part = QRectF(0, 0, 1, 1)) {
+    QString png = PdfProbe::renderPng(pdf, page, 203, dir + QStringLiteral("/scan%1").arg(page));
     if (part != QRectF(0, 0, 1, 1)) {
         const QImage whole(png);
         png = dir + QStringLiteral("/part%1.png").arg(page);
@@ -46,10 +46,10 @@ QStringList Scan(const QString& pdf, int page, const QString& dir, const QRectF&
                       .toRect())
             .save(png);
     }
-    return PdfProbe::Barcodes(png);
+    return PdfProbe::barcodes(png);
 }
 
-QString Settings(const QString& key, int left, int top, int width, int height, const QString& extra) {
+QString settings(const QString& key, int left, int top, int width, int height, const QString& extra) {
     return QStringLiteral("[S01_%1]\r\nFieldName=%1\r\nLeft=%2\r\nTop=%3\r\nWidth=%4\r\nHeight=%5\r\n%6")
         .arg(key)
         .arg(left)
@@ -60,17 +60,17 @@ QString Settings(const QString& key, int left, int top, int width, int height, c
 }
 
 // One record with those values, composed on the template and written as a PDF.
-QString PrintRecord(int templateId, const QList<std::pair<QString, QString>>& values, const QString& dir) {
-    WaybillTemplate model(templateId, Database::Instance()->Connection());
+QString printRecord(int templateId, const QList<std::pair<QString, QString>>& values, const QString& dir) {
+    WaybillTemplate model(templateId, Database::instance()->connection());
     MemDataSet cds;
-    cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
-    cds.Append();
+    cds.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
+    cds.append();
     for (const auto& [k, v] : values)
-        cds.SetValue(k, v);
-    cds.Post();
-    const ReportPage page = ReportComposer::Compose(model, model.ReadItemSettings(), &cds);
+        cds.setValue(k, v);
+    cds.post();
+    const ReportPage page = ReportComposer::compose(model, model.readItemSettings(), &cds);
     const QString pdf = dir + "/record.pdf";
-    if (!ReportRenderer::WritePdf(page, pdf))
+    if (!ReportRenderer::writePdf(page, pdf))
         return {};
     return pdf;
 }
@@ -100,13 +100,13 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, height);
         TestData data;
-        data.OpenDatabase();
-        const int id = TestData::AddTemplate(
-            "条码", Settings("BillNo", 30, 30, width, height, "BarKind=" + kind + "\r\nBarShowText=Y\r\n"),
+        data.openDatabase();
+        const int id = TestData::addTemplate(
+            "条码", settings("BillNo", 30, 30, width, height, "BarKind=" + kind + "\r\nBarShowText=Y\r\n"),
             12, 8);
-        const QString pdf = PrintRecord(id, {{"BillNo", value}}, data.Dir());
+        const QString pdf = printRecord(id, {{"BillNo", value}}, data.dir());
         QVERIFY(!pdf.isEmpty());
-        const QStringList read = Scan(pdf, 0, data.Dir());
+        const QStringList read = scan(pdf, 0, data.dir());
         QCOMPARE(read.size(), 1);
         QCOMPARE(read[0].section(':', 1), value);
     }
@@ -115,16 +115,16 @@ private Q_SLOTS:
     // still scans.
     void rotatedItemStaysInItsBox() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         const QRect box(100, 40, 80, 300); // surface pixels: tall, for a sideways barcode
-        const int id = TestData::AddTemplate("侧转",
-                                             Settings("BillNo", box.left(), box.top(), box.width(),
+        const int id = TestData::addTemplate("侧转",
+                                             settings("BillNo", box.left(), box.top(), box.width(),
                                                       box.height(), "BarKind=CODE128\r\nRotate=90\r\n"),
                                              10, 10);
-        const QString pdf = PrintRecord(id, {{"BillNo", "SF1234567890"}}, data.Dir());
-        const QStringList read = Scan(pdf, 0, data.Dir());
+        const QString pdf = printRecord(id, {{"BillNo", "SF1234567890"}}, data.dir());
+        const QStringList read = scan(pdf, 0, data.dir());
         QCOMPARE(read.value(0), QStringLiteral("CODE-128:SF1234567890"));
-        const QImage page(data.Dir() + "/scan0.png");
+        const QImage page(data.dir() + "/scan0.png");
         QRect ink;
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x)
@@ -142,7 +142,7 @@ private Q_SLOTS:
     // A template saved before barcodes loads and saves the same settings text.
     void oldTemplatesSaveUnchanged() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         // As the designer wrote it: an entry field, a number item, a fixed text, a picture.
         const QString before = "[S01_IT_Name]\r\nWidth=200\r\nHeight=26\r\nTop=300\r\nLeft=86\r\nFieldName="
                                "IT_Name\r\nType=E\r\nTabOrder=0\r\n"
@@ -158,14 +158,14 @@ private Q_SLOTS:
                                "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=2\r\nAutoTypeID=0\r\nText="
                                "\r\nFieldCopy=\r\nBarShowText=Y\r\n"
                                "BarZoom=1.5\r\n\r\n";
-        const int id = TestData::AddTemplate("旧模板", before);
+        const int id = TestData::addTemplate("旧模板", before);
         {
             QWidget surface;
-            WaybillTemplate model(id, Database::Instance()->Connection());
-            EntrySurface::BuildEntrySurface(model, &surface, &surface, EntrySurface::Design);
-            EntrySurface::SaveToTemplate(model);
+            WaybillTemplate model(id, Database::instance()->connection());
+            EntrySurface::buildEntrySurface(model, &surface, &surface, EntrySurface::Design);
+            EntrySurface::saveToTemplate(model);
         }
-        QCOMPARE(Database::Instance()->Scalar("select MDSET from Model where ID=?", {id}).toString(), before);
+        QCOMPARE(Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString(), before);
         QVERIFY(!before.contains("BarKind") && !before.contains("Rotate") && !before.contains("AutoShrink"));
     }
 
@@ -173,17 +173,17 @@ private Q_SLOTS:
     // given back when the waybill is abandoned.
     void numberItemFromTheDesigner() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"N0001", "N0002"});
+        TestData::addCodes({"N0001", "N0002"});
         {
             TemplateDesigner d;
             d.openTemplate(-1);
             d.templateNameBox()->setText("带编码");
             d.fieldList()->selectRow(0);
             int row = 0;
-            for (; row < d.fieldRows().RecordCount(); ++row)
-                if (d.fieldRows().ValueAt(row, d.fieldRows().FieldIndex("FieldName")).toString() == "BillNo")
+            for (; row < d.fieldRows().recordCount(); ++row)
+                if (d.fieldRows().valueAt(row, d.fieldRows().fieldIndex("FieldName")).toString() == "BillNo")
                     break;
             d.fieldList()->selectRow(row);
             d.addSelectedFields();
@@ -194,11 +194,11 @@ private Q_SLOTS:
             d.saveTemplate();
         }
         const QString settings =
-            Database::Instance()->Scalar("select MDSET from Model where MDName='带编码'").toString();
+            Database::instance()->scalar("select MDSET from Model where MDName='带编码'").toString();
         QVERIFY2(settings.contains("DataType=2") && settings.contains("BarKind=CODE128"),
                  qPrintable(settings));
-        WriteIniStr("config.ini", "option", "default", "带编码");
-        WriteIniStr("config.ini", "option", "SaveBill", "N");
+        writeIniStr("config.ini", "option", "default", "带编码");
+        writeIniStr("config.ini", "option", "SaveBill", "N");
         QTemporaryDir out;
         PrintCommands::setPrinterChooser([&out](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -207,33 +207,33 @@ private Q_SLOTS:
         });
         {
             MainWindow w;
-            QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("N0001"));
-            QCOMPARE(TestData::FlagOf("N0001"), QStringLiteral("A"));
-            w.Action("actPrint")->trigger();
-            QCOMPARE(TestData::FlagOf("N0001"), QStringLiteral("Y"));
-            QCOMPARE(Scan(out.filePath("n.pdf"), 0, out.path()).value(0), QStringLiteral("CODE-128:N0001"));
-            w.Action("actNewDoc")->trigger();
-            QCOMPARE(TestData::FlagOf("N0002"), QStringLiteral("A"));
+            QCOMPARE(w.doc().record().text("BillNo"), QStringLiteral("N0001"));
+            QCOMPARE(TestData::flagOf("N0001"), QStringLiteral("A"));
+            w.action("actPrint")->trigger();
+            QCOMPARE(TestData::flagOf("N0001"), QStringLiteral("Y"));
+            QCOMPARE(scan(out.filePath("n.pdf"), 0, out.path()).value(0), QStringLiteral("CODE-128:N0001"));
+            w.action("actNewDoc")->trigger();
+            QCOMPARE(TestData::flagOf("N0002"), QStringLiteral("A"));
         }
-        QCOMPARE(TestData::FlagOf("N0002"), QStringLiteral("N")); // abandoned when the window closed
+        QCOMPARE(TestData::flagOf("N0002"), QStringLiteral("N")); // abandoned when the window closed
         PrintCommands::setPrinterChooser({});
     }
 
     void stockLabelsScan_data() {
         QTest::addColumn<QString>("name");
-        for (const QString& name : StockLabels::Names())
+        for (const QString& name : StockLabels::names())
             QTest::newRow(qPrintable(name)) << name;
     }
     void stockLabelsScan() {
         QFETCH(QString, name);
         TestData data;
-        data.OpenDatabase();
-        const int id = Database::Instance()->Scalar("select ID from Model where MDName=?", {name}).toInt();
+        data.openDatabase();
+        const int id = Database::instance()->scalar("select ID from Model where MDName=?", {name}).toInt();
         QVERIFY(id > 0);
-        WaybillTemplate model(id, Database::Instance()->Connection());
+        WaybillTemplate model(id, Database::instance()->connection());
         QVERIFY(model.Picture.isNull());
         const QString number = QStringLiteral("YT7530000123456789AB");
-        const QString pdf = PrintRecord(id,
+        const QString pdf = printRecord(id,
                                         {{"BillNo", number},
                                          {"R_Man", "张三"},
                                          {"R_Mobile", "13800138000"},
@@ -241,18 +241,18 @@ private Q_SLOTS:
                                          {"R_X", "杭州市"},
                                          {"R_Z", "西湖区"},
                                          {"R_A", "文三路1号"}},
-                                        data.Dir());
+                                        data.dir());
         // The stub starts a little above its barcode, the lowest of the number's barcodes.
         int stubTop = 0;
-        for (const ItemSettings& it : StockLabels::LayoutOf(name).items)
+        for (const ItemSettings& it : StockLabels::layoutOf(name).items)
             if (it.barKind == "CODE128")
                 stubTop = std::max(stubTop, it.top);
         const double stub = (stubTop - 4) / (model.PageHeightCm * 38);
-        const QStringList top = Scan(pdf, 0, data.Dir(), QRectF(0, 0, 1, stub));
+        const QStringList top = scan(pdf, 0, data.dir(), QRectF(0, 0, 1, stub));
         QCOMPARE(top.count("CODE-128:" + number), 1);
         QCOMPARE(top.count("QR-Code:" + number), 1);
-        QCOMPARE(Scan(pdf, 0, data.Dir(), QRectF(0, stub, 1, 1 - stub)), QStringList("CODE-128:" + number));
-        const auto words = PdfProbe::Words(pdf);
+        QCOMPARE(scan(pdf, 0, data.dir(), QRectF(0, stub, 1, 1 - stub)), QStringList("CODE-128:" + number));
+        const auto words = PdfProbe::words(pdf);
         QStringList texts;
         for (const PdfWord& w : words)
             texts << w.text;
@@ -288,9 +288,9 @@ private Q_SLOTS:
                       "S_Man=寄", "--set", "S_Mobile=1", "--set", "S_A=a", "--pdf",
                       dir.filePath("labels.pdf"), "--as-printed"}),
                  0);
-        QCOMPARE(PdfProbe::PageCount(dir.filePath("labels.pdf")), 3);
+        QCOMPARE(PdfProbe::pageCount(dir.filePath("labels.pdf")), 3);
         for (int page = 0; page < 3; ++page)
-            QVERIFY(Scan(dir.filePath("labels.pdf"), page, dir.path())
+            QVERIFY(scan(dir.filePath("labels.pdf"), page, dir.path())
                         .contains(QStringLiteral("CODE-128:YT000000000000000%1").arg(page + 1)));
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
         db.setDatabaseName(dir.filePath("DB.db"));

@@ -48,11 +48,11 @@
 #include <QTimer>
 
 namespace {
-int Count(const char* sql) {
-    return Database::Instance()->Scalar(QLatin1String(sql)).toInt();
+int count(const char* sql) {
+    return Database::instance()->scalar(QLatin1String(sql)).toInt();
 }
 
-QPushButton* ButtonOf(QWidget* window, const QString& caption) {
+QPushButton* buttonOf(QWidget* window, const QString& caption) {
     for (QPushButton* b : window->findChildren<QPushButton*>())
         if (b->text() == caption)
             return b;
@@ -60,8 +60,8 @@ QPushButton* ButtonOf(QWidget* window, const QString& caption) {
 }
 
 // The user opens the maintenance window's page that holds the button and clicks it.
-void Click(MaintenanceDialog& window, const QString& caption) {
-    QPushButton* button = ButtonOf(&window, caption);
+void click(MaintenanceDialog& window, const QString& caption) {
+    QPushButton* button = buttonOf(&window, caption);
     QVERIFY(button);
     auto* tabs = window.findChild<QTabWidget*>();
     for (int i = 0; i < tabs->count(); ++i)
@@ -72,12 +72,12 @@ void Click(MaintenanceDialog& window, const QString& caption) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void Fill() {
-    Database::Instance()->Exec("insert into Bills (PrintTime, R_Man) values ('2026-04-30 23:59:59', 'in'), "
+void fill() {
+    Database::instance()->exec("insert into Bills (PrintTime, R_Man) values ('2026-04-30 23:59:59', 'in'), "
                                "('2026-05-01 00:00:00', 'out'), "
                                "('2026-02-01 00:00:00', 'first')");
-    Database::Instance()->Exec("insert into Links (Type, Man) values ('S', 's1'), ('R', 'r1'), ('R', 'r2')");
-    TestData::AddCodes({"C1"});
+    Database::instance()->exec("insert into Links (Type, Man) values ('S', 's1'), ('R', 'r1'), ('R', 'r2')");
+    TestData::addCodes({"C1"});
 }
 } // namespace
 
@@ -99,11 +99,11 @@ private Q_SLOTS:
         if (!m_cups->failure().isEmpty())
             QSKIP(qPrintable("no CUPS queue here: " + m_cups->failure()));
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddTemplate(
+        TestData::addTemplate(
             "网单", "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n");
-        Database::Instance()->Exec(
+        Database::instance()->exec(
             "insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', ?, ?, ?, 1)",
             {"网店", "13900001111", "上海市徐汇区漕溪北路1号"});
         QTcpServer probe;
@@ -115,9 +115,9 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.applyServiceOption();
-        QVERIFY(w.Service() && w.Service()->Listening());
+        QVERIFY(w.service() && w.service()->listening());
         ServiceClient page;
-        QVERIFY(page.Open(w.Service()->Port()));
+        QVERIFY(page.open(w.service()->port()));
         QJsonArray documents;
         for (int i = 0; i < 1000; ++i)
             documents.append(QJsonObject{{"documentID", i},
@@ -131,29 +131,29 @@ private Q_SLOTS:
                 return;
             asked = true;
             for (const char* action : {"actSysData", "actDbSetup"}) {
-                WhenModal<QDialog>(
+                whenModal<QDialog>(
                     [&opened](QDialog* dialog) {
                         ++opened;
                         dialog->reject();
                     },
                     50);
-                w.Action(action)->trigger();
+                w.action(action)->trigger();
             }
         };
-        page.Send({{"cmd", "print"},
+        page.send({{"cmd", "print"},
                    {"requestID", 1},
                    {"task", QJsonObject{{"taskID", "W1"},
                                         {"template", "网单"},
                                         {"printer", "OptionsTest"},
                                         {"documents", documents}}}});
-        QVERIFY(page.WaitNotices("W1", 1000, 300000));
+        QVERIFY(page.waitNotices("W1", 1000, 300000));
         QVERIFY(asked);
         QCOMPARE(opened, 0);
         int told = 0;
         for (const auto& shown : seam.messages)
             told += shown.text.startsWith("网页打印任务正在打印");
         QCOMPARE(told, 2);
-        QCOMPARE(page.Notices("W1").last().value("status").toString(), QStringLiteral("printed"));
+        QCOMPARE(page.notices("W1").last().value("status").toString(), QStringLiteral("printed"));
         QTest::qWait(600); // the watch for a dialog that should not open has ended
         QCOMPARE(opened, 0);
     }
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(dialog.saveHistory()->isChecked());
         dialog.saveOptions();
         QCOMPARE(
-            QString::fromUtf8(data.ReadFile("config.ini")),
+            QString::fromUtf8(data.readFile("config.ini")),
             QStringLiteral("[option]\r\nPrintMan=\r\nNewDocType=OP2\r\nAfterPrint=OP2\r\nSaveBill=Y\r\n"));
     }
 
@@ -176,13 +176,13 @@ private Q_SLOTS:
         TestData data;
         ReportPage big;
         MemDataSet records;
-        records.AddField("R_Man");
-        records.Open();
-        records.AppendRows(QList<QList<QVariant>>(450, QList<QVariant>{QStringLiteral("x")}));
+        records.addField("R_Man");
+        records.open();
+        records.appendRows(QList<QList<QVariant>>(450, QList<QVariant>{QStringLiteral("x")}));
         big.dataSet = &records;
-        QVERIFY(PrintJobs::SplitEnabled());
-        QCOMPARE(PrintJobs::RecordsPerJob(big, true, PrintJobs::SplitEnabled()), 200);
-        QCOMPARE(PrintJobs::RecordsPerJob(big, false, true), 450); // a file is never split
+        QVERIFY(PrintJobs::splitEnabled());
+        QCOMPARE(PrintJobs::recordsPerJob(big, true, PrintJobs::splitEnabled()), 200);
+        QCOMPARE(PrintJobs::recordsPerJob(big, false, true), 450); // a file is never split
         for (const bool on : {false, true}) {
             OptionsDialog dialog;
             dialog.show();
@@ -194,15 +194,15 @@ private Q_SLOTS:
                 if (b->text() == QStringLiteral("确认"))
                     QTest::mouseClick(b, Qt::LeftButton);
             QVERIFY(!dialog.isVisible());
-            QCOMPARE(ReadIniStr("config.ini", "option", "SplitJobs", ""),
+            QCOMPARE(readIniStr("config.ini", "option", "SplitJobs", ""),
                      on ? QStringLiteral("Y") : QStringLiteral("N"));
-            QCOMPARE(PrintJobs::RecordsPerJob(big, true, PrintJobs::SplitEnabled()), on ? 200 : 450);
+            QCOMPARE(PrintJobs::recordsPerJob(big, true, PrintJobs::splitEnabled()), on ? 200 : 450);
         }
     }
 
     void optionsCaseRules() {
         TestData data;
-        data.WriteFile("config.ini", "[option]\nPrintMan=小王\nNewDocType=op3\nAfterPrint=op9\nSaveBill=y\n");
+        data.writeFile("config.ini", "[option]\nPrintMan=小王\nNewDocType=op3\nAfterPrint=op9\nSaveBill=y\n");
         OptionsDialog dialog;
         QCOMPARE(dialog.operatorBox()->text(), QStringLiteral("小王"));
         QCOMPARE(dialog.newWaybillGroup()->checkedId(), 3);
@@ -210,11 +210,11 @@ private Q_SLOTS:
         QVERIFY(!dialog.saveHistory()->isChecked());
         OptionsDialog cancelled;
         cancelled.reject();
-        QCOMPARE(ReadIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("op3"));
+        QCOMPARE(readIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("op3"));
         dialog.saveOptions();
-        QCOMPARE(ReadIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("OP3"));
-        QCOMPARE(ReadIniStr("config.ini", "option", "AfterPrint", ""), QStringLiteral("OP2"));
-        QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
+        QCOMPARE(readIniStr("config.ini", "option", "NewDocType", ""), QStringLiteral("OP3"));
+        QCOMPARE(readIniStr("config.ini", "option", "AfterPrint", ""), QStringLiteral("OP2"));
+        QCOMPARE(readIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
     }
 
     void defaultRange_data() {
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QFETCH(QDate, to);
         TestData data;
         ScriptedSeam seam;
-        seam.now = QDateTime(today, QTime(10, 0));
+        seam.fixedTime = QDateTime(today, QTime(10, 0));
         MaintenanceDialog dialog;
         QCOMPARE(dialog.fromDate()->date(), from);
         QCOMPARE(dialog.toDate()->date(), to);
@@ -239,62 +239,62 @@ private Q_SLOTS:
 
     void clearing() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 5, 15), QTime(10, 0));
-        Fill();
+        seam.fixedTime = QDateTime(QDate(2026, 5, 15), QTime(10, 0));
+        fill();
         MaintenanceDialog dialog;
         seam.answers = {false};
         dialog.clearRange();
-        QCOMPARE(Count("select count(*) from Bills"), 3);
+        QCOMPARE(count("select count(*) from Bills"), 3);
         seam.answers = {true};
         dialog.clearRange(); // 1 Feb .. 30 Apr, whole days
         QCOMPARE(seam.questions.last(),
                  QStringLiteral("确认|确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("清除成功"));
-        QCOMPARE(TestData::Joined("select R_Man from Bills"), QStringLiteral("out"));
+        QCOMPARE(TestData::joined("select R_Man from Bills"), QStringLiteral("out"));
         seam.answers = {true};
-        dialog.ClearReceivers();
-        QCOMPARE(Count("select count(*) from Links where Type='R'"), 0);
-        QCOMPARE(Count("select count(*) from Links where Type='S'"), 1);
+        dialog.clearReceivers();
+        QCOMPARE(count("select count(*) from Links where Type='R'"), 0);
+        QCOMPARE(count("select count(*) from Links where Type='S'"), 1);
         seam.answers = {true};
-        dialog.Initialize();
+        dialog.initialize();
         QCOMPARE(seam.messages.last().text, QStringLiteral("初始化成功"));
-        QCOMPARE(Count("select count(*) from Bills") + Count("select count(*) from Links"), 0);
-        QCOMPARE(Count("select count(*) from Model"), 1 + int(StockLabels::Names().size()));
-        QCOMPARE(Count("select count(*) from CODES"), 1);
+        QCOMPARE(count("select count(*) from Bills") + count("select count(*) from Links"), 0);
+        QCOMPARE(count("select count(*) from Model"), 1 + int(StockLabels::names().size()));
+        QCOMPARE(count("select count(*) from CODES"), 1);
     }
 
     void backupWhileAnotherConnectionWrites() {
-        if (PgCluster::Selected())
+        if (PgCluster::selected())
             QSKIP("a second connection to the same SQLite file");
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 12), QTime(10, 0));
-        Fill();
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(10, 0));
+        fill();
         {
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "writer");
-            other.setDatabaseName(data.Path("DB.db"));
+            other.setDatabaseName(data.path("DB.db"));
             QVERIFY(other.open());
             QSqlQuery q(other);
             QVERIFY(q.exec("BEGIN IMMEDIATE"));
             QVERIFY(q.exec("insert into CODES (CODE, FLAG) values ('UNCOMMITTED', 'N')"));
-            const QString file = QDir(DataMaintenance::BackupFolder())
-                                     .filePath(DataMaintenance::ProposedBackupName(seam.now.date()));
+            const QString file = QDir(DataMaintenance::backupFolder())
+                                     .filePath(DataMaintenance::proposedBackupName(seam.fixedTime.date()));
             QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("DB-20261212.db"));
             MaintenanceDialog dialog;
             seam.fileNames = {file};
-            Click(dialog, "备份所有数据");
+            click(dialog, "备份所有数据");
             QCOMPARE(seam.messages.last().text, QStringLiteral("备份成功"));
             QVERIFY(q.exec("ROLLBACK"));
-            DataMaintenance::Validate(file); // a sound database of this program
-            Database::Instance()->Exec("insert into Links (Type, Man) values ('S', 'later')");
-            DataMaintenance::Backup(file); // the same day again: replaced
+            DataMaintenance::validate(file); // a sound database of this program
+            Database::instance()->exec("insert into Links (Type, Man) values ('S', 'later')");
+            DataMaintenance::backup(file); // the same day again: replaced
         }
         QSqlDatabase::removeDatabase("writer");
         QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");
-        copy.setDatabaseName(QDir(data.Path("数据备份")).filePath("DB-20261212.db"));
+        copy.setDatabaseName(QDir(data.path("数据备份")).filePath("DB-20261212.db"));
         QVERIFY(copy.open());
         QSqlQuery q(copy);
         QVERIFY(q.exec(
@@ -317,15 +317,15 @@ private Q_SLOTS:
     void restoreRefusesForeignFiles() {
         QFETCH(QString, kind);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        Fill();
-        const QString file = data.Path("candidate.db");
+        fill();
+        const QString file = data.path("candidate.db");
         if (kind == "text") {
-            data.WriteFile("candidate.db", "这不是数据库");
+            data.writeFile("candidate.db", "这不是数据库");
         } else if (kind == "truncated") {
-            DataMaintenance::Backup(data.Path("full.db"));
-            data.WriteFile("candidate.db", data.ReadFile("full.db").left(4096));
+            DataMaintenance::backup(data.path("full.db"));
+            data.writeFile("candidate.db", data.readFile("full.db").left(4096));
         } else {
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
             other.setDatabaseName(file);
@@ -338,50 +338,50 @@ private Q_SLOTS:
         bool released = false;
         MaintenanceDialog dialog([&released] { released = true; });
         seam.fileNames = {file};
-        Click(dialog, "恢复所有数据");
+        click(dialog, "恢复所有数据");
         QVERIFY(seam.messages.last().text.contains("不是本程序的数据备份文件"));
-        QVERIFY(!released && !dialog.Restored());
-        QVERIFY(Database::Instance()->IsOpen());
-        QCOMPARE(Count("select count(*) from Bills"), 3);
+        QVERIFY(!released && !dialog.restored());
+        QVERIFY(Database::instance()->isOpen());
+        QCOMPARE(count("select count(*) from Bills"), 3);
     }
 
     void restoreBringsBackEverything() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 12), QTime(10, 0));
-        Fill();
-        DataMaintenance::Backup(data.Path("good.db"));
-        Database::Instance()->Exec("delete from Model");
-        Database::Instance()->Exec("delete from CODES");
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(10, 0));
+        fill();
+        DataMaintenance::backup(data.path("good.db"));
+        Database::instance()->exec("delete from Model");
+        Database::instance()->exec("delete from CODES");
         MaintenanceDialog dialog;
         // Declined: nothing is replaced.
-        seam.fileNames = {data.Path("good.db")};
+        seam.fileNames = {data.path("good.db")};
         seam.answers = {false};
-        Click(dialog, "恢复所有数据");
+        click(dialog, "恢复所有数据");
         QCOMPARE(seam.questions.size(), 1);
         QVERIFY(seam.questions.last().contains("替换当前的全部数据"));
         QCOMPARE(seam.defaults.last(), Answer::No);
-        QVERIFY(!dialog.Restored());
-        QCOMPARE(Count("select count(*) from Model"), 0);
+        QVERIFY(!dialog.restored());
+        QCOMPARE(count("select count(*) from Model"), 0);
 
-        seam.fileNames = {data.Path("good.db")};
+        seam.fileNames = {data.path("good.db")};
         seam.answers = {true};
-        Click(dialog, "恢复所有数据");
+        click(dialog, "恢复所有数据");
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
-        QVERIFY(dialog.Restored());
-        QVERIFY(Database::Instance()->IsOpen());
-        QCOMPARE(Count("select count(*) from Model"), 1 + int(StockLabels::Names().size()));
-        QCOMPARE(Count("select count(*) from CODES"), 1);
-        QCOMPARE(Count("select count(*) from Bills"), 3);
+        QVERIFY(dialog.restored());
+        QVERIFY(Database::instance()->isOpen());
+        QCOMPARE(count("select count(*) from Model"), 1 + int(StockLabels::names().size()));
+        QCOMPARE(count("select count(*) from CODES"), 1);
+        QCOMPARE(count("select count(*) from Bills"), 3);
         // The database it replaced was kept.
-        const QStringList kept = QDir(data.Path("数据备份")).entryList({"DB-恢复前-*.db"});
+        const QStringList kept = QDir(data.path("数据备份")).entryList({"DB-恢复前-*.db"});
         QCOMPARE(kept.size(), 1);
     }
 
     void mainWindowFollows() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         MainWindow w;
         QTimer::singleShot(0, [] {
@@ -393,31 +393,31 @@ private Q_SLOTS:
                  {dialog->newWaybillGroup()->button(1), static_cast<QAbstractButton*>(dialog->saveHistory())})
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
             dialog->operatorBox()->selectAll();
-            Type(dialog->operatorBox(), "小李");
-            QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
+            type(dialog->operatorBox(), "小李");
+            QTest::mouseClick(buttonOf(dialog, "确认"), Qt::LeftButton);
         });
-        w.Action("actOption")->trigger();
-        QCOMPARE(w.Doc().newWaybillKind(), QStringLiteral("OP1"));
-        QCOMPARE(w.Doc().printedBy(), QStringLiteral("小李"));
+        w.action("actOption")->trigger();
+        QCOMPARE(w.doc().newWaybillKind(), QStringLiteral("OP1"));
+        QCOMPARE(w.doc().printedBy(), QStringLiteral("小李"));
         QVERIFY(!w.saveHistory()->isChecked());
 
-        DataMaintenance::Backup(data.Path("good.db"));
-        TestData::AddTemplate("后来的模板", "");
+        DataMaintenance::backup(data.path("good.db"));
+        TestData::addTemplate("后来的模板", "");
         w.loadTemplateList();
         const int before = w.templateBox()->count();
-        seam.fileNames = {data.Path("good.db")};
+        seam.fileNames = {data.path("good.db")};
         seam.answers = {true};
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<MaintenanceDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            Click(*dialog, "恢复所有数据");
+            click(*dialog, "恢复所有数据");
             dialog->reject();
         });
-        w.Action("actSysData")->trigger();
+        w.action("actSysData")->trigger();
         QCOMPARE(seam.messages.last().text, QStringLiteral("恢复成功"));
         QCOMPARE(w.templateBox()->count(), before - 1);
-        QVERIFY(w.curPFObj());
-        QCOMPARE(w.Doc().record().RecordCount(), 1);
+        QVERIFY(w.currentTemplate());
+        QCOMPARE(w.doc().record().recordCount(), 1);
     }
 
     // 打印服务 ticked and a token typed in 系统设置: the main window starts the service (the
@@ -425,7 +425,7 @@ private Q_SLOTS:
     // program holds is named in the warning.
     void printServiceOption() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         QTcpServer other;
         QVERIFY(other.listen(QHostAddress::LocalHost, 0));
@@ -440,14 +440,14 @@ private Q_SLOTS:
             QVERIFY(!dialog->serviceBox()->isChecked());
             QTest::mouseClick(dialog->serviceBox(), Qt::LeftButton, {},
                               QPoint(8, dialog->serviceBox()->height() / 2));
-            Type(dialog->tokenBox(), "Shop-Token-42");
-            QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
+            type(dialog->tokenBox(), "Shop-Token-42");
+            QTest::mouseClick(buttonOf(dialog, "确认"), Qt::LeftButton);
         });
-        w.Action("actOption")->trigger();
+        w.action("actOption")->trigger();
         QVERIFY(ServiceOptions::Enabled.read());
         QVERIFY(ServiceOptions::Token.read().startsWith("pbkdf2:"));
-        QVERIFY(!data.ReadFile("config.ini").contains("Shop-Token-42"));
-        QVERIFY(!w.Service()->Listening());
+        QVERIFY(!data.readFile("config.ini").contains("Shop-Token-42"));
+        QVERIFY(!w.service()->listening());
         QVERIFY2(seam.messages.last().text.contains(QString::number(other.serverPort())) &&
                      seam.messages.last().text.contains("Port="),
                  qPrintable(seam.messages.last().text));
@@ -457,14 +457,14 @@ private Q_SLOTS:
             auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QVERIFY(dialog->serviceBox()->isChecked());
-            QTest::mouseClick(ButtonOf(dialog, "确认"), Qt::LeftButton);
+            QTest::mouseClick(buttonOf(dialog, "确认"), Qt::LeftButton);
         });
-        w.Action("actOption")->trigger();
-        QVERIFY(w.Service()->Listening());
+        w.action("actOption")->trigger();
+        QVERIFY(w.service()->listening());
         QVERIFY(w.statusBar()->currentMessage().startsWith("网页打印服务已启动"));
         ServiceClient page;
-        QVERIFY(page.Open(w.Service()->Port()));
-        QCOMPARE(page.Ask({{"cmd", "getPrinters"}, {"token", "Shop-Token-42"}}).value("status").toString(),
+        QVERIFY(page.open(w.service()->port()));
+        QCOMPARE(page.ask({{"cmd", "getPrinters"}, {"token", "Shop-Token-42"}}).value("status").toString(),
                  QStringLiteral("success"));
     }
 
@@ -475,61 +475,61 @@ private Q_SLOTS:
     // 恢复所有数据 opens its file dialog where backups are kept, whatever the working directory.
     void restoreDialogStartsInTheBackups() {
         TestData data;
-        data.OpenDatabase();
-        QVERIFY(QDir(data.Dir()).mkpath("数据备份"));
+        data.openDatabase();
+        QVERIFY(QDir(data.dir()).mkpath("数据备份"));
         WidgetSeam widgets;
-        Seam::Install(&widgets);
+        Seam::install(&widgets);
         QString shown;
-        WhenModal<QFileDialog>([&shown](QFileDialog* dialog) {
+        whenModal<QFileDialog>([&shown](QFileDialog* dialog) {
             shown = dialog->directory().absolutePath();
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         MaintenanceDialog dialog([] {});
-        Click(dialog, "恢复所有数据");
-        Seam::Install(nullptr);
-        QCOMPARE(QDir(shown), QDir(data.Path("数据备份")));
-        QVERIFY(Database::Instance()->IsOpen());
+        click(dialog, "恢复所有数据");
+        Seam::install(nullptr);
+        QCOMPARE(QDir(shown), QDir(data.path("数据备份")));
+        QVERIFY(Database::instance()->isOpen());
     }
 
     void unwritableSettingsSaySo() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddTemplate(
+        TestData::addTemplate(
             "邮编单", "[S01_CD01]\r\nFieldName=CD01\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
-        WriteIniStr("config.ini", "option", "default", "邮编单");
+        writeIniStr("config.ini", "option", "default", "邮编单");
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         FieldEdit* postcode = w.formPanel()->findChild<FieldEdit*>("S01_CD01");
         QVERIFY(postcode);
         FileSizeLimit full(0);
-        WhenModal<PostcodeDialog>([](PostcodeDialog* dialog) {
+        whenModal<PostcodeDialog>([](PostcodeDialog* dialog) {
             auto* code = dialog->findChild<QLineEdit*>();
             code->selectAll();
-            Type(code, "310012");
-            QTest::mouseClick(ButtonOf(dialog, "确定"), Qt::LeftButton);
+            type(code, "310012");
+            QTest::mouseClick(buttonOf(dialog, "确定"), Qt::LeftButton);
         });
         QTest::mouseDClick(postcode->viewport(), Qt::LeftButton);
-        QCOMPARE(w.Doc().record().Text("CD01"),
+        QCOMPARE(w.doc().record().text("CD01"),
                  QStringLiteral("3   1   0   0   1   2")); // the spacing as set, 3
         QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("没有保存"),
                  qPrintable(seam.messages.value(0).text));
 
         bool stillOpen = false;
-        WhenModal<OptionsDialog>([&stillOpen](OptionsDialog* options) {
+        whenModal<OptionsDialog>([&stillOpen](OptionsDialog* options) {
             auto* operatorName = options->findChild<QLineEdit*>();
             operatorName->selectAll();
-            Type(operatorName, "xiaowang");
-            QTest::mouseClick(ButtonOf(options, "确认"), Qt::LeftButton);
+            type(operatorName, "xiaowang");
+            QTest::mouseClick(buttonOf(options, "确认"), Qt::LeftButton);
             stillOpen = options->isVisible() && operatorName->text() == "xiaowang";
-            QTest::mouseClick(ButtonOf(options, "退出"), Qt::LeftButton);
+            QTest::mouseClick(buttonOf(options, "退出"), Qt::LeftButton);
         });
         QMenu* system = w.menuBar()->actions().first()->menu();
         QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
                           w.menuBar()->actionGeometry(w.menuBar()->actions().first()).center());
         QTRY_VERIFY(system->isVisible());
-        QTest::mouseClick(system, Qt::LeftButton, {}, system->actionGeometry(w.Action("actOption")).center());
+        QTest::mouseClick(system, Qt::LeftButton, {}, system->actionGeometry(w.action("actOption")).center());
         QVERIFY(stillOpen);
         QVERIFY2(seam.messages.last().text.contains("没有保存"), qPrintable(seam.messages.last().text));
     }
@@ -547,10 +547,10 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(int, group);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         WidgetSeam seam;
-        Seam::Install(&seam);
-        Fill();
+        Seam::install(&seam);
+        fill();
         MaintenanceDialog dialog;
         dialog.fromDate()->setDate(QDate(2020, 1, 1));
         dialog.toDate()->setDate(QDate(2030, 1, 1));
@@ -569,10 +569,10 @@ private Q_SLOTS:
                 QTest::keyClick(box, Qt::Key_Return);
         });
         QTest::mouseClick(target, Qt::LeftButton);
-        Seam::Install(nullptr);
+        Seam::install(nullptr);
         QVERIFY(asked);
-        QCOMPARE(Count("select count(*) from Bills"), 3);
-        QCOMPARE(Count("select count(*) from Links"), 3);
+        QCOMPARE(count("select count(*) from Bills"), 3);
+        QCOMPARE(count("select count(*) from Links"), 3);
     }
 };
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-QPushButton* ButtonOf(QWidget* window, const QString& caption) {
+QPushButton* buttonOf(QWidget* window, const QString& caption) {
     for (QPushButton* b : window->findChildren<QPushButton*>())
         if (b->text() == caption)
             return b;
@@ -36,7 +36,7 @@ QPushButton* ButtonOf(QWidget* window, const QString& caption) {
 }
 
 // The fields of each order, "|"-joined in the order asked.
-QStringList Orders(const OrderRecords::Table& t, const QStringList& keys) {
+QStringList orderTexts(const OrderRecords::Table& t, const QStringList& keys) {
     QStringList out;
     for (const QStringList& row : t.rows) {
         QStringList values;
@@ -58,13 +58,13 @@ public:
     QString spacePostCode(const QString&) override { return {}; }
 };
 
-void OpenWaybill(MemDataSet& cds) {
-    cds.LoadFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2", {});
-    cds.Append();
-    cds.SetValue("S_Man", "本店");
-    cds.SetValue("IT_Name", "开着的物品");
-    cds.SetValue("OT12", "开着的备注02");
-    cds.Post();
+void openWaybill(MemDataSet& cds) {
+    cds.loadFromQuery(Database::instance()->connection(), "select * from Bills where 1=2", {});
+    cds.append();
+    cds.setValue("S_Man", "本店");
+    cds.setValue("IT_Name", "开着的物品");
+    cds.setValue("OT12", "开着的备注02");
+    cds.post();
 }
 
 } // namespace
@@ -96,7 +96,7 @@ private Q_SLOTS:
     void clean() {
         QFETCH(QString, cell);
         QFETCH(QString, value);
-        QCOMPARE(OrderRecords::Clean(cell), value);
+        QCOMPARE(OrderRecords::clean(cell), value);
     }
 
     // Order exports of the big marketplaces, as their shops download them, mapped by
@@ -108,7 +108,7 @@ private Q_SLOTS:
         // CSV in GBK with ="…" and apostrophes, blanks after titles, one goods line per
         // row with the receiver left blank under the first.
         QTest::newRow("taobao") << "taobao.csv"
-                                << TextEncoding::EncodeGb18030(
+                                << TextEncoding::encodeGb18030(
                                        "订单编号,买家会员名,收货人姓名,收货地址 ,联系电话 ,联系手机,宝贝标题 "
                                        ",宝贝总数量,订单备注\r\n"
                                        "=\"3712345678901234567\",tb123,张三,浙江省 杭州市 西湖区 古荡街道 "
@@ -147,11 +147,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, csv);
         QFETCH(QStringList, orders);
         TestData data;
-        data.WriteFile(file, csv);
-        const SheetData sheet = SpreadsheetReader::Read(data.Path(file));
-        const QStringList keys = ColumnMapping::Propose(sheet.headers);
-        ColumnMapping::RequireReceiver(keys);
-        QCOMPARE(Orders(OrderRecords::Build(sheet, keys), Shown), orders);
+        data.writeFile(file, csv);
+        const SheetData sheet = SpreadsheetReader::read(data.path(file));
+        const QStringList keys = ColumnMapping::propose(sheet.headers);
+        ColumnMapping::requireReceiver(keys);
+        QCOMPARE(orderTexts(OrderRecords::build(sheet, keys), Shown), orders);
     }
 
     // An .xlsx with numbers stored as numbers (phones, order numbers), the receiver
@@ -165,25 +165,25 @@ private Q_SLOTS:
             {250000000001.0, "钢化膜", 2.0, "王五", "北京朝阳区三里屯路19号", 13600001111.0, ""},
             {250000000002.0, "数据线", 1.0, "赵六", "上海市浦东新区世纪大道1号", "86-13700002222", "加急"},
             {"合计", "", 4.0, "", "", "", ""}};
-        SpreadsheetWriter::Write(data.Path("jd.xlsx"), out);
-        const SheetData sheet = SpreadsheetReader::Read(data.Path("jd.xlsx"));
-        const OrderRecords::Table t = OrderRecords::Build(sheet, ColumnMapping::Propose(sheet.headers));
-        QCOMPARE(Orders(t, Shown), QStringList({"王五||13600001111|北京市|北京市|朝阳区|"
-                                                "北京朝阳区三里屯路19号|手机壳、钢化膜|3|250000000001|",
-                                                "赵六||13700002222|上海市|上海市|浦东新区|"
-                                                "上海市浦东新区世纪大道1号|数据线|1|250000000002|加急"}));
+        SpreadsheetWriter::write(data.path("jd.xlsx"), out);
+        const SheetData sheet = SpreadsheetReader::read(data.path("jd.xlsx"));
+        const OrderRecords::Table t = OrderRecords::build(sheet, ColumnMapping::propose(sheet.headers));
+        QCOMPARE(orderTexts(t, Shown), QStringList({"王五||13600001111|北京市|北京市|朝阳区|"
+                                                    "北京朝阳区三里屯路19号|手机壳、钢化膜|3|250000000001|",
+                                                    "赵六||13700002222|上海市|上海市|浦东新区|"
+                                                    "上海市浦东新区世纪大道1号|数据线|1|250000000002|加急"}));
         QCOMPARE(t.linesRead, 4);
         QCOMPARE(t.skipped, 1); // the totals row joins no order
     }
 
     void refusedWhenNothingNamesAReceiver() {
         TestData data;
-        data.WriteFile("stock.csv", "商品编码,商品名称,库存\nA1,保温杯,20\n");
-        const SheetData sheet = SpreadsheetReader::Read(data.Path("stock.csv"));
-        const QStringList keys = ColumnMapping::Propose(sheet.headers);
+        data.writeFile("stock.csv", "商品编码,商品名称,库存\nA1,保温杯,20\n");
+        const SheetData sheet = SpreadsheetReader::read(data.path("stock.csv"));
+        const QStringList keys = ColumnMapping::propose(sheet.headers);
         QCOMPARE(keys, QStringList({"", "IT_Name", ""}));
         try {
-            ColumnMapping::RequireReceiver(keys);
+            ColumnMapping::requireReceiver(keys);
             QFAIL("accepted");
         } catch (const AppError& e) {
             QVERIFY(e.text().contains("收货人姓名") && e.text().contains("收货地址"));
@@ -194,45 +194,45 @@ private Q_SLOTS:
     // first remark; in the program's own contact workbook 城市 stays the destination.
     void proposedForPlainTitles() {
         TestData data;
-        data.OpenDatabase();
-        QCOMPARE(ColumnMapping::Propose({"姓名", "城市", "公司", "备注"}),
+        data.openDatabase();
+        QCOMPARE(ColumnMapping::propose({"姓名", "城市", "公司", "备注"}),
                  QStringList({"R_Man", "R_X", "R_Comp", "R_Oth01"}));
-        QCOMPARE(ColumnMapping::Propose({"联系人", "城市", "地址(市)"}),
+        QCOMPARE(ColumnMapping::propose({"联系人", "城市", "地址(市)"}),
                  QStringList({"R_Man", "R_City", "R_X"}));
     }
 
     void mappingRememberedPerTitleSet() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         const QStringList titles{"收件人", "货号", "备注"};
-        QCOMPARE(ColumnMapping::Propose(titles), QStringList({"R_Man", "", "R_Oth01"}));
-        ColumnMapping::Remember(titles, {"R_Man", "IT_Name", "OT12"});
+        QCOMPARE(ColumnMapping::propose(titles), QStringList({"R_Man", "", "R_Oth01"}));
+        ColumnMapping::remember(titles, {"R_Man", "IT_Name", "OT12"});
         // Same titles in another order and with trailing blanks: the same set.
-        QCOMPARE(ColumnMapping::Propose({"备注 ", "收件人", "货号"}),
+        QCOMPARE(ColumnMapping::propose({"备注 ", "收件人", "货号"}),
                  QStringList({"OT12", "R_Man", "IT_Name"}));
-        QCOMPARE(ColumnMapping::Propose({"收件人", "货号"}), QStringList({"R_Man", ""}));
+        QCOMPARE(ColumnMapping::propose({"收件人", "货号"}), QStringList({"R_Man", ""}));
     }
 
     void mapFile() {
         TestData data;
-        data.OpenDatabase();
-        data.WriteFile(
+        data.openDatabase();
+        data.writeFile(
             "map.ini",
             "; columns of our sheet\r\n[map]\r\n货号=IT_Name\r\n收件人手机=r_mobile\r\n买家留言=\r\n");
         QCOMPARE(
-            ColumnMapping::FromMapFile(data.Path("map.ini"), {"收件人", "货号", "收件人手机", "买家留言"}),
+            ColumnMapping::fromMapFile(data.path("map.ini"), {"收件人", "货号", "收件人手机", "买家留言"}),
             QStringList({"R_Man", "IT_Name", "R_Mobile", ""}));
-        data.WriteFile("bad.ini", "[map]\n货号=IT_Nmae\n");
-        QVERIFY_THROWS_EXCEPTION(AppError, ColumnMapping::FromMapFile(data.Path("bad.ini"), {"货号"}));
-        data.WriteFile("none.ini", "[other]\n货号=IT_Name\n");
-        QVERIFY_THROWS_EXCEPTION(AppError, ColumnMapping::FromMapFile(data.Path("none.ini"), {"货号"}));
+        data.writeFile("bad.ini", "[map]\n货号=IT_Nmae\n");
+        QVERIFY_THROWS_EXCEPTION(AppError, ColumnMapping::fromMapFile(data.path("bad.ini"), {"货号"}));
+        data.writeFile("none.ini", "[other]\n货号=IT_Name\n");
+        QVERIFY_THROWS_EXCEPTION(AppError, ColumnMapping::fromMapFile(data.path("none.ini"), {"货号"}));
         // Files that are no mapping: empty, a picture's bytes, something huge.
-        data.WriteFile("empty.ini", "");
-        data.WriteFile("picture.ini", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00[map\x00=\xFF", 18));
-        data.WriteFile("huge.ini", "[map]\n" + QByteArray(2 * 1024 * 1024, 'x'));
+        data.writeFile("empty.ini", "");
+        data.writeFile("picture.ini", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00[map\x00=\xFF", 18));
+        data.writeFile("huge.ini", "[map]\n" + QByteArray(2 * 1024 * 1024, 'x'));
         for (const char* name : {"empty.ini", "picture.ini", "huge.ini", "missing.ini"})
             QVERIFY_THROWS_EXCEPTION(AppError,
-                                     ColumnMapping::FromMapFile(data.Path(QLatin1String(name)), {"货号"}));
+                                     ColumnMapping::fromMapFile(data.path(QLatin1String(name)), {"货号"}));
     }
 
     // 导入订单 in the batch window: the user sees the mapping, changes one field box with
@@ -240,22 +240,22 @@ private Q_SLOTS:
     // own goods, quantity and remark, the rest from the open waybill.
     void batchImportsOrders() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        data.WriteFile("orders.csv", "订单编号,收货人姓名,联系手机,收货地址,宝贝标题,宝贝总数量,规格\n"
+        data.writeFile("orders.csv", "订单编号,收货人姓名,联系手机,收货地址,宝贝标题,宝贝总数量,规格\n"
                                      "1001,张三,13800138000,浙江省 杭州市 西湖区 文三路1号,保温杯,2,红色\n"
                                      "1001,,,,马克杯,1,蓝色\n"
                                      "1002,李四,13900139000,江苏省 南京市 鼓楼区 中山路1号,T恤,1,L\n");
-        seam.fileNames = {data.Path("orders.csv")};
+        seam.fileNames = {data.path("orders.csv")};
         NoPicks pick;
         BatchPrintDialog batch(&pick, {});
-        OpenWaybill(batch.records());
-        batch.PrepareBatch();
+        openWaybill(batch.records());
+        batch.prepareBatch();
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
         bool mapped = false;
-        WhenModal<OrderImportDialog>([&mapped](OrderImportDialog* dialog) {
-            ColumnMapView* map = dialog->Map();
+        whenModal<OrderImportDialog>([&mapped](OrderImportDialog* dialog) {
+            ColumnMapView* map = dialog->map();
             QCOMPARE(map->item(4, 0)->text(), QStringLiteral("宝贝标题"));
             QCOMPARE(map->item(4, 1)->text(), QStringLiteral("保温杯 | 马克杯 | T恤"));
             QCOMPARE(map->fieldBox(4)->currentData().toString(), QStringLiteral("IT_Name"));
@@ -272,9 +272,9 @@ private Q_SLOTS:
             mapped = true;
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
-        QTest::mouseClick(ButtonOf(&batch, "导入订单"), Qt::LeftButton);
+        QTest::mouseClick(buttonOf(&batch, "导入订单"), Qt::LeftButton);
         QVERIFY(mapped);
-        QCOMPARE(batch.receivers().RecordCount(), 2);
+        QCOMPARE(batch.receivers().recordCount(), 2);
         QCOMPARE(seam.messages.last().text, QStringLiteral("表格的 3 行商品合并为 2 张快递单。"));
         // The grid shows the mapped fields after the contact columns.
         QAbstractItemModel* grid = batch.grid()->model();
@@ -282,15 +282,15 @@ private Q_SLOTS:
         for (int c = 15; c < grid->columnCount(); ++c)
             titles << grid->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles, QStringList({"订单编号", "物品名称", "物品数量", "备注02(OT12)"}));
-        QTest::mouseClick(ButtonOf(&batch, "批量打印"), Qt::LeftButton);
+        QTest::mouseClick(buttonOf(&batch, "批量打印"), Qt::LeftButton);
         QVERIFY(batch.batchOk());
         QStringList records;
-        for (int r = 0; r < batch.records().RecordCount(); ++r) {
-            batch.records().SetCurrentRow(r);
+        for (int r = 0; r < batch.records().recordCount(); ++r) {
+            batch.records().setCurrentRow(r);
             QStringList v;
             for (const char* f :
                  {"S_Man", "R_Man", "R_Mobile", "R_S", "R_Z", "R_A", "IT_Name", "IT_Num", "OT12"})
-                v << batch.records().Text(QLatin1String(f));
+                v << batch.records().text(QLatin1String(f));
             records << v.join('|');
         }
         QCOMPARE(
@@ -299,46 +299,46 @@ private Q_SLOTS:
                 {"本店|张三|13800138000|浙江省|西湖区|浙江省 杭州市 西湖区 文三路1号|保温杯、马克杯|3|红色",
                  "本店|李四|13900139000|江苏省|鼓楼区|江苏省 南京市 鼓楼区 中山路1号|T恤|1|L"}));
         // Each waybill knows its order, to be kept with its history row.
-        QCOMPARE(BatchData::OrderNumbers(batch.receivers()), QStringList({"1001", "1002"}));
+        QCOMPARE(BatchData::orderNumbers(batch.receivers()), QStringList({"1001", "1002"}));
     }
 
     // A workbook naming no receiver is refused in the mapping window; the user can still
     // choose a field and import.
     void batchRefusesAMappingWithoutReceiver() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        data.WriteFile("odd.csv", "客户,货\n张三,杯子\n");
-        seam.fileNames = {data.Path("odd.csv")};
+        data.writeFile("odd.csv", "客户,货\n张三,杯子\n");
+        seam.fileNames = {data.path("odd.csv")};
         NoPicks pick;
         BatchPrintDialog batch(&pick, {});
-        OpenWaybill(batch.records());
-        batch.PrepareBatch();
-        WhenModal<OrderImportDialog>([&seam](OrderImportDialog* dialog) {
+        openWaybill(batch.records());
+        batch.prepareBatch();
+        whenModal<OrderImportDialog>([&seam](OrderImportDialog* dialog) {
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
             QVERIFY(dialog->isVisible());
             QVERIFY(seam.messages.last().text.startsWith("表格中没有可识别的收件人列"));
-            dialog->Map()->fieldBox(0)->setCurrentIndex(dialog->Map()->fieldBox(0)->findData("R_Man"));
+            dialog->map()->fieldBox(0)->setCurrentIndex(dialog->map()->fieldBox(0)->findData("R_Man"));
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
         });
-        QTest::mouseClick(ButtonOf(&batch, "导入订单"), Qt::LeftButton);
-        QCOMPARE(batch.receivers().RecordCount(), 1);
-        QCOMPARE(batch.receivers().Text("Man"), QStringLiteral("张三"));
+        QTest::mouseClick(buttonOf(&batch, "导入订单"), Qt::LeftButton);
+        QCOMPARE(batch.receivers().recordCount(), 1);
+        QCOMPARE(batch.receivers().text("Man"), QStringLiteral("张三"));
     }
 
     // 粘贴地址: five orders from a chat pasted at once, each shown with what it lacks.
     void batchPastesSeveralOrders() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         NoPicks pick;
         BatchPrintDialog batch(&pick, {});
-        OpenWaybill(batch.records());
-        batch.PrepareBatch();
+        openWaybill(batch.records());
+        batch.prepareBatch();
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
         QStringList missing;
-        WhenModal<PasteOrdersDialog>([&missing](PasteOrdersDialog* dialog) {
+        whenModal<PasteOrdersDialog>([&missing](PasteOrdersDialog* dialog) {
             QGuiApplication::clipboard()->setText(QStringLiteral(
                 "张三 13800138000\n浙江省杭州市西湖区文三路1号\n"
                 "李四 +86 139 0013 9000 江苏南京鼓楼区中山路1号\n\n"
@@ -351,14 +351,14 @@ private Q_SLOTS:
                 missing << dialog->grid()->item(r, 0)->text() + ":" + dialog->grid()->item(r, 8)->text();
             QTest::mouseClick(dialog->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
         });
-        QTest::mouseClick(ButtonOf(&batch, "粘贴地址"), Qt::LeftButton);
+        QTest::mouseClick(buttonOf(&batch, "粘贴地址"), Qt::LeftButton);
         QCOMPARE(missing, QStringList({"张三:", "李四:", "王五:", "赵六:", "孙七:省、市/县"}));
-        QCOMPARE(batch.receivers().RecordCount(), 5);
+        QCOMPARE(batch.receivers().recordCount(), 5);
         QStringList rows;
         for (int r = 0; r < 5; ++r) {
-            batch.receivers().SetCurrentRow(r);
-            rows << batch.receivers().Text("Man") + "|" + batch.receivers().Text("Mobile") + "|" +
-                        batch.receivers().Text("X") + "|" + batch.receivers().Text("A");
+            batch.receivers().setCurrentRow(r);
+            rows << batch.receivers().text("Man") + "|" + batch.receivers().text("Mobile") + "|" +
+                        batch.receivers().text("X") + "|" + batch.receivers().text("A");
         }
         QCOMPARE(rows, QStringList({"张三|13800138000|杭州市|文三路1号", "李四|13900139000|南京市|中山路1号",
                                     "王五|137****0000|深圳市|科技园1号",

@@ -37,7 +37,7 @@ struct PdfPrinter {
 };
 
 // Runs the steps on the preview window once it is shown modally.
-void OnPreview(std::function<void(PreviewDialog*)> steps) {
+void onPreview(std::function<void(PreviewDialog*)> steps) {
     QTimer::singleShot(0, [steps] {
         auto* preview = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget());
         QVERIFY(preview);
@@ -46,20 +46,20 @@ void OnPreview(std::function<void(PreviewDialog*)> steps) {
     });
 }
 
-void OpenWaybill(TestData& data, const QString& afterPrint = "OP2") {
-    data.OpenDatabase();
-    TestData::AddCodes({"P1", "P2"});
-    TestData::AddTemplate("带单号", Layout);
-    WriteIniStr("config.ini", "option", "default", "带单号");
-    WriteIniStr("config.ini", "option", "AfterPrint", afterPrint);
-    WriteIniStr("config.ini", "option", "NewDocType", "OP1");
+void openWaybill(TestData& data, const QString& afterPrint = "OP2") {
+    data.openDatabase();
+    TestData::addCodes({"P1", "P2"});
+    TestData::addTemplate("带单号", Layout);
+    writeIniStr("config.ini", "option", "default", "带单号");
+    writeIniStr("config.ini", "option", "AfterPrint", afterPrint);
+    writeIniStr("config.ini", "option", "NewDocType", "OP1");
 }
 
-void FillValid(MainWindow& w) {
-    MemDataSet& cds = w.Doc().record();
-    cds.Edit();
+void fillValid(MainWindow& w) {
+    MemDataSet& cds = w.doc().record();
+    cds.edit();
     for (const char* f : {"S_Man", "R_Man", "S_Tel", "R_Tel", "S_A", "R_A"})
-        cds.SetValue(QLatin1String(f), QStringLiteral("V") + QLatin1String(f));
+        cds.setValue(QLatin1String(f), QStringLiteral("V") + QLatin1String(f));
 }
 
 } // namespace
@@ -69,93 +69,93 @@ class TestPrint : public QObject {
 private Q_SLOTS:
     void printSendsPagesAndSavesHistory() {
         TestData data;
-        OpenWaybill(data);
+        openWaybill(data);
         QTemporaryDir out;
         PdfPrinter printer(out.path());
         MainWindow w;
-        FillValid(w);
-        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("P1"));
-        w.Action("Action1")->trigger(); // Ctrl+P runs the print command
+        fillValid(w);
+        QCOMPARE(w.doc().record().text("BillNo"), QStringLiteral("P1"));
+        w.action("Action1")->trigger(); // Ctrl+P runs the print command
         QCOMPARE(printer.jobs, 1);
-        const auto words = PdfProbe::Words(out.filePath("job1.pdf"));
-        QCOMPARE(PdfProbe::Find(words, "P1").page, 0);
-        QCOMPARE(PdfProbe::Find(words, "VR_Man").page, 0);
-        QSizeF size = PdfProbe::PageSize(out.filePath("job1.pdf"));
+        const auto words = PdfProbe::words(out.filePath("job1.pdf"));
+        QCOMPARE(PdfProbe::find(words, "P1").page, 0);
+        QCOMPARE(PdfProbe::find(words, "VR_Man").page, 0);
+        QSizeF size = PdfProbe::pageSize(out.filePath("job1.pdf"));
         QVERIFY(qAbs(size.width() - 200 / 25.4 * 72) < 0.5);
-        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 1);
-        QCOMPARE(w.Doc().record().Text("R_Man"), QStringLiteral("VR_Man")); // OP2 keeps the printed waybill
+        QCOMPARE(TestData::flagOf("P1"), QStringLiteral("Y"));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 1);
+        QCOMPARE(w.doc().record().text("R_Man"), QStringLiteral("VR_Man")); // OP2 keeps the printed waybill
     }
 
     void cancelledDialogChangesNothing() {
         TestData data;
-        OpenWaybill(data);
+        openWaybill(data);
         QTemporaryDir out;
         PdfPrinter printer(out.path(), false);
         MainWindow w;
-        FillValid(w);
-        w.Action("actPrint")->trigger();
+        fillValid(w);
+        w.action("actPrint")->trigger();
         QCOMPARE(printer.jobs, 1);
-        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("A"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(TestData::flagOf("P1"), QStringLiteral("A"));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 0);
     }
 
     void previewPrintsTwiceSavesOnce() {
         TestData data;
-        OpenWaybill(data, "op1");
+        openWaybill(data, "op1");
         QTemporaryDir out;
         PdfPrinter printer(out.path());
         MainWindow w;
-        FillValid(w);
+        fillValid(w);
         int historyDuringPreview = -1;
-        OnPreview([&](PreviewDialog* preview) {
+        onPreview([&](PreviewDialog* preview) {
             QCOMPARE(preview->statusText(), QStringLiteral("第 1 页 共 1 页"));
             preview->printPages();
-            historyDuringPreview = Database::Instance()->Scalar("select count(*) from Bills").toInt();
+            historyDuringPreview = Database::instance()->scalar("select count(*) from Bills").toInt();
             preview->printPages(); // printed already: asked, and 否 by default
         });
-        w.Action("actPriview")->trigger();
+        w.action("actPriview")->trigger();
         QCOMPARE(printer.jobs, 1);
         QCOMPARE(historyDuringPreview, 1); // recorded when it went out, not when the preview closed
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 1);
-        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 1);
+        QCOMPARE(TestData::flagOf("P1"), QStringLiteral("Y"));
         // AfterPrint "op1": a new waybill with the next number.
-        QCOMPARE(w.Doc().record().Text("R_Man"), QString());
-        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("P2"));
+        QCOMPARE(w.doc().record().text("R_Man"), QString());
+        QCOMPARE(w.doc().record().text("BillNo"), QStringLiteral("P2"));
     }
 
     void exportIsNotAPrint() {
         TestData data;
-        OpenWaybill(data);
+        openWaybill(data);
         ScriptedSeam seam;
         QTemporaryDir out;
         seam.fileNames = {out.filePath("export.pdf"), out.filePath("page.png")};
         MainWindow w;
-        FillValid(w);
-        OnPreview([](PreviewDialog* preview) {
+        fillValid(w);
+        onPreview([](PreviewDialog* preview) {
             QVERIFY(preview->exportPdf());
             QVERIFY(preview->exportImages());
         });
-        w.Action("actPriview")->trigger();
+        w.action("actPriview")->trigger();
         QVERIFY(QFile::exists(out.filePath("export.pdf")));
         QCOMPARE(QImage(out.filePath("page.png")).size(), QSize(2362, 1772)); // 200 x 150 mm at 300 dpi
-        QCOMPARE(PdfProbe::Find(PdfProbe::Words(out.filePath("export.pdf")), "VR_Man").page, 0);
-        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("A"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(PdfProbe::find(PdfProbe::words(out.filePath("export.pdf")), "VR_Man").page, 0);
+        QCOMPARE(TestData::flagOf("P1"), QStringLiteral("A"));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 0);
     }
 
     // Before anything is printed, the preview outlines the values that will be cut, page by
     // page, and says so under the page.
     void previewMarksCutValues() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         MemDataSet cds;
-        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
+        cds.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
         for (const QString& name : {QStringLiteral("短"), QString(60, QChar(0x957F))}) {
-            cds.Append();
-            cds.SetValue("R_Man", name);
+            cds.append();
+            cds.setValue("R_Man", name);
         }
-        cds.Post();
+        cds.post();
         ReportPage page;
         page.widthMm = 60;
         page.heightMm = 30;
@@ -191,14 +191,14 @@ private Q_SLOTS:
 
     void previewNavigation() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         MemDataSet cds;
-        cds.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
+        cds.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
         for (const char* name : {"A", "B", "C"}) {
-            cds.Append();
-            cds.SetValue("R_Man", QLatin1String(name));
+            cds.append();
+            cds.setValue("R_Man", QLatin1String(name));
         }
-        cds.Post();
+        cds.post();
         ReportPage page;
         page.dataSet = &cds;
         PreviewDialog preview(page);
@@ -206,9 +206,9 @@ private Q_SLOTS:
         preview.showPage(5);
         QCOMPARE(preview.statusText(), QStringLiteral("第 3 页 共 3 页"));
         preview.showPage(-1);
-        QCOMPARE(preview.CurrentPage(), 0);
+        QCOMPARE(preview.currentPage(), 0);
         preview.setZoom(100);
-        QCOMPARE(preview.Zoom(), 4.0);
+        QCOMPARE(preview.zoom(), 4.0);
     }
 };
 

@@ -49,7 +49,7 @@ namespace {
 const QString NumberTemplate =
     "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n";
 
-int RunProgram(const QString& dataDir, const QStringList& args) {
+int runProgram(const QString& dataDir, const QStringList& args) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", dataDir} + args);
@@ -59,30 +59,30 @@ int RunProgram(const QString& dataDir, const QStringList& args) {
 }
 
 // A station's data: a numbered template chosen, a default sender, numbers P1..P4.
-void PrepareStation(TestData& data) {
-    data.OpenDatabase();
-    TestData::AddCodes({"P1", "P2", "P3", "P4"});
-    TestData::AddTemplate(
+void prepareStation(TestData& data) {
+    data.openDatabase();
+    TestData::addCodes({"P1", "P2", "P3", "P4"});
+    TestData::addTemplate(
         "带单号",
         "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=10\r\nTop=10\r\nWidth=200\r\nHeight=30\r\n"
         "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=60\r\nWidth=200\r\nHeight=30\r\n"
         "[S01_R_Tel]\r\nFieldName=R_Tel\r\nLeft=10\r\nTop=110\r\nWidth=200\r\nHeight=30\r\n"
         "[S01_R_A]\r\nFieldName=R_A\r\nLeft=10\r\nTop=160\r\nWidth=300\r\nHeight=30\r\n",
         12, 8);
-    Database::Instance()->Exec(
+    Database::instance()->exec(
         "insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '店主', '0571-1', '杭州', 1)");
-    WriteIniStr("config.ini", "option", "default", "带单号");
-    WriteIniStr("config.ini", "option", "FirstStart", "done");
-    Startup::CloseDataStore();
+    writeIniStr("config.ini", "option", "default", "带单号");
+    writeIniStr("config.ini", "option", "FirstStart", "done");
+    Startup::closeDataStore();
 }
 
 // The station started as the desktop program runs `scenario` (a child process), says
 // "PRINTED" when it is at the moment in question, and is killed there. The data directory
 // is then opened as the next start opens it.
-void KillAtTheMoment(TestData& data, const QString& scenario) {
+void killAtTheMoment(TestData& data, const QString& scenario) {
     QProcess station;
     station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    station.start(QCoreApplication::applicationFilePath(), {"--station", scenario, data.Dir()});
+    station.start(QCoreApplication::applicationFilePath(), {"--station", scenario, data.dir()});
     QVERIFY(station.waitForStarted());
     QByteArray said;
     while (!said.contains("PRINTED") && station.state() == QProcess::Running &&
@@ -91,11 +91,11 @@ void KillAtTheMoment(TestData& data, const QString& scenario) {
     QVERIFY2(said.contains("PRINTED"), said.constData());
     station.kill();
     QVERIFY(station.waitForFinished());
-    data.OpenDatabase();
+    data.openDatabase();
 }
 
 // The waybill numbers (a letter and digits) on the pages of these print jobs, in order.
-QStringList NumbersIn(const QStringList& jobs) {
+QStringList numbersIn(const QStringList& jobs) {
     static const QRegularExpression number("^[PJ]\\d+$");
     QStringList numbers;
     for (const QString& job : jobs) {
@@ -111,11 +111,11 @@ QStringList NumbersIn(const QStringList& jobs) {
 }
 
 // What the station's printer (PDF files in its data directory) was sent.
-QStringList NumbersOnPaper(const QString& dir) {
+QStringList numbersOnPaper(const QString& dir) {
     QStringList jobs;
     for (const QString& job : QDir(dir).entryList({"job*.pdf"}, QDir::Files, QDir::Name))
         jobs << QDir(dir).filePath(job);
-    return NumbersIn(jobs);
+    return numbersIn(jobs);
 }
 
 // The desktop program, as a user works it, in a child process.
@@ -123,8 +123,8 @@ class Station {
 public:
     explicit Station(const QString& dir) {
         QStringList args{"corvane", "--data-dir", dir};
-        Startup::OpenDataStore(&args);
-        Seam::Install(&m_seam);
+        Startup::openDataStore(&args);
+        Seam::install(&m_seam);
         PrintCommands::setPrinterChooser([dir](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QDir(dir).filePath(
@@ -137,28 +137,28 @@ public:
     ~Station() {
         m_window.reset();
         PrintCommands::setPrinterChooser({});
-        Seam::Install(nullptr);
+        Seam::install(nullptr);
     }
-    void TypeInto(const char* field, const QString& text) {
+    void typeInto(const char* field, const QString& text) {
         for (FieldEdit* e : m_window->formPanel()->findChildren<FieldEdit*>())
-            if (e->DataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
+            if (e->dataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
                 QTest::mouseClick(e->viewport(), Qt::LeftButton);
                 QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-                Type(e, text);
+                type(e, text);
                 return;
             }
     }
     // The key on the main window, active again once a message box is gone (the offscreen
     // platform gives it back no focus by itself, a window manager does).
-    void Press(Qt::Key key) {
+    void press(Qt::Key key) {
         m_window->activateWindow();
         if (!QTest::qWaitForWindowActive(m_window.get()))
             qFatal("the main window did not become active");
         QTest::keyClick(m_window.get(), key);
     }
     // Answers the next question box with a key (Enter takes its default button) or a click.
-    static void Answer(const QString& button) {
-        WhenModal<QMessageBox>([button](QMessageBox* box) {
+    static void answer(const QString& button) {
+        whenModal<QMessageBox>([button](QMessageBox* box) {
             if (button.isEmpty())
                 QTest::keyClick(box, Qt::Key_Return);
             else
@@ -168,7 +168,7 @@ public:
         });
     }
     // Tells the test it is at the moment in question, then works on until it is killed.
-    static int Printed() {
+    static int printed() {
         std::puts("PRINTED");
         std::fflush(stdout);
         for (;;)
@@ -180,36 +180,36 @@ private:
     std::unique_ptr<MainWindow> m_window;
 };
 
-int RunStation(const QString& scenario, const QString& dir) {
+int runStation(const QString& scenario, const QString& dir) {
     Station station(dir);
-    station.TypeInto("R_Man", "张三");
-    station.TypeInto("R_A", "西湖区文三路100号");
+    station.typeInto("R_Man", "张三");
+    station.typeInto("R_A", "西湖区文三路100号");
     if (scenario == "preview") {
         // 打印 in the preview; killed while the preview is still open.
-        station.TypeInto("R_Tel", "13800000000");
-        WhenModal<PreviewDialog>([](PreviewDialog* preview) {
+        station.typeInto("R_Tel", "13800000000");
+        whenModal<PreviewDialog>([](PreviewDialog* preview) {
             for (QToolButton* button : preview->findChildren<QToolButton*>())
                 if (button->text() == QStringLiteral("打印"))
                     QTest::mouseClick(button, Qt::LeftButton);
-            Station::Printed();
+            Station::printed();
         });
-        station.Press(Qt::Key_F11);
+        station.press(Qt::Key_F11);
     } else if (scenario == "again") {
         // Printed; F12 again answered with Enter (否); another receiver; F12.
-        station.TypeInto("R_Tel", "13800000000");
-        station.Press(Qt::Key_F12);
-        Station::Answer({});
-        station.Press(Qt::Key_F12);
-        station.TypeInto("R_Man", "李四");
-        station.Press(Qt::Key_F12);
-        return Station::Printed();
+        station.typeInto("R_Tel", "13800000000");
+        station.press(Qt::Key_F12);
+        Station::answer({});
+        station.press(Qt::Key_F12);
+        station.typeInto("R_Man", "李四");
+        station.press(Qt::Key_F12);
+        return Station::printed();
     } else if (scenario == "unchecked") {
         // No receiver phone: F12 refused with Enter (否), then printed with 是.
-        Station::Answer({});
-        station.Press(Qt::Key_F12);
-        Station::Answer(QStringLiteral("是"));
-        station.Press(Qt::Key_F12);
-        return Station::Printed();
+        Station::answer({});
+        station.press(Qt::Key_F12);
+        Station::answer(QStringLiteral("是"));
+        station.press(Qt::Key_F12);
+        return Station::printed();
     }
     return 2;
 }
@@ -238,21 +238,21 @@ private Q_SLOTS:
         if (!m_cups->failure().isEmpty())
             QSKIP(qPrintable("no print queue here: " + m_cups->failure()));
         TestData data;
-        PrepareStation(data);
-        data.OpenDatabase();
+        prepareStation(data);
+        data.openDatabase();
         QStringList codes;
         for (int i = 1; i <= 2800; ++i)
             codes << QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0'));
-        TestData::AddCodes(codes);
-        Startup::CloseDataStore();
+        TestData::addCodes(codes);
+        Startup::closeDataStore();
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < 400; ++i)
             csv +=
                 QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
-        data.WriteFile("r.csv", csv);
+        data.writeFile("r.csv", csv);
         const QStringList print{
-            "--data-dir",       data.Dir(),         "print",     "--template", "带单号", "--receivers",
-            data.Path("r.csv"), "--sender-default", "--printer", "SafetyQueue"};
+            "--data-dir",       data.dir(),         "print",     "--template", "带单号", "--receivers",
+            data.path("r.csv"), "--sender-default", "--printer", "SafetyQueue"};
         const int before = int(m_cups->jobs().size());
         QElapsedTimer timer;
         timer.start();
@@ -274,18 +274,18 @@ private Q_SLOTS:
             int jobs = -1;
             for (int settled = 0; settled < 3; QTest::qWait(500))
                 settled = std::exchange(jobs, int(m_cups->jobs().size())) == jobs ? settled + 1 : 0;
-            data.OpenDatabase(); // the next start
-            const QStringList onPaper = NumbersIn(m_cups->jobs().mid(before));
+            data.openDatabase(); // the next start
+            const QStringList onPaper = numbersIn(m_cups->jobs().mid(before));
             QCOMPARE(QSet<QString>(onPaper.cbegin(), onPaper.cend()).size(), onPaper.size());
-            QCOMPARE(TestData::Joined("select CODE from CODES where FLAG='A'"), QString());
+            QCOMPARE(TestData::joined("select CODE from CODES where FLAG='A'"), QString());
             const QStringList used =
-                TestData::Joined("select CODE from CODES where FLAG='Y' order by ID").split(',');
-            const QStringList recorded = TestData::Joined("select BillNo from Bills order by ID").split(',');
+                TestData::joined("select CODE from CODES where FLAG='Y' order by ID").split(',');
+            const QStringList recorded = TestData::joined("select BillNo from Bills order by ID").split(',');
             for (const QString& number : onPaper)
                 QVERIFY2(
                     used.contains(number) && recorded.contains(number),
                     qPrintable(QStringLiteral("run %1: %2 printed but not recorded").arg(run).arg(number)));
-            Startup::CloseDataStore();
+            Startup::closeDataStore();
         }
     }
 
@@ -294,17 +294,17 @@ private Q_SLOTS:
     // next program on the same data deletes the log this one still writes into.
     void fileDialogKeepsTheDatabaseLocks() {
         TestData data;
-        data.OpenDatabase();
-        TestData::AddCodes({"SF001", "SF002", "SF003"});
-        TestData::AddTemplate("单号模板", NumberTemplate);
-        const QString wal = data.Path("DB.db-wal");
+        data.openDatabase();
+        TestData::addCodes({"SF001", "SF002", "SF003"});
+        TestData::addTemplate("单号模板", NumberTemplate);
+        const QString wal = data.path("DB.db-wal");
         QVERIFY(QFileInfo::exists(wal));
         const QString before = QDir::currentPath();
-        QDir::setCurrent(data.Dir());
+        QDir::setCurrent(data.dir());
         WidgetSeam seam;
-        Seam::Install(&seam);
+        Seam::install(&seam);
         bool listed = false;
-        WhenModal<QFileDialog>([&listed](QFileDialog* dialog) {
+        whenModal<QFileDialog>([&listed](QFileDialog* dialog) {
             const auto close = qScopeGuard([dialog] { QTest::keyClick(dialog, Qt::Key_Escape); });
             auto* model = dialog->findChild<QFileSystemModel*>();
             QVERIFY(model);
@@ -320,35 +320,35 @@ private Q_SLOTS:
             }
             listed = true;
         });
-        QCOMPARE(seam.OpenFileName("导入模板", "模板文件 (*.dat)|*.dat"), QString());
-        Seam::Install(nullptr);
+        QCOMPARE(seam.openFileName("导入模板", "模板文件 (*.dat)|*.dat"), QString());
+        Seam::install(nullptr);
         QDir::setCurrent(before);
         QVERIFY(listed);
 
         // Another program on the same data ends while this one still works on it.
-        QCOMPARE(RunProgram(data.Dir(), {"backup", data.Path("copy.db")}), 0);
+        QCOMPARE(runProgram(data.dir(), {"backup", data.path("copy.db")}), 0);
         QVERIFY2(QFileInfo::exists(wal), "the other program removed the log this program writes into");
-        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection(), true), QStringLiteral("SF001"));
-        QCOMPARE(RunProgram(data.Dir(), {"print", "--template", "单号模板", "--pdf", data.Path("a.pdf"),
+        QCOMPARE(NumberPool::draw(Database::instance()->connection(), true), QStringLiteral("SF001"));
+        QCOMPARE(runProgram(data.dir(), {"print", "--template", "单号模板", "--pdf", data.path("a.pdf"),
                                          "--as-printed", "--no-history"}),
                  0);
         // This program goes on writing; everything both programs wrote survives it.
-        QCOMPARE(NumberPool::Draw(Database::Instance()->Connection(), true), QStringLiteral("SF003"));
-        Startup::CloseDataStore();
-        data.OpenDatabase();
-        QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,Y,A"));
+        QCOMPARE(NumberPool::draw(Database::instance()->connection(), true), QStringLiteral("SF003"));
+        Startup::closeDataStore();
+        data.openDatabase();
+        QCOMPARE(TestData::joined("select FLAG from CODES order by ID"), QStringLiteral("A,Y,A"));
     }
 
     // 打印 in the preview sends the job at once: it is recorded then, not when the preview
     // closes, so a program killed with the preview open has printed nothing unrecorded.
     void previewPrintRecordedAtOnce() {
         TestData data;
-        PrepareStation(data);
-        KillAtTheMoment(data, "preview");
-        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+        prepareStation(data);
+        killAtTheMoment(data, "preview");
+        QCOMPARE(numbersOnPaper(data.dir()), QStringList{"P1"});
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"),
                  QStringLiteral("P1Y,P2N,P3N,P4N"));
-        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills"), QStringLiteral("张三P1"));
+        QCOMPARE(TestData::joined("select R_Man || BillNo from Bills"), QStringLiteral("张三P1"));
     }
 
     // A printed waybill printed again is asked about (Enter: 否, nothing printed); another
@@ -356,12 +356,12 @@ private Q_SLOTS:
     // printed waybill with its own history row, whenever the program is killed.
     void printedWaybillNeverPrintsItsNumberAgain() {
         TestData data;
-        PrepareStation(data);
-        KillAtTheMoment(data, "again");
-        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList({"P1", "P2"}));
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+        prepareStation(data);
+        killAtTheMoment(data, "again");
+        QCOMPARE(numbersOnPaper(data.dir()), QStringList({"P1", "P2"}));
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"),
                  QStringLiteral("P1Y,P2Y,P3N,P4N"));
-        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"),
+        QCOMPARE(TestData::joined("select R_Man || BillNo from Bills order by ID"),
                  QStringLiteral("张三P1,李四P2"));
     }
 
@@ -369,30 +369,30 @@ private Q_SLOTS:
     // anyway, its number is used, with the reason.
     void refusedWaybillAskedBeforePrinting() {
         TestData data;
-        PrepareStation(data);
-        KillAtTheMoment(data, "unchecked");
-        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+        prepareStation(data);
+        killAtTheMoment(data, "unchecked");
+        QCOMPARE(numbersOnPaper(data.dir()), QStringList{"P1"});
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"),
                  QStringLiteral("P1Y,P2N,P3N,P4N"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
-        QCOMPARE(TestData::Joined("select CODE || ':' || Note from CodeNotes"),
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(TestData::joined("select CODE || ':' || Note from CodeNotes"),
                  QStringLiteral("P1:收件人电话不能为空, 放弃保存"));
     }
 
     // A reprint keeps its number and row and counts the print; asked with 是.
     void reprintCountsThePrint() {
         TestData data;
-        PrepareStation(data);
-        Station station(data.Dir());
-        station.TypeInto("R_Man", "张三");
-        station.TypeInto("R_A", "西湖区文三路100号");
-        station.TypeInto("R_Tel", "13800000000");
-        station.Press(Qt::Key_F12);
-        Station::Answer(QStringLiteral("是"));
-        station.Press(Qt::Key_F12);
-        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList({"P1", "P1"}));
-        QCOMPARE(TestData::Joined("select BillNo || ':' || PrintCount from Bills"), QStringLiteral("P1:1"));
-        QCOMPARE(TestData::FlagOf("P2"), QStringLiteral("N"));
+        prepareStation(data);
+        Station station(data.dir());
+        station.typeInto("R_Man", "张三");
+        station.typeInto("R_A", "西湖区文三路100号");
+        station.typeInto("R_Tel", "13800000000");
+        station.press(Qt::Key_F12);
+        Station::answer(QStringLiteral("是"));
+        station.press(Qt::Key_F12);
+        QCOMPARE(numbersOnPaper(data.dir()), QStringList({"P1", "P1"}));
+        QCOMPARE(TestData::joined("select BillNo || ':' || PrintCount from Bills"), QStringLiteral("P1:1"));
+        QCOMPARE(TestData::flagOf("P2"), QStringLiteral("N"));
     }
 
     // A restore of a backup taken before the last prints, asked first (Enter: 否, nothing
@@ -400,47 +400,47 @@ private Q_SLOTS:
     // afterwards, and the next prints take numbers no parcel carries.
     void restoreFreesNoNumberOnPaper() {
         TestData data;
-        PrepareStation(data);
-        data.OpenDatabase();
+        prepareStation(data);
+        data.openDatabase();
         QStringList codes;
         for (int i = 1; i <= 1200; ++i)
             codes << QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0'));
-        TestData::AddCodes(codes);
-        Database::Instance()->Exec("delete from CODES where CODE like 'P%'");
-        DataMaintenance::Backup(data.Path("before.db"));
+        TestData::addCodes(codes);
+        Database::instance()->exec("delete from CODES where CODE like 'P%'");
+        DataMaintenance::backup(data.path("before.db"));
         QByteArray csv = "联系人,手机,地址\n";
         for (int i = 0; i < 300; ++i)
             csv +=
                 QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
-        data.WriteFile("r.csv", csv);
+        data.writeFile("r.csv", csv);
         auto print = [&data](const QString& pdf) {
             return QStringList{"print",       "--template",       "带单号",
-                               "--receivers", data.Path("r.csv"), "--sender-default",
-                               "--pdf",       data.Path(pdf),     "--as-printed"};
+                               "--receivers", data.path("r.csv"), "--sender-default",
+                               "--pdf",       data.path(pdf),     "--as-printed"};
         };
-        QCOMPARE(RunProgram(data.Dir(), print("job1.pdf")), 0);
+        QCOMPARE(runProgram(data.dir(), print("job1.pdf")), 0);
         ScriptedSeam seam;
-        QVERIFY(!DataMaintenance::Restore(data.Path("before.db")));
+        QVERIFY(!DataMaintenance::restore(data.path("before.db")));
         QCOMPARE(seam.questions.value(0),
                  QStringLiteral("确认|备份之后又打印了 300 "
                                 "张快递单，恢复后这些打印历史将不存在，单号仍标为已使用。是否继续？"));
         QCOMPARE(seam.defaults.value(0), Answer::No);
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 300);
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 300);
 
         QProcess other;
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        other.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", data.Dir()} + print("job2.pdf"));
+        other.start(QStringLiteral(CORVANE_EXE), QStringList{"--data-dir", data.dir()} + print("job2.pdf"));
         QTRY_VERIFY_WITH_TIMEOUT(
-            Database::Instance()->Scalar("select count(*) from CODES where FLAG='A'").toInt() > 0, 30000);
+            Database::instance()->scalar("select count(*) from CODES where FLAG='A'").toInt() > 0, 30000);
         seam.answers = {true};
-        QVERIFY(DataMaintenance::Restore(data.Path("before.db")));
+        QVERIFY(DataMaintenance::restore(data.path("before.db")));
         QVERIFY(other.waitForFinished(60000));
         QCOMPARE(other.exitCode(), 0);
-        QCOMPARE(RunProgram(data.Dir(), print("job3.pdf")), 0);
-        const QStringList onPaper = NumbersOnPaper(data.Dir());
+        QCOMPARE(runProgram(data.dir(), print("job3.pdf")), 0);
+        const QStringList onPaper = numbersOnPaper(data.dir());
         QCOMPARE(onPaper.size(), 900);
         QCOMPARE(QSet<QString>(onPaper.cbegin(), onPaper.cend()).size(), 900);
-        const QString used = TestData::Joined("select CODE from CODES where FLAG='Y' order by ID");
+        const QString used = TestData::joined("select CODE from CODES where FLAG='Y' order by ID");
         for (const QString& number : onPaper)
             QVERIFY2(used.contains(number), qPrintable(number + " is on paper and free"));
     }
@@ -448,19 +448,19 @@ private Q_SLOTS:
     // A healthy store on a full disk is said to be on a full disk, not damaged, and stays
     // as it was.
     void fullDiskIsNotADamagedStore() {
-        if (const QString why = SmallDisk::Unavailable(); !why.isEmpty())
+        if (const QString why = SmallDisk::unavailable(); !why.isEmpty())
             QSKIP(qPrintable(why));
         TestData data;
-        PrepareStation(data);
+        prepareStation(data);
         QTemporaryDir disk;
         const SmallDisk::Result r =
-            SmallDisk::Run(disk.filePath("mnt"), 2048,
+            SmallDisk::run(disk.filePath("mnt"), 2048,
                            QStringLiteral("cp '%1/DB.db' '%1/config.ini' \"$DISK\"/ && dd if=/dev/zero "
                                           "of=\"$DISK/filler\" bs=4k 2>/dev/null\n"
                                           "\"$CORVANE\" --data-dir \"$DISK\" print --template 带单号 --set "
                                           "R_Man=x --pdf '%1/x.pdf' --as-printed --no-history\n"
                                           "echo \"rc=$?\"; cmp '%1/DB.db' \"$DISK/DB.db\" && echo same")
-                               .arg(data.Dir()));
+                               .arg(data.dir()));
         QVERIFY2(r.out.contains("rc=1") && r.out.contains("same"), qPrintable(r.out + r.err));
         QVERIFY2(r.err.contains("磁盘已满") && !r.err.contains("已损坏"), qPrintable(r.err));
     }
@@ -470,53 +470,53 @@ private Q_SLOTS:
     // gives its numbers back. Never a PDF carrying free numbers.
     void asPrintedOutputNeverCarriesFreeNumbers() {
         TestData data;
-        PrepareStation(data);
-        data.OpenDatabase();
-        TestData::FailInserts("Bills");
-        Startup::CloseDataStore();
+        prepareStation(data);
+        data.openDatabase();
+        TestData::failInserts("Bills");
+        Startup::closeDataStore();
         const QStringList print{"print",       "--template",
                                 "带单号",      "--set",
                                 "R_Man=甲",    "--set",
                                 "R_Tel=1",     "--set",
                                 "R_A=a",       "--sender-default",
-                                "--pdf",       data.Path("job1.pdf"),
+                                "--pdf",       data.path("job1.pdf"),
                                 "--as-printed"};
-        QCOMPARE(RunProgram(data.Dir(), print), 3);
-        QCOMPARE(NumbersOnPaper(data.Dir()), QStringList{"P1"});
-        data.OpenDatabase(); // a start while the database still refuses: P1 stays held
-        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("A"));
-        TestData::AllowInserts("Bills");
-        Startup::CloseDataStore();
-        data.OpenDatabase(); // and the next one records it
-        QCOMPARE(TestData::FlagOf("P1"), QStringLiteral("Y"));
-        QCOMPARE(TestData::Joined("select BillNo from Bills"), QStringLiteral("P1"));
-        Startup::CloseDataStore();
+        QCOMPARE(runProgram(data.dir(), print), 3);
+        QCOMPARE(numbersOnPaper(data.dir()), QStringList{"P1"});
+        data.openDatabase(); // a start while the database still refuses: P1 stays held
+        QCOMPARE(TestData::flagOf("P1"), QStringLiteral("A"));
+        TestData::allowInserts("Bills");
+        Startup::closeDataStore();
+        data.openDatabase(); // and the next one records it
+        QCOMPARE(TestData::flagOf("P1"), QStringLiteral("Y"));
+        QCOMPARE(TestData::joined("select BillNo from Bills"), QStringLiteral("P1"));
+        Startup::closeDataStore();
 
-        QVERIFY(QDir(data.Path("unrecorded")).removeRecursively());
-        data.WriteFile("unrecorded", "not a folder");
-        QCOMPARE(RunProgram(data.Dir(), QStringList(print).replaceInStrings("job1.pdf", "job2.pdf")), 1);
-        QVERIFY(!QFile::exists(data.Path("job2.pdf")));
-        data.OpenDatabase();
-        QCOMPARE(TestData::FlagOf("P2"), QStringLiteral("N"));
+        QVERIFY(QDir(data.path("unrecorded")).removeRecursively());
+        data.writeFile("unrecorded", "not a folder");
+        QCOMPARE(runProgram(data.dir(), QStringList(print).replaceInStrings("job1.pdf", "job2.pdf")), 1);
+        QVERIFY(!QFile::exists(data.path("job2.pdf")));
+        data.openDatabase();
+        QCOMPARE(TestData::flagOf("P2"), QStringLiteral("N"));
     }
 
     // Files the user names for an import or an export, or a template names for a picture:
     // the database's files are refused before anything opens them.
     void databaseFilesAreRefusedEverywhere() {
         TestData data;
-        data.OpenDatabase();
-        const QString wal = data.Path("DB.db-wal");
-        const QString db = data.Path("DB.db");
-        QVERIFY(QFile::link(db, data.Path("link.db")));
+        data.openDatabase();
+        const QString wal = data.path("DB.db-wal");
+        const QString db = data.path("DB.db");
+        QVERIFY(QFile::link(db, data.path("link.db")));
         const std::pair<const char*, std::function<void()>> uses[] = {
-            {"read a sheet", [&] { SpreadsheetReader::Read(wal); }},
-            {"read a sheet through a link", [&] { SpreadsheetReader::Read(data.Path("link.db")); }},
-            {"write a sheet", [&] { SpreadsheetWriter::Write(db, SheetOut{}); }},
-            {"import a template", [&] { TemplatePacket::Load(data.Path("DB.db-shm")); }},
-            {"export a template", [&] { TemplatePacket::FromTemplateRow(1).Save(db); }},
-            {"export a PDF", [&] { ReportRenderer::WritePdf(ReportPage(), wal); }},
-            {"export a picture", [&] { ReportRenderer::WriteImage(QImage(4, 4, QImage::Format_RGB32), db); }},
-            {"read a column map", [&] { ColumnMapping::FromMapFile(wal, {}); }},
+            {"read a sheet", [&] { SpreadsheetReader::read(wal); }},
+            {"read a sheet through a link", [&] { SpreadsheetReader::read(data.path("link.db")); }},
+            {"write a sheet", [&] { SpreadsheetWriter::write(db, SheetOut{}); }},
+            {"import a template", [&] { TemplatePacket::load(data.path("DB.db-shm")); }},
+            {"export a template", [&] { TemplatePacket::fromTemplateRow(1).save(db); }},
+            {"export a PDF", [&] { ReportRenderer::writePdf(ReportPage(), wal); }},
+            {"export a picture", [&] { ReportRenderer::writeImage(QImage(4, 4, QImage::Format_RGB32), db); }},
+            {"read a column map", [&] { ColumnMapping::fromMapFile(wal, {}); }},
         };
         for (const auto& [what, use] : uses) {
             QString refused;
@@ -528,7 +528,7 @@ private Q_SLOTS:
             QVERIFY2(refused.contains("正在使用的数据库文件"), what);
         }
         QVERIFY(QFileInfo(db).size() > 0);
-        QCOMPARE(RunProgram(data.Dir(), {"backup", data.Path("copy.db")}), 0);
+        QCOMPARE(runProgram(data.dir(), {"backup", data.path("copy.db")}), 0);
         QVERIFY2(QFileInfo::exists(wal), "a refusal opened the database's files");
     }
 };
@@ -536,7 +536,7 @@ private Q_SLOTS:
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--station") == 0)
-        return RunStation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return runStation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestPrintSafety test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -22,7 +22,7 @@ constexpr double PtPerPx = 72.0 / 96.0;
 
 // Each word of a value must start at its object's left edge (plus the text gap) and lie
 // within its object vertically (where a value is on the page more than once, one of them).
-void ExpectAt(const QList<PdfWord>& words, const QString& text, QPoint reportPx, int page = 0) {
+void expectAt(const QList<PdfWord>& words, const QString& text, QPoint reportPx, int page = 0) {
     const double left = reportPx.x() * PtPerPx;
     const double top = reportPx.y() * PtPerPx;
     QStringList seen;
@@ -41,7 +41,7 @@ void ExpectAt(const QList<PdfWord>& words, const QString& text, QPoint reportPx,
                          .arg(seen.join(' '))));
 }
 
-QString SettingsWithLabel(int left, int top) {
+QString settingsWithLabel(int left, int top) {
     return QStringLiteral(
                "[S01_Label]\r\nType=L\r\nText=LABEL\r\nLeft=%1\r\nTop=%2\r\nWidth=120\r\nHeight=30\r\n"
                "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=300\r\nTop=200\r\nWidth=200\r\nHeight=30\r\n"
@@ -58,14 +58,14 @@ class TestReport : public QObject {
 private Q_SLOTS:
     void composesObjectsInOrder() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         WaybillFixture w;
-        const int id = TestData::AddTemplate("t", SettingsWithLabel(100, 50));
-        Database::Instance()->Exec("update Model set MDLeftNum=2, MDTopNum=-3 where ID=?", {id});
-        w.Load(id, "t");
-        w.doc.NewEmpty();
-        w.Control<QCheckBox>("S01_CK02")->setChecked(true);
-        const ReportPage page = w.Compose();
+        const int id = TestData::addTemplate("t", settingsWithLabel(100, 50));
+        Database::instance()->exec("update Model set MDLeftNum=2, MDTopNum=-3 where ID=?", {id});
+        w.load(id, "t");
+        w.doc.newEmpty();
+        w.control<QCheckBox>("S01_CK02")->setChecked(true);
+        const ReportPage page = w.compose();
         QCOMPARE(page.name, QStringLiteral("DefaultPage"));
         QCOMPARE(QSizeF(page.widthMm, page.heightMm), QSizeF(200, 150));
         QStringList names;
@@ -73,19 +73,19 @@ private Q_SLOTS:
             names << o.name;
         QCOMPARE(names, QStringList({"BackPicture", "memo_S01_Label", "memo_S01_R_Man", "memo_S01_CK02",
                                      "memo_S01_CD01"}));
-        QVERIFY(!page.Find("BackPicture")->printable && page.Find("BackPicture")->alignClient);
-        QCOMPARE(page.Find("memo_S01_Label")->bounds, QRect(108, 39, 120, 30)); // dx 8, dy -11
-        const ReportObject* tick = page.Find("memo_S01_CK02");
+        QVERIFY(!page.find("BackPicture")->printable && page.find("BackPicture")->alignClient);
+        QCOMPARE(page.find("memo_S01_Label")->bounds, QRect(108, 39, 120, 30)); // dx 8, dy -11
+        const ReportObject* tick = page.find("memo_S01_CK02");
         QCOMPARE(tick->bounds, QRect(188 + 8, 290 - 11, 24, 24));
         QCOMPARE(tick->font.pointSize, 16.0);
-        QCOMPARE(w.doc.record().Text("CK02"), QStringLiteral("√"));
-        QCOMPARE(w.doc.record().GetState(), MemDataSet::State::Browse);
-        QCOMPARE(page.Find("memo_S01_CD01")->font.family, QStringLiteral("MS Sans Serif"));
-        QCOMPARE(page.Find("memo_S01_R_Man")->lineSpacing, 6);
+        QCOMPARE(w.doc.record().text("CK02"), QStringLiteral("√"));
+        QCOMPARE(w.doc.record().getState(), MemDataSet::State::Browse);
+        QCOMPARE(page.find("memo_S01_CD01")->font.family, QStringLiteral("MS Sans Serif"));
+        QCOMPARE(page.find("memo_S01_R_Man")->lineSpacing, 6);
 
-        w.Control<QCheckBox>("S01_CK02")->setChecked(false);
-        w.Compose();
-        QCOMPARE(w.doc.record().Text("CK02"), QString());
+        w.control<QCheckBox>("S01_CK02")->setChecked(false);
+        w.compose();
+        QCOMPARE(w.doc.record().text("CK02"), QString());
     }
 
     void offsets_data() {
@@ -99,85 +99,85 @@ private Q_SLOTS:
     void offsets() {
         QFETCH(int, mm);
         QFETCH(int, px);
-        QCOMPARE(ReportComposer::OffsetPixels(mm), px);
+        QCOMPARE(ReportComposer::offsetPixels(mm), px);
     }
 
     void sampleValuesLandOnTheirItems() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         QTemporaryDir out;
         WaybillFixture w;
-        const int id = Database::Instance()
-                           ->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
+        const int id = Database::instance()
+                           ->scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
                            .toInt();
-        w.Load(id, SampleTemplate::Name);
-        w.doc.NewEmpty();
+        w.load(id, SampleTemplate::Name);
+        w.doc.newEmpty();
         const QStringList values{"SENDERNAME", "RECEIVERNAME", "DOCUMENTS", "SF1234567890"};
-        w.doc.record().SetValue("S_Man", values[0]);
-        w.doc.record().SetValue("R_Man", values[1]);
-        w.doc.record().SetValue("IT_Name", values[2]);
-        w.doc.record().SetValue("BillNo", values[3]);
-        const ReportPage page = w.Compose();
+        w.doc.record().setValue("S_Man", values[0]);
+        w.doc.record().setValue("R_Man", values[1]);
+        w.doc.record().setValue("IT_Name", values[2]);
+        w.doc.record().setValue("BillNo", values[3]);
+        const ReportPage page = w.compose();
         const QString pdf = out.filePath("sample.pdf");
-        QVERIFY(ReportRenderer::WritePdf(page, pdf));
+        QVERIFY(ReportRenderer::writePdf(page, pdf));
         if (!qEnvironmentVariableIsEmpty("CORVANE_KEEP_PDF"))
             QFile::copy(pdf, qEnvironmentVariable("CORVANE_KEEP_PDF"));
-        const QSizeF size = PdfProbe::PageSize(pdf);
+        const QSizeF size = PdfProbe::pageSize(pdf);
         QVERIFY(qAbs(size.width() - 230 / 25.4 * 72) < 0.5); // the template's 23 x 12.7 cm
         QVERIFY(qAbs(size.height() - 127 / 25.4 * 72) < 0.5);
-        const auto words = PdfProbe::Words(pdf);
+        const auto words = PdfProbe::words(pdf);
         const QStringList keys{"S_Man", "R_Man", "IT_Name", "BillNo"};
         for (int i = 0; i < keys.size(); ++i) {
             QWidget* control = w.panel.findChild<QWidget*>("S01_" + keys[i]);
             QVERIFY(control);
-            ExpectAt(words, values[i], control->pos());
+            expectAt(words, values[i], control->pos());
         }
 
         // The form picture is only in the preview, never printed.
-        const QImage printed(PdfProbe::RenderPng(pdf, 0, 96, out.filePath("printed")));
+        const QImage printed(PdfProbe::renderPng(pdf, 0, 96, out.filePath("printed")));
         QCOMPARE(printed.pixelColor(440, 20), QColor(Qt::white)); // the title of the form
-        const QImage preview = ReportRenderer::RenderImage(page, 0, 96, false);
+        const QImage preview = ReportRenderer::renderImage(page, 0, 96, false);
         QVERIFY(preview.pixelColor(440, 20) != QColor(Qt::white));
         QCOMPARE(preview.size(), QSize(869, 480)); // 230 x 127 mm at 96 dpi
     }
 
     void labelAtSurfacePosition() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         QTemporaryDir out;
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("t", SettingsWithLabel(100, 50)), "t");
-        w.doc.NewEmpty();
+        w.load(TestData::addTemplate("t", settingsWithLabel(100, 50)), "t");
+        w.doc.newEmpty();
         const QString pdf = out.filePath("label.pdf");
-        QVERIFY(ReportRenderer::WritePdf(w.Compose(), pdf));
-        ExpectAt(PdfProbe::Words(pdf), "LABEL", QPoint(100, 50)); // 75 pt from the left edge
-        QSizeF size = PdfProbe::PageSize(pdf);
+        QVERIFY(ReportRenderer::writePdf(w.compose(), pdf));
+        expectAt(PdfProbe::words(pdf), "LABEL", QPoint(100, 50)); // 75 pt from the left edge
+        QSizeF size = PdfProbe::pageSize(pdf);
         QVERIFY(qAbs(size.width() - 200 / 25.4 * 72) < 0.5 && qAbs(size.height() - 150 / 25.4 * 72) < 0.5);
     }
 
     void onePagePerRecord() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         QTemporaryDir out;
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("t", SettingsWithLabel(10, 10)), "t");
-        w.doc.record().EmptyDataSet();
+        w.load(TestData::addTemplate("t", settingsWithLabel(10, 10)), "t");
+        w.doc.record().emptyDataSet();
         for (const char* name : {"ALPHA", "BRAVO", "CHARLIE"}) {
-            w.doc.record().Append();
-            w.doc.record().SetValue("R_Man", QLatin1String(name));
+            w.doc.record().append();
+            w.doc.record().setValue("R_Man", QLatin1String(name));
         }
-        w.doc.record().Post();
+        w.doc.record().post();
         const QString pdf = out.filePath("three.pdf");
-        QVERIFY(ReportRenderer::WritePdf(w.Compose(), pdf));
-        QCOMPARE(PdfProbe::PageCount(pdf), 3);
-        const auto words = PdfProbe::Words(pdf);
+        QVERIFY(ReportRenderer::writePdf(w.compose(), pdf));
+        QCOMPARE(PdfProbe::pageCount(pdf), 3);
+        const auto words = PdfProbe::words(pdf);
         const QStringList names{"ALPHA", "BRAVO", "CHARLIE"};
         for (int page = 0; page < 3; ++page) {
-            ExpectAt(words, names[page], QPoint(300, 200), page);
-            ExpectAt(words, "LABEL", QPoint(10, 10), page);
+            expectAt(words, names[page], QPoint(300, 200), page);
+            expectAt(words, "LABEL", QPoint(10, 10), page);
             for (int other = 0; other < 3; ++other)
                 if (other != page)
-                    QCOMPARE(PdfProbe::Find(words, names[other], page).page, -1);
+                    QCOMPARE(PdfProbe::find(words, names[other], page).page, -1);
         }
     }
 
@@ -203,27 +203,27 @@ private Q_SLOTS:
     void templateComposesAsTheSurfaceShows() {
         QFETCH(QString, settings);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam; // the warning about the unknown field
         const int id = settings.isEmpty()
-                           ? Database::Instance()
-                                 ->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
+                           ? Database::instance()
+                                 ->scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
                                  .toInt()
-                           : TestData::AddTemplate("t", settings);
-        Database::Instance()->Exec("update Model set FontSize=11 where ID=?", {id});
+                           : TestData::addTemplate("t", settings);
+        Database::instance()->exec("update Model set FontSize=11 where ID=?", {id});
         WaybillFixture w;
-        w.Load(id, "t");
-        w.doc.NewEmpty();
+        w.load(id, "t");
+        w.doc.newEmpty();
         QList<ItemSettings> shown;
-        for (const TemplateItem* item : std::as_const(w.Model().Items)) {
+        for (const TemplateItem* item : std::as_const(w.model().Items)) {
             auto* control = qobject_cast<QWidget*>(item->Control.data());
-            ItemSettings s = EntrySurface::SettingsOf(*item, control->objectName());
+            ItemSettings s = EntrySurface::settingsOf(*item, control->objectName());
             if (auto* edit = qobject_cast<FieldEdit*>(control); edit && !edit->isBound())
                 s.fieldName.clear();
             shown << s;
         }
-        const ReportPage surface = ReportComposer::Compose(w.Model(), shown, &w.doc.record());
-        const ReportPage model = w.doc.Compose();
+        const ReportPage surface = ReportComposer::compose(w.model(), shown, &w.doc.record());
+        const ReportPage model = w.doc.compose();
         QCOMPARE(model.objects.size(), surface.objects.size());
         QCOMPARE(QSizeF(model.widthMm, model.heightMm), QSizeF(surface.widthMm, surface.heightMm));
         for (qsizetype i = 0; i < model.objects.size(); ++i) {
@@ -259,12 +259,12 @@ private Q_SLOTS:
     void batchPrintsWhatTheSurfaceShows() {
         QFETCH(QString, numberItem);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         QTemporaryDir out;
-        TestData::AddCodes({"NUM-1", "NUM-2", "NUM-3", "NUM-4"});
+        TestData::addCodes({"NUM-1", "NUM-2", "NUM-3", "NUM-4"});
         WaybillFixture w;
-        w.Load(
-            TestData::AddTemplate(
+        w.load(
+            TestData::addTemplate(
                 "t", numberItem +
                          "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=200\r\nHeight=30\r\n"
                          "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop="
@@ -276,30 +276,30 @@ private Q_SLOTS:
                          "[S03_Label]\r\nType=L\r\nText=FIXEDLABEL\r\nLeft=300\r\nTop=80\r\nWidth="
                          "200\r\nHeight=30\r\n"),
             "t");
-        w.doc.NewEmpty();
+        w.doc.newEmpty();
         MemDataSet records;
-        w.Batch(records, 3, [](MemDataSet& r, int row) {
-            r.SetValue("R_Man", QStringLiteral("MAN%1").arg(row));
-            r.SetValue("R_Mobile", QStringLiteral("1380000000%1").arg(row));
+        w.batch(records, 3, [](MemDataSet& r, int row) {
+            r.setValue("R_Man", QStringLiteral("MAN%1").arg(row));
+            r.setValue("R_Mobile", QStringLiteral("1380000000%1").arg(row));
         });
-        QVERIFY(w.doc.FillBatch(records));
-        const ReportPage page = w.Compose();
+        QVERIFY(w.doc.fillBatch(records));
+        const ReportPage page = w.compose();
         const QString pdf = out.filePath("batch.pdf");
-        QVERIFY(ReportRenderer::WritePdf(page, pdf));
-        const auto words = PdfProbe::Words(pdf);
+        QVERIFY(ReportRenderer::writePdf(page, pdf));
+        const auto words = PdfProbe::words(pdf);
         for (int r = 0; r < 3; ++r) {
-            w.doc.record().SetCurrentRow(r);
+            w.doc.record().setCurrentRow(r);
             QStringList onScreen;
             for (const ReportObject& o : page.objects) {
                 if (o.item < 0 || o.kind == ReportObject::Kind::Picture)
                     continue;
-                QObject* control = w.Model().Items[o.item]->Control;
+                QObject* control = w.model().Items[o.item]->Control;
                 const QString shown = qobject_cast<FieldEdit*>(control)
                                           ? qobject_cast<FieldEdit*>(control)->toPlainText()
                                           : qobject_cast<ItemLabel*>(control)->text();
-                QCOMPARE(page.TextOf(o, r), shown);
+                QCOMPARE(page.textOf(o, r), shown);
                 onScreen << shown;
-                ExpectAt(words, shown, o.bounds.topLeft(), r);
+                expectAt(words, shown, o.bounds.topLeft(), r);
             }
             const QString man = QStringLiteral("MAN%1").arg(r);
             QCOMPARE(onScreen,
@@ -328,7 +328,7 @@ private Q_SLOTS:
             image.setDotsPerMeterY(qRound(Dpi / 0.0254));
             image.fill(Qt::white);
             QPainter painter(&image);
-            ReportRenderer::PaintPage(painter, page, 0, Dpi, true, cuts);
+            ReportRenderer::paintPage(painter, page, 0, Dpi, true, cuts);
             return image;
         };
         const QImage tall = render(60, nullptr);
@@ -354,18 +354,18 @@ private Q_SLOTS:
     // and said once for its waybill, and the pages after it are as before.
     void repeatedAndCutValues() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         QTemporaryDir out;
         MemDataSet records;
-        records.CreateFromQuery(Database::Instance()->Connection(), "select * from Bills where 1=2");
+        records.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
         const QString longName = QStringLiteral(
             "这是一个非常非常非常非常非常非常非常非常长的名字再加一些再加一些再加一些再加一些再加一些");
         for (const QString& name :
              {QStringLiteral("SHORT"), QStringLiteral("SHORT"), longName, QStringLiteral("SHORT")}) {
-            records.Append();
-            records.SetValue("R_Man", name);
+            records.append();
+            records.setValue("R_Man", name);
         }
-        records.Post();
+        records.post();
         ReportPage page;
         page.widthMm = 60;
         page.heightMm = 30;
@@ -377,14 +377,14 @@ private Q_SLOTS:
         page.objects.append(name);
         const QString pdf = out.filePath("cut.pdf");
         QList<ReportRenderer::Cut> cuts;
-        QVERIFY(ReportRenderer::WritePdf(page, pdf, {}, &cuts));
+        QVERIFY(ReportRenderer::writePdf(page, pdf, {}, &cuts));
         QCOMPARE(cuts.size(), 1);
         QCOMPARE(cuts[0].record, 2);
         QCOMPARE(cuts[0].field, QStringLiteral("R_Man"));
-        const auto words = PdfProbe::Words(pdf);
+        const auto words = PdfProbe::words(pdf);
         for (int p : {0, 1, 3})
-            ExpectAt(words, "SHORT", QPoint(20, 20), p);
-        const QImage cut(PdfProbe::RenderPng(pdf, 2, 96, out.filePath("cut")));
+            expectAt(words, "SHORT", QPoint(20, 20), p);
+        const QImage cut(PdfProbe::renderPng(pdf, 2, 96, out.filePath("cut")));
         QVERIFY(!cut.isNull());
         const QRect item = name.bounds.adjusted(-1, -1, 1, 1);
         int inside = 0;
@@ -410,13 +410,13 @@ private Q_SLOTS:
         bar.barKind = "CODE128";
         page.objects.append(bar);
         const QString pdf = out.filePath("bar.pdf");
-        QVERIFY(ReportRenderer::WritePdf(page, pdf));
-        const QString png = PdfProbe::RenderPng(pdf, 0, 300, out.filePath("bar"));
+        QVERIFY(ReportRenderer::writePdf(page, pdf));
+        const QString png = PdfProbe::renderPng(pdf, 0, 300, out.filePath("bar"));
         QProcess zbar;
         zbar.start("zbarimg", {"--quiet", "--raw", png});
         QVERIFY(zbar.waitForFinished(30000));
         QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("SF1234567890"));
-        QVERIFY(PdfProbe::Find(PdfProbe::Words(pdf), "SF1234567890").page == 0); // the text below the bars
+        QVERIFY(PdfProbe::find(PdfProbe::words(pdf), "SF1234567890").page == 0); // the text below the bars
     }
 };
 

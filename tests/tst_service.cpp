@@ -23,7 +23,7 @@
 // recorded as a batch from the window is, hostile input answered and nothing changed.
 namespace {
 
-quint16 FreePort() {
+quint16 freePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
@@ -31,8 +31,8 @@ quint16 FreePort() {
 
 // A template whose BillNo is a number item drawn as a barcode, with the receiver's name
 // and address; and that many numbers in the pool.
-void NumberedTemplate(int codes) {
-    TestData::AddTemplate(
+void numberedTemplate(int codes) {
+    TestData::addTemplate(
         "网单",
         "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=400\r\n"
         "Height=120\r\nBarKind=CODE128\r\n"
@@ -42,10 +42,10 @@ void NumberedTemplate(int codes) {
     QStringList numbers;
     for (int i = 0; i < codes; ++i)
         numbers << QStringLiteral("SF%1").arg(100000 + i);
-    TestData::AddCodes(numbers);
+    TestData::addCodes(numbers);
 }
 
-QJsonObject Document(const QString& id, const QString& name) {
+QJsonObject document(const QString& id, const QString& name) {
     return {{"documentID", id},
             {"sender",
              QJsonObject{{"姓名", "网店"}, {"Mobile", "13900001111"}, {"地址", "上海市徐汇区漕溪北路1号"}}},
@@ -54,10 +54,10 @@ QJsonObject Document(const QString& id, const QString& name) {
                                    {"收货地址", "浙江省杭州市西湖区文三路" + id + "号"}}}};
 }
 
-QJsonObject PrintRequest(const QString& taskId, int documents, const QString& printer) {
+QJsonObject printRequest(const QString& taskId, int documents, const QString& printer) {
     QJsonArray docs;
     for (int i = 0; i < documents; ++i)
-        docs.append(Document(QStringLiteral("%1-%2").arg(taskId).arg(i), QStringLiteral("收件%1").arg(i)));
+        docs.append(document(QStringLiteral("%1-%2").arg(taskId).arg(i), QStringLiteral("收件%1").arg(i)));
     QJsonObject task{{"taskID", taskId}, {"template", "网单"}, {"documents", docs}};
     if (printer.isEmpty())
         task.insert("preview", "pdf");
@@ -66,12 +66,12 @@ QJsonObject PrintRequest(const QString& taskId, int documents, const QString& pr
     return {{"cmd", "print"}, {"task", task}};
 }
 
-int Count(const QString& sql) {
-    QSqlQuery q = Database::Instance()->Query(sql);
+int count(const QString& sql) {
+    QSqlQuery q = Database::instance()->query(sql);
     return q.next() ? q.value(0).toInt() : -1;
 }
 
-QString Status(const QJsonObject& m) {
+QString status(const QJsonObject& m) {
     return m.value("status").toString();
 }
 
@@ -82,7 +82,7 @@ class TestService : public QObject {
 
     std::unique_ptr<CupsQueue> m_cups;
 
-    void RequireCups() {
+    void requireCups() {
         if (!m_cups->failure().isEmpty())
             QSKIP(qPrintable("no CUPS queue here: " + m_cups->failure()));
     }
@@ -107,7 +107,7 @@ private Q_SLOTS:
             return QString::fromUtf8(
                 QJsonDocument(QJsonObject{{"cmd", "print"}, {"requestID", "x"}, {"task", t}}).toJson());
         };
-        const QJsonArray one{Document("d1", "甲")};
+        const QJsonArray one{document("d1", "甲")};
         QJsonArray many;
         for (int i = 0; i <= 10000; ++i)
             many.append(QJsonObject{{"documentID", i}});
@@ -147,7 +147,7 @@ private Q_SLOTS:
             << task({}, {QJsonObject{{"documentID", "d"}, {"fields", QJsonObject{{"R_Man", QJsonObject{}}}}}})
             << "应是文字或数字";
         QTest::newRow("document twice")
-            << task({}, {Document("d", "甲"), Document("d", "乙")}) << "出现了两次";
+            << task({}, {document("d", "甲"), document("d", "乙")}) << "出现了两次";
         QTest::newRow("no document id")
             << task({}, {QJsonObject{{"fields", QJsonObject{}}}}) << "缺少 documentID";
         QTest::newRow("no documents") << task({}, {}) << "至少一个文档";
@@ -166,136 +166,136 @@ private Q_SLOTS:
         QFETCH(QString, frame);
         QFETCH(QString, message);
         TestData data;
-        data.OpenDatabase();
-        NumberedTemplate(3);
+        data.openDatabase();
+        numberedTemplate(3);
         PrintService service;
-        const quint16 port = FreePort();
-        QCOMPARE(service.Start(port), QString());
+        const quint16 port = freePort();
+        QCOMPARE(service.start(port), QString());
         ServiceClient client;
-        QVERIFY(client.Open(port));
-        client.SendText(frame);
-        const QJsonObject reply = client.WaitFor([](const QJsonObject& m) { return m.contains("status"); });
-        QCOMPARE(Status(reply), QStringLiteral("failed"));
+        QVERIFY(client.open(port));
+        client.sendText(frame);
+        const QJsonObject reply = client.waitFor([](const QJsonObject& m) { return m.contains("status"); });
+        QCOMPARE(status(reply), QStringLiteral("failed"));
         QVERIFY2(reply.value("msg").toString().contains(message), qPrintable(reply.value("msg").toString()));
-        QVERIFY(client.Connected());
-        QCOMPARE(Status(client.Ask({{"cmd", "getTemplates"}})), QStringLiteral("success"));
-        QCOMPARE(Count("select count(*) from Bills"), 0);
-        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 3);
+        QVERIFY(client.connected());
+        QCOMPARE(status(client.ask({{"cmd", "getTemplates"}})), QStringLiteral("success"));
+        QCOMPARE(count("select count(*) from Bills"), 0);
+        QCOMPARE(count("select count(*) from CODES where FLAG='N'"), 3);
     }
 
     // A binary frame, a message above the size limit, a 33rd connection and a flood of
     // requests: each told, and the service goes on for everyone else.
     void limitsAnswered() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         PrintService service;
-        const quint16 port = FreePort();
-        QCOMPARE(service.Start(port), QString());
+        const quint16 port = freePort();
+        QCOMPARE(service.start(port), QString());
         ServiceClient client;
-        QVERIFY(client.Open(port));
-        client.SendBinary("\x01\x02");
+        QVERIFY(client.open(port));
+        client.sendBinary("\x01\x02");
         QVERIFY(
             client
-                .WaitFor([](const QJsonObject& m) { return m.value("msg").toString().contains("文字消息"); })
+                .waitFor([](const QJsonObject& m) { return m.value("msg").toString().contains("文字消息"); })
                 .size() > 0);
         ServiceClient big;
-        QVERIFY(big.Open(port));
-        big.SendText(QString(17 * 1024 * 1024, 'a'));
-        QVERIFY(big.WaitClosed(20000));
+        QVERIFY(big.open(port));
+        big.sendText(QString(17 * 1024 * 1024, 'a'));
+        QVERIFY(big.waitClosed(20000));
 
         std::vector<std::unique_ptr<ServiceClient>> crowd;
         for (int i = 1; i < 32; ++i) {
             crowd.push_back(std::make_unique<ServiceClient>());
-            QVERIFY(crowd.back()->Open(port));
+            QVERIFY(crowd.back()->open(port));
         }
         QTest::qWait(100);
         ServiceClient extra;
-        extra.Open(port);
-        QVERIFY(extra.WaitClosed());
+        extra.open(port);
+        QVERIFY(extra.waitClosed());
         QVERIFY(extra.received.value(0).value("msg").toString().contains("连接已满"));
         crowd.clear();
 
         // A burst beyond the allowance: the surplus is refused, the connection stays.
         for (int i = 0; i < 150; ++i)
-            client.Send({{"cmd", "getTaskStatus"}, {"requestID", i}, {"taskID", "none"}});
+            client.send({{"cmd", "getTaskStatus"}, {"requestID", i}, {"taskID", "none"}});
         QVERIFY(client
-                    .WaitFor(
+                    .waitFor(
                         [](const QJsonObject& m) { return m.value("msg").toString().contains("请求太频繁"); })
                     .size() > 0);
         QTest::qWait(1100);
-        QVERIFY(client.Connected());
-        QCOMPARE(Status(client.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+        QVERIFY(client.connected());
+        QCOMPARE(status(client.ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
     }
 
     // Pages of origins not allowed are refused (and in the desktop program asked about
     // once, 否 by default); a set token must come with the first message; it is kept hashed.
     void originsAndToken() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ServiceOptions::AllowedOrigins.write("https://erp.example.com");
         PrintService service;
         QStringList log;
-        connect(&service, &PrintService::Logged, this, [&log](const QString& line) { log << line; });
-        const quint16 port = FreePort();
-        QCOMPARE(service.Start(port), QString());
+        connect(&service, &PrintService::logged, this, [&log](const QString& line) { log << line; });
+        const quint16 port = freePort();
+        QCOMPARE(service.start(port), QString());
         ServiceClient allowed("https://erp.example.com");
-        QVERIFY(allowed.Open(port));
-        QCOMPARE(Status(allowed.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+        QVERIFY(allowed.open(port));
+        QCOMPARE(status(allowed.ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
         ServiceClient stranger("https://evil.example.net");
-        stranger.Open(port);
-        QVERIFY(stranger.WaitClosed());
+        stranger.open(port);
+        QVERIFY(stranger.waitClosed());
         QVERIFY(stranger.received.value(0).value("msg").toString().contains("不在本机打印服务的允许列表中"));
         QVERIFY(log.join('\n').contains("https://evil.example.net"));
 
         // The desktop program asks once; the answer is remembered.
         ScriptedSeam seam;
-        service.SetAskOrigins(true);
+        service.setAskOrigins(true);
         seam.answers = {true};
         ServiceClient asked("http://shop.local:8080");
-        QVERIFY(asked.Open(port));
-        asked.Send({{"cmd", "getTemplates"}, {"requestID", 7}});
-        QCOMPARE(Status(asked.WaitFor([](const QJsonObject& m) { return m.contains("status"); })),
+        QVERIFY(asked.open(port));
+        asked.send({{"cmd", "getTemplates"}, {"requestID", 7}});
+        QCOMPARE(status(asked.waitFor([](const QJsonObject& m) { return m.contains("status"); })),
                  QStringLiteral("success"));
         QCOMPARE(seam.questions, QStringList{"网页打印|允许 http://shop.local:8080 使用本机打印服务？"});
         QCOMPARE(seam.defaults, QList<Answer>{Answer::No});
         ServiceClient again("http://shop.local:8080");
-        QVERIFY(again.Open(port));
-        QCOMPARE(Status(again.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+        QVERIFY(again.open(port));
+        QCOMPARE(status(again.ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
         QCOMPARE(seam.questions.size(), 1);
         ServiceClient refused("http://other.local");
-        refused.Open(port);
-        QVERIFY(refused.WaitClosed());
+        refused.open(port);
+        QVERIFY(refused.waitClosed());
         QCOMPARE(seam.questions.size(), 2);
         QVERIFY(ServiceOptions::RefusedOrigins.read().contains("http://other.local"));
 
         // A token written by hand is replaced by its hashed form when the service starts.
         ServiceOptions::Token.write("s3cret-Token");
-        QCOMPARE(service.Start(port), QString());
-        QVERIFY(!data.ReadFile("config.ini").contains("s3cret-Token"));
+        QCOMPARE(service.start(port), QString());
+        QVERIFY(!data.readFile("config.ini").contains("s3cret-Token"));
         ServiceClient wrong("https://erp.example.com");
-        QVERIFY(wrong.Open(port));
-        wrong.Send({{"cmd", "getPrinters"}, {"requestID", 1}, {"token", "guess"}});
-        QVERIFY(wrong.WaitClosed());
+        QVERIFY(wrong.open(port));
+        wrong.send({{"cmd", "getPrinters"}, {"requestID", 1}, {"token", "guess"}});
+        QVERIFY(wrong.waitClosed());
         QVERIFY(wrong.received.value(0).value("msg").toString().contains("访问口令"));
         ServiceClient right("https://erp.example.com");
-        QVERIFY(right.Open(port));
-        QCOMPARE(Status(right.Ask({{"cmd", "getPrinters"}, {"token", "s3cret-Token"}})),
+        QVERIFY(right.open(port));
+        QCOMPARE(status(right.ask({{"cmd", "getPrinters"}, {"token", "s3cret-Token"}})),
                  QStringLiteral("success"));
-        QCOMPARE(Status(right.Ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+        QCOMPARE(status(right.ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
     }
 
     // A preview comes back as a PDF whose pages show each document; its numbers go back
     // to the pool and nothing is recorded.
     void previewAsPdf() {
         TestData data;
-        data.OpenDatabase();
-        NumberedTemplate(5);
+        data.openDatabase();
+        numberedTemplate(5);
         PrintService service;
-        const quint16 port = FreePort();
-        QCOMPARE(service.Start(port), QString());
+        const quint16 port = freePort();
+        QCOMPARE(service.start(port), QString());
         ServiceClient client;
-        QVERIFY(client.Open(port));
-        const QJsonObject templates = client.Ask({{"cmd", "getTemplates"}});
+        QVERIFY(client.open(port));
+        const QJsonObject templates = client.ask({{"cmd", "getTemplates"}});
         QJsonObject mine;
         for (const QJsonValue& t : templates.value("templates").toArray())
             if (t.toObject().value("name") == "网单")
@@ -305,30 +305,30 @@ private Q_SLOTS:
         QVERIFY(mine.value("takesNumber").toBool());
         QCOMPARE(mine.value("fields").toArray().size(), 2);
 
-        QJsonObject request = PrintRequest("P1", 3, {});
-        const QJsonObject reply = client.Ask(request);
-        QCOMPARE(Status(reply), QStringLiteral("success"));
-        const QString pdf = data.Path("preview.pdf");
-        data.WriteFile("preview.pdf", QByteArray::fromBase64(reply.value("pdf").toString().toLatin1()));
-        QCOMPARE(PdfProbe::PageCount(pdf), 3);
-        const QList<PdfWord> words = PdfProbe::Words(pdf);
+        QJsonObject request = printRequest("P1", 3, {});
+        const QJsonObject reply = client.ask(request);
+        QCOMPARE(status(reply), QStringLiteral("success"));
+        const QString pdf = data.path("preview.pdf");
+        data.writeFile("preview.pdf", QByteArray::fromBase64(reply.value("pdf").toString().toLatin1()));
+        QCOMPARE(PdfProbe::pageCount(pdf), 3);
+        const QList<PdfWord> words = PdfProbe::words(pdf);
         for (int page = 0; page < 3; ++page)
-            QCOMPARE(PdfProbe::Find(words, QStringLiteral("收件%1").arg(page), page).page, page);
+            QCOMPARE(PdfProbe::find(words, QStringLiteral("收件%1").arg(page), page).page, page);
         QCOMPARE(reply.value("documents").toArray().at(0).toObject().value("number").toString(), "SF100000");
-        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 5);
-        QCOMPARE(Count("select count(*) from Bills"), 0);
+        QCOMPARE(count("select count(*) from CODES where FLAG='N'"), 5);
+        QCOMPARE(count("select count(*) from Bills"), 0);
     }
 
     // A task on a real printer queue: one notice per document with its own number, the
     // history and used numbers as a batch records them, marked as printed for the page;
     // the same task sent again (after a restart) prints nothing twice.
     void printTaskRecordsEachDocument() {
-        RequireCups();
+        requireCups();
         TestData data;
-        data.OpenDatabase();
-        NumberedTemplate(30);
+        data.openDatabase();
+        numberedTemplate(30);
         const int jobsBefore = int(m_cups->jobs().size());
-        QJsonObject request = PrintRequest("T1", 20, "WebTest");
+        QJsonObject request = printRequest("T1", 20, "WebTest");
         QJsonObject task = request.value("task").toObject();
         QJsonArray docs = task.value("documents").toArray();
         QJsonObject own = docs[3].toObject();
@@ -341,54 +341,54 @@ private Q_SLOTS:
         request.insert("task", task);
         {
             PrintService service;
-            const quint16 port = FreePort();
-            QCOMPARE(service.Start(port), QString());
+            const quint16 port = freePort();
+            QCOMPARE(service.start(port), QString());
             ServiceClient client("https://erp.example.com");
             ServiceOptions::AllowedOrigins.write("https://erp.example.com");
-            QVERIFY(client.Open(port));
-            QCOMPARE(Status(client.Ask(request)), QStringLiteral("success"));
-            QVERIFY(client.WaitNotices("T1", 20));
+            QVERIFY(client.open(port));
+            QCOMPARE(status(client.ask(request)), QStringLiteral("success"));
+            QVERIFY(client.waitNotices("T1", 20));
             QSet<QString> numbers;
-            for (const QJsonObject& n : client.Notices("T1")) {
-                QVERIFY2(Status(n) == "printed", qPrintable(n.value("msg").toString()));
+            for (const QJsonObject& n : client.notices("T1")) {
+                QVERIFY2(status(n) == "printed", qPrintable(n.value("msg").toString()));
                 numbers.insert(n.value("number").toString());
             }
             QCOMPARE(numbers.size(), 20);
             QVERIFY(numbers.contains("OWN-777"));
-            QCOMPARE(Status(client.Ask(request)), QStringLiteral("failed")); // a task ID is used once
-            const QJsonObject status = client.Ask({{"cmd", "getTaskStatus"}, {"taskID", "T1"}});
+            QCOMPARE(status(client.ask(request)), QStringLiteral("failed")); // a task ID is used once
+            const QJsonObject status = client.ask({{"cmd", "getTaskStatus"}, {"taskID", "T1"}});
             QCOMPARE(status.value("taskStatus").toString(), "done");
             QCOMPARE(status.value("documents").toArray().at(3).toObject().value("number").toString(),
                      "OWN-777");
         }
-        QCOMPARE(Count("select count(*) from Bills"), 20);
+        QCOMPARE(count("select count(*) from Bills"), 20);
         QCOMPARE(
-            Count("select count(*) from WebPrints w join Bills b on b.ID=w.BillID where w.TaskID='T1' and "
+            count("select count(*) from WebPrints w join Bills b on b.ID=w.BillID where w.TaskID='T1' and "
                   "w.Origin='https://erp.example.com' and w.Number=b.BillNo"),
             20);
-        QCOMPARE(Count("select count(*) from CODES where FLAG='Y'"), 19);
+        QCOMPARE(count("select count(*) from CODES where FLAG='Y'"), 19);
         QCOMPARE(
-            Count("select count(*) from BillOrders o join Bills b on b.ID=o.BillID where o.OrderNo='TB-5003' "
+            count("select count(*) from BillOrders o join Bills b on b.ID=o.BillID where o.OrderNo='TB-5003' "
                   "and b.BillNo='OWN-777'"),
             1);
-        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 11);
+        QCOMPARE(count("select count(*) from CODES where FLAG='N'"), 11);
         QVERIFY(m_cups->waitForJobs(jobsBefore + 1));
         const QString job = m_cups->jobs().constLast();
-        QCOMPARE(PdfProbe::PageCount(job), 20);
-        const QList<PdfWord> words = PdfProbe::Words(job);
-        QCOMPARE(PdfProbe::Find(words, "收件7", 7).page, 7);
+        QCOMPARE(PdfProbe::pageCount(job), 20);
+        const QList<PdfWord> words = PdfProbe::words(job);
+        QCOMPARE(PdfProbe::find(words, "收件7", 7).page, 7);
 
         // The service again (as after a restart), the same task: told printed, not printed.
         PrintService restarted;
-        const quint16 port = FreePort();
-        QCOMPARE(restarted.Start(port), QString());
+        const quint16 port = freePort();
+        QCOMPARE(restarted.start(port), QString());
         ServiceClient client("https://erp.example.com");
-        QVERIFY(client.Open(port));
-        QCOMPARE(Status(client.Ask(request)), QStringLiteral("success"));
-        QVERIFY(client.WaitNotices("T1", 20));
-        QVERIFY(client.Notices("T1").at(5).value("msg").toString().contains("此前已打印"));
-        QCOMPARE(client.Notices("T1").at(3).value("number").toString(), "OWN-777");
-        QCOMPARE(Count("select count(*) from Bills"), 20);
+        QVERIFY(client.open(port));
+        QCOMPARE(status(client.ask(request)), QStringLiteral("success"));
+        QVERIFY(client.waitNotices("T1", 20));
+        QVERIFY(client.notices("T1").at(5).value("msg").toString().contains("此前已打印"));
+        QCOMPARE(client.notices("T1").at(3).value("number").toString(), "OWN-777");
+        QCOMPARE(count("select count(*) from Bills"), 20);
         QTest::qWait(500);
         QCOMPARE(int(m_cups->jobs().size()), jobsBefore + 1);
     }
@@ -396,24 +396,24 @@ private Q_SLOTS:
     // A pool too small for the task: nothing printed, every document told why, the
     // numbers still free.
     void poolTooSmallPrintsNothing() {
-        RequireCups();
+        requireCups();
         TestData data;
-        data.OpenDatabase();
-        NumberedTemplate(3);
+        data.openDatabase();
+        numberedTemplate(3);
         const int jobsBefore = int(m_cups->jobs().size());
         PrintService service;
-        const quint16 port = FreePort();
-        QCOMPARE(service.Start(port), QString());
+        const quint16 port = freePort();
+        QCOMPARE(service.start(port), QString());
         ServiceClient client;
-        QVERIFY(client.Open(port));
-        QCOMPARE(Status(client.Ask(PrintRequest("S1", 5, "WebTest"))), QStringLiteral("success"));
-        QVERIFY(client.WaitNotices("S1", 5));
-        for (const QJsonObject& n : client.Notices("S1")) {
-            QCOMPARE(Status(n), QStringLiteral("failed"));
+        QVERIFY(client.open(port));
+        QCOMPARE(status(client.ask(printRequest("S1", 5, "WebTest"))), QStringLiteral("success"));
+        QVERIFY(client.waitNotices("S1", 5));
+        for (const QJsonObject& n : client.notices("S1")) {
+            QCOMPARE(status(n), QStringLiteral("failed"));
             QVERIFY(n.value("msg").toString().contains("还差 2 个"));
         }
-        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 3);
-        QCOMPARE(Count("select count(*) from Bills"), 0);
+        QCOMPARE(count("select count(*) from CODES where FLAG='N'"), 3);
+        QCOMPARE(count("select count(*) from Bills"), 0);
         QTest::qWait(300);
         QCOMPARE(int(m_cups->jobs().size()), jobsBefore);
     }
@@ -421,105 +421,105 @@ private Q_SLOTS:
     // Cancelled half-way: documents printed before the cancel are recorded, the rest are
     // told cancelled and their numbers go back. Two clients at once never share a number.
     void cancelAndTwoClients() {
-        RequireCups();
+        requireCups();
         TestData data;
-        data.OpenDatabase();
-        NumberedTemplate(400);
+        data.openDatabase();
+        numberedTemplate(400);
         PrintService service;
-        const quint16 port = FreePort();
-        QCOMPARE(service.Start(port), QString());
+        const quint16 port = freePort();
+        QCOMPARE(service.start(port), QString());
         ServiceClient a;
         ServiceClient b;
-        QVERIFY(a.Open(port) && b.Open(port));
+        QVERIFY(a.open(port) && b.open(port));
         // The page cancels as soon as its first document is printed.
         a.onMessage = [&a](const QJsonObject& m) {
             if (m.value("cmd") == "notifyPrintResult" && m.value("taskID") == "C1" &&
-                Status(m) == "printed" && a.Notices("C1").size() == 1)
-                a.Send({{"cmd", "cancelTask"}, {"requestID", "cancel"}, {"taskID", "C1"}});
+                status(m) == "printed" && a.notices("C1").size() == 1)
+                a.send({{"cmd", "cancelTask"}, {"requestID", "cancel"}, {"taskID", "C1"}});
         };
-        QJsonObject first = PrintRequest("C1", 250, "WebTest");
+        QJsonObject first = printRequest("C1", 250, "WebTest");
         first.insert("requestID", "c1");
-        a.Send(first);
-        QJsonObject second = PrintRequest("B1", 30, "WebTest");
+        a.send(first);
+        QJsonObject second = printRequest("B1", 30, "WebTest");
         second.insert("requestID", "b1");
-        b.Send(second);
-        QVERIFY(a.WaitNotices("C1", 250, 120000));
-        QVERIFY(b.WaitNotices("B1", 30, 120000));
+        b.send(second);
+        QVERIFY(a.waitNotices("C1", 250, 120000));
+        QVERIFY(b.waitNotices("B1", 30, 120000));
         int printed = 0;
         int cancelled = 0;
         QSet<QString> numbers;
-        for (const QJsonObject& n : a.Notices("C1") + b.Notices("B1")) {
-            if (Status(n) == "printed") {
+        for (const QJsonObject& n : a.notices("C1") + b.notices("B1")) {
+            if (status(n) == "printed") {
                 ++printed;
                 numbers.insert(n.value("number").toString());
             } else {
-                QVERIFY2(Status(n) == "cancelled", qPrintable(n.value("msg").toString()));
+                QVERIFY2(status(n) == "cancelled", qPrintable(n.value("msg").toString()));
                 ++cancelled;
             }
         }
         QVERIFY2(cancelled > 0 && printed >= 31,
                  qPrintable(QStringLiteral("%1 %2").arg(printed).arg(cancelled)));
         QCOMPARE(numbers.size(), printed);
-        QCOMPARE(Count("select count(*) from Bills"), printed);
-        QCOMPARE(Count("select count(*) from CODES where FLAG='Y'"), printed);
-        QCOMPARE(Count("select count(*) from CODES where FLAG='N'"), 400 - printed);
+        QCOMPARE(count("select count(*) from Bills"), printed);
+        QCOMPARE(count("select count(*) from CODES where FLAG='Y'"), printed);
+        QCOMPARE(count("select count(*) from CODES where FLAG='N'"), 400 - printed);
     }
 
     // `corvane serve` killed while a task prints: the next start gives back the numbers it
     // held, and the task sent again prints only what is not on paper yet.
     void killedDuringTask() {
-        RequireCups();
+        requireCups();
         TestData data;
-        data.OpenDatabase();
-        NumberedTemplate(500);
-        const quint16 port = FreePort();
+        data.openDatabase();
+        numberedTemplate(500);
+        const quint16 port = freePort();
         auto serve = [&data, port](QProcess& p) {
             p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
             p.start(QStringLiteral(CORVANE_EXE),
-                    data.ProgramArgs() + QStringList{"serve", "--port", QString::number(port)});
+                    data.programArgs() + QStringList{"serve", "--port", QString::number(port)});
             return p.waitForStarted();
         };
-        QJsonObject request = PrintRequest("K1", 400, "WebTest");
+        QJsonObject request = printRequest("K1", 400, "WebTest");
         request.insert("requestID", "k1");
         const int jobsBefore = int(m_cups->jobs().size());
         {
             QProcess first;
             QVERIFY(serve(first));
             ServiceClient client;
-            QVERIFY(QTest::qWaitFor([&] { return client.Open(port, "127.0.0.1", 200); }, 20000));
-            client.Send(request);
+            QVERIFY(QTest::qWaitFor([&] { return client.open(port, "127.0.0.1", 200); }, 20000));
+            client.send(request);
             QVERIFY(
-                client.WaitFor([](const QJsonObject& m) { return Status(m) == "printed"; }, 120000).size());
+                client.waitFor([](const QJsonObject& m) { return status(m) == "printed"; }, 120000).size());
             first.kill();
             first.waitForFinished();
         }
-        const int printedBefore = Count("select count(*) from Bills");
+        const int printedBefore = count("select count(*) from Bills");
         QVERIFY2(printedBefore > 0 && printedBefore < 400, qPrintable(QString::number(printedBefore)));
 
         QProcess second;
         QVERIFY(serve(second));
         ServiceClient client;
-        QVERIFY(QTest::qWaitFor([&] { return client.Open(port, "::1", 200); }, 20000));
-        QCOMPARE(Count("select count(*) from CODES where FLAG='A'"), 0);
-        client.Send(request);
-        QVERIFY(client.WaitNotices("K1", 400, 180000));
+        QVERIFY(QTest::qWaitFor([&] { return client.open(port, "::1", 200); }, 20000));
+        QCOMPARE(count("select count(*) from CODES where FLAG='A'"), 0);
+        client.send(request);
+        QVERIFY(client.waitNotices("K1", 400, 180000));
         int before = 0;
-        for (const QJsonObject& n : client.Notices("K1")) {
-            QVERIFY2(Status(n) == "printed", qPrintable(n.value("msg").toString()));
+        for (const QJsonObject& n : client.notices("K1")) {
+            QVERIFY2(status(n) == "printed", qPrintable(n.value("msg").toString()));
             before += n.value("msg").toString().contains("此前已打印");
         }
         QCOMPARE(before, printedBefore);
         second.terminate();
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(Count("select count(*) from Bills"), 400);
-        QCOMPARE(Count("select count(distinct BillNo) from Bills"), 400);
-        QCOMPARE(Count("select count(distinct DocumentID) from WebPrints where TaskID='K1'"), 400);
-        QCOMPARE(Count("select count(*) from CODES where FLAG='Y'"), 400);
+        QCOMPARE(count("select count(*) from Bills"), 400);
+        QCOMPARE(count("select count(distinct BillNo) from Bills"), 400);
+        QCOMPARE(count("select count(distinct DocumentID) from WebPrints where TaskID='K1'"), 400);
+        QCOMPARE(count("select count(*) from CODES where FLAG='Y'"), 400);
         int pages = 0;
         const QStringList jobs = m_cups->jobs();
         for (qsizetype i = jobsBefore; i < jobs.size(); ++i)
-            pages += PdfProbe::PageCount(jobs[i]);
+            pages += PdfProbe::pageCount(jobs[i]);
         QCOMPARE(pages, 400);
     }
 
@@ -527,46 +527,46 @@ private Q_SLOTS:
     // printers and templates, prints 20 documents on the printer queue (each page its own
     // receiver and a barcode that scans as its number) and previews a task as a PDF.
     void examplePageInBrowser() {
-        RequireCups();
+        requireCups();
         TestData data;
-        data.OpenDatabase();
-        NumberedTemplate(40);
-        Database::Instance()->Exec(
+        data.openDatabase();
+        numberedTemplate(40);
+        Database::instance()->exec(
             "insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', ?, ?, ?, 1)",
             {"网店", "13900001111", "上海市徐汇区漕溪北路1号"});
-        const quint16 port = FreePort();
+        const quint16 port = freePort();
         QProcess serve;
         serve.setProcessChannelMode(QProcess::ForwardedChannels);
         serve.start(QStringLiteral(CORVANE_EXE),
-                    data.ProgramArgs() + QStringList{"serve", "--port", QString::number(port)});
+                    data.programArgs() + QStringList{"serve", "--port", QString::number(port)});
         QVERIFY(serve.waitForStarted());
         ServiceClient probe;
-        QVERIFY(QTest::qWaitFor([&] { return probe.Open(port, "127.0.0.1", 200); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return probe.open(port, "127.0.0.1", 200); }, 20000));
         HeadlessBrowser browser;
-        if (const QString failure = browser.Open(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        if (const QString failure = browser.open(QStringLiteral("http://127.0.0.1:%1/").arg(port));
             !failure.isEmpty())
             QSKIP(qPrintable(failure));
         auto text = [&browser](const QString& id) {
-            return browser.Evaluate(QStringLiteral("document.getElementById('%1').textContent").arg(id))
+            return browser.evaluate(QStringLiteral("document.getElementById('%1').textContent").arg(id))
                 .toString();
         };
-        browser.Evaluate("document.getElementById('connect').click()");
-        QVERIFY2(browser.WaitUntil("document.getElementById('state').textContent.startsWith('已连接：')"),
+        browser.evaluate("document.getElementById('connect').click()");
+        QVERIFY2(browser.waitUntil("document.getElementById('state').textContent.startsWith('已连接：')"),
                  qPrintable(text("state")));
         QVERIFY(
             browser
-                .Evaluate("[...document.getElementById('printers').options].some(o => o.value === 'WebTest')")
+                .evaluate("[...document.getElementById('printers').options].some(o => o.value === 'WebTest')")
                 .toBool());
         QVERIFY(
             browser
-                .Evaluate("[...document.getElementById('templates').options].some(o => o.value === '网单')")
+                .evaluate("[...document.getElementById('templates').options].some(o => o.value === '网单')")
                 .toBool());
         QStringList lines;
         for (int i = 0; i < 20; ++i)
             lines << QStringLiteral("网购%1,1380000%2,浙江省杭州市西湖区文三路%1号")
                          .arg(i)
                          .arg(i, 4, 10, QLatin1Char('0'));
-        browser.Evaluate(
+        browser.evaluate(
             QStringLiteral("document.getElementById('receivers').value = %1;"
                            "document.getElementById('printers').value = 'WebTest';"
                            "document.getElementById('templates').value = '网单';"
@@ -576,10 +576,10 @@ private Q_SLOTS:
                          .mid(1)
                          .chopped(1)));
         QVERIFY2(
-            browser.WaitUntil("document.querySelectorAll('#results tr[data-status]').length === 20", 120000),
+            browser.waitUntil("document.querySelectorAll('#results tr[data-status]').length === 20", 120000),
             qPrintable(text("log")));
         const QJsonArray rows = browser
-                                    .Evaluate("[...document.querySelectorAll('#results tbody tr')].map(r => "
+                                    .evaluate("[...document.querySelectorAll('#results tbody tr')].map(r => "
                                               "[r.dataset.status, r.cells[2].textContent])")
                                     .toArray();
         QCOMPARE(rows.size(), 20);
@@ -591,22 +591,22 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), 20);
         QVERIFY(m_cups->waitForJobs(1));
         const QString job = m_cups->jobs().constLast();
-        QCOMPARE(PdfProbe::PageCount(job), 20);
-        const QList<PdfWord> words = PdfProbe::Words(job);
+        QCOMPARE(PdfProbe::pageCount(job), 20);
+        const QList<PdfWord> words = PdfProbe::words(job);
         QTemporaryDir scans;
         for (int page = 0; page < 20; ++page) {
-            QCOMPARE(PdfProbe::Find(words, QStringLiteral("网购%1").arg(page), page).page, page);
-            const QString png = PdfProbe::RenderPng(job, page, 203, scans.filePath(QString::number(page)));
-            QCOMPARE(PdfProbe::Barcodes(png), QStringList{"CODE-128:" + numbers[page]});
+            QCOMPARE(PdfProbe::find(words, QStringLiteral("网购%1").arg(page), page).page, page);
+            const QString png = PdfProbe::renderPng(job, page, 203, scans.filePath(QString::number(page)));
+            QCOMPARE(PdfProbe::barcodes(png), QStringList{"CODE-128:" + numbers[page]});
         }
-        QCOMPARE(Count("select count(*) from Bills"), 20);
-        QCOMPARE(Count("select count(*) from WebPrints"), 20);
+        QCOMPARE(count("select count(*) from Bills"), 20);
+        QCOMPARE(count("select count(*) from WebPrints"), 20);
 
-        browser.Evaluate("document.getElementById('preview').click()");
-        QVERIFY2(browser.WaitUntil("document.getElementById('progress').textContent === '预览 20 张'"),
+        browser.evaluate("document.getElementById('preview').click()");
+        QVERIFY2(browser.waitUntil("document.getElementById('progress').textContent === '预览 20 张'"),
                  qPrintable(text("progress")));
-        QVERIFY(browser.Evaluate("document.getElementById('pdf').src.startsWith('blob:')").toBool());
-        QCOMPARE(Count("select count(*) from Bills"), 20);
+        QVERIFY(browser.evaluate("document.getElementById('pdf').src.startsWith('blob:')").toBool());
+        QCOMPARE(count("select count(*) from Bills"), 20);
         serve.terminate();
         QVERIFY(serve.waitForFinished(30000));
     }

@@ -18,7 +18,7 @@ class TestSettings : public QObject {
 private Q_SLOTS:
     void readRules() {
         TestData data;
-        data.WriteFile("config.ini", "; written by hand\r\n"
+        data.writeFile("config.ini", "; written by hand\r\n"
                                      "orphan=before any section\n"
                                      "[Option]\r"
                                      "  Default  =  快递 A  \r\n"
@@ -28,23 +28,23 @@ private Q_SLOTS:
                                      "printman=second\n"
                                      "Empty=\n");
         const QString f = QStringLiteral("config.ini");
-        QCOMPARE(ReadIniStr(f, "option", "default", "x"), QStringLiteral("快递 A"));
-        QCOMPARE(ReadIniStr(f, "OPTION", "PrintMan", "x"), QStringLiteral("张三"));
-        QCOMPARE(ReadIniStr(f, "option", "Empty", "x"), QString(""));
-        QCOMPARE(ReadIniStr(f, "option", "orphan", "def"), QStringLiteral("def"));
-        QCOMPARE(ReadIniStr(f, "option", "missing", "OP2"), QStringLiteral("OP2"));
-        QCOMPARE(ReadIniStr(f, "nosection", "default", "d"), QStringLiteral("d"));
-        QCOMPARE(ReadIniStr("absent.ini", "option", "SaveBill", "Y"), QStringLiteral("Y"));
+        QCOMPARE(readIniStr(f, "option", "default", "x"), QStringLiteral("快递 A"));
+        QCOMPARE(readIniStr(f, "OPTION", "PrintMan", "x"), QStringLiteral("张三"));
+        QCOMPARE(readIniStr(f, "option", "Empty", "x"), QString(""));
+        QCOMPARE(readIniStr(f, "option", "orphan", "def"), QStringLiteral("def"));
+        QCOMPARE(readIniStr(f, "option", "missing", "OP2"), QStringLiteral("OP2"));
+        QCOMPARE(readIniStr(f, "nosection", "default", "d"), QStringLiteral("d"));
+        QCOMPARE(readIniStr("absent.ini", "option", "SaveBill", "Y"), QStringLiteral("Y"));
     }
 
     // Only ASCII blanks are trimmed, as Windows does: full-width spaces and no-break spaces
     // are part of a value (an indented label text, a saved value).
     void wideBlanksStay() {
-        const IniDoc doc = IniDoc::FromText(QStringLiteral("[S01_Label] \r\n Text = \u3000\u3000LBL\t\r\n"
+        const IniDoc doc = IniDoc::fromText(QStringLiteral("[S01_Label] \r\n Text = \u3000\u3000LBL\t\r\n"
                                                            "Nb=\u00A0x\u00A0\r\n"));
-        QCOMPARE(doc.Value("S01_Label", "Text"), QStringLiteral("\u3000\u3000LBL"));
-        QCOMPARE(doc.Value("S01_Label", "Nb"), QStringLiteral("\u00A0x\u00A0"));
-        const QList<ItemSettings> items = ItemSettingsText::Parse(doc.ToText());
+        QCOMPARE(doc.value("S01_Label", "Text"), QStringLiteral("\u3000\u3000LBL"));
+        QCOMPARE(doc.value("S01_Label", "Nb"), QStringLiteral("\u00A0x\u00A0"));
+        const QList<ItemSettings> items = ItemSettingsText::parse(doc.toText());
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().text, QStringLiteral("\u3000\u3000LBL"));
     }
@@ -52,33 +52,33 @@ private Q_SLOTS:
     void legacyGbkFile() {
         TestData data;
         const QByteArray gbk =
-            TextEncoding::EncodeGb18030(QStringLiteral("[option]\r\ndefault=顺丰速运\r\nPrintMan=李四\r\n"));
-        QVERIFY(!TextEncoding::IsValidUtf8(gbk));
-        data.WriteFile("config.ini", gbk);
-        QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("顺丰速运"));
+            TextEncoding::encodeGb18030(QStringLiteral("[option]\r\ndefault=顺丰速运\r\nPrintMan=李四\r\n"));
+        QVERIFY(!TextEncoding::isValidUtf8(gbk));
+        data.writeFile("config.ini", gbk);
+        QCOMPARE(readIniStr("config.ini", "option", "default", ""), QStringLiteral("顺丰速运"));
         // Writing converts the whole file to UTF-8 and keeps the other keys.
-        WriteIniStr("config.ini", "option", "SaveBill", "N");
-        const QByteArray written = data.ReadFile("config.ini");
-        QVERIFY(TextEncoding::IsValidUtf8(written));
-        QCOMPARE(ReadIniStr("config.ini", "option", "PrintMan", ""), QStringLiteral("李四"));
-        QCOMPARE(ReadIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
+        writeIniStr("config.ini", "option", "SaveBill", "N");
+        const QByteArray written = data.readFile("config.ini");
+        QVERIFY(TextEncoding::isValidUtf8(written));
+        QCOMPARE(readIniStr("config.ini", "option", "PrintMan", ""), QStringLiteral("李四"));
+        QCOMPARE(readIniStr("config.ini", "option", "SaveBill", ""), QStringLiteral("N"));
     }
 
     void utf8WithBom() {
         TestData data;
-        data.WriteFile("config.ini", "\xEF\xBB\xBF[option]\ndefault=圆通\n");
-        QCOMPARE(ReadIniStr("config.ini", "option", "default", ""), QStringLiteral("圆通"));
+        data.writeFile("config.ini", "\xEF\xBB\xBF[option]\ndefault=圆通\n");
+        QCOMPARE(readIniStr("config.ini", "option", "default", ""), QStringLiteral("圆通"));
     }
 
     void writeKeepsLayout() {
         TestData data;
-        WriteIniStr("config.ini", "option", "default", "A");
-        QCOMPARE(data.ReadFile("config.ini"), QByteArray("[option]\r\ndefault=A\r\n"));
-        data.WriteFile("config.ini", "[option]\n; keep me\ndefault=A\nSaveBill=Y\n\n[other]\nx=1\n");
-        WriteIniStr("config.ini", "OPTION", "DEFAULT", "B");
-        WriteIniStr("config.ini", "option", "PrintMan", "王五");
-        WriteIniStr("config.ini", "new", "k", "v");
-        QCOMPARE(QString::fromUtf8(data.ReadFile("config.ini")),
+        writeIniStr("config.ini", "option", "default", "A");
+        QCOMPARE(data.readFile("config.ini"), QByteArray("[option]\r\ndefault=A\r\n"));
+        data.writeFile("config.ini", "[option]\n; keep me\ndefault=A\nSaveBill=Y\n\n[other]\nx=1\n");
+        writeIniStr("config.ini", "OPTION", "DEFAULT", "B");
+        writeIniStr("config.ini", "option", "PrintMan", "王五");
+        writeIniStr("config.ini", "new", "k", "v");
+        QCOMPARE(QString::fromUtf8(data.readFile("config.ini")),
                  QStringLiteral("[option]\r\n; keep me\r\nDEFAULT=B\r\nSaveBill=Y\r\nPrintMan=王五\r\n\r\n"
                                 "[other]\r\nx=1\r\n\r\n[new]\r\nk=v\r\n"));
     }
@@ -86,15 +86,15 @@ private Q_SLOTS:
     void refusedWriteRaises() {
         TestData data;
         // A directory in the place of the file cannot be replaced, even by root.
-        QVERIFY(QDir(data.Dir()).mkdir("config.ini"));
+        QVERIFY(QDir(data.dir()).mkdir("config.ini"));
         try {
-            WriteIniStr("config.ini", "option", "default", "A");
+            writeIniStr("config.ini", "option", "default", "A");
             QFAIL("no error raised");
         } catch (const AppError& e) {
             // Said in Chinese first, the routine's own words after it.
             QVERIFY2(
                 e.text().startsWith(QStringLiteral("设置没有保存")) &&
-                    e.text().contains(QStringLiteral("Unable to write to %1").arg(data.Path("config.ini"))),
+                    e.text().contains(QStringLiteral("Unable to write to %1").arg(data.path("config.ini"))),
                 qPrintable(e.text()));
         }
     }
@@ -102,10 +102,10 @@ private Q_SLOTS:
     void messageBoxes() {
         ScriptedSeam seam;
         seam.answers = {true, false};
-        ShowInfo("保存成功");
-        ShowWarning("联系人不能为空");
-        QVERIFY(AskYesNo("确定删除吗?"));
-        QVERIFY(!AskYesNo("确定删除吗?"));
+        showInfo("保存成功");
+        showWarning("联系人不能为空");
+        QVERIFY(askYesNo("确定删除吗?"));
+        QVERIFY(!askYesNo("确定删除吗?"));
         QCOMPARE(seam.messages.size(), 2);
         QCOMPARE(seam.messages[0].caption, QStringLiteral("信息"));
         QCOMPARE(seam.messages[0].kind, Seam::MsgKind::Info);
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(Options::SplitJobs.read());
         QVERIFY(!Options::SnapGrid.read());
         QCOMPARE(Options::NewWaybill.read(), QStringLiteral("OP2"));
-        data.WriteFile("config.ini",
+        data.writeFile("config.ini",
                        "[option]\r\nSaveBill=y\r\nSplitJobs=n\r\nSnapGrid=Y\r\nNewDocType=OP4\r\n");
         QVERIFY(!Options::SaveHistory.read());
         QVERIFY(!Options::SplitJobs.read());
@@ -130,17 +130,17 @@ private Q_SLOTS:
         QCOMPARE(Options::NewWaybill.read(), QStringLiteral("OP4"));
         Options::SaveHistory.write(true);
         QVERIFY(Options::SaveHistory.read());
-        QVERIFY(data.ReadFile("config.ini").contains("SaveBill=Y"));
+        QVERIFY(data.readFile("config.ini").contains("SaveBill=Y"));
     }
 
     void decodeLegacy() {
-        QCOMPARE(TextEncoding::DecodeLegacy(TextEncoding::EncodeGb18030(QStringLiteral("收件人"))),
+        QCOMPARE(TextEncoding::decodeLegacy(TextEncoding::encodeGb18030(QStringLiteral("收件人"))),
                  QStringLiteral("收件人"));
-        QCOMPARE(TextEncoding::DecodeLegacy(QByteArray("plain ascii")), QStringLiteral("plain ascii"));
-        QCOMPARE(TextEncoding::DecodeLegacy(QStringLiteral("寄件人").toUtf8()), QStringLiteral("寄件人"));
+        QCOMPARE(TextEncoding::decodeLegacy(QByteArray("plain ascii")), QStringLiteral("plain ascii"));
+        QCOMPARE(TextEncoding::decodeLegacy(QStringLiteral("寄件人").toUtf8()), QStringLiteral("寄件人"));
         // GBK that is valid UTF-8 by chance; Latin-1 letters in UTF-8 stay UTF-8.
-        QCOMPARE(TextEncoding::DecodeLegacy(QByteArray("A\xD5\xAC")), QStringLiteral("A宅"));
-        QCOMPARE(TextEncoding::DecodeLegacy(QStringLiteral("Café 10×15").toUtf8()),
+        QCOMPARE(TextEncoding::decodeLegacy(QByteArray("A\xD5\xAC")), QStringLiteral("A宅"));
+        QCOMPARE(TextEncoding::decodeLegacy(QStringLiteral("Café 10×15").toUtf8()),
                  QStringLiteral("Café 10×15"));
     }
 
@@ -172,30 +172,30 @@ private Q_SLOTS:
     void databaseUrls() {
         QFETCH(QString, url);
         QFETCH(QString, parsed);
-        const std::optional<DbSettings> s = DbSettings::FromUrl(url);
+        const std::optional<DbSettings> s = DbSettings::fromUrl(url);
         QCOMPARE(s.has_value(), !parsed.isEmpty());
         if (!s)
             return;
         QCOMPARE(QStringList({s->user, s->host, QString::number(s->port), s->name}).join('|'), parsed);
-        const std::optional<DbSettings> again = DbSettings::FromUrl(s->Url()); // written back as it was read
-        QVERIFY2(again, qPrintable(s->Url()));
+        const std::optional<DbSettings> again = DbSettings::fromUrl(s->url()); // written back as it was read
+        QVERIFY2(again, qPrintable(s->url()));
         QCOMPARE(QStringList({again->user, again->host, QString::number(again->port), again->name}).join('|'),
                  parsed);
     }
 
     void databaseInConfig() {
         TestData data;
-        QVERIFY(!DbSettings::FromConfig().IsPostgres()); // no section: the station's own file
-        data.WriteFile("config.ini",
+        QVERIFY(!DbSettings::fromConfig().isPostgres()); // no section: the station's own file
+        data.writeFile("config.ini",
                        "[database]\r\nDriver=psql\r\nHost=db.local\r\nPort=x\r\nName=shop\r\nUser=clerk\r\n");
-        const DbSettings s = DbSettings::FromConfig();
-        QVERIFY(s.IsPostgres());
+        const DbSettings s = DbSettings::fromConfig();
+        QVERIFY(s.isPostgres());
         QCOMPARE(QStringList({s.host, QString::number(s.port), s.name, s.user}),
                  QStringList({"db.local", "5432", "shop", "clerk"}));
-        DbSettings::SetOverride(DbSettings::FromUrl("postgresql://u@h/other"));
-        QCOMPARE(DbSettings::Current().name, QStringLiteral("other"));
-        DbSettings::SetOverride(std::nullopt);
-        QCOMPARE(DbSettings::Current().name, QStringLiteral("shop"));
+        DbSettings::setOverride(DbSettings::fromUrl("postgresql://u@h/other"));
+        QCOMPARE(DbSettings::current().name, QStringLiteral("other"));
+        DbSettings::setOverride(std::nullopt);
+        QCOMPARE(DbSettings::current().name, QStringLiteral("shop"));
     }
 };
 

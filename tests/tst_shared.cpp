@@ -47,7 +47,7 @@
 // script would start it, on a throw-away cluster.
 namespace {
 
-QProcess* Start(const QString& dataDir, const QStringList& args) {
+QProcess* start(const QString& dataDir, const QStringList& args) {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -62,8 +62,8 @@ struct Result {
     QString err;
 };
 
-Result Run(const QString& dataDir, const QStringList& args) {
-    std::unique_ptr<QProcess> p(Start(dataDir, args));
+Result run(const QString& dataDir, const QStringList& args) {
+    std::unique_ptr<QProcess> p(start(dataDir, args));
     p->waitForFinished(300000);
     return {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1,
             QString::fromUtf8(p->readAllStandardError())};
@@ -89,26 +89,26 @@ public:
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
-    QSqlDatabase Db() const { return QSqlDatabase::database(m_name, false); }
-    QVariant Scalar(const QString& sql) const {
-        QSqlQuery q(Db());
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    QVariant scalar(const QString& sql) const {
+        QSqlQuery q(db());
         if (!q.exec(sql) || !q.next())
             return QVariant(q.lastError().text());
         return q.value(0);
     }
-    void Exec(const QString& sql, const QVariantList& binds = {}) const {
-        QSqlQuery q(Db());
+    void exec(const QString& sql, const QVariantList& binds = {}) const {
+        QSqlQuery q(db());
         QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
         for (const QVariant& v : binds)
             q.addBindValue(v);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
     // Polls every so many milliseconds until the query gives a row; false after two minutes.
-    bool WaitForRow(const QString& sql, int everyMs) const {
+    bool waitForRow(const QString& sql, int everyMs) const {
         QElapsedTimer waited;
         waited.start();
         for (;;) {
-            QSqlQuery q(Db());
+            QSqlQuery q(db());
             if (q.exec(sql) && q.next())
                 return true;
             if (waited.elapsed() > 120000)
@@ -117,9 +117,9 @@ public:
         }
     }
     // Every row of the table, ordered by its first column, each as text.
-    QStringList Rows(const QString& table, const QStringList& columns) const {
+    QStringList rows(const QString& table, const QStringList& columns) const {
         QStringList rows;
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         if (!q.exec(QStringLiteral("select %1 from %2 order by 1").arg(columns.join(','), table)))
             return {q.lastError().text()};
         while (q.next()) {
@@ -138,13 +138,13 @@ private:
     QString m_name;
 };
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-QByteArray Receivers(int count, int from = 0) {
+QByteArray receiverRows(int count, int from = 0) {
     QByteArray csv = "联系人,手机,地址\n";
     for (int i = from; i < from + count; ++i)
         csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
@@ -156,22 +156,22 @@ const QString NumberTemplate =
 
 // A shared database made by a first station's start, with the number template "带单号"
 // and `codes` numbers in the pool.
-void MakePool(const DbSettings& shared, const QString& dataDir, int codes) {
-    QCOMPARE(Run(dataDir, {"--database", shared.Url(), "backup", QDir(dataDir).filePath("b.db")}).code, 0);
+void makePool(const DbSettings& shared, const QString& dataDir, int codes) {
+    QCOMPARE(run(dataDir, {"--database", shared.url(), "backup", QDir(dataDir).filePath("b.db")}).code, 0);
     Probe pg("pool", shared);
-    pg.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+    pg.exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
             "('带单号', 20, 10, 0, 0, 12, ?)",
             {NumberTemplate});
-    pg.Exec("insert into CODES (CODE, FLAG, TP) select 'P' || lpad(g::text, 6, '0'), 'N', 0 from "
+    pg.exec("insert into CODES (CODE, FLAG, TP) select 'P' || lpad(g::text, 6, '0'), 'N', 0 from "
             "generate_series(1, ?) g",
             {codes});
 }
 
 // A station printing the receivers of its r.csv to a PDF as printed (numbers used, history written).
-QStringList PrintCommand(const DbSettings& shared, const QString& dataDir) {
+QStringList printCommand(const DbSettings& shared, const QString& dataDir) {
     const QDir dir(dataDir);
     return {"--database",
-            shared.Url(),
+            shared.url(),
             "print",
             "--template",
             "带单号",
@@ -194,7 +194,7 @@ class TestShared : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY2(PgCluster::Shared().Failure().isEmpty(), qPrintable(PgCluster::Shared().Failure()));
+        QVERIFY2(PgCluster::shared().failure().isEmpty(), qPrintable(PgCluster::shared().failure()));
     }
 
     // A station's data moved to the shared database and from there into a new data
@@ -202,37 +202,37 @@ private Q_SLOTS:
     void migrationRoundTrip() {
         QTemporaryDir first;
         QTemporaryDir second;
-        QCOMPARE(Run(first.path(), {"backup", first.filePath("made.db")}).code, 0);
+        QCOMPARE(run(first.path(), {"backup", first.filePath("made.db")}).code, 0);
         {
             Probe local("local", QDir(first.path()).filePath("DB.db"));
-            local.Exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('R', '张三', "
+            local.exec("insert into Links (Type, Man, Mobile, A, IsDefault) values ('R', '张三', "
                        "'13800138000', '文三路1号', 0)");
-            local.Exec("insert into Links (ID, Type, Man, IsDefault) values (40, 'S', 'O''Neil 100%', 1)");
-            local.Exec("insert into CODES (CODE, FLAG, TP, \"UPDATE\") values ('SF1', 'Y', 0, '2026-12-01 "
+            local.exec("insert into Links (ID, Type, Man, IsDefault) values (40, 'S', 'O''Neil 100%', 1)");
+            local.exec("insert into CODES (CODE, FLAG, TP, \"UPDATE\") values ('SF1', 'Y', 0, '2026-12-01 "
                        "08:00:00'), ('SF2', 'N', 0, null)");
-            local.Exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, PrintCount) values ('李四', "
+            local.exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, PrintCount) values ('李四', "
                        "'SF1', '2026-12-01 08:00:01', 1, 2)");
-            local.Exec("insert into PrinterCalibrations (Printer, ModelID, DX, DY, SX, SY) values ('针式', "
+            local.exec("insert into PrinterCalibrations (Printer, ModelID, DX, DY, SX, SY) values ('针式', "
                        "1, 1.5, -2.25, 99.5, 100)");
             // A template row as the Windows program stored it: its settings in GBK.
-            local.Exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) "
+            local.exec("insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) "
                        "values ('旧模板', 23.5, 12.7, 1, -2, 10, ?)",
                        {QByteArray("[S01_R_Man]\r\nFieldName=R_Man\r\nText=\xca\xd5\xbc\xfe\xc8\xcb\r\n")});
         }
-        const DbSettings shared = PgCluster::Shared().NewDatabase();
-        const Result to = Run(first.path(), {"migrate", "--to", shared.Url()});
-        QVERIFY2(to.code == 0, qPrintable(shared.Url() + to.err));
-        const Result again = Run(first.path(), {"migrate", "--to", shared.Url()});
+        const DbSettings shared = PgCluster::shared().newDatabase();
+        const Result to = run(first.path(), {"migrate", "--to", shared.url()});
+        QVERIFY2(to.code == 0, qPrintable(shared.url() + to.err));
+        const Result again = run(first.path(), {"migrate", "--to", shared.url()});
         QCOMPARE(again.code, 1);
         QVERIFY2(again.err.contains("已有数据"), qPrintable(again.err));
         // A move killed half-way left its file behind; one still running holds its lock.
         const QDir into(second.path());
-        WriteFile(into.filePath(".corvane-migrate-killed.db"), "half");
-        WriteFile(into.filePath(".corvane-migrate-killed.lock"), {});
+        writeFile(into.filePath(".corvane-migrate-killed.db"), "half");
+        writeFile(into.filePath(".corvane-migrate-killed.lock"), {});
         FileLock running;
-        QVERIFY(running.Take(into.filePath(".corvane-migrate-running.lock")));
-        WriteFile(into.filePath(".corvane-migrate-running.db"), "busy");
-        const Result from = Run(second.path(), {"migrate", "--from", shared.Url()});
+        QVERIFY(running.take(into.filePath(".corvane-migrate-running.lock")));
+        writeFile(into.filePath(".corvane-migrate-running.db"), "busy");
+        const Result from = run(second.path(), {"migrate", "--from", shared.url()});
         QVERIFY2(from.code == 0, qPrintable(from.err));
         QCOMPARE(into.entryList({".corvane-migrate-*"}, QDir::Files | QDir::Hidden),
                  QStringList({".corvane-migrate-running.db", ".corvane-migrate-running.lock"}));
@@ -251,74 +251,74 @@ private Q_SLOTS:
             {"PrinterCalibrations", {"ID", "Printer", "ModelID", "DX", "DY", "SX", "SY"}},
         };
         for (const auto& t : tables) {
-            const QStringList before = a.Rows(QLatin1String(t.table), t.columns);
+            const QStringList before = a.rows(QLatin1String(t.table), t.columns);
             QVERIFY2(!before.isEmpty(), t.table);
-            QCOMPARE(b.Rows(QLatin1String(t.table), t.columns), before);
+            QCOMPARE(b.rows(QLatin1String(t.table), t.columns), before);
         }
-        QCOMPARE(b.Scalar("select MDSET from Model where MDName='旧模板'").toString(),
+        QCOMPARE(b.scalar("select MDSET from Model where MDName='旧模板'").toString(),
                  QStringLiteral("[S01_R_Man]\r\nFieldName=R_Man\r\nText=收件人\r\n"));
         // The shared database's next contact follows the highest ID copied.
         Probe pg("pg", shared);
-        pg.Exec("insert into Links (Type, Man, IsDefault) values ('R', 'next', 0)");
-        QCOMPARE(pg.Scalar("select ID from Links where Man='next'").toInt(), 41);
+        pg.exec("insert into Links (Type, Man, IsDefault) values ('R', 'next', 0)");
+        QCOMPARE(pg.scalar("select ID from Links where Man='next'").toInt(), 41);
     }
 
     // The server away and back while the program runs: a clear message instead of a
     // result, and the next statement after its return works without a restart.
     void reconnectsWhenTheServerIsBack() {
-        DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
+        DbSettings::setOverride(PgCluster::shared().newDatabase());
         TestData data;
-        data.OpenDatabase();
-        TestData::AddCodes({"R1"});
-        QVERIFY(PgCluster::Shared().Stop());
+        data.openDatabase();
+        TestData::addCodes({"R1"});
+        QVERIFY(PgCluster::shared().stop());
         QString message;
         try {
-            Database::Instance()->Scalar("select count(*) from CODES");
+            Database::instance()->scalar("select count(*) from CODES");
         } catch (const AppError& e) {
             message = e.text();
         }
         QVERIFY2(message.contains("连接中断"), qPrintable(message));
-        QVERIFY(PgCluster::Shared().Start());
-        QCOMPARE(Database::Instance()->Scalar("select CODE from CODES").toString(), QStringLiteral("R1"));
+        QVERIFY(PgCluster::shared().start());
+        QCOMPARE(Database::instance()->scalar("select CODE from CODES").toString(), QStringLiteral("R1"));
         // Lost in the middle of a transaction: nothing of it stays.
         {
-            DbTransaction tx(Database::Instance()->Connection());
-            Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values ('R2', 'N', 0)");
-            QVERIFY(PgCluster::Shared().Stop());
-            QVERIFY(PgCluster::Shared().Start());
+            DbTransaction tx(Database::instance()->connection());
+            Database::instance()->exec("insert into CODES (CODE, FLAG, TP) values ('R2', 'N', 0)");
+            QVERIFY(PgCluster::shared().stop());
+            QVERIFY(PgCluster::shared().start());
             QVERIFY_THROWS_EXCEPTION(
                 AppError,
-                Database::Instance()->Exec("insert into CODES (CODE, FLAG, TP) values ('R3', 'N', 0)"));
+                Database::instance()->exec("insert into CODES (CODE, FLAG, TP) values ('R3', 'N', 0)"));
         }
-        QCOMPARE(TestData::Joined("select CODE from CODES order by ID"), QStringLiteral("R1"));
-        DbSettings::SetOverride(std::nullopt);
+        QCOMPARE(TestData::joined("select CODE from CODES order by ID"), QStringLiteral("R1"));
+        DbSettings::setOverride(std::nullopt);
     }
 
     // A template chosen while the server is away fails with a warning and leaves no template
     // behind; F2 then draws no number and says a template must be chosen, with the server
     // back or not, and nothing of the template before it is used.
     void failedTemplateSwitchThenF2() {
-        DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
+        DbSettings::setOverride(PgCluster::shared().newDatabase());
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"T1", "T2"});
-        TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n");
-        TestData::AddTemplate("另一个", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
-        WriteIniStr("config.ini", "option", "default", "带单号");
-        FirstStart::MarkDone();
+        TestData::addCodes({"T1", "T2"});
+        TestData::addTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n");
+        TestData::addTemplate("另一个", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
+        writeIniStr("config.ini", "option", "default", "带单号");
+        FirstStart::markDone();
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.Doc().record().Text("BillNo"), QStringLiteral("T1"));
-        QVERIFY(PgCluster::Shared().Stop());
+        QCOMPARE(w.doc().record().text("BillNo"), QStringLiteral("T1"));
+        QVERIFY(PgCluster::shared().stop());
         QComboBox* chooser = w.templateBox();
         QTest::mouseClick(chooser, Qt::LeftButton);
         QTest::keyClick(chooser->view(), Qt::Key_Down); // 带单号 -> 另一个 (the list is sorted)
         QTest::keyClick(chooser->view(), Qt::Key_Return);
         QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains("连接中断"),
                  qPrintable(seam.messages.value(0).text));
-        QVERIFY(PgCluster::Shared().Start());
+        QVERIFY(PgCluster::shared().start());
         seam.messages.clear();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -327,27 +327,27 @@ private Q_SLOTS:
                  qPrintable(seam.messages.value(0).text));
         // T1 could not go back while the server was away: still held by this station, never
         // drawn twice; it goes back with the next template.
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("T1A,T2N"));
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("T1A,T2N"));
         QCOMPARE(chooser->currentText(), QStringLiteral("另一个"));
         for (QPushButton* load : w.findChildren<QPushButton*>())
             if (load->text() == QStringLiteral("载入"))
                 QTest::mouseClick(load, Qt::LeftButton);
-        QVERIFY(w.curPFObj());
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("T1N,T2N"));
-        DbSettings::SetOverride(std::nullopt);
+        QVERIFY(w.currentTemplate());
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("T1N,T2N"));
+        DbSettings::setOverride(std::nullopt);
     }
 
     // 数据库设置 worked with mouse and keyboard: the connection tried, then the switch; the
     // main window reloads from the shared database, and the password is written nowhere.
     void databaseWindowSwitches() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        const DbSettings shared = PgCluster::shared().newDatabase();
         MainWindow w;
         w.show();
         QString tested;
-        WhenModal<DatabaseDialog>([&](DatabaseDialog* d) {
+        whenModal<DatabaseDialog>([&](DatabaseDialog* d) {
             QTest::mouseClick(d->sharedButton(), Qt::LeftButton);
             const std::pair<QLineEdit*, QString> boxes[] = {{d->hostBox(), shared.host},
                                                             {d->databaseBox(), shared.name},
@@ -369,29 +369,29 @@ private Q_SLOTS:
         QVERIFY2(tested.contains("连接成功") && tested.contains("空的数据库"), qPrintable(tested));
         QVERIFY2(!seam.messages.isEmpty() && seam.messages.last().text.contains(shared.name),
                  qPrintable(seam.messages.value(0).text));
-        QVERIFY(SqlDialect::IsPostgres(Database::Instance()->Connection()));
-        QCOMPARE(ReadIniStr("config.ini", "database", "Driver", ""), QStringLiteral("PSQL"));
-        QCOMPARE(ReadIniStr("config.ini", "database", "Name", ""), shared.name);
-        QVERIFY(!data.ReadFile("config.ini").contains("not-stored-secret"));
+        QVERIFY(SqlDialect::isPostgres(Database::instance()->connection()));
+        QCOMPARE(readIniStr("config.ini", "database", "Driver", ""), QStringLiteral("PSQL"));
+        QCOMPARE(readIniStr("config.ini", "database", "Name", ""), shared.name);
+        QVERIFY(!data.readFile("config.ini").contains("not-stored-secret"));
         QVERIFY(w.templateBox()->count() > 0); // the shared database's templates, made on first use
-        DbSettings::SetSessionPassword(QString());
+        DbSettings::setSessionPassword(QString());
     }
 
     // A shared database that wants a password: asked at start without echo (a wrong one
     // asked again), kept for the run only; a cancelled question offers this computer's
     // own database for the run, and 否 is the default there.
     void passwordAskedAtStart() {
-        const DbSettings clerk = PgCluster::Shared().NewDatabaseOf("clerk", "Pw'9-secret");
-        QVERIFY2(PgCluster::Shared().Failure().isEmpty(), qPrintable(PgCluster::Shared().Failure()));
+        const DbSettings clerk = PgCluster::shared().newDatabaseOf("clerk", "Pw'9-secret");
+        QVERIFY2(PgCluster::shared().failure().isEmpty(), qPrintable(PgCluster::shared().failure()));
         qunsetenv("CORVANE_DB_PASSWORD");
-        DbSettings::SetSessionPassword(QString());
-        DbSettings::SetOverride(clerk);
+        DbSettings::setSessionPassword(QString());
+        DbSettings::setOverride(clerk);
         WidgetSeam seam;
-        Seam::Install(&seam);
+        Seam::install(&seam);
         const auto restore = qScopeGuard([] {
-            Seam::Install(nullptr);
-            DbSettings::SetOverride(std::nullopt);
-            DbSettings::SetSessionPassword(QString());
+            Seam::install(nullptr);
+            DbSettings::setOverride(std::nullopt);
+            DbSettings::setSessionPassword(QString());
         });
         QTemporaryDir dir;
         const QStringList args{"corvane", "--data-dir", dir.path()};
@@ -403,111 +403,111 @@ private Q_SLOTS:
             QTest::keyClicks(box, text);
             QTest::keyClick(box, Qt::Key_Return);
         };
-        WhenModal<QInputDialog>([&](QInputDialog* d) {
-            WhenModal<QInputDialog>([&](QInputDialog* again) { type(again, QStringLiteral("Pw'9-secret")); });
+        whenModal<QInputDialog>([&](QInputDialog* d) {
+            whenModal<QInputDialog>([&](QInputDialog* again) { type(again, QStringLiteral("Pw'9-secret")); });
             type(d, QStringLiteral("wrong"));
         });
-        QVERIFY(Startup::OpenDesktopStore(args));
+        QVERIFY(Startup::openDesktopStore(args));
         QCOMPARE(asked.size(), 2);
         QVERIFY2(asked.first().contains("需要密码") && asked.first().contains(clerk.name),
                  qPrintable(asked.first()));
-        QVERIFY(SqlDialect::IsPostgres(Database::Instance()->Connection()));
-        QVERIFY(Database::Instance()->Scalar("select count(*) from Model").toInt() > 0);
-        Startup::CloseDataStore();
+        QVERIFY(SqlDialect::isPostgres(Database::instance()->connection()));
+        QVERIFY(Database::instance()->scalar("select count(*) from Model").toInt() > 0);
+        Startup::closeDataStore();
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY2(!file.readAll().contains("Pw-"), qPrintable(name));
         }
 
-        DbSettings::SetSessionPassword(QString());
+        DbSettings::setSessionPassword(QString());
         QString question;
         bool noByDefault = false;
-        WhenModal<QInputDialog>([&](QInputDialog* d) {
-            WhenModal<QMessageBox>([&](QMessageBox* box) {
+        whenModal<QInputDialog>([&](QInputDialog* d) {
+            whenModal<QMessageBox>([&](QMessageBox* box) {
                 question = box->text();
                 noByDefault = box->defaultButton() == box->button(QMessageBox::No);
                 QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
             });
             QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape);
         });
-        QVERIFY(Startup::OpenDesktopStore(args));
+        QVERIFY(Startup::openDesktopStore(args));
         QVERIFY2(question.contains("这台电脑自己的数据库"), qPrintable(question));
         QVERIFY(noByDefault);
-        QVERIFY(!SqlDialect::IsPostgres(Database::Instance()->Connection()));
+        QVERIFY(!SqlDialect::isPostgres(Database::instance()->connection()));
         QVERIFY(QFile::exists(QDir(dir.path()).filePath("DB.db")));
-        Startup::CloseDataStore();
+        Startup::closeDataStore();
     }
 
     // A database that cannot be reached is not switched to: the station keeps its own,
     // and config.ini keeps saying so.
     void unreachableDatabaseIsNotSwitchedTo() {
         TestData data;
-        data.OpenDatabase();
-        TestData::AddCodes({"KEPT"});
-        DbSettings nowhere = PgCluster::Shared().NewDatabase();
+        data.openDatabase();
+        TestData::addCodes({"KEPT"});
+        DbSettings nowhere = PgCluster::shared().newDatabase();
         nowhere.port = 1; // no server listens there
         QString refused;
         try {
-            DbSetup::Switch(nowhere, Startup::ReopenDataStore);
+            DbSetup::switchTo(nowhere, Startup::reopenDataStore);
         } catch (const AppError& e) {
             refused = e.text();
         }
         QVERIFY2(refused.contains("没有切换数据库"), qPrintable(refused));
-        QVERIFY(!SqlDialect::IsPostgres(Database::Instance()->Connection()));
-        QCOMPARE(TestData::FlagOf("KEPT"), QStringLiteral("N"));
-        QCOMPARE(ReadIniStr("config.ini", "database", "Driver", ""), QStringLiteral("SQLITE"));
+        QVERIFY(!SqlDialect::isPostgres(Database::instance()->connection()));
+        QCOMPARE(TestData::flagOf("KEPT"), QStringLiteral("N"));
+        QCOMPARE(readIniStr("config.ini", "database", "Driver", ""), QStringLiteral("SQLITE"));
     }
 
     // Four stations print at once from one pool: no number is ever given twice, each
     // waybill's number is used and in the history once.
     void fourStationsShareOnePool() {
-        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        const DbSettings shared = PgCluster::shared().newDatabase();
         QTemporaryDir dirs[4];
-        MakePool(shared, dirs[0].path(), 1200);
+        makePool(shared, dirs[0].path(), 1200);
         std::vector<std::unique_ptr<QProcess>> stations;
         for (int s = 0; s < 4; ++s) {
-            WriteFile(dirs[s].filePath("r.csv"), Receivers(250, s * 1000));
-            stations.emplace_back(Start(dirs[s].path(), PrintCommand(shared, dirs[s].path())));
+            writeFile(dirs[s].filePath("r.csv"), receiverRows(250, s * 1000));
+            stations.emplace_back(start(dirs[s].path(), printCommand(shared, dirs[s].path())));
         }
         for (auto& p : stations) {
             QVERIFY(p->waitForFinished(300000));
             QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
         }
         Probe pg("check", shared);
-        QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 1000);
-        QCOMPARE(pg.Scalar("select count(distinct BillNo) from Bills").toInt(), 1000);
-        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='Y'").toInt(), 1000);
+        QCOMPARE(pg.scalar("select count(*) from Bills").toInt(), 1000);
+        QCOMPARE(pg.scalar("select count(distinct BillNo) from Bills").toInt(), 1000);
+        QCOMPARE(pg.scalar("select count(*) from CODES where FLAG='Y'").toInt(), 1000);
         QCOMPARE(
-            pg.Scalar("select count(*) from CODES where FLAG='Y' and CODE not in (select BillNo from Bills)")
+            pg.scalar("select count(*) from CODES where FLAG='Y' and CODE not in (select BillNo from Bills)")
                 .toInt(),
             0);
-        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
+        QCOMPARE(pg.scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
     }
 
     // Station B restores a backup taken before station A's prints while A prints again; then
     // station C prints. No number is on two parcels, none on paper is free.
     void restoreWhileAStationPrints() {
-        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        const DbSettings shared = PgCluster::shared().newDatabase();
         QTemporaryDir a;
         QTemporaryDir c;
-        MakePool(shared, a.path(), 1000);
-        DbSettings::SetOverride(shared);
+        makePool(shared, a.path(), 1000);
+        DbSettings::setOverride(shared);
         TestData b;
-        b.OpenDatabase();
+        b.openDatabase();
         ScriptedSeam seam;
-        DataMaintenance::Backup(b.Path("before.db"));
-        WriteFile(a.filePath("r.csv"), Receivers(300));
-        WriteFile(c.filePath("r.csv"), Receivers(200, 1000));
-        QCOMPARE(Run(a.path(), PrintCommand(shared, a.path())).code, 0);
+        DataMaintenance::backup(b.path("before.db"));
+        writeFile(a.filePath("r.csv"), receiverRows(300));
+        writeFile(c.filePath("r.csv"), receiverRows(200, 1000));
+        QCOMPARE(run(a.path(), printCommand(shared, a.path())).code, 0);
         QVERIFY(QFile::rename(a.filePath("out.pdf"), a.filePath("first.pdf")));
-        std::unique_ptr<QProcess> printing(Start(a.path(), PrintCommand(shared, a.path())));
+        std::unique_ptr<QProcess> printing(start(a.path(), printCommand(shared, a.path())));
         QVERIFY(Probe("watch", shared)
-                    .WaitForRow("select 1 from CODES where FLAG='A' having count(*) >= 300", 30));
-        QVERIFY(DataMaintenance::Restore(b.Path("before.db"), true));
+                    .waitForRow("select 1 from CODES where FLAG='A' having count(*) >= 300", 30));
+        QVERIFY(DataMaintenance::restore(b.path("before.db"), true));
         QVERIFY(printing->waitForFinished(120000));
         QVERIFY2(printing->exitCode() == 0, printing->readAllStandardError().constData());
-        QCOMPARE(Run(c.path(), PrintCommand(shared, c.path())).code, 0);
+        QCOMPARE(run(c.path(), printCommand(shared, c.path())).code, 0);
         QStringList onPaper;
         for (const QString& pdf : {a.filePath("first.pdf"), a.filePath("out.pdf"), c.filePath("out.pdf")}) {
             QProcess text;
@@ -520,55 +520,55 @@ private Q_SLOTS:
         }
         QCOMPARE(onPaper.size(), 800);
         QCOMPARE(QSet<QString>(onPaper.cbegin(), onPaper.cend()).size(), 800);
-        const QString used = TestData::Joined("select CODE from CODES where FLAG='Y' order by ID");
+        const QString used = TestData::joined("select CODE from CODES where FLAG='Y' order by ID");
         for (const QString& number : onPaper)
             QVERIFY2(used.contains(number), qPrintable(number + " is on paper and free"));
-        DbSettings::SetOverride(std::nullopt);
+        DbSettings::setOverride(std::nullopt);
     }
 
     // A station killed while it holds numbers: its own next start gives them back.
     void killedStationsNumbersComeBack() {
-        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        const DbSettings shared = PgCluster::shared().newDatabase();
         QTemporaryDir killed;
         QTemporaryDir other;
-        MakePool(shared, killed.path(), 5000);
-        WriteFile(killed.filePath("r.csv"), Receivers(5000));
-        std::unique_ptr<QProcess> station(Start(killed.path(), PrintCommand(shared, killed.path())));
+        makePool(shared, killed.path(), 5000);
+        writeFile(killed.filePath("r.csv"), receiverRows(5000));
+        std::unique_ptr<QProcess> station(start(killed.path(), printCommand(shared, killed.path())));
         QVERIFY(Probe("watch", shared)
-                    .WaitForRow("select 1 from CODES where FLAG='A' having count(*) >= 100", 20));
+                    .waitForRow("select 1 from CODES where FLAG='A' having count(*) >= 100", 20));
         station->kill();
         station->waitForFinished();
         Probe pg("after", shared);
         // Another station cannot tell a killed station from one whose connection dropped
         // for a moment: it leaves the numbers held.
-        const int held = pg.Scalar("select count(*) from CODES where FLAG='A'").toInt();
-        QCOMPARE(Run(other.path(),
-                     {"--database", shared.Url(), "export-template", "带单号", other.filePath("t.dat")})
+        const int held = pg.scalar("select count(*) from CODES where FLAG='A'").toInt();
+        QCOMPARE(run(other.path(),
+                     {"--database", shared.url(), "export-template", "带单号", other.filePath("t.dat")})
                      .code,
                  0);
-        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), held);
+        QCOMPARE(pg.scalar("select count(*) from CODES where FLAG='A'").toInt(), held);
         // The killed station's next start gives them back.
-        QCOMPARE(Run(killed.path(),
-                     {"--database", shared.Url(), "export-template", "带单号", killed.filePath("t.dat")})
+        QCOMPARE(run(killed.path(),
+                     {"--database", shared.url(), "export-template", "带单号", killed.filePath("t.dat")})
                      .code,
                  0);
-        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
-        QCOMPARE(pg.Scalar("select count(*) from CodeHolds").toInt(), 0);
-        QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(pg.scalar("select count(*) from CODES where FLAG='A'").toInt(), 0);
+        QCOMPARE(pg.scalar("select count(*) from CodeHolds").toInt(), 0);
+        QCOMPARE(pg.scalar("select count(*) from Bills").toInt(), 0);
     }
 
     // A restore keeps the holds of stations connected now; the others go back to the pool.
     void restoreKeepsHoldsOfConnectedStations() {
-        const DbSettings shared = PgCluster::Shared().NewDatabase();
-        DbSettings::SetOverride(shared);
+        const DbSettings shared = PgCluster::shared().newDatabase();
+        DbSettings::setOverride(shared);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"H1", "H2"});
-        Database::Instance()->Exec("update CODES set FLAG='A'");
-        Database::Instance()->Exec(
+        TestData::addCodes({"H1", "H2"});
+        Database::instance()->exec("update CODES set FLAG='A'");
+        Database::instance()->exec(
             "insert into CodeHolds (CODE, Holder, HeldAt) values ('H1', 'gone', ''), ('H2', 'live', '')");
-        DataMaintenance::Backup(data.Path("b.db"));
+        DataMaintenance::backup(data.path("b.db"));
         {
             QSqlDatabase station = QSqlDatabase::addDatabase("QPSQL", "live-station");
             station.setHostName(shared.host);
@@ -577,12 +577,12 @@ private Q_SLOTS:
             station.setDatabaseName(shared.name);
             station.setConnectOptions("application_name=corvane-live");
             QVERIFY2(station.open(), qPrintable(station.lastError().text()));
-            DataMaintenance::Restore(data.Path("b.db"));
+            DataMaintenance::restore(data.path("b.db"));
             station.close();
         }
         QSqlDatabase::removeDatabase("live-station");
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("H1N,H2A"));
-        DbSettings::SetOverride(std::nullopt);
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("H1N,H2A"));
+        DbSettings::setOverride(std::nullopt);
     }
 
     // The server gone after the pages went out and before their history was written: the
@@ -590,89 +590,89 @@ private Q_SLOTS:
     // their numbers used (never given back to the pool, not even at the station's exit);
     // a commit that went through before the cut is not written twice.
     void serverGoneAfterPrinting() {
-        DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
+        DbSettings::setOverride(PgCluster::shared().newDatabase());
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"P1", "P2", "P3", "P4"});
+        TestData::addCodes({"P1", "P2", "P3", "P4"});
         {
             WaybillFixture w;
-            w.Load(TestData::AddTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n"
+            w.load(TestData::addTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n\r\n"
                                                    "[S01_R_Man]\r\nFieldName=R_Man\r\n"),
                    "带单号");
-            w.doc.NewEmpty();
+            w.doc.newEmpty();
             MemDataSet records;
-            w.Batch(records, 3, [](MemDataSet& r, int i) {
+            w.batch(records, 3, [](MemDataSet& r, int i) {
                 for (const char* f : {"S_Comp", "S_Mobile", "R_Tel", "S_City", "R_Z"})
-                    r.SetValue(QLatin1String(f), "x");
-                r.SetValue("R_Man",
+                    r.setValue(QLatin1String(f), "x");
+                r.setValue("R_Man",
                            QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}[i]);
             });
-            QVERIFY(w.doc.FillBatch(records));
-            QVERIFY(PgCluster::Shared().Stop());
+            QVERIFY(w.doc.fillBatch(records));
+            QVERIFY(PgCluster::shared().stop());
             WaybillPrint print(w.doc, true);
-            QVERIFY(print.Starting(0, 2));
-            print.Handing(0, 2);
-            QVERIFY(!print.Handed(0, 2)); // two of three waybills went out
-            const QString message = print.Outcome();
+            QVERIFY(print.starting(0, 2));
+            print.handing(0, 2);
+            QVERIFY(!print.handed(0, 2)); // two of three waybills went out
+            const QString message = print.outcome();
             QVERIFY2(message.contains("连接中断") && message.contains("已打印的 2 张快递单已保存在本机"),
                      qPrintable(message));
-            QCOMPARE(UnrecordedPrints::Waiting(), 2);
-            QVERIFY(PgCluster::Shared().Start());
+            QCOMPARE(UnrecordedPrints::waiting(), 2);
+            QVERIFY(PgCluster::shared().start());
         } // the window closes: only the unprinted third number goes back
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"),
                  QStringLiteral("P1A,P2A,P3N,P4N"));
         {
-            FirstStart::MarkDone();
+            FirstStart::markDone();
             MainWindow main; // a start while they wait says so
             main.afterShown();
             QVERIFY2(seam.messages.last().text.startsWith("有 2 张已打印的快递单还没有记入打印历史"),
                      qPrintable(seam.messages.last().text));
         }
-        QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 2);
-        QCOMPARE(TestData::Joined("select CODE || FLAG from CODES order by ID"),
+        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()), 2);
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"),
                  QStringLiteral("P1Y,P2Y,P3N,P4N"));
-        QCOMPARE(TestData::Joined("select R_Man || BillNo from Bills order by ID"),
+        QCOMPARE(TestData::joined("select R_Man || BillNo from Bills order by ID"),
                  QStringLiteral("甲P1,乙P2"));
-        QCOMPARE(UnrecordedPrints::Waiting(), 0);
+        QCOMPARE(UnrecordedPrints::waiting(), 0);
         // Kept again as if the cut had come after the commit: recorded once only.
-        UnrecordedPrints::Keep(
+        UnrecordedPrints::keep(
             {"P1"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
                                  {"BillNo", "P1"},
-                                 {"PrintTime", Database::Instance()->Scalar(
+                                 {"PrintTime", Database::instance()->scalar(
                                                    "select PrintTime from Bills where BillNo='P1'")}}});
-        QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 1);
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 2);
-        DbSettings::SetOverride(std::nullopt);
+        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()), 1);
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 2);
+        DbSettings::setOverride(std::nullopt);
     }
 
     // The server gone in the middle of a batch: a clear message, nothing half written; the
     // numbers held come back once the server is there again.
     void serverGoneMidBatch() {
-        const DbSettings shared = PgCluster::Shared().NewDatabase();
+        const DbSettings shared = PgCluster::shared().newDatabase();
         QTemporaryDir dir;
-        MakePool(shared, dir.path(), 3000);
-        WriteFile(dir.filePath("r.csv"), Receivers(3000));
-        std::unique_ptr<QProcess> station(Start(dir.path(), PrintCommand(shared, dir.path())));
+        makePool(shared, dir.path(), 3000);
+        writeFile(dir.filePath("r.csv"), receiverRows(3000));
+        std::unique_ptr<QProcess> station(start(dir.path(), printCommand(shared, dir.path())));
         // Stopped while the station draws its batch's numbers (its transaction open).
         QVERIFY(Probe("watch2", shared)
-                    .WaitForRow("select 1 from pg_stat_activity where application_name like 'corvane-%' and "
+                    .waitForRow("select 1 from pg_stat_activity where application_name like 'corvane-%' and "
                                 "xact_start is not null",
                                 5));
-        QVERIFY(PgCluster::Shared().Stop());
+        QVERIFY(PgCluster::shared().stop());
         QVERIFY(station->waitForFinished(120000));
         const QString err = QString::fromUtf8(station->readAllStandardError());
-        QVERIFY(PgCluster::Shared().Start());
+        QVERIFY(PgCluster::shared().start());
         QCOMPARE(station->exitCode(), 1);
         QVERIFY2(err.contains("数据库"), qPrintable(err));
         QVERIFY(!QFile::exists(dir.filePath("out.pdf")));
         QCOMPARE(
-            Run(dir.path(), {"--database", shared.Url(), "export-template", "带单号", dir.filePath("t.dat")})
+            run(dir.path(), {"--database", shared.url(), "export-template", "带单号", dir.filePath("t.dat")})
                 .code,
             0);
         Probe pg("back", shared);
-        QCOMPARE(pg.Scalar("select count(*) from Bills").toInt(), 0);
-        QCOMPARE(pg.Scalar("select count(*) from CODES where FLAG<>'N'").toInt(), 0);
+        QCOMPARE(pg.scalar("select count(*) from Bills").toInt(), 0);
+        QCOMPARE(pg.scalar("select count(*) from CODES where FLAG<>'N'").toInt(), 0);
     }
 };
 

@@ -16,19 +16,19 @@
 #include <QtEndian>
 
 namespace {
-QString Fixture(const char* name) {
+QString fixture(const char* name) {
     return QStringLiteral(CORVANE_FIXTURES "/") + QLatin1String(name);
 }
 
 // One record of an Excel 97-2003 workbook stream: type, length, data.
-QByteArray BiffRecord(quint16 type, const QByteArray& data) {
+QByteArray biffRecord(quint16 type, const QByteArray& data) {
     char head[4];
     qToLittleEndian(type, head);
     qToLittleEndian(quint16(data.size()), head + 2);
     return QByteArray(head, 4) + data;
 }
 
-SheetOut Sample(const QString& name) {
+SheetOut sample(const QString& name) {
     SheetOut out;
     out.sheetName = name;
     out.headers = {"联系人", "手机", "身份证", "次数", "空"};
@@ -52,7 +52,7 @@ private Q_SLOTS:
     }
     void readsXlsFixture() {
         QFETCH(QString, file);
-        const SheetData d = SpreadsheetReader::Read(Fixture(qPrintable(file)));
+        const SheetData d = SpreadsheetReader::read(fixture(qPrintable(file)));
         QCOMPARE(d.sheetName, QStringLiteral("导入格式"));
         QCOMPARE(d.headers,
                  QStringList({"联系人", "公司名称", "手机", "城市", "地址", "电话", "身份证", "日期"}));
@@ -61,17 +61,17 @@ private Q_SLOTS:
         QCOMPARE(d.rows[0][6], QStringLiteral("330106199001011234"));
         QCOMPARE(d.rows[0][7], QStringLiteral("2026-12-12"));
         QCOMPARE(d.rows[2][2], QStringLiteral("13800138000"));
-        QCOMPARE(d.ColumnOf("手机"), 2);
+        QCOMPARE(d.columnOf("手机"), 2);
     }
 
     void readsXlsxAndOds() {
-        const SheetData x = SpreadsheetReader::Read(Fixture("receivers.xlsx"));
+        const SheetData x = SpreadsheetReader::read(fixture("receivers.xlsx"));
         QCOMPARE(x.headers, QStringList({"联系人", "手机", "日期", "时间"}));
         QCOMPARE(x.rows.size(), 2);
         QCOMPARE(x.rows[0].toList(),
                  QStringList({"王五", "13912345678", "2026-12-12", "2026/12/12 12:00:00"}));
         QCOMPARE(x.rows[1].value(1), QStringLiteral("1.5"));
-        const SheetData o = SpreadsheetReader::Read(Fixture("receivers.ods"));
+        const SheetData o = SpreadsheetReader::read(fixture("receivers.ods"));
         QCOMPARE(o.headers, QStringList({"联系人", "手机", "日期"}));
         QCOMPARE(o.rows.size(), 1); // the repeated empty rows and the second sheet are not read
         QCOMPARE(o.rows[0].toList(), QStringList({"赵  六", "13612345678", "2026-12-12"}));
@@ -83,7 +83,7 @@ private Q_SLOTS:
             QStringLiteral("联系人 ,手机,地址\r\n张三,13912345678,\"杭州, \"\"西湖\"\"\n文三路\"\r\n");
         QTest::newRow("utf-8") << text.toUtf8();
         QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-        QTest::newRow("gbk") << TextEncoding::EncodeGb18030(text);
+        QTest::newRow("gbk") << TextEncoding::encodeGb18030(text);
         const QString semicolons =
             QString(text)
                 .replace(QStringLiteral(",手机,"), QStringLiteral(";手机;"))
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        const SheetData d = SpreadsheetReader::Read(f.fileName());
+        const SheetData d = SpreadsheetReader::read(f.fileName());
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "地址"}));
         QCOMPARE(d.rows.size(), 1);
         QCOMPARE(d.rows[0].toList(), QStringList({"张三", "13912345678", "杭州, \"西湖\"\n文三路"}));
@@ -121,8 +121,8 @@ private Q_SLOTS:
     void xlsxCellTexts() {
         QTemporaryDir dir;
         const QString path = dir.filePath("cells.xlsx");
-        QVERIFY(ZipPackage::Write(
-            path, ZipPackage::Xlsx(
+        QVERIFY(ZipPackage::write(
+            path, ZipPackage::xlsx(
                       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>地址</t></is></c>"
                       "<c r=\"B1\" t=\"inlineStr\"><is><t>日期</t></is></c>"
                       "<c r=\"C1\" t=\"inlineStr\"><is><t>保价</t></is></c>"
@@ -131,7 +131,7 @@ private Q_SLOTS:
                       "<c r=\"B2\" t=\"d\"><v>2024-03-05T00:00:00</v></c>"
                       "<c r=\"C2\" t=\"b\"/>"
                       "<c r=\"D2\" t=\"inlineStr\"><is><t>A_x005F_x000D_B</t></is></c></row>")));
-        const SheetData d = SpreadsheetReader::Read(path);
+        const SheetData d = SpreadsheetReader::read(path);
         QCOMPARE(d.rows.value(0).toList(), QStringList({"西湖区\r文三路", "2024-03-05", "", "A_x000D_B"}));
     }
 
@@ -140,15 +140,15 @@ private Q_SLOTS:
     void odsIndentedCells() {
         QTemporaryDir dir;
         const QString path = dir.filePath("indented.ods");
-        QVERIFY(ZipPackage::Write(
+        QVERIFY(ZipPackage::write(
             path,
-            ZipPackage::Ods("\n  <table:table-row>\n    <table:table-cell office:value-type=\"string\">\n"
+            ZipPackage::ods("\n  <table:table-row>\n    <table:table-cell office:value-type=\"string\">\n"
                             "      <text:p>地址</text:p>\n    </table:table-cell>\n  </table:table-row>\n"
                             "  <table:table-row>\n    <table:table-cell office:value-type=\"string\">\n"
                             "      <text:p>  西湖区\n        文三路<text:s text:c=\"2\"/>100号 </text:p>\n"
                             "      <text:p><text:span>3 楼</text:span><text:line-break/>东</text:p>\n"
                             "    </table:table-cell>\n  </table:table-row>\n")));
-        const SheetData d = SpreadsheetReader::Read(path);
+        const SheetData d = SpreadsheetReader::read(path);
         QCOMPARE(d.headers, QStringList({"地址"}));
         QCOMPARE(d.rows.value(0).toList(), QStringList({"西湖区 文三路  100号\n3 楼\n东"}));
     }
@@ -223,7 +223,7 @@ private Q_SLOTS:
             for (double v : values)
                 QVERIFY(format.render(v, i % 2 == 0).size() < 2000);
             const std::optional<Formula::Value> result =
-                Formula::FromText(randomText(formulaChars, 30)).evaluate(lookup);
+                Formula::fromText(randomText(formulaChars, 30)).evaluate(lookup);
             QVERIFY(!result || result->text.size() < 100000);
         }
     }
@@ -233,7 +233,7 @@ private Q_SLOTS:
     void xlsxCellsShowTheirFormats() {
         QTemporaryDir dir;
         const QString path = dir.filePath("formats.xlsx");
-        ZipPackage::Members members = ZipPackage::Xlsx(
+        ZipPackage::Members members = ZipPackage::xlsx(
             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>邮编</t></is></c>"
             "<c r=\"B1\" t=\"inlineStr\"><is><t>金额</t></is></c>"
             "<c r=\"C1\" t=\"inlineStr\"><is><t>时长</t></is></c>"
@@ -246,8 +246,8 @@ private Q_SLOTS:
                              "<numFmt numFmtId=\"51\" formatCode=\"#,##0.00\"/></numFmts>"
                              "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"50\"/><xf numFmtId=\"51\"/>"
                              "<xf numFmtId=\"46\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"});
-        QVERIFY(ZipPackage::Write(path, members));
-        const SheetData d = SpreadsheetReader::Read(path);
+        QVERIFY(ZipPackage::write(path, members));
+        const SheetData d = SpreadsheetReader::read(path);
         QCOMPARE(d.rows.value(0).toList(), QStringList({"010020", "1,250.50", "36:00:00", "2026-12-12"}));
     }
 
@@ -285,10 +285,10 @@ private Q_SLOTS:
                 return Formula::Value{{}, 2, false};
             return Formula::Value{r == 0 ? row.value(c) : QString(), 0, true};
         };
-        const std::optional<Formula::Value> v = Formula::FromText(formula).evaluate(lookup);
+        const std::optional<Formula::Value> v = Formula::fromText(formula).evaluate(lookup);
         QCOMPARE(v.has_value(), !result.isNull());
         if (v)
-            QCOMPARE(v->isText ? v->text : CellText::FromNumber(v->number), result);
+            QCOMPARE(v->isText ? v->text : CellText::fromNumber(v->number), result);
     }
 
     // A workbook written by a script holds no results of its formulas (or a 0 for each):
@@ -297,7 +297,7 @@ private Q_SLOTS:
     void xlsxFormulasWithoutResults() {
         QTemporaryDir dir;
         const QString path = dir.filePath("script.xlsx");
-        ZipPackage::Members members = ZipPackage::Xlsx(
+        ZipPackage::Members members = ZipPackage::xlsx(
             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>省</t></is></c>"
             "<c r=\"B1\" t=\"inlineStr\"><is><t>市</t></is></c><c r=\"C1\" "
             "t=\"inlineStr\"><is><t>地址</t></is></c>"
@@ -320,8 +320,8 @@ private Q_SLOTS:
             "xl/styles.xml",
             "<?xml version=\"1.0\"?><styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"4\"/>"
             "</cellXfs></styleSheet>"});
-        QVERIFY(ZipPackage::Write(path, members));
-        const SheetData d = SpreadsheetReader::Read(path);
+        QVERIFY(ZipPackage::write(path, members));
+        const SheetData d = SpreadsheetReader::read(path);
         QCOMPARE(d.rows.value(0).toList(), QStringList({"浙江省", "杭州市", "浙江省杭州市", "13800000001"}));
         QCOMPARE(d.rows.value(1).toList(), QStringList({"江苏省", "南京市", "江苏省南京市", "", "1,250.50"}));
         QCOMPARE(d.rows.value(2).toList(), QStringList({"x", "", "", "", "1", "0"}));
@@ -356,9 +356,9 @@ private Q_SLOTS:
                              .arg(index)
                              .toUtf8()
                              .replace("A" + QByteArray::number(n / 2 + 1), n % 2 ? "B" : "A");
-            ZipPackage::Members members = ZipPackage::Xlsx(sheet);
+            ZipPackage::Members members = ZipPackage::xlsx(sheet);
             members.append({"xl/sharedStrings.xml", sst + "</sst>"});
-            QVERIFY(ZipPackage::Write(path, members));
+            QVERIFY(ZipPackage::write(path, members));
         } else {
             auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
             auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
@@ -370,20 +370,20 @@ private Q_SLOTS:
             const QByteArray bof = QByteArray("\x00\x06\x05\x00", 4) + QByteArray(12, '\0');
             const QByteArray sheetBof = QByteArray("\x00\x06\x10\x00", 4) + QByteArray(12, '\0');
             auto boundSheet = [&u32](quint32 at, const char* name) {
-                return BiffRecord(0x0085, u32(at) + QByteArray(2, '\0') + char(strlen(name)) + '\0' + name);
+                return biffRecord(0x0085, u32(at) + QByteArray(2, '\0') + char(strlen(name)) + '\0' + name);
             };
-            const QByteArray head = BiffRecord(0x0809, bof) + BiffRecord(0x00FC, sst);
-            QByteArray first = BiffRecord(0x0809, sheetBof);
+            const QByteArray head = biffRecord(0x0809, bof) + biffRecord(0x00FC, sst);
+            QByteArray first = biffRecord(0x0809, sheetBof);
             for (const auto& [n, index] : cells)
-                first += BiffRecord(0x00FD, u16(quint16(n / 2)) + u16(quint16(n % 2)) + u16(15) + u32(index));
-            first += BiffRecord(0x000A, {});
+                first += biffRecord(0x00FD, u16(quint16(n / 2)) + u16(quint16(n % 2)) + u16(15) + u32(index));
+            first += biffRecord(0x000A, {});
             const int globals = int(head.size() + 2 * boundSheet(0, "S1").size() + 4);
             const QByteArray stream =
                 head + boundSheet(globals, "S1") + boundSheet(quint32(globals + first.size()), "S2") +
-                BiffRecord(0x000A, {}) + first + BiffRecord(0x0809, sheetBof) + BiffRecord(0x000A, {});
-            XlsWriter::WriteStream(path, stream);
+                biffRecord(0x000A, {}) + first + biffRecord(0x0809, sheetBof) + biffRecord(0x000A, {});
+            XlsWriter::writeStream(path, stream);
         }
-        const SheetData d = SpreadsheetReader::Read(path);
+        const SheetData d = SpreadsheetReader::read(path);
         QCOMPARE(d.headers, QStringList({"联系人", "地址"}));
         QCOMPARE(d.rows.value(0).toList(), QStringList({"别的表399", "别的表250"}));
         QCOMPARE(d.rows.size(), 1); // the row whose string is past the list is empty
@@ -397,10 +397,10 @@ private Q_SLOTS:
         sheet.rows = {{QStringLiteral("浙江省"), QStringLiteral("杭州市")},
                       {QStringLiteral("江苏省"), QStringLiteral("南京市")},
                       {QString(), QString(), QString(), QStringLiteral("x")}};
-        QByteArray stream = XlsWriter::WorkbookStream(sheet);
+        QByteArray stream = XlsWriter::workbookStream(sheet);
         QVERIFY(stream.endsWith(QByteArray("\x0A\x00\x00\x00", 4)));
         stream.chop(4);
-        auto record = [&stream](quint16 type, const QByteArray& data) { stream += BiffRecord(type, data); };
+        auto record = [&stream](quint16 type, const QByteArray& data) { stream += biffRecord(type, data); };
         auto formula = [](quint16 row) {
             QByteArray f(20, '\0'); // row, column 2, format 15, a cached number 0
             qToLittleEndian(row, f.data());
@@ -419,8 +419,8 @@ private Q_SLOTS:
         record(0x000A, {});
         QTemporaryDir dir;
         const QString path = dir.filePath("lo.xls");
-        XlsWriter::WriteStream(path, stream);
-        const SheetData d = SpreadsheetReader::Read(path);
+        XlsWriter::writeStream(path, stream);
+        const SheetData d = SpreadsheetReader::read(path);
         QCOMPARE(d.rows.value(0).value(2), QStringLiteral("浙江省杭州市"));
         QCOMPARE(d.rows.value(1).value(2), QStringLiteral("江苏省南京市"));
         QCOMPARE(d.rows.value(2).toList(), QStringList({"", "", "", "x"}));
@@ -462,8 +462,8 @@ private Q_SLOTS:
         SheetOut sheet;
         sheet.headers = {"联系人", "手机"};
         sheet.rows = {{QStringLiteral("张三"), QStringLiteral("13800138000")}};
-        QByteArray stream = XlsWriter::WorkbookStream(sheet);
-        const auto record = BiffRecord;
+        QByteArray stream = XlsWriter::workbookStream(sheet);
+        const auto record = biffRecord;
         auto biff5 = [&record](quint16 codePage, const QByteArray& text) {
             const QByteArray bof = record(0x0809, QByteArray("\x00\x05\x05\x00\x00\x00\x00\x00", 8));
             QByteArray globals = bof;
@@ -505,7 +505,7 @@ private Q_SLOTS:
                                                         4)) +
                       record(0x000A, {});
         } else if (kind == "biff5 gbk") {
-            stream = biff5(0, TextEncoding::EncodeGb18030(QStringLiteral("宅急送")));
+            stream = biff5(0, TextEncoding::encodeGb18030(QStringLiteral("宅急送")));
         } else if (kind == "biff5 10029") {
             stream = biff5(10029, QByteArray("\xFC\x97"
                                              "d\x90",
@@ -548,9 +548,9 @@ private Q_SLOTS:
                        {"content.xml", QByteArray("\x8f\x13\xa0\x77", 4)}};
         }
         if (!package.isEmpty()) {
-            QVERIFY(ZipPackage::Write(path, package));
+            QVERIFY(ZipPackage::write(path, package));
         } else {
-            XlsWriter::WriteStream(path, stream);
+            XlsWriter::writeStream(path, stream);
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QByteArray bytes = file.readAll();
@@ -580,7 +580,7 @@ private Q_SLOTS:
             file.write(bytes);
         }
         try {
-            const SheetData d = SpreadsheetReader::Read(path);
+            const SheetData d = SpreadsheetReader::read(path);
             QCOMPARE(d.rows.value(0).value(0), shown);
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains(shown), qPrintable(e.text()));
@@ -596,8 +596,8 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QTemporaryDir dir;
         const QString path = dir.filePath(file);
-        SpreadsheetWriter::Write(path, Sample("编码"));
-        const SheetData d = SpreadsheetReader::Read(path);
+        SpreadsheetWriter::write(path, sample("编码"));
+        const SheetData d = SpreadsheetReader::read(path);
         QCOMPARE(d.sheetName.isEmpty() || d.sheetName == QStringLiteral("编码"), true);
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "身份证", "次数", "空"}));
         QCOMPARE(d.rows.size(), 2);
@@ -615,8 +615,8 @@ private Q_SLOTS:
             out.rows.append({QStringLiteral("收件人%1号").arg(i), QString(i % 7 + 1, QChar(0x5730))});
         out.rows.append({QString(5000, QLatin1Char('x')), QStringLiteral("尾")});
         const QString path = dir.filePath("big.xls");
-        SpreadsheetWriter::Write(path, out);
-        const SheetData d = SpreadsheetReader::Read(path);
+        SpreadsheetWriter::write(path, out);
+        const SheetData d = SpreadsheetReader::read(path);
         QCOMPARE(d.rows.size(), 3001);
         QCOMPARE(d.rows[2999][0], QStringLiteral("收件人2999号"));
         QCOMPARE(d.rows[3000][0].size(), 5000);
@@ -630,10 +630,10 @@ private Q_SLOTS:
                                            << "不是可识别的表格文件";
         QTest::newRow("empty") << "empty.xlsx"
                                << "是空的";
-        QTest::newRow("truncated xls") << Fixture("truncated.xls") << "已损坏";
-        QTest::newRow("encrypted xls") << Fixture("encrypted.xls") << "密码";
-        QTest::newRow("xls with a password of its own") << Fixture("lo-orders-password.xls") << "设有密码";
-        QTest::newRow("zip bomb") << Fixture("bomb.xlsx") << "过大";
+        QTest::newRow("truncated xls") << fixture("truncated.xls") << "已损坏";
+        QTest::newRow("encrypted xls") << fixture("encrypted.xls") << "密码";
+        QTest::newRow("xls with a password of its own") << fixture("lo-orders-password.xls") << "设有密码";
+        QTest::newRow("zip bomb") << fixture("bomb.xlsx") << "过大";
         QTest::newRow("missing") << "nowhere.xls"
                                  << "无法打开";
     }
@@ -650,7 +650,7 @@ private Q_SLOTS:
         empty.close();
         const QString file = QFile::exists(path) ? path : dir.filePath(path);
         try {
-            SpreadsheetReader::Read(file);
+            SpreadsheetReader::read(file);
             QFAIL("read without an error");
         } catch (const AppError& e) {
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
@@ -663,7 +663,7 @@ private Q_SLOTS:
         out.headers = {"CODE"};
         for (int i = 0; i < 65536; ++i)
             out.rows.append({QString::number(i)});
-        QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::Write(dir.filePath("many.xls"), out));
+        QVERIFY_THROWS_EXCEPTION(AppError, SpreadsheetWriter::write(dir.filePath("many.xls"), out));
         QVERIFY(!QFile::exists(dir.filePath("many.xls")));
     }
     // One order sheet saved by LibreOffice in every format (and with the 1904 date system,
@@ -678,7 +678,7 @@ private Q_SLOTS:
     }
     void sameTextsInEveryFormat() {
         QFETCH(QString, file);
-        const SheetData d = SpreadsheetReader::Read(Fixture(qPrintable(file)));
+        const SheetData d = SpreadsheetReader::read(fixture(qPrintable(file)));
         QCOMPARE(d.headers, QStringList({"联系人", "手机", "数量", "日期", "时间", "长数字", "地址"}));
         // The comment on 张三 is not part of the value; the formula cells give their results;
         // 18 digits stored as a number show 15 of them; a row marked repeated counts twice.

@@ -14,7 +14,7 @@
 
 namespace {
 
-QByteArray Jpeg(int w, int h) {
+QByteArray jpegBytes(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
@@ -24,15 +24,15 @@ QByteArray Jpeg(int w, int h) {
     return bytes;
 }
 
-int AddRow(const QVariant& mdset, const QVariant& img = QVariant(QMetaType(QMetaType::QByteArray))) {
-    Database::Instance()->Exec(
+int addRow(const QVariant& mdset, const QVariant& img = QVariant(QMetaType(QMetaType::QByteArray))) {
+    Database::instance()->exec(
         "insert into Model (MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, MDSET) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {"中通 O'Neil", "desc", 23.5, 12.7, -2, 3, 10, img, mdset});
-    return Database::Instance()->Scalar("select max(ID) from Model").toInt();
+    return Database::instance()->scalar("select max(ID) from Model").toInt();
 }
 
-ItemSettings Entry(const QString& key, int left) {
+ItemSettings entry(const QString& key, int left) {
     ItemSettings it;
     it.section = "S01_" + key;
     it.fieldName = key;
@@ -51,11 +51,11 @@ class TestTemplate : public QObject {
 private Q_SLOTS:
     void loadsRow() {
         TestData data;
-        data.OpenDatabase();
-        const QByteArray jpeg = Jpeg(40, 30);
-        const int id = AddRow(QString("[S01_R_Man]\r\nFieldName=R_Man\r\n"), jpeg);
-        WaybillTemplate t(id, Database::Instance()->Connection());
-        QVERIFY(t.HasRow());
+        data.openDatabase();
+        const QByteArray jpeg = jpegBytes(40, 30);
+        const int id = addRow(QString("[S01_R_Man]\r\nFieldName=R_Man\r\n"), jpeg);
+        WaybillTemplate t(id, Database::instance()->connection());
+        QVERIFY(t.hasRow());
         QCOMPARE(t.TemplateName, QStringLiteral("中通 O'Neil"));
         QCOMPARE(t.TemplateDesc, QStringLiteral("desc"));
         QCOMPARE(t.PageWidthCm, 23.5);
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(int(t.FontSize), 10);
         QCOMPARE(t.PictureData, jpeg);
         QCOMPARE(t.Picture.size(), QSize(40, 30));
-        QCOMPARE(t.ReadItemSettings().size(), 1);
+        QCOMPARE(t.readItemSettings().size(), 1);
     }
 
     void defaultsWithoutRow_data() {
@@ -82,20 +82,20 @@ private Q_SLOTS:
         QFETCH(bool, starterFile);
         QFETCH(int, items);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         if (starterFile)
-            data.WriteFile("DefaultSet.ini",
-                           TextEncoding::EncodeGb18030(
+            data.writeFile("DefaultSet.ini",
+                           TextEncoding::encodeGb18030(
                                "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Label]\r\nType=L\r\nText=寄\r\n"));
-        WaybillTemplate t(templateId, Database::Instance()->Connection());
-        QVERIFY(!t.HasRow());
+        WaybillTemplate t(templateId, Database::instance()->connection());
+        QVERIFY(!t.hasRow());
         QCOMPARE(t.PageWidthCm, 20.0);
         QCOMPARE(t.PageHeightCm, 15.0);
         QCOMPARE(int(t.FontSize), 12);
         QCOMPARE(t.TemplateName, QString());
         QCOMPARE(t.OffsetLeftMm + t.OffsetTopMm, 0);
         QVERIFY(t.Picture.isNull());
-        const auto settings = t.ReadItemSettings();
+        const auto settings = t.readItemSettings();
         QCOMPARE(settings.size(), items);
         if (items)
             QCOMPARE(settings[1].text, QStringLiteral("寄"));
@@ -103,82 +103,82 @@ private Q_SLOTS:
 
     void badPictureLoadsWithoutIt() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         const int id =
-            AddRow(QVariant(QMetaType(QMetaType::QString)), QByteArray("GIF89a not a jpeg at all"));
-        WaybillTemplate t(id, Database::Instance()->Connection());
+            addRow(QVariant(QMetaType(QMetaType::QString)), QByteArray("GIF89a not a jpeg at all"));
+        WaybillTemplate t(id, Database::instance()->connection());
         QVERIFY(t.Picture.isNull());
         QVERIFY(t.PictureData.isEmpty());
         QCOMPARE(t.TemplateName, QStringLiteral("中通 O'Neil"));
-        QVERIFY(t.ReadItemSettings().isEmpty()); // null settings text: no items
+        QVERIFY(t.readItemSettings().isEmpty()); // null settings text: no items
     }
 
     void legacyGbkSettingsInRow() {
-        if (PgCluster::Selected())
+        if (PgCluster::selected())
             QSKIP("a shared database holds UTF-8 text only; GBK rows arrive by migration (tst_shared)");
         TestData data;
-        data.OpenDatabase();
-        const QByteArray gbk = TextEncoding::EncodeGb18030("[S01_Label]\r\nType=L\r\nText=代收货款\r\n");
-        const int id = AddRow(gbk);
-        WaybillTemplate t(id, Database::Instance()->Connection());
-        const auto items = t.ReadItemSettings();
+        data.openDatabase();
+        const QByteArray gbk = TextEncoding::encodeGb18030("[S01_Label]\r\nType=L\r\nText=代收货款\r\n");
+        const int id = addRow(gbk);
+        WaybillTemplate t(id, Database::instance()->connection());
+        const auto items = t.readItemSettings();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items[0].text, QStringLiteral("代收货款"));
     }
 
     void newTemplateSavesAsOneRow() {
         TestData data;
-        data.OpenDatabase();
-        const int before = Database::Instance()->Scalar("select count(*) from Model").toInt();
-        WaybillTemplate t(-1, Database::Instance()->Connection());
+        data.openDatabase();
+        const int before = Database::instance()->scalar("select count(*) from Model").toInt();
+        WaybillTemplate t(-1, Database::instance()->connection());
         t.TemplateName = "韵达";
         t.PageWidthCm = 21.0;
         t.OffsetLeftMm = -4;
-        const QByteArray jpeg = Jpeg(21, 15);
-        QVERIFY(t.SetPictureData(jpeg));
-        QVERIFY(!t.SetPictureData("junk")); // refused, the picture stays
+        const QByteArray jpeg = jpegBytes(21, 15);
+        QVERIFY(t.setPictureData(jpeg));
+        QVERIFY(!t.setPictureData("junk")); // refused, the picture stays
         QCOMPARE(t.PictureData, jpeg);
-        t.SaveToTemplate({Entry("R_Man", 10), Entry("R_A", 20)});
+        t.saveToTemplate({entry("R_Man", 10), entry("R_A", 20)});
         t.TemplateDesc = "second save";
-        t.SaveToTemplate({Entry("R_Man", 10)});
+        t.saveToTemplate({entry("R_Man", 10)});
         QCOMPARE(t.TemplateId, -1);
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), before + 1);
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(), before + 1);
 
-        WaybillTemplate back(t.RowId(), Database::Instance()->Connection());
+        WaybillTemplate back(t.rowId(), Database::instance()->connection());
         QCOMPARE(back.TemplateName, QStringLiteral("韵达"));
         QCOMPARE(back.TemplateDesc, QStringLiteral("second save"));
         QCOMPARE(back.PageWidthCm, 21.0);
         QCOMPARE(back.OffsetLeftMm, -4);
         QCOMPARE(back.PictureData, jpeg); // stored byte for byte
-        QCOMPARE(back.SettingsText(), ItemSettingsText::Write({Entry("R_Man", 10)}));
+        QCOMPARE(back.settingsText(), ItemSettingsText::write({entry("R_Man", 10)}));
 
-        back.ClearPicture();
-        back.SavePicture();
-        QVERIFY(Database::Instance()->Scalar("select MDIMG from Model where ID=?", {t.RowId()}).isNull());
+        back.clearPicture();
+        back.savePicture();
+        QVERIFY(Database::instance()->scalar("select MDIMG from Model where ID=?", {t.rowId()}).isNull());
     }
 
     void deleteModel() {
         TestData data;
-        data.OpenDatabase();
-        const int id = AddRow(QString());
-        const int rows = Database::Instance()->Scalar("select count(*) from Model").toInt();
-        WaybillTemplate(0, Database::Instance()->Connection()).DeleteTemplate();
-        WaybillTemplate(-1, Database::Instance()->Connection()).DeleteTemplate();
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), rows);
-        WaybillTemplate(id, Database::Instance()->Connection()).DeleteTemplate();
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), rows - 1);
+        data.openDatabase();
+        const int id = addRow(QString());
+        const int rows = Database::instance()->scalar("select count(*) from Model").toInt();
+        WaybillTemplate(0, Database::instance()->connection()).deleteTemplate();
+        WaybillTemplate(-1, Database::instance()->connection()).deleteTemplate();
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(), rows);
+        WaybillTemplate(id, Database::instance()->connection()).deleteTemplate();
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(), rows - 1);
     }
 
     void sampleTemplateIsUsable() {
         TestData data;
-        data.OpenDatabase();
-        const int id = Database::Instance()
-                           ->Scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
+        data.openDatabase();
+        const int id = Database::instance()
+                           ->scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
                            .toInt();
-        WaybillTemplate t(id, Database::Instance()->Connection());
-        QCOMPARE(t.Picture.size(), QSize(WaybillTemplate::CmToPixels(t.PageWidthCm),
-                                         WaybillTemplate::CmToPixels(t.PageHeightCm)));
-        const auto items = t.ReadItemSettings();
+        WaybillTemplate t(id, Database::instance()->connection());
+        QCOMPARE(t.Picture.size(), QSize(WaybillTemplate::cmToPixels(t.PageWidthCm),
+                                         WaybillTemplate::cmToPixels(t.PageHeightCm)));
+        const auto items = t.readItemSettings();
         QStringList keys;
         for (const auto& it : items) {
             keys << it.fieldName;
@@ -205,21 +205,21 @@ private Q_SLOTS:
         QFETCH(double, width);
         QFETCH(double, height);
         TestData data;
-        data.OpenDatabase();
-        const int id = TestData::AddTemplate("坏纸", "[S01_R_Man]\r\nFieldName=R_Man\r\n", width, height);
-        WaybillTemplate model(id, Database::Instance()->Connection());
-        QVERIFY_THROWS_EXCEPTION(AppError, model.SaveToTemplate({}));
-        QVERIFY_THROWS_EXCEPTION(AppError, ReportComposer::Compose(model, {}, nullptr));
-        model.ExportTemplate(data.Path("bad.dat"));
-        Database::Instance()->Exec("delete from Model");
-        WaybillTemplate any(0, Database::Instance()->Connection());
-        QVERIFY_THROWS_EXCEPTION(AppError, any.ImportTemplate(data.Path("bad.dat"), {}));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Model").toInt(), 0);
+        data.openDatabase();
+        const int id = TestData::addTemplate("坏纸", "[S01_R_Man]\r\nFieldName=R_Man\r\n", width, height);
+        WaybillTemplate model(id, Database::instance()->connection());
+        QVERIFY_THROWS_EXCEPTION(AppError, model.saveToTemplate({}));
+        QVERIFY_THROWS_EXCEPTION(AppError, ReportComposer::compose(model, {}, nullptr));
+        model.exportTemplate(data.path("bad.dat"));
+        Database::instance()->exec("delete from Model");
+        WaybillTemplate any(0, Database::instance()->connection());
+        QVERIFY_THROWS_EXCEPTION(AppError, any.importTemplate(data.path("bad.dat"), {}));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(), 0);
     }
 
     void paperSizeLimitsAreUsable() {
-        QVERIFY(WaybillTemplate::PaperSizeProblem(1.0, 100.0).isEmpty());
-        QVERIFY(WaybillTemplate::PaperSizeProblem(23.0, 12.7).isEmpty());
+        QVERIFY(WaybillTemplate::paperSizeProblem(1.0, 100.0).isEmpty());
+        QVERIFY(WaybillTemplate::paperSizeProblem(23.0, 12.7).isEmpty());
     }
 };
 

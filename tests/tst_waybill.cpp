@@ -20,14 +20,14 @@ const QString NumberTemplate = "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r
                                "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=文件\r\n";
 const QString PlainTemplate = "[S01_R_Man]\r\nFieldName=R_Man\r\n\r\n[S01_R_A]\r\nFieldName=R_A\r\n";
 
-void FillValid(MemDataSet& ds) {
-    ds.Edit();
+void fillValid(MemDataSet& ds) {
+    ds.edit();
     for (const char* f : {"S_Comp", "R_Man", "S_Mobile", "R_Tel", "S_City", "R_Z"})
-        ds.SetValue(QLatin1String(f), "x");
+        ds.setValue(QLatin1String(f), "x");
 }
 
-void AddDefaultSender(const QString& man) {
-    Database::Instance()->Exec(
+void addDefaultSender(const QString& man) {
+    Database::instance()->exec(
         "insert into Links (Type, Man, Tel, Oth05, IsDefault) values ('S', ?, '010', '', 1)", {man});
 }
 
@@ -38,37 +38,37 @@ class TestWaybill : public QObject {
 private Q_SLOTS:
     void numberLifeCycle() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"C1", "C2", "C3"});
+        TestData::addCodes({"C1", "C2", "C3"});
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
+        w.load(TestData::addTemplate("numbered", NumberTemplate), "numbered");
         QVERIFY(w.doc.hasNumberItem());
-        QVERIFY(w.Control<FieldEdit>("S02_BillNo")->isReadOnly()); // every field of the number key
+        QVERIFY(w.control<FieldEdit>("S02_BillNo")->isReadOnly()); // every field of the number key
 
-        w.doc.NewEmpty();
-        QCOMPARE(TestData::FlagOf("C1"), QStringLiteral("A"));
-        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
-        QCOMPARE(w.Control<FieldEdit>("S01_BillNo")->toPlainText(), QStringLiteral("C1"));
-        QCOMPARE(w.doc.record().Text("IT_Name"), QStringLiteral("文件")); // fixed text
-        w.doc.NewEmpty(); // the first waybill's number goes back and is drawn again
-        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
-        QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
+        w.doc.newEmpty();
+        QCOMPARE(TestData::flagOf("C1"), QStringLiteral("A"));
+        QCOMPARE(w.doc.record().text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(w.control<FieldEdit>("S01_BillNo")->toPlainText(), QStringLiteral("C1"));
+        QCOMPARE(w.doc.record().text("IT_Name"), QStringLiteral("文件")); // fixed text
+        w.doc.newEmpty(); // the first waybill's number goes back and is drawn again
+        QCOMPARE(w.doc.record().text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(TestData::flagOf("C2"), QStringLiteral("N"));
 
-        QVERIFY(w.Print(false)); // a print without history still uses its number
-        QCOMPARE(TestData::FlagOf("C1"), QStringLiteral("Y"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills").toInt(), 0);
-        w.doc.NewEmpty();
-        QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("A"));
+        QVERIFY(w.print(false)); // a print without history still uses its number
+        QCOMPARE(TestData::flagOf("C1"), QStringLiteral("Y"));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 0);
+        w.doc.newEmpty();
+        QCOMPARE(TestData::flagOf("C2"), QStringLiteral("A"));
 
-        w.doc.record().Edit();
-        w.doc.record().SetValue("R_Man", "留着");
-        w.Load(TestData::AddTemplate("plain", PlainTemplate), "plain"); // template change
-        QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
-        QCOMPARE(w.doc.record().Text("R_Man"), QStringLiteral("留着"));
+        w.doc.record().edit();
+        w.doc.record().setValue("R_Man", "留着");
+        w.load(TestData::addTemplate("plain", PlainTemplate), "plain"); // template change
+        QCOMPARE(TestData::flagOf("C2"), QStringLiteral("N"));
+        QCOMPARE(w.doc.record().text("R_Man"), QStringLiteral("留着"));
         QVERIFY(!w.doc.hasNumberItem());
-        w.doc.NewEmpty();
-        QCOMPARE(TestData::FlagOf("C2"), QStringLiteral("N"));
+        w.doc.newEmpty();
+        QCOMPARE(TestData::flagOf("C2"), QStringLiteral("N"));
         QVERIFY(seam.messages.isEmpty());
     }
 
@@ -76,25 +76,25 @@ private Q_SLOTS:
     // while the pool hands it to the next waybill.
     void returnedNumberLeavesTheBox() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"K1", "K2"});
-        const int numbered = TestData::AddTemplate("numbered", NumberTemplate);
-        const int plain = TestData::AddTemplate("plain", PlainTemplate);
+        TestData::addCodes({"K1", "K2"});
+        const int numbered = TestData::addTemplate("numbered", NumberTemplate);
+        const int plain = TestData::addTemplate("plain", PlainTemplate);
         WaybillFixture w;
-        w.Load(numbered, "numbered");
-        w.doc.NewEmpty();
-        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("K1"));
-        w.Load(plain, "plain");
-        w.Load(numbered, "numbered");
-        QCOMPARE(TestData::FlagOf("K1"), QStringLiteral("N"));
-        QCOMPARE(w.doc.record().Text("BillNo"), QString());
-        QCOMPARE(w.Control<FieldEdit>("S01_BillNo")->toPlainText(), QString());
-        FillValid(w.doc.record());
-        QVERIFY(w.Print(true));
-        w.doc.NewEmpty();
-        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("K1"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills where BillNo='K1'").toInt(), 0);
+        w.load(numbered, "numbered");
+        w.doc.newEmpty();
+        QCOMPARE(w.doc.record().text("BillNo"), QStringLiteral("K1"));
+        w.load(plain, "plain");
+        w.load(numbered, "numbered");
+        QCOMPARE(TestData::flagOf("K1"), QStringLiteral("N"));
+        QCOMPARE(w.doc.record().text("BillNo"), QString());
+        QCOMPARE(w.control<FieldEdit>("S01_BillNo")->toPlainText(), QString());
+        fillValid(w.doc.record());
+        QVERIFY(w.print(true));
+        w.doc.newEmpty();
+        QCOMPARE(w.doc.record().text("BillNo"), QStringLiteral("K1"));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills where BillNo='K1'").toInt(), 0);
     }
 
     // The used marks and the history rows are one transaction: when the history cannot be
@@ -103,61 +103,61 @@ private Q_SLOTS:
     // recorded once the database takes it.
     void marksAndHistoryCommitTogether() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"H1", "H2"});
+        TestData::addCodes({"H1", "H2"});
         {
             WaybillFixture w;
-            w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
-            w.doc.NewEmpty();
-            FillValid(w.doc.record());
-            TestData::FailInserts("Bills");
-            QVERIFY(!w.Print(true));
-            QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
-            QCOMPARE(UnrecordedPrints::Waiting(), 1);
-            QVERIFY(w.doc.WasPrinted(0));
-            w.doc.NewEmpty(); // the printed number is not the waybill's to give back
-            QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("H2"));
+            w.load(TestData::addTemplate("numbered", NumberTemplate), "numbered");
+            w.doc.newEmpty();
+            fillValid(w.doc.record());
+            TestData::failInserts("Bills");
+            QVERIFY(!w.print(true));
+            QCOMPARE(TestData::flagOf("H1"), QStringLiteral("A"));
+            QCOMPARE(UnrecordedPrints::waiting(), 1);
+            QVERIFY(w.doc.wasPrinted(0));
+            w.doc.newEmpty(); // the printed number is not the waybill's to give back
+            QCOMPARE(w.doc.record().text("BillNo"), QStringLiteral("H2"));
         }
-        QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
+        QCOMPARE(TestData::flagOf("H1"), QStringLiteral("A"));
         // Even a restore, which ends this program's holds, leaves it held.
-        CodeHolds::ReleaseOrphans(Database::Instance()->Connection(), true, UnrecordedPrints::CodesOnPaper());
-        QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("A"));
-        QCOMPARE(TestData::FlagOf("H2"), QStringLiteral("N"));
-        TestData::AllowInserts("Bills");
-        QCOMPARE(UnrecordedPrints::RecordKept(Database::Instance()->Connection()), 1);
-        QCOMPARE(TestData::FlagOf("H1"), QStringLiteral("Y"));
-        QCOMPARE(Database::Instance()->Scalar("select count(*) from Bills where BillNo='H1'").toInt(), 1);
+        CodeHolds::releaseOrphans(Database::instance()->connection(), true, UnrecordedPrints::codesOnPaper());
+        QCOMPARE(TestData::flagOf("H1"), QStringLiteral("A"));
+        QCOMPARE(TestData::flagOf("H2"), QStringLiteral("N"));
+        TestData::allowInserts("Bills");
+        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()), 1);
+        QCOMPARE(TestData::flagOf("H1"), QStringLiteral("Y"));
+        QCOMPARE(Database::instance()->scalar("select count(*) from Bills where BillNo='H1'").toInt(), 1);
     }
 
     void closingReturnsTheNumber() {
         TestData data;
-        data.OpenDatabase();
-        TestData::AddCodes({"Z9"});
+        data.openDatabase();
+        TestData::addCodes({"Z9"});
         {
             WaybillFixture w;
-            w.Load(TestData::AddTemplate("numbered", NumberTemplate), "numbered");
-            w.doc.NewEmpty();
-            QCOMPARE(TestData::FlagOf("Z9"), QStringLiteral("A"));
+            w.load(TestData::addTemplate("numbered", NumberTemplate), "numbered");
+            w.doc.newEmpty();
+            QCOMPARE(TestData::flagOf("Z9"), QStringLiteral("A"));
         }
-        QCOMPARE(TestData::FlagOf("Z9"), QStringLiteral("N"));
+        QCOMPARE(TestData::flagOf("Z9"), QStringLiteral("N"));
     }
 
     void emptyPoolAndLabelNumber() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("t", NumberTemplate), "t");
-        w.doc.NewEmpty();
+        w.load(TestData::addTemplate("t", NumberTemplate), "t");
+        w.doc.newEmpty();
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(seam.messages[0].text, QStringLiteral("自动获取编码失败，请确认有可用的编码"));
-        QCOMPARE(w.doc.record().Text("BillNo"), QString());
+        QCOMPARE(w.doc.record().text("BillNo"), QString());
 
-        TestData::AddCodes({"L-1"});
-        w.Load(TestData::AddTemplate("label", "[S01_Label]\r\nType=L\r\nDataType=2\r\n"), "label");
-        w.doc.NewEmpty();
-        QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("L-1"));
+        TestData::addCodes({"L-1"});
+        w.load(TestData::addTemplate("label", "[S01_Label]\r\nType=L\r\nDataType=2\r\n"), "label");
+        w.doc.newEmpty();
+        QCOMPARE(w.control<ItemLabel>("S01_Label")->text(), QStringLiteral("L-1"));
     }
 
     void newDocRules_data() {
@@ -185,88 +185,88 @@ private Q_SLOTS:
         QFETCH(QString, sender);
         QFETCH(QString, receiver);
         TestData data;
-        data.OpenDatabase();
-        AddDefaultSender("默认");
-        data.WriteFile("DefaultValues.ini", "[Default]\r\nS_Man=存的寄件人\r\nR_Man=存的收件人\r\n");
-        WriteIniStr("config.ini", "option", "NewDocType", rule);
+        data.openDatabase();
+        addDefaultSender("默认");
+        data.writeFile("DefaultValues.ini", "[Default]\r\nS_Man=存的寄件人\r\nR_Man=存的收件人\r\n");
+        writeIniStr("config.ini", "option", "NewDocType", rule);
         WaybillFixture w;
-        w.doc.LoadOptions();
-        w.Load(TestData::AddTemplate("t",
+        w.doc.loadOptions();
+        w.load(TestData::addTemplate("t",
                                      "[S01_S_Man]\r\nFieldName=S_Man\r\n[S01_R_Man]\r\nFieldName=R_Man\r\n"),
                "t");
-        w.doc.record().Edit();
-        w.doc.record().SetValue("S_Man", "旧的");
-        w.doc.NewDoc();
-        QCOMPARE(w.doc.record().RecordCount(), 1);
-        QCOMPARE(w.doc.record().Text("S_Man"), sender);
-        QCOMPARE(w.doc.record().Text("R_Man"), receiver);
+        w.doc.record().edit();
+        w.doc.record().setValue("S_Man", "旧的");
+        w.doc.newDoc();
+        QCOMPARE(w.doc.record().recordCount(), 1);
+        QCOMPARE(w.doc.record().text("S_Man"), sender);
+        QCOMPARE(w.doc.record().text("R_Man"), receiver);
     }
 
     void newRecordStamps() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9));
-        WriteIniStr("config.ini", "option", "PrintMan", "小王");
-        Database::Instance()->Exec(
+        seam.fixedTime = QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9));
+        writeIniStr("config.ini", "option", "PrintMan", "小王");
+        Database::instance()->exec(
             "insert into Links (Type, Man, Oth05, IsDefault) values ('S', '甲', '', 1)");
         WaybillFixture w;
-        w.doc.LoadOptions();
-        w.doc.record().Append();
-        w.doc.record().SetValue("S_Oth05", "要被清掉");
-        w.doc.NewSender();
+        w.doc.loadOptions();
+        w.doc.record().append();
+        w.doc.record().setValue("S_Oth05", "要被清掉");
+        w.doc.newSender();
         QStringList stamp;
         for (const char* f : {"T_Y", "T_M", "T_D", "T_HH", "T_MM", "T_SS", "PrintMan", "S_Man", "S_Oth05"})
-            stamp << w.doc.record().Text(QLatin1String(f));
+            stamp << w.doc.record().text(QLatin1String(f));
         QCOMPARE(stamp, QStringList({"2026", "03", "04", "07", "08", "09", "小王", "甲", ""}));
-        seam.now = seam.now.addSecs(60);
-        w.doc.record().Post();
-        QCOMPARE(w.doc.record().Text("CreateTime"), QStringLiteral("2026-03-04 07:09:09"));
+        seam.fixedTime = seam.fixedTime.addSecs(60);
+        w.doc.record().post();
+        QCOMPARE(w.doc.record().text("CreateTime"), QStringLiteral("2026-03-04 07:09:09"));
     }
 
     void copyItemsChain() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("t", "[S01_R_Man]\r\nFieldName=R_Man\r\n"
+        w.load(TestData::addTemplate("t", "[S01_R_Man]\r\nFieldName=R_Man\r\n"
                                           "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=r_man\r\n"
                                           "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\n"
                                           "[S01_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Man\r\n"),
                "t");
-        w.doc.NewEmpty();
-        w.Control<FieldEdit>("S01_R_Man")->setPlainText("张三");
-        QCOMPARE(w.doc.record().Text("OT01"), QStringLiteral("张三"));
-        QCOMPARE(w.doc.record().Text("OT02"), QStringLiteral("张三"));
-        QCOMPARE(w.Control<FieldEdit>("S01_OT02")->toPlainText(), QStringLiteral("张三"));
-        QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("张三"));
-        w.doc.NewEmpty(); // a new waybill copies its own, empty, receiver
-        QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QString());
-        w.Control<FieldEdit>("S01_R_Man")->setPlainText("李四");
-        QCOMPARE(w.Control<ItemLabel>("S01_Label")->text(), QStringLiteral("李四"));
+        w.doc.newEmpty();
+        w.control<FieldEdit>("S01_R_Man")->setPlainText("张三");
+        QCOMPARE(w.doc.record().text("OT01"), QStringLiteral("张三"));
+        QCOMPARE(w.doc.record().text("OT02"), QStringLiteral("张三"));
+        QCOMPARE(w.control<FieldEdit>("S01_OT02")->toPlainText(), QStringLiteral("张三"));
+        QCOMPARE(w.control<ItemLabel>("S01_Label")->text(), QStringLiteral("张三"));
+        w.doc.newEmpty(); // a new waybill copies its own, empty, receiver
+        QCOMPARE(w.control<ItemLabel>("S01_Label")->text(), QString());
+        w.control<FieldEdit>("S01_R_Man")->setPlainText("李四");
+        QCOMPARE(w.control<ItemLabel>("S01_Label")->text(), QStringLiteral("李四"));
         // A template without copy items unbinds them.
-        w.Load(TestData::AddTemplate("plain", PlainTemplate), "plain");
-        w.doc.record().SetValue("R_Man", "王五");
-        QCOMPARE(w.doc.record().Text("OT01"), QStringLiteral("李四"));
+        w.load(TestData::addTemplate("plain", PlainTemplate), "plain");
+        w.doc.record().setValue("R_Man", "王五");
+        QCOMPARE(w.doc.record().text("OT01"), QStringLiteral("李四"));
     }
 
     // A copy chain stops at a field it has visited: an item copying its own field, or two
     // copying each other, do not recurse.
     void copyCyclesEnd() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("t",
+        w.load(TestData::addTemplate("t",
                                      "[S01_R_Man]\r\nFieldName=R_Man\r\nDataType=1\r\nFieldCopy=R_Man\r\n"
                                      "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=OT02\r\n"
                                      "[S01_OT02]\r\nFieldName=OT02\r\nDataType=1\r\nFieldCopy=OT01\r\n"),
                "t");
-        w.doc.NewEmpty();
-        w.doc.record().SetValue("R_Man", "张三");
-        w.doc.record().SetValue("OT01", "甲");
-        QCOMPARE(w.doc.record().Text("R_Man"), QStringLiteral("张三"));
-        QCOMPARE(w.doc.record().Text("OT02"), QStringLiteral("甲"));
-        w.doc.record().SetValue("OT02", "乙");
-        QCOMPARE(w.doc.record().Text("OT01"), QStringLiteral("乙"));
+        w.doc.newEmpty();
+        w.doc.record().setValue("R_Man", "张三");
+        w.doc.record().setValue("OT01", "甲");
+        QCOMPARE(w.doc.record().text("R_Man"), QStringLiteral("张三"));
+        QCOMPARE(w.doc.record().text("OT02"), QStringLiteral("甲"));
+        w.doc.record().setValue("OT02", "乙");
+        QCOMPARE(w.doc.record().text("OT01"), QStringLiteral("乙"));
     }
 
     void historyChecksInOrder_data() {
@@ -289,28 +289,28 @@ private Q_SLOTS:
         QFETCH(QString, cleared);
         QFETCH(QString, warning);
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
         WaybillFixture w;
-        w.doc.NewEmpty();
-        FillValid(w.doc.record());
+        w.doc.newEmpty();
+        fillValid(w.doc.record());
         for (const QString& f : cleared.split(','))
-            w.doc.record().SetValue(f, QStringLiteral(" \t\x01 "));
-        QCOMPARE(WaybillPrint(w.doc, true).Refusal(), warning);
+            w.doc.record().setValue(f, QStringLiteral(" \t\x01 "));
+        QCOMPARE(WaybillPrint(w.doc, true).refusal(), warning);
     }
 
     void contactChecks() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         WaybillFixture w;
-        w.doc.NewEmpty();
-        w.doc.record().SetValue("R_Mobile", "139");
-        w.doc.record().SetValue("R_A", "路");
-        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "R"),
+        w.doc.newEmpty();
+        w.doc.record().setValue("R_Mobile", "139");
+        w.doc.record().setValue("R_A", "路");
+        QCOMPARE(WaybillChecks::checkContact(w.doc.record(), "R"),
                  QStringLiteral("收件人不能为空, 放弃保存"));
-        w.doc.record().SetValue("R_Comp", "公司"); // a company alone names the contact
-        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "R"), QString());
-        QCOMPARE(WaybillChecks::CheckContact(w.doc.record(), "S"),
+        w.doc.record().setValue("R_Comp", "公司"); // a company alone names the contact
+        QCOMPARE(WaybillChecks::checkContact(w.doc.record(), "R"), QString());
+        QCOMPARE(WaybillChecks::checkContact(w.doc.record(), "S"),
                  QStringLiteral("寄件人不能为空, 放弃保存"));
     }
 
@@ -318,21 +318,21 @@ private Q_SLOTS:
     // that replaces it draws the lowest free one again.
     void cancelledBatchGivesItsNumbersBack() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        TestData::AddCodes({"C1", "C2", "C3", "C4", "C5"});
+        TestData::addCodes({"C1", "C2", "C3", "C4", "C5"});
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("单号", NumberTemplate), "单号");
-        w.doc.NewEmpty();
-        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
+        w.load(TestData::addTemplate("单号", NumberTemplate), "单号");
+        w.doc.newEmpty();
+        QCOMPARE(w.doc.record().text("BillNo"), QStringLiteral("C1"));
         MemDataSet records;
-        w.Batch(records, 4,
-                [](MemDataSet& r, int i) { r.SetValue("R_Man", QStringLiteral("收件人%1").arg(i)); });
-        QVERIFY(!w.doc.FillBatch(records, [](int done) { return done < 2; }));
-        QCOMPARE(w.doc.record().RecordCount(), 1);
-        QCOMPARE(w.doc.record().Text("BillNo"), QStringLiteral("C1"));
-        QCOMPARE(TestData::Joined("select FLAG from CODES order by ID"), QStringLiteral("A,N,N,N,N"));
-        QCOMPARE(TestData::Joined("select CODE from CodeHolds order by CODE"), QStringLiteral("C1"));
+        w.batch(records, 4,
+                [](MemDataSet& r, int i) { r.setValue("R_Man", QStringLiteral("收件人%1").arg(i)); });
+        QVERIFY(!w.doc.fillBatch(records, [](int done) { return done < 2; }));
+        QCOMPARE(w.doc.record().recordCount(), 1);
+        QCOMPARE(w.doc.record().text("BillNo"), QStringLiteral("C1"));
+        QCOMPARE(TestData::joined("select FLAG from CODES order by ID"), QStringLiteral("A,N,N,N,N"));
+        QCOMPARE(TestData::joined("select CODE from CodeHolds order by CODE"), QStringLiteral("C1"));
     }
 
     // A batch of orders keeps each order number with its history row; the same order in a
@@ -340,54 +340,54 @@ private Q_SLOTS:
     // 否 prints nothing, 是 prints it again.
     void ordersPrintedAgainAreAsked() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 12, 13), QTime(10, 30));
-        TestData::AddCodes({"N1", "N2", "N3", "N4", "N5"});
+        seam.fixedTime = QDateTime(QDate(2026, 12, 13), QTime(10, 30));
+        TestData::addCodes({"N1", "N2", "N3", "N4", "N5"});
         WaybillFixture w;
-        w.Load(TestData::AddTemplate("订单", NumberTemplate), "订单");
+        w.load(TestData::addTemplate("订单", NumberTemplate), "订单");
         auto batch = [&w](const QStringList& orders) {
             MemDataSet records;
-            w.Batch(records, int(orders.size()), [](MemDataSet& r, int) { FillValid(r); });
-            QVERIFY(w.doc.FillBatch(records));
-            w.doc.SetOrderNumbers(orders);
+            w.batch(records, int(orders.size()), [](MemDataSet& r, int) { fillValid(r); });
+            QVERIFY(w.doc.fillBatch(records));
+            w.doc.setOrderNumbers(orders);
         };
         batch({"T-1", "T-2"});
-        QVERIFY(w.Print(true));
+        QVERIFY(w.print(true));
         QCOMPARE(seam.questions, QStringList());
         QCOMPARE(
-            TestData::Joined("select o.OrderNo || '=' || b.BillNo from BillOrders o join Bills b on b.ID = "
+            TestData::joined("select o.OrderNo || '=' || b.BillNo from BillOrders o join Bills b on b.ID = "
                              "o.BillID order by o.OrderNo"),
             QStringLiteral("T-1=N1,T-2=N2"));
         batch({"T-3", "T-2"});
-        QVERIFY(!w.Print(true));
+        QVERIFY(!w.print(true));
         QCOMPARE(seam.questions,
                  QStringList{"确认|订单 T-2 已于 2026-12-13 10:30:00 打印，单号 N2，是否再打印？"});
         QCOMPARE(seam.defaults, QList<Answer>{Answer::No});
-        QCOMPARE(TestData::Joined("select count(*) from Bills"), QStringLiteral("2"));
+        QCOMPARE(TestData::joined("select count(*) from Bills"), QStringLiteral("2"));
         seam.answers = {true};
-        QVERIFY(w.Print(true));
-        QCOMPARE(TestData::Joined("select count(*) from BillOrders where OrderNo = 'T-2'"),
+        QVERIFY(w.print(true));
+        QCOMPARE(TestData::joined("select count(*) from BillOrders where OrderNo = 'T-2'"),
                  QStringLiteral("2"));
     }
 
     void historyRowPerRecord() {
         TestData data;
-        data.OpenDatabase();
+        data.openDatabase();
         ScriptedSeam seam;
-        seam.now = QDateTime(QDate(2026, 5, 6), QTime(23, 59, 58));
-        TestData::AddCodes({"N1", "N2", "N3"});
+        seam.fixedTime = QDateTime(QDate(2026, 5, 6), QTime(23, 59, 58));
+        TestData::addCodes({"N1", "N2", "N3"});
         WaybillFixture w;
-        const int id = TestData::AddTemplate("三联单'", NumberTemplate);
-        w.Load(id, "三联单'");
+        const int id = TestData::addTemplate("三联单'", NumberTemplate);
+        w.load(id, "三联单'");
         MemDataSet records;
-        w.Batch(records, 3, [](MemDataSet& r, int i) {
-            FillValid(r);
-            r.SetValue("R_Man", QStringLiteral("收件人%1").arg(i + 1));
+        w.batch(records, 3, [](MemDataSet& r, int i) {
+            fillValid(r);
+            r.setValue("R_Man", QStringLiteral("收件人%1").arg(i + 1));
         });
-        QVERIFY(w.doc.FillBatch(records));
-        QVERIFY(w.Print(true));
-        QSqlQuery q = Database::Instance()->Query(
+        QVERIFY(w.doc.fillBatch(records));
+        QVERIFY(w.print(true));
+        QSqlQuery q = Database::instance()->query(
             "select R_Man, BillNo, ModelID, ModelName, PrintTime, CreateTime from Bills order by ID");
         QStringList rows;
         while (q.next())
@@ -397,7 +397,7 @@ private Q_SLOTS:
         const QString tail = QStringLiteral("|%1|三联单'|2026-05-06 23:59:58|2026-05-06 23:59:58").arg(id);
         QCOMPARE(rows, QStringList({"收件人1|N1" + tail, "收件人2|N2" + tail, "收件人3|N3" + tail}));
         for (const char* code : {"N1", "N2", "N3"})
-            QCOMPARE(TestData::FlagOf(QLatin1String(code)), QStringLiteral("Y"));
+            QCOMPARE(TestData::flagOf(QLatin1String(code)), QStringLiteral("Y"));
     }
 };
 

@@ -31,19 +31,19 @@
 
 namespace {
 
-void Click(QWizard& w, QWizard::WizardButton button) {
+void click(QWizard& w, QWizard::WizardButton button) {
     QTest::mouseClick(w.button(button), Qt::LeftButton);
 }
 
-void Retype(QComboBox* box, const QString& text) {
+void retype(QComboBox* box, const QString& text) {
     box->lineEdit()->setFocus();
     QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-    Type(box->lineEdit(), text);
+    type(box->lineEdit(), text);
 }
 
-QString Senders() {
-    return TestData::Joined(
+QString senders() {
+    return TestData::joined(
         "select Man || '|' || Mobile || '|' || A || '|' || IsDefault from Links where Type='S' order by ID");
 }
 
@@ -58,25 +58,25 @@ private Q_SLOTS:
     // ends it for good.
     void finishedPageByPage() {
         TestData data;
-        data.OpenDatabase(); // a new store: the sample and label templates, the assistant pending
+        data.openDatabase(); // a new store: the sample and label templates, the assistant pending
         ScriptedSeam seam;
         QTemporaryDir out;
         FirstStartWizard w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.currentId(), int(FirstStartWizard::SenderStep));
-        Type(w.nameBox(), QStringLiteral("王五"));
-        Click(w, QWizard::NextButton);
+        type(w.nameBox(), QStringLiteral("王五"));
+        click(w, QWizard::NextButton);
         QCOMPARE(seam.messages.last().text, QStringLiteral("联系电话不能为空"));
         QCOMPARE(w.currentId(), int(FirstStartWizard::SenderStep));
-        Type(w.mobileBox(), QStringLiteral("13900000000"));
-        Type(w.addressBox(), QStringLiteral("杭州市西湖区文三路1号"));
-        Click(w, QWizard::NextButton);
+        type(w.mobileBox(), QStringLiteral("13900000000"));
+        type(w.addressBox(), QStringLiteral("杭州市西湖区文三路1号"));
+        click(w, QWizard::NextButton);
         QCOMPARE(w.currentId(), int(FirstStartWizard::PrinterStep));
-        QCOMPARE(Senders(), QStringLiteral("王五|13900000000|杭州市西湖区文三路1号|1"));
+        QCOMPARE(senders(), QStringLiteral("王五|13900000000|杭州市西湖区文三路1号|1"));
 
-        Retype(w.waybillPrinterBox(), QStringLiteral("针式打印机"));
-        Retype(w.labelPrinterBox(), QStringLiteral("热敏打印机"));
+        retype(w.waybillPrinterBox(), QStringLiteral("针式打印机"));
+        retype(w.labelPrinterBox(), QStringLiteral("热敏打印机"));
         PrintCommands::setPrinterChooser([&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out.filePath("sheet.pdf"));
@@ -85,10 +85,10 @@ private Q_SLOTS:
         QTest::mouseClick(w.waybillSheetButton(), Qt::LeftButton);
         PrintCommands::setPrinterChooser({});
         // The sample's paper, 23 x 12.7 cm, with the sheet's crosshair labels.
-        const QSizeF paper = PdfProbe::PageSize(out.filePath("sheet.pdf"));
+        const QSizeF paper = PdfProbe::pageSize(out.filePath("sheet.pdf"));
         QVERIFY2(qAbs(paper.width() / 72 * 25.4 - 230) < 0.2 && qAbs(paper.height() / 72 * 25.4 - 127) < 0.2,
                  qPrintable(QStringLiteral("%1 x %2 pt").arg(paper.width()).arg(paper.height())));
-        const QImage printed(PdfProbe::RenderPng(out.filePath("sheet.pdf"), 0, 50, out.filePath("sheet")));
+        const QImage printed(PdfProbe::renderPng(out.filePath("sheet.pdf"), 0, 50, out.filePath("sheet")));
         int red = 0;
         for (int y = 0; y < printed.height(); ++y)
             for (int x = 0; x < printed.width(); ++x)
@@ -96,13 +96,13 @@ private Q_SLOTS:
                     c.red() > 180 && c.green() < 90 && c.blue() < 90)
                     ++red;
         QVERIFY2(red > 20, "no red crosshairs on the calibration page");
-        Click(w, QWizard::NextButton);
+        click(w, QWizard::NextButton);
         QCOMPARE(w.currentId(), int(FirstStartWizard::ReceiverStep));
-        const QList<FirstStart::Target> labels = FirstStart::Targets(FirstStart::Kind::Label);
-        QCOMPARE(labels.size(), StockLabels::Names().size());
+        const QList<FirstStart::Target> labels = FirstStart::targets(FirstStart::Kind::Label);
+        QCOMPARE(labels.size(), StockLabels::names().size());
         for (const FirstStart::Target& t : labels)
-            QCOMPARE(PrinterMemory::PrinterFor(t.id), QStringLiteral("热敏打印机"));
-        QCOMPARE(PrinterMemory::PrinterFor(FirstStart::Targets(FirstStart::Kind::Waybill).value(0).id),
+            QCOMPARE(PrinterMemory::printerFor(t.id), QStringLiteral("热敏打印机"));
+        QCOMPARE(PrinterMemory::printerFor(FirstStart::targets(FirstStart::Kind::Waybill).value(0).id),
                  QStringLiteral("针式打印机"));
 
         QCOMPARE(w.receiversLabel()->text(), QStringLiteral("地址簿中现有收件人 0 个。"));
@@ -110,9 +110,9 @@ private Q_SLOTS:
         sheet.headers = {"联系人", "手机", "地址"};
         sheet.rows = {{QStringLiteral("赵六"), QStringLiteral("13800000001"), QStringLiteral("某路1号")},
                       {QStringLiteral("钱七"), QStringLiteral("13800000002"), QStringLiteral("某路2号")}};
-        SpreadsheetWriter::Write(out.filePath("r.xlsx"), sheet);
+        SpreadsheetWriter::write(out.filePath("r.xlsx"), sheet);
         bool receiverChosen = false;
-        WhenModal<ContactImportDialog>([&](ContactImportDialog* import) {
+        whenModal<ContactImportDialog>([&](ContactImportDialog* import) {
             receiverChosen = import->receiverButton()->isChecked();
             seam.answers = {true};
             if (import->loadWorkbook(out.filePath("r.xlsx")))
@@ -122,65 +122,65 @@ private Q_SLOTS:
         QTest::mouseClick(w.importButton(), Qt::LeftButton);
         QVERIFY(receiverChosen);
         QCOMPARE(w.receiversLabel()->text(), QStringLiteral("地址簿中现有收件人 2 个。"));
-        Click(w, QWizard::NextButton);
+        click(w, QWizard::NextButton);
         QCOMPARE(w.currentId(), int(FirstStartWizard::FinishStep));
-        Click(w, QWizard::FinishButton);
+        click(w, QWizard::FinishButton);
         QVERIFY(!w.isVisible());
-        QVERIFY(!FirstStart::Pending());
-        QCOMPARE(ReadIniStr("config.ini", "option", "FirstStart", ""), QStringLiteral("done"));
+        QVERIFY(!FirstStart::pending());
+        QCOMPARE(readIniStr("config.ini", "option", "FirstStart", ""), QStringLiteral("done"));
     }
 
     // 跳过 ends it at once without saving what was typed, and for good; a later run of it
     // shows the default sender and changes it instead of adding a second one.
     void skippedAndEditedAgain() {
         TestData data;
-        data.OpenDatabase(); // a new store: the sample and label templates, the assistant pending
+        data.openDatabase(); // a new store: the sample and label templates, the assistant pending
         ScriptedSeam seam;
         {
             FirstStartWizard w;
             w.show();
-            Type(w.nameBox(), QStringLiteral("半途"));
-            Click(w, QWizard::CancelButton);
+            type(w.nameBox(), QStringLiteral("半途"));
+            click(w, QWizard::CancelButton);
             QVERIFY(!w.isVisible());
         }
-        QCOMPARE(Senders(), QString());
-        QVERIFY(!FirstStart::Pending());
+        QCOMPARE(senders(), QString());
+        QVERIFY(!FirstStart::pending());
 
-        Database::Instance()->Exec(
+        Database::instance()->exec(
             "insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', '老店', '1', '旧址', 1)");
         FirstStartWizard w;
         w.show();
         QCOMPARE(w.nameBox()->text(), QStringLiteral("老店"));
         w.addressBox()->setFocus();
         QTest::keyClick(w.addressBox(), Qt::Key_A, Qt::ControlModifier);
-        Type(w.addressBox(), QStringLiteral("新址"));
-        Click(w, QWizard::NextButton);
-        QCOMPARE(Senders(), QStringLiteral("老店|1|新址|1"));
+        type(w.addressBox(), QStringLiteral("新址"));
+        click(w, QWizard::NextButton);
+        QCOMPARE(senders(), QStringLiteral("老店|1|新址|1"));
     }
 
     // Offered for a store created by this start only, and the main window's waybill takes
     // the sender set there.
     void offeredForANewStoreOnly() {
         TestData data;
-        data.OpenDatabase();
-        QVERIFY(FirstStart::Pending());
+        data.openDatabase();
+        QVERIFY(FirstStart::pending());
         ScriptedSeam seam;
         {
             MainWindow main;
             main.show();
             QString closing;
-            WhenModal<FirstStartWizard>([&closing](FirstStartWizard* w) {
-                Type(w->nameBox(), QStringLiteral("王五"));
-                Type(w->phoneBox(), QStringLiteral("0571"));
-                Type(w->addressBox(), QStringLiteral("文三路"));
+            whenModal<FirstStartWizard>([&closing](FirstStartWizard* w) {
+                type(w->nameBox(), QStringLiteral("王五"));
+                type(w->phoneBox(), QStringLiteral("0571"));
+                type(w->addressBox(), QStringLiteral("文三路"));
                 for (int page = 0; page < 3; ++page)
-                    Click(*w, QWizard::NextButton);
+                    click(*w, QWizard::NextButton);
                 for (const QLabel* label : w->currentPage()->findChildren<QLabel*>())
                     closing += label->text();
-                Click(*w, QWizard::FinishButton);
+                click(*w, QWizard::FinishButton);
             });
             main.afterShown();
-            QCOMPARE(main.Doc().record().Text("S_Man"), QStringLiteral("王五"));
+            QCOMPARE(main.doc().record().text("S_Man"), QStringLiteral("王五"));
             // The last page names the keys that preview and print in this window.
             for (const char* name : {"actPriview", "actPrint"}) {
                 const QAction* action = main.findChild<QAction*>(QString::fromLatin1(name));
@@ -189,22 +189,22 @@ private Q_SLOTS:
                 QVERIFY2(closing.contains(said), qPrintable(closing + QStringLiteral(" lacks ") + said));
             }
         }
-        Startup::CloseDataStore();
-        QStringList again{"corvane", "--data-dir", QFileInfo(data.Path("config.ini")).path()};
-        Startup::OpenDataStore(&again);
-        QVERIFY(!Database::Instance()->CreatedNew());
-        QVERIFY(!FirstStart::Pending());
+        Startup::closeDataStore();
+        QStringList again{"corvane", "--data-dir", QFileInfo(data.path("config.ini")).path()};
+        Startup::openDataStore(&again);
+        QVERIFY(!Database::instance()->createdNew());
+        QVERIFY(!FirstStart::pending());
         // A new database on the same station (as a switch to an empty shared one) does not
         // bring it back.
-        Startup::CloseDataStore();
-        if (PgCluster::Selected())
-            DbSettings::SetOverride(PgCluster::Shared().NewDatabase());
+        Startup::closeDataStore();
+        if (PgCluster::selected())
+            DbSettings::setOverride(PgCluster::shared().newDatabase());
         else
-            QVERIFY(QFile::remove(data.Path("DB.db")));
-        QStringList anew{"corvane", "--data-dir", QFileInfo(data.Path("config.ini")).path()};
-        Startup::OpenDataStore(&anew);
-        QVERIFY(Database::Instance()->CreatedNew());
-        QVERIFY(!FirstStart::Pending());
+            QVERIFY(QFile::remove(data.path("DB.db")));
+        QStringList anew{"corvane", "--data-dir", QFileInfo(data.path("config.ini")).path()};
+        Startup::openDataStore(&anew);
+        QVERIFY(Database::instance()->createdNew());
+        QVERIFY(!FirstStart::pending());
     }
 };
 

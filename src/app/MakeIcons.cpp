@@ -14,10 +14,10 @@ int main(int argc, char* argv[]) {
         std::fputs("usage: corvane-icons DIR NAME\n", stderr);
         return 2;
     }
-    for (int size : AppIcon::Sizes()) {
+    for (int size : AppIcon::sizes()) {
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(args[1]).arg(size);
         if (!QDir().mkpath(folder) ||
-            !AppIcon::Draw(size).save(folder + QLatin1Char('/') + args[2] + QStringLiteral(".png"))) {
+            !AppIcon::draw(size).save(folder + QLatin1Char('/') + args[2] + QStringLiteral(".png"))) {
             std::fprintf(stderr, "cannot write the %dx%d icon\n", size, size);
             return 1;
         }

@@ -19,18 +19,18 @@ int main(int argc, char* argv[]) {
     QStringList raw;
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    const QStringList withoutDataDir = Startup::WithoutGlobalOptions(raw);
+    const QStringList withoutDataDir = Startup::withoutGlobalOptions(raw);
     // Names the per-user data directory the same for commands and the desktop.
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     // Told before any window system is touched: help and mistakes need no display.
-    switch (CommandLine::Classify(withoutDataDir)) {
+    switch (CommandLine::classify(withoutDataDir)) {
     case CommandLine::Mode::Help:
-        std::fputs(CommandLine::Usage().toUtf8().constData(), stdout);
+        std::fputs(CommandLine::usage().toUtf8().constData(), stdout);
         return CommandLine::Done;
     case CommandLine::Mode::Unknown:
         std::fprintf(stderr, "错误：未知的命令或选项：%s\n%s", withoutDataDir.value(1).toUtf8().constData(),
-                     CommandLine::Usage().toUtf8().constData());
+                     CommandLine::usage().toUtf8().constData());
         return CommandLine::BadUsage;
     case CommandLine::Mode::Command:
         // Commands need no display: the same widgets are built off screen.
@@ -42,21 +42,21 @@ int main(int argc, char* argv[]) {
                     QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit());
         {
             Application app(argc, argv);
-            Startup::InstallConsoleMessages();
-            return CommandLine::Run(QApplication::arguments());
+            Startup::installConsoleMessages();
+            return CommandLine::run(QApplication::arguments());
         }
     case CommandLine::Mode::Desktop:
         break;
     }
-    Startup::PrepareChineseLocale();
+    Startup::prepareChineseLocale();
     Application app(argc, argv);
-    QApplication::setWindowIcon(AppIcon::Icon());
+    QApplication::setWindowIcon(AppIcon::icon());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
-    Startup::InstallChineseUi();
+    Startup::installChineseUi();
     WidgetSeam seam;
-    Seam::Install(&seam);
+    Seam::install(&seam);
 
-    if (!Startup::OpenDesktopStore(QApplication::arguments()))
+    if (!Startup::openDesktopStore(QApplication::arguments()))
         return 1;
     int rc = 0;
     {
@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(0, &window, &MainWindow::afterShown);
         rc = QApplication::exec();
     }
-    Startup::CloseDataStore();
-    Seam::Install(nullptr);
+    Startup::closeDataStore();
+    Seam::install(nullptr);
     return rc;
 }

@@ -53,7 +53,7 @@ struct CommandSyntax {
     bool readOnlyAllowed = false;
 };
 
-const QList<CommandSyntax>& Commands() {
+const QList<CommandSyntax>& commands() {
     static const QList<CommandSyntax> commands{
         {"print",
          {"template", "receivers", "records", "map", "sender", "set", "pdf", "printer", "copies",
@@ -75,8 +75,8 @@ const QList<CommandSyntax>& Commands() {
     return commands;
 }
 
-const CommandSyntax* Find(const QString& name) {
-    for (const CommandSyntax& c : Commands())
+const CommandSyntax* find(const QString& name) {
+    for (const CommandSyntax& c : commands())
         if (c.name == name)
             return &c;
     return nullptr;
@@ -92,11 +92,11 @@ struct Options {
     QMultiHash<QString, QString> values; // --name value
     QSet<QString> flags;                 // --name
 
-    QString Value(const QString& name) const { return values.value(name); }
-    bool Has(const QString& name) const { return flags.contains(name) || values.contains(name); }
+    QString value(const QString& name) const { return values.value(name); }
+    bool has(const QString& name) const { return flags.contains(name) || values.contains(name); }
 };
 
-Options Parse(const QStringList& args, const CommandSyntax& syntax) {
+Options parse(const QStringList& args, const CommandSyntax& syntax) {
     Options o;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -117,30 +117,30 @@ Options Parse(const QStringList& args, const CommandSyntax& syntax) {
 
 // Names and texts from files and arguments are part of what is said: nothing in them may
 // steer the terminal.
-void Say(const QString& text) {
-    std::fprintf(stderr, "%s\n", WithoutControls(text).toUtf8().constData());
+void say(const QString& text) {
+    std::fprintf(stderr, "%s\n", withoutControls(text).toUtf8().constData());
 }
 
 // A sheet, with what could not be read as the spreadsheet program shows it said first.
-SheetData ReadSheet(const QString& path) {
-    SheetData sheet = SpreadsheetReader::Read(path);
+SheetData readSheet(const QString& path) {
+    SheetData sheet = SpreadsheetReader::read(path);
     for (const QString& note : std::as_const(sheet.notes))
-        Say(note);
+        say(note);
     return sheet;
 }
 
-int TemplateId(const QString& name) {
-    const int id = TemplateList::IdOf(name);
+int templateId(const QString& name) {
+    const int id = TemplateList::idOf(name);
     if (id == 0)
         throw AppError(QStringLiteral("没有名为“%1”的模板").arg(name));
     return id;
 }
 
-int Copies(const Options& o) {
-    if (!o.Has(QStringLiteral("copies")))
+int copies(const Options& o) {
+    if (!o.has(QStringLiteral("copies")))
         return 1;
     bool ok = false;
-    const int copies = o.Value(QStringLiteral("copies")).toInt(&ok);
+    const int copies = o.value(QStringLiteral("copies")).toInt(&ok);
     if (!ok || copies < 1 || copies > 99)
         throw UsageError{QStringLiteral("--copies 需要 1 到 99 之间的整数")};
     return copies;
@@ -149,285 +149,285 @@ int Copies(const Options& o) {
 // The PDF appears whole under its name, or not at all. A PDF that counts as printed is
 // written down as printed before it is made: a run killed on the way leaves its numbers
 // used, never free while a PDF carries them.
-void WritePdf(const ReportPage& page, const QString& pdf, const ReportRenderer::Progress& progress,
+void writePdf(const ReportPage& page, const QString& pdf, const ReportRenderer::Progress& progress,
               QList<ReportRenderer::Cut>* cuts, WaybillPrint* recorder) {
-    const int records = page.PageCount();
+    const int records = page.pageCount();
     if (recorder) {
-        if (!recorder->Starting(0, records))
-            throw AppError(recorder->Outcome());
-        recorder->Handing(0, records);
+        if (!recorder->starting(0, records))
+            throw AppError(recorder->outcome());
+        recorder->handing(0, records);
     }
-    LiveFiles::Refuse(pdf);
-    const QString temp = AtomicFile::TempPathFor(pdf);
-    if (!ReportRenderer::WritePdf(page, temp, progress, cuts) || !AtomicFile::Replace(temp, pdf)) {
+    LiveFiles::refuse(pdf);
+    const QString temp = AtomicFile::tempPathFor(pdf);
+    if (!ReportRenderer::writePdf(page, temp, progress, cuts) || !AtomicFile::replace(temp, pdf)) {
         QFile::remove(temp);
         if (recorder)
-            recorder->Handed(0, 0);
+            recorder->handed(0, 0);
         throw AppError(
             QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限），未输出任何快递单。").arg(pdf));
     }
 }
 
 // One waybill per receiver row (or one from the --set values), rendered by the one renderer.
-int Print(const Options& o) {
-    const QString name = o.Value(QStringLiteral("template"));
-    const QString pdf = o.Value(QStringLiteral("pdf"));
-    const QString printer = o.Value(QStringLiteral("printer"));
+int print(const Options& o) {
+    const QString name = o.value(QStringLiteral("template"));
+    const QString pdf = o.value(QStringLiteral("pdf"));
+    const QString printer = o.value(QStringLiteral("printer"));
     if (name.isEmpty() || pdf.isEmpty() == printer.isEmpty())
         throw UsageError{QStringLiteral("print 需要 --template 以及 --pdf 或 --printer 之一")};
-    const bool asPrinted = !printer.isEmpty() || o.Has(QStringLiteral("as-printed"));
-    if (asPrinted && Database::Instance()->ReadOnly())
+    const bool asPrinted = !printer.isEmpty() || o.has(QStringLiteral("as-printed"));
+    if (asPrinted && Database::instance()->readOnly())
         throw AppError(QStringLiteral("%1，无法记录打印（编码和打印历史）。")
-                           .arg(Database::Instance()->ReadOnlyReason()));
+                           .arg(Database::instance()->readOnlyReason()));
     // Checked before anything is drawn or printed: the system would otherwise fall back
     // to its default printer.
     if (!printer.isEmpty() && QPrinterInfo::printerInfo(printer).isNull())
         throw AppError(QStringLiteral("没有名为“%1”的打印机").arg(printer));
-    const int copies = Copies(o);
-    const QString asPrinter = o.Value(QStringLiteral("as-printer"));
+    const int copyCount = copies(o);
+    const QString asPrinter = o.value(QStringLiteral("as-printer"));
     if (!asPrinter.isEmpty() && pdf.isEmpty())
         throw UsageError{QStringLiteral("--as-printer 只用于 --pdf")};
-    const int id = TemplateId(name);
-    if (o.Has(QStringLiteral("receivers")) && o.Has(QStringLiteral("records")))
+    const int id = templateId(name);
+    if (o.has(QStringLiteral("receivers")) && o.has(QStringLiteral("records")))
         throw UsageError{QStringLiteral("--receivers 和 --records 只能用一个")};
-    if (o.Has(QStringLiteral("map")) && !o.Has(QStringLiteral("records")))
+    if (o.has(QStringLiteral("map")) && !o.has(QStringLiteral("records")))
         throw UsageError{QStringLiteral("--map 只用于 --records")};
     SheetData receivers;
-    if (o.Has(QStringLiteral("receivers")))
-        receivers = ReadSheet(o.Value(QStringLiteral("receivers")));
+    if (o.has(QStringLiteral("receivers")))
+        receivers = readSheet(o.value(QStringLiteral("receivers")));
     // An order export: every mapped field of each order, by the mapping file or the
     // titles the program knows.
     OrderRecords::Table orders;
-    if (o.Has(QStringLiteral("records"))) {
-        const SheetData sheet = ReadSheet(o.Value(QStringLiteral("records")));
+    if (o.has(QStringLiteral("records"))) {
+        const SheetData sheet = readSheet(o.value(QStringLiteral("records")));
         const QStringList keys =
-            o.Has(QStringLiteral("map"))
-                ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), sheet.headers)
-                : ColumnMapping::Propose(sheet.headers);
-        ColumnMapping::RequireReceiver(keys);
-        orders = OrderRecords::Build(sheet, keys);
+            o.has(QStringLiteral("map"))
+                ? ColumnMapping::fromMapFile(o.value(QStringLiteral("map")), sheet.headers)
+                : ColumnMapping::propose(sheet.headers);
+        ColumnMapping::requireReceiver(keys);
+        orders = OrderRecords::build(sheet, keys);
         if (orders.skipped > 0)
-            Say(QStringLiteral("%1 行既没有收件人也没有商品，已跳过。").arg(orders.skipped));
+            say(QStringLiteral("%1 行既没有收件人也没有商品，已跳过。").arg(orders.skipped));
     }
 
     Waybill doc;
-    doc.PrepareDataSet();
-    doc.LoadOptions();
-    if (Database::Instance()->ReadOnly())
-        doc.DrawNoNumbers();
-    auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
-    WaybillTemplate::CheckPaperSize(model->PageWidthCm, model->PageHeightCm);
+    doc.prepareDataSet();
+    doc.loadOptions();
+    if (Database::instance()->readOnly())
+        doc.drawNoNumbers();
+    auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
+    WaybillTemplate::checkPaperSize(model->PageWidthCm, model->PageHeightCm);
     model->DataSet = &doc.record();
-    model->LoadItems();
-    doc.SetTemplate(std::move(model), id, name);
-    doc.record().EmptyDataSet();
-    doc.record().Append();
+    model->loadItems();
+    doc.setTemplate(std::move(model), id, name);
+    doc.record().emptyDataSet();
+    doc.record().append();
     for (const QString& set : o.values.values(QStringLiteral("set"))) {
         const qsizetype eq = set.indexOf(QLatin1Char('='));
         const QString key = set.left(eq);
-        if (eq <= 0 || !doc.record().HasField(key))
+        if (eq <= 0 || !doc.record().hasField(key))
             throw AppError(QStringLiteral("--set %1：没有这个字段").arg(set));
-        doc.record().SetValue(key, set.mid(eq + 1));
+        doc.record().setValue(key, set.mid(eq + 1));
     }
-    if (o.Has(QStringLiteral("sender"))) {
+    if (o.has(QStringLiteral("sender"))) {
         MemDataSet sender;
-        Contacts::LoadSendersNamed(sender, o.Value(QStringLiteral("sender")));
-        if (sender.RecordCount() == 0)
-            throw AppError(QStringLiteral("没有名为“%1”的寄件人").arg(o.Value(QStringLiteral("sender"))));
-        doc.FillContact(sender, QStringLiteral("S_"));
-    } else if (o.Has(QStringLiteral("sender-default"))) {
-        doc.FillDefaultSender();
+        Contacts::loadSendersNamed(sender, o.value(QStringLiteral("sender")));
+        if (sender.recordCount() == 0)
+            throw AppError(QStringLiteral("没有名为“%1”的寄件人").arg(o.value(QStringLiteral("sender"))));
+        doc.fillContact(sender, QStringLiteral("S_"));
+    } else if (o.has(QStringLiteral("sender-default"))) {
+        doc.fillDefaultSender();
     }
-    doc.record().Post();
+    doc.record().post();
 
     MemDataSet records;
-    records.Assign(doc.record());
+    records.assign(doc.record());
     MemDataSet receiverRows;
-    if (o.Has(QStringLiteral("receivers")) || o.Has(QStringLiteral("records"))) {
+    if (o.has(QStringLiteral("receivers")) || o.has(QStringLiteral("records"))) {
         MemDataSet senderRows;
-        BatchData::PrepareBatch(records, senderRows, receiverRows);
-        if (o.Has(QStringLiteral("receivers"))) {
-            BatchData::AppendWorkbook(receivers, receiverRows);
+        BatchData::prepareBatch(records, senderRows, receiverRows);
+        if (o.has(QStringLiteral("receivers"))) {
+            BatchData::appendWorkbook(receivers, receiverRows);
         } else {
-            receiverRows.EmptyDataSet(); // one waybill per order: a receiver given by --set is no order
-            if (const int dropped = BatchData::AppendRecords(orders, receiverRows); dropped > 0)
-                Say(QStringLiteral("%1 单没有收件人姓名和公司，未打印。").arg(dropped));
+            receiverRows.emptyDataSet(); // one waybill per order: a receiver given by --set is no order
+            if (const int dropped = BatchData::appendRecords(orders, receiverRows); dropped > 0)
+                say(QStringLiteral("%1 单没有收件人姓名和公司，未打印。").arg(dropped));
         }
-        if (const QString message = BatchData::Confirm(records, senderRows, receiverRows); !message.isEmpty())
+        if (const QString message = BatchData::confirm(records, senderRows, receiverRows); !message.isEmpty())
             throw AppError(message);
     }
-    doc.FillBatch(records, [total = records.RecordCount()](int done) {
+    doc.fillBatch(records, [total = records.recordCount()](int done) {
         if (total >= 200 && done % 200 == 0)
-            Say(QStringLiteral("准备 %1/%2").arg(done).arg(total));
+            say(QStringLiteral("准备 %1/%2").arg(done).arg(total));
         return true;
     });
-    doc.SetOrderNumbers(BatchData::OrderNumbers(receiverRows));
+    doc.setOrderNumbers(BatchData::orderNumbers(receiverRows));
     // Told before anything is drawn or sent: a waybill the history would refuse is not
     // printed unless asked to go without history.
-    const bool saveBill = !o.Has(QStringLiteral("no-history")) && ::Options::SaveHistory.read();
+    const bool saveBill = !o.has(QStringLiteral("no-history")) && ::Options::SaveHistory.read();
     std::optional<WaybillPrint> recorder;
     if (asPrinted) {
         recorder.emplace(doc, saveBill);
-        if (const QString refusal = recorder->Refusal(); !refusal.isEmpty())
+        if (const QString refusal = recorder->refusal(); !refusal.isEmpty())
             throw AppError(
                 QStringLiteral("%1：没有打印。要照样打印而不记打印历史，请加 --no-history。").arg(refusal));
-        if (const QString again = doc.OrdersAgainQuestion();
-            !again.isEmpty() && !o.Has(QStringLiteral("print-again")))
+        if (const QString again = doc.ordersAgainQuestion();
+            !again.isEmpty() && !o.has(QStringLiteral("print-again")))
             throw AppError(QStringLiteral("%1\n没有打印。确要再打印，请加 --print-again。").arg(again));
     }
-    ReportPage page = doc.Compose();
-    page.copies = copies;
+    ReportPage page = doc.compose();
+    page.copies = copyCount;
     // The printer's calibration for this template: the one printed to, or the one named.
     const QString calibratedFor = printer.isEmpty() ? asPrinter : printer;
     if (!calibratedFor.isEmpty())
-        page.calibration = Calibration::Load(Database::Instance()->Connection(), calibratedFor, id);
+        page.calibration = Calibration::load(Database::instance()->connection(), calibratedFor, id);
     auto progress = [](int done, int total) {
         if (total >= 200 && done % 200 == 0)
-            Say(QStringLiteral("输出 %1/%2").arg(done).arg(total));
+            say(QStringLiteral("输出 %1/%2").arg(done).arg(total));
         return true;
     };
     QList<ReportRenderer::Cut> cuts;
     WaybillPrint* recording = recorder ? &*recorder : nullptr;
     int result = Done;
     if (!pdf.isEmpty()) {
-        WritePdf(page, pdf, progress, &cuts, recording);
-        if (recording && !recording->Handed(0, page.PageCount())) {
-            Say(recording->Outcome());
+        writePdf(page, pdf, progress, &cuts, recording);
+        if (recording && !recording->handed(0, page.pageCount())) {
+            say(recording->outcome());
             result = Incomplete;
         }
-    } else if (const int sent = PrintJobs::SendTo(printer, page, progress, &cuts, recording); sent == 0) {
-        throw AppError(recording->Outcome().isEmpty()
+    } else if (const int sent = PrintJobs::sendTo(printer, page, progress, &cuts, recording); sent == 0) {
+        throw AppError(recording->outcome().isEmpty()
                            ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
-                           : recording->Outcome());
-    } else if (sent < page.PageCount()) {
-        Say(QStringLiteral("打印机“%1”在第 %2 张之后不再接受打印任务：前 %2 张（共 %3 "
+                           : recording->outcome());
+    } else if (sent < page.pageCount()) {
+        say(QStringLiteral("打印机“%1”在第 %2 张之后不再接受打印任务：前 %2 张（共 %3 "
                            "张）已打印并记录，其余没有打印，单号已退回。")
                 .arg(printer)
                 .arg(sent)
-                .arg(page.PageCount()));
-        if (!recording->Outcome().isEmpty())
-            Say(recording->Outcome());
+                .arg(page.pageCount()));
+        if (!recording->outcome().isEmpty())
+            say(recording->outcome());
         result = Incomplete;
-    } else if (!recording->Outcome().isEmpty()) {
-        Say(recording->Outcome());
-        result = Incomplete;
-    }
-    if (const QString warning = ReportRenderer::CutWarning(cuts); !warning.isEmpty())
-        Say(warning);
-    if (const QString missing = doc.WithoutNumberMessage(); !missing.isEmpty()) {
-        Say(missing);
+    } else if (!recording->outcome().isEmpty()) {
+        say(recording->outcome());
         result = Incomplete;
     }
-    if (const QString unknown = doc.Template()->UnknownFieldsMessage(); !unknown.isEmpty()) {
-        Say(unknown);
+    if (const QString warning = ReportRenderer::cutWarning(cuts); !warning.isEmpty())
+        say(warning);
+    if (const QString missing = doc.withoutNumberMessage(); !missing.isEmpty()) {
+        say(missing);
+        result = Incomplete;
+    }
+    if (const QString unknown = doc.waybillTemplate()->unknownFieldsMessage(); !unknown.isEmpty()) {
+        say(unknown);
         result = Incomplete;
     }
     // An export's numbers, and those of waybills a printer did not take, go back to the pool.
-    doc.ReturnNumbers();
+    doc.returnNumbers();
     return result;
 }
 
 // --dx/--dy/--sx/--sy as stored for the printer and template; without them the stored values.
-int Calibrate(const Options& o) {
-    const QString printer = o.Value(QStringLiteral("printer")).trimmed();
-    const QString name = o.Value(QStringLiteral("template"));
+int calibrate(const Options& o) {
+    const QString printer = o.value(QStringLiteral("printer")).trimmed();
+    const QString name = o.value(QStringLiteral("template"));
     if (printer.isEmpty() || name.isEmpty())
         throw UsageError{QStringLiteral(
             "用法：calibrate --printer NAME --template NAME [--dx MM] [--dy MM] [--sx PCT] [--sy PCT]")};
-    const int id = TemplateId(name);
-    Calibration c = Calibration::Load(Database::Instance()->Connection(), printer, id);
+    const int id = templateId(name);
+    Calibration c = Calibration::load(Database::instance()->connection(), printer, id);
     const std::pair<const char*, double*> values[] = {
         {"dx", &c.dxMm}, {"dy", &c.dyMm}, {"sx", &c.sxPercent}, {"sy", &c.syPercent}};
     bool changed = false;
     for (const auto& [key, target] : values) {
-        if (!o.Has(QLatin1String(key)))
+        if (!o.has(QLatin1String(key)))
             continue;
         bool ok = false;
-        *target = o.Value(QLatin1String(key)).toDouble(&ok);
+        *target = o.value(QLatin1String(key)).toDouble(&ok);
         if (!ok)
             throw UsageError{QStringLiteral("--%1 需要一个数").arg(QLatin1String(key))};
         changed = true;
     }
     if (changed)
-        Calibration::Save(Database::Instance()->Connection(), printer, id, c);
-    c = Calibration::Load(Database::Instance()->Connection(), printer, id);
+        Calibration::save(Database::instance()->connection(), printer, id, c);
+    c = Calibration::load(Database::instance()->connection(), printer, id);
     std::printf("printer=%s\ntemplate=%s\ndx=%.1f\ndy=%.1f\nsx=%.1f\nsy=%.1f\n",
-                WithoutControls(printer).toUtf8().constData(), WithoutControls(name).toUtf8().constData(),
+                withoutControls(printer).toUtf8().constData(), withoutControls(name).toUtf8().constData(),
                 c.dxMm, c.dyMm, c.sxPercent, c.syPercent);
     return Done;
 }
 
 // Waybills of the history again, with their stored values; counted when printed.
-int ReprintBills(const Options& o) {
-    const QString pdf = o.Value(QStringLiteral("pdf"));
-    const QString printer = o.Value(QStringLiteral("printer"));
+int reprintBills(const Options& o) {
+    const QString pdf = o.value(QStringLiteral("pdf"));
+    const QString printer = o.value(QStringLiteral("printer"));
     const QStringList numbers = o.values.values(QStringLiteral("bill"));
     if (numbers.isEmpty() || pdf.isEmpty() == printer.isEmpty())
         throw UsageError{QStringLiteral("用法：reprint --bill NUMBER... (--printer NAME | --pdf FILE)")};
     if (!printer.isEmpty() && QPrinterInfo::printerInfo(printer).isNull())
         throw AppError(QStringLiteral("没有名为“%1”的打印机").arg(printer));
-    std::vector<Reprint::Job> jobs = Reprint::Prepare(Reprint::RowsOfNumbers(numbers));
+    std::vector<Reprint::Job> jobs = Reprint::prepare(Reprint::rowsOfNumbers(numbers));
     if (!pdf.isEmpty() && jobs.size() > 1)
         throw AppError(QStringLiteral("这些快递单用了不同的模板，请分别输出 PDF"));
     for (Reprint::Job& job : jobs) {
         if (!pdf.isEmpty()) {
-            if (!ReportRenderer::WritePdf(job.page, pdf))
+            if (!ReportRenderer::writePdf(job.page, pdf))
                 throw AppError(QStringLiteral("无法写入文件 %1（磁盘已满或没有写入权限）。").arg(pdf));
             continue;
         }
         job.page.calibration =
-            Calibration::Load(Database::Instance()->Connection(), printer, job.page.templateId);
+            Calibration::load(Database::instance()->connection(), printer, job.page.templateId);
         Reprint::Counter counter(job.billIds);
-        if (PrintJobs::SendTo(printer, job.page, {}, nullptr, &counter) < job.page.PageCount())
-            throw AppError(counter.Outcome().isEmpty()
+        if (PrintJobs::sendTo(printer, job.page, {}, nullptr, &counter) < job.page.pageCount())
+            throw AppError(counter.outcome().isEmpty()
                                ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
-                               : counter.Outcome());
+                               : counter.outcome());
     }
     return Done;
 }
 
-int ImportSheet(const Options& o, bool codes) {
+int importSheet(const Options& o, bool codes) {
     if (o.positional.size() != 1)
         throw UsageError{codes ? QStringLiteral("用法：import-codes FILE")
                                : QStringLiteral("用法：import-contacts FILE --type S|R")};
-    const QString type = o.Value(QStringLiteral("type")).toUpper();
+    const QString type = o.value(QStringLiteral("type")).toUpper();
     if (!codes && type != QLatin1String("S") && type != QLatin1String("R"))
         throw UsageError{QStringLiteral("--type 必须是 S（寄件人）或 R（收件人）")};
     MemDataSet preview;
-    ContactImport::ToDataSet(ReadSheet(o.positional.first()), preview);
+    ContactImport::toDataSet(readSheet(o.positional.first()), preview);
     int added = 0;
     QString note;
     if (codes) {
-        const NumberPool::Imported result = NumberPool::Import(preview);
+        const NumberPool::Imported result = NumberPool::import(preview);
         added = result.added;
-        note = NumberPool::SkippedNote(result.skipped);
+        note = NumberPool::skippedNote(result.skipped);
     } else {
-        ContactImport::DropBlankRows(preview);
-        const QStringList titles = ContactImport::Titles(preview);
-        const QStringList keys = o.Has(QStringLiteral("map"))
-                                     ? ColumnMapping::FromMapFile(o.Value(QStringLiteral("map")), titles)
-                                     : ColumnMapping::Propose(titles);
-        const ContactImport::Outcome done = ContactImport::Import(preview, type, keys);
+        ContactImport::dropBlankRows(preview);
+        const QStringList titles = ContactImport::titles(preview);
+        const QStringList keys = o.has(QStringLiteral("map"))
+                                     ? ColumnMapping::fromMapFile(o.value(QStringLiteral("map")), titles)
+                                     : ColumnMapping::propose(titles);
+        const ContactImport::Outcome done = ContactImport::import(preview, type, keys);
         added = done.added;
         if (done.skipped > 0)
             note = QStringLiteral("%1 行没有联系人信息，已跳过。").arg(done.skipped);
     }
     if (added == 0)
         throw AppError(QStringLiteral("没有导入任何数据。") + note);
-    Say(QStringLiteral("导入成功，共%1条。").arg(added) + note);
+    say(QStringLiteral("导入成功，共%1条。").arg(added) + note);
     return Done;
 }
 
-int ImportTemplate(const Options& o) {
+int importTemplate(const Options& o) {
     if (o.positional.size() != 1)
         throw UsageError{QStringLiteral("用法：import-template FILE [--rename NEWNAME]")};
-    const QString wanted = o.Value(QStringLiteral("rename"));
-    if (o.Has(QStringLiteral("rename")) && wanted.trimmed().isEmpty())
+    const QString wanted = o.value(QStringLiteral("rename"));
+    if (o.has(QStringLiteral("rename")) && wanted.trimmed().isEmpty())
         throw UsageError{QStringLiteral("--rename 需要一个不为空的新名称")};
     QString clash;
-    WaybillTemplate any(0, Database::Instance()->Connection());
+    WaybillTemplate any(0, Database::instance()->connection());
     // The name asked for is used whether or not the file's own name is free.
-    const bool added = any.ImportTemplate(
+    const bool added = any.importTemplate(
         o.positional.first(),
         [&clash](QString& name) {
             clash = name;
@@ -438,13 +438,13 @@ int ImportTemplate(const Options& o) {
         throw AppError(wanted.isEmpty()
                            ? QStringLiteral("模板名称“%1”已存在，请用 --rename 指定新名称").arg(clash)
                            : QStringLiteral("模板名称“%1”已存在，请换一个名称").arg(clash));
-    Say(QStringLiteral("导入成功"));
+    say(QStringLiteral("导入成功"));
     return Done;
 }
 
 // The paste parser on pasted text: the receiver fields of each order it holds, orders
 // separated by a blank line; what an order lacks goes to stderr.
-int ParseAddress(const Options& o) {
+int parseAddress(const Options& o) {
     if (o.positional.size() > 1)
         throw UsageError{QStringLiteral("用法：parse-address [FILE]")};
     QFile in;
@@ -452,27 +452,27 @@ int ParseAddress(const Options& o) {
         if (!in.open(stdin, QIODevice::ReadOnly))
             throw AppError(QStringLiteral("无法读取标准输入"));
     } else {
-        LiveFiles::Refuse(o.positional.first());
+        LiveFiles::refuse(o.positional.first());
         in.setFileName(o.positional.first());
         if (!in.open(QIODevice::ReadOnly))
             throw AppError(QStringLiteral("无法打开文件 %1").arg(o.positional.first()));
     }
     QStringList blocks;
     int order = 0;
-    for (const QString& text : SplitOrders(TextEncoding::DecodeLegacy(in.readAll()))) {
+    for (const QString& text : splitOrders(TextEncoding::decodeLegacy(in.readAll()))) {
         ++order;
-        const PastedAddress address = PastedAddress::Parse(text);
+        const PastedAddress address = PastedAddress::parse(text);
         if (!address.parsed) {
-            Say(QStringLiteral("第%1单没有识别出收件人信息：%2").arg(order).arg(text.simplified()));
+            say(QStringLiteral("第%1单没有识别出收件人信息：%2").arg(order).arg(text.simplified()));
             continue;
         }
         QString out;
-        for (const auto& [suffix, value] : address.Fields())
+        for (const auto& [suffix, value] : address.fields())
             if (!value.isEmpty())
                 out += QStringLiteral("R_%1=%2\n").arg(suffix, value);
         blocks << out;
-        if (const QStringList missing = address.Missing(); !missing.isEmpty())
-            Say(QStringLiteral("第%1单未能识别：%2").arg(order).arg(missing.join(QStringLiteral("、"))));
+        if (const QStringList missing = address.missing(); !missing.isEmpty())
+            say(QStringLiteral("第%1单未能识别：%2").arg(order).arg(missing.join(QStringLiteral("、"))));
     }
     if (blocks.isEmpty())
         throw AppError(QStringLiteral("没有识别出收件人信息：请粘贴含姓名、电话和地址的文字。"));
@@ -484,22 +484,22 @@ volatile std::sig_atomic_t stopAsked = 0;
 
 // The print service until the process is told to stop (Ctrl+C, SIGTERM): a task under way
 // ends after its current document, its numbers recorded or given back.
-int Serve(const Options& o) {
+int serve(const Options& o) {
     if (!o.positional.isEmpty())
         throw UsageError{QStringLiteral("用法：serve [--port N]")};
     quint16 port = 0;
-    if (o.Has(QStringLiteral("port"))) {
+    if (o.has(QStringLiteral("port"))) {
         bool ok = false;
-        const int value = o.Value(QStringLiteral("port")).toInt(&ok);
+        const int value = o.value(QStringLiteral("port")).toInt(&ok);
         if (!ok || value < 1 || value > 65535)
             throw UsageError{QStringLiteral("--port 需要 1 到 65535 之间的端口号")};
         port = quint16(value);
     }
     PrintService service;
-    QObject::connect(&service, &PrintService::Logged, &service, [](const QString& line) { Say(line); });
-    if (const QString failure = service.Start(port); !failure.isEmpty())
+    QObject::connect(&service, &PrintService::logged, &service, [](const QString& line) { say(line); });
+    if (const QString failure = service.start(port); !failure.isEmpty())
         throw AppError(failure);
-    Say(QStringLiteral("打印服务已启动：ws://127.0.0.1:%1（按 Ctrl+C 停止）").arg(service.Port()));
+    say(QStringLiteral("打印服务已启动：ws://127.0.0.1:%1（按 Ctrl+C 停止）").arg(service.port()));
     stopAsked = 0;
     for (int sig : {SIGINT, SIGTERM})
         std::signal(sig, [](int) { stopAsked = 1; });
@@ -507,36 +507,36 @@ int Serve(const Options& o) {
     QObject::connect(&watch, &QTimer::timeout, &service, [&service] {
         if (!stopAsked)
             return;
-        service.Stop();
+        service.stop();
         QCoreApplication::quit();
     });
     watch.start(100);
     QCoreApplication::exec();
-    Say(QStringLiteral("打印服务已停止"));
+    say(QStringLiteral("打印服务已停止"));
     return Done;
 }
 
-int Dispatch(const CommandSyntax& syntax, const Options& o) {
+int dispatch(const CommandSyntax& syntax, const Options& o) {
     const QString& command = syntax.name;
     if (command == QLatin1String("print"))
-        return Print(o);
+        return print(o);
     if (command == QLatin1String("import-contacts"))
-        return ImportSheet(o, false);
+        return importSheet(o, false);
     if (command == QLatin1String("import-codes"))
-        return ImportSheet(o, true);
+        return importSheet(o, true);
     if (command == QLatin1String("import-template"))
-        return ImportTemplate(o);
+        return importTemplate(o);
     if (command == QLatin1String("calibrate"))
-        return Calibrate(o);
+        return calibrate(o);
     if (command == QLatin1String("reprint"))
-        return ReprintBills(o);
+        return reprintBills(o);
     if (command == QLatin1String("serve"))
-        return Serve(o);
+        return serve(o);
     if (command == QLatin1String("export-template")) {
         if (o.positional.size() != 2)
             throw UsageError{QStringLiteral("用法：export-template NAME FILE")};
-        WaybillTemplate(TemplateId(o.positional[0]), Database::Instance()->Connection())
-            .ExportTemplate(o.positional[1]);
+        WaybillTemplate(templateId(o.positional[0]), Database::instance()->connection())
+            .exportTemplate(o.positional[1]);
         return Done;
     }
     if (command == QLatin1String("backup")) {
@@ -544,62 +544,62 @@ int Dispatch(const CommandSyntax& syntax, const Options& o) {
             throw UsageError{QStringLiteral("用法：backup [FILE]")};
         const QString file =
             o.positional.isEmpty()
-                ? QDir(DataMaintenance::BackupFolder())
-                      .filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date()))
+                ? QDir(DataMaintenance::backupFolder())
+                      .filePath(DataMaintenance::proposedBackupName(Seam::current().now().date()))
                 : o.positional.first();
-        DataMaintenance::Backup(file);
-        Say(QStringLiteral("备份成功：%1").arg(file));
+        DataMaintenance::backup(file);
+        say(QStringLiteral("备份成功：%1").arg(file));
         return Done;
     }
     if (o.positional.size() != 1)
         throw UsageError{QStringLiteral("用法：restore FILE [--yes]")};
-    if (!DataMaintenance::Restore(o.positional.first(), o.Has(QStringLiteral("yes"))))
+    if (!DataMaintenance::restore(o.positional.first(), o.has(QStringLiteral("yes"))))
         throw AppError(
             QStringLiteral("没有恢复，数据未改变。确要恢复（这些打印历史不再保留），请加 --yes。"));
-    Say(QStringLiteral("恢复成功"));
+    say(QStringLiteral("恢复成功"));
     return Done;
 }
 
 // The data directory's database into an empty shared one, or a shared one into a new
 // data directory.
-int Migrate(const Options& o, QStringList& args) {
-    const bool to = o.Has(QStringLiteral("to"));
-    if (to == o.Has(QStringLiteral("from")) || !o.positional.isEmpty())
+int migrate(const Options& o, QStringList& args) {
+    const bool to = o.has(QStringLiteral("to"));
+    if (to == o.has(QStringLiteral("from")) || !o.positional.isEmpty())
         throw UsageError{QStringLiteral(
             "用法：migrate --to postgresql://用户@主机:端口/数据库名  或  migrate --from 同上")};
     const std::optional<DbSettings> shared =
-        DbSettings::FromUrl(o.Value(to ? QStringLiteral("to") : QStringLiteral("from")));
+        DbSettings::fromUrl(o.value(to ? QStringLiteral("to") : QStringLiteral("from")));
     if (!shared)
         throw UsageError{QStringLiteral("需要 postgresql://用户@主机:端口/数据库名（不含密码）")};
     // Whatever config.ini says, the station's own file is the other side.
-    DbSettings::SetOverride(DbSettings());
+    DbSettings::setOverride(DbSettings());
     if (to) {
-        Startup::OpenDataStore(&args);
-        const int rows = Migration::ToShared(*shared);
-        Say(QStringLiteral("迁移完成：%1 行数据已复制到%2。").arg(rows).arg(shared->Describe()));
+        Startup::openDataStore(&args);
+        const int rows = Migration::toShared(*shared);
+        say(QStringLiteral("迁移完成：%1 行数据已复制到%2。").arg(rows).arg(shared->describe()));
     } else {
-        AppPaths::Resolve(&args);
-        const int rows = Migration::FromShared(*shared);
-        Say(QStringLiteral("迁移完成：%1 行数据已从%2复制到 %3。")
+        AppPaths::resolve(&args);
+        const int rows = Migration::fromShared(*shared);
+        say(QStringLiteral("迁移完成：%1 行数据已从%2复制到 %3。")
                 .arg(rows)
-                .arg(shared->Describe(), AppPaths::FilePath(Database::DbFileName)));
+                .arg(shared->describe(), AppPaths::filePath(Database::DbFileName)));
     }
     return Done;
 }
 
-bool AsksForHelp(const QStringList& args) {
+bool asksForHelp(const QStringList& args) {
     return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
 }
 
 } // namespace
 
-Mode Classify(const QStringList& args) {
+Mode classify(const QStringList& args) {
     if (args.size() < 2)
         return Mode::Desktop;
     const QString& first = args[1];
-    if (first == QLatin1String("help") || AsksForHelp(args))
+    if (first == QLatin1String("help") || asksForHelp(args))
         return Mode::Help;
-    if (Find(first))
+    if (find(first))
         return Mode::Command;
     // Qt's own options (-platform, -style, ...) still reach the desktop program.
     if (first.startsWith(QLatin1Char('-')) && !first.startsWith(QLatin1String("--")))
@@ -607,7 +607,7 @@ Mode Classify(const QStringList& args) {
     return Mode::Unknown;
 }
 
-QString Usage() {
+QString usage() {
     return QStringLiteral(
         "用法：\n"
         "corvane [--data-dir DIR] [--database URL]              启动桌面程序\n"
@@ -641,7 +641,7 @@ QString Usage() {
         "        3 已完成但不完整（有快递单没有取得编码，或打印历史未保存）。\n");
 }
 
-int Run(const QStringList& args) {
+int run(const QStringList& args) {
     QStringList rest = args;
     const CommandSyntax* syntax = nullptr;
     try {
@@ -649,34 +649,34 @@ int Run(const QStringList& args) {
             if (const qsizetype at = rest.indexOf(option); at >= 0 && at + 1 >= rest.size())
                 throw UsageError{QStringLiteral("%1 需要一个值").arg(option)};
         if (const qsizetype at = rest.indexOf(QStringLiteral("--database"));
-            at >= 0 && !DbSettings::FromUrl(rest.value(at + 1)))
+            at >= 0 && !DbSettings::fromUrl(rest.value(at + 1)))
             throw UsageError{QStringLiteral(
                 "--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
                 "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）")};
-        const QStringList withoutDataDir = Startup::WithoutGlobalOptions(rest);
-        syntax = Find(withoutDataDir.value(1));
+        const QStringList withoutDataDir = Startup::withoutGlobalOptions(rest);
+        syntax = find(withoutDataDir.value(1));
         if (!syntax)
             throw UsageError{QStringLiteral("未知的命令：%1").arg(withoutDataDir.value(1))};
-        const Options options = Parse(withoutDataDir.mid(2), *syntax);
+        const Options options = parse(withoutDataDir.mid(2), *syntax);
         if (syntax->name == QLatin1String("parse-address"))
-            return ParseAddress(options);
+            return parseAddress(options);
         if (syntax->name == QLatin1String("migrate")) {
-            const int rc = Migrate(options, rest);
-            Startup::CloseDataStore();
+            const int rc = migrate(options, rest);
+            Startup::closeDataStore();
             return rc;
         }
-        Startup::OpenDataStore(&rest, syntax->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed
+        Startup::openDataStore(&rest, syntax->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed
                                                               : Startup::Access::ReadWrite);
-        const int rc = Dispatch(*syntax, options);
-        Startup::CloseDataStore();
+        const int rc = dispatch(*syntax, options);
+        Startup::closeDataStore();
         return rc;
     } catch (const UsageError& e) {
-        Say(QStringLiteral("错误：%1\n").arg(e.text) + Usage());
-        Startup::CloseDataStore();
+        say(QStringLiteral("错误：%1\n").arg(e.text) + usage());
+        Startup::closeDataStore();
         return BadUsage;
     } catch (const AppError& e) {
-        Say(QStringLiteral("错误：%1").arg(e.text()));
-        Startup::CloseDataStore();
+        say(QStringLiteral("错误：%1").arg(e.text()));
+        Startup::closeDataStore();
         return Failed;
     }
 }

@@ -17,10 +17,10 @@ enum Exit {
 // What the arguments ask for, told before any window system is touched.
 enum class Mode { Desktop, Help, Command, Unknown };
 // args as main() gets them (program name first), "--data-dir DIR" already taken out.
-Mode Classify(const QStringList& args);
+Mode classify(const QStringList& args);
 
 // args with the program name first; --data-dir is taken out here.
-int Run(const QStringList& args);
-QString Usage();
+int run(const QStringList& args);
+QString usage();
 
 } // namespace CommandLine

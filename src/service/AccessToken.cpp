@@ -14,12 +14,12 @@ namespace {
 const QLatin1String Prefix("pbkdf2:");
 constexpr int Rounds = 20000;
 
-QByteArray Derive(const QString& token, const QByteArray& salt) {
+QByteArray derive(const QString& token, const QByteArray& salt) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, token.toUtf8(), salt, Rounds, 32);
 }
 
 // Compares every byte whatever differs first, so the time taken tells nothing.
-bool Same(const QByteArray& a, const QByteArray& b) {
+bool same(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size())
         return false;
     unsigned char diff = 0;
@@ -30,40 +30,40 @@ bool Same(const QByteArray& a, const QByteArray& b) {
 
 } // namespace
 
-QString Stored(const QString& token) {
+QString stored(const QString& token) {
     if (token.isEmpty())
         return {};
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
     return Prefix + QString::fromLatin1(salt.toHex()) + QLatin1Char(':') +
-           QString::fromLatin1(Derive(token, salt).toHex());
+           QString::fromLatin1(derive(token, salt).toHex());
 }
 
-bool Matches(const QString& stored, const QString& given) {
+bool matches(const QString& stored, const QString& given) {
     if (stored.isEmpty())
         return true;
     if (!stored.startsWith(Prefix))
-        return Same(stored.toUtf8(), given.toUtf8());
+        return same(stored.toUtf8(), given.toUtf8());
     const QStringList parts = stored.mid(Prefix.size()).split(QLatin1Char(':'));
     if (parts.size() != 2)
         return false;
-    return Same(Derive(given, QByteArray::fromHex(parts[0].toLatin1())),
+    return same(derive(given, QByteArray::fromHex(parts[0].toLatin1())),
                 QByteArray::fromHex(parts[1].toLatin1()));
 }
 
-QString Load(QString* message) {
+QString load(QString* message) {
     const QString text = ServiceOptions::Token.read();
     if (text.isEmpty() || text.startsWith(Prefix))
         return text;
-    const QString stored = Stored(text);
+    const QString hashed = stored(text);
     try {
-        ServiceOptions::Token.write(stored);
+        ServiceOptions::Token.write(hashed);
     } catch (const AppError& e) {
         if (message)
             *message = QStringLiteral("访问口令仍以明文保存在 config.ini 中：%1").arg(e.text());
         return text;
     }
-    return stored;
+    return hashed;
 }
 
 } // namespace AccessToken

@@ -7,12 +7,12 @@
 namespace AccessToken {
 
 // The stored form of a token; empty for none.
-QString Stored(const QString& token);
+QString stored(const QString& token);
 // Whether a client's token is the one stored (none stored: every client may).
-bool Matches(const QString& stored, const QString& given);
+bool matches(const QString& stored, const QString& given);
 // The stored form from config.ini; a token written there by hand is replaced by its stored
 // form first (when the file cannot be written, the hand-written token still works and the
 // message says why it stays in the clear).
-QString Load(QString* message);
+QString load(QString* message);
 
 } // namespace AccessToken

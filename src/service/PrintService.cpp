@@ -19,19 +19,19 @@
 
 namespace {
 
-QStringList OriginList(const QString& text) {
+QStringList originList(const QString& text) {
     return text.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
 }
 
-bool Listed(const QString& list, const QString& origin) {
-    return OriginList(list).contains(origin, Qt::CaseInsensitive);
+bool listed(const QString& list, const QString& origin) {
+    return originList(list).contains(origin, Qt::CaseInsensitive);
 }
 
 // The header of a browser's request, once it has all come: the upgrade to a WebSocket, or
 // a page asked for.
 constexpr qint64 HeaderBytes = 16 * 1024;
 
-QByteArray HttpAnswer(const QByteArray& status, const QByteArray& type, const QByteArray& body) {
+QByteArray httpAnswer(const QByteArray& status, const QByteArray& type, const QByteArray& body) {
     return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
            "\r\nContent-Length: " + QByteArray::number(body.size()) +
            "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" +
@@ -39,7 +39,7 @@ QByteArray HttpAnswer(const QByteArray& status, const QByteArray& type, const QB
 }
 
 // The page's own origin when it came from this service: any loopback name with this port.
-bool OwnPage(const QString& origin, quint16 port) {
+bool ownPage(const QString& origin, quint16 port) {
     const QUrl url(origin);
     const QString host = url.host();
     return url.scheme() == QLatin1String("http") && url.port() == port &&
@@ -47,8 +47,8 @@ bool OwnPage(const QString& origin, quint16 port) {
             host == QLatin1String("::1"));
 }
 
-QString ConnectRefusal(const QString& message) {
-    return ServiceProtocol::Text(ServiceProtocol::Failure(QStringLiteral("connect"), QJsonValue(), message));
+QString connectRefusal(const QString& message) {
+    return ServiceProtocol::text(ServiceProtocol::failure(QStringLiteral("connect"), QJsonValue(), message));
 }
 
 } // namespace
@@ -56,26 +56,26 @@ QString ConnectRefusal(const QString& message) {
 PrintService::PrintService(QObject* parent)
     : QObject(parent),
       m_tasks(std::make_unique<TaskQueue>([this](quint64 client, const QJsonObject& message) {
-          Send(client, ServiceProtocol::Text(message));
+          send(client, ServiceProtocol::text(message));
       })) {
-    connect(m_tasks.get(), &TaskQueue::Activity, this, &PrintService::Activity);
-    connect(m_tasks.get(), &TaskQueue::Logged, this, &PrintService::Logged);
+    connect(m_tasks.get(), &TaskQueue::activity, this, &PrintService::activity);
+    connect(m_tasks.get(), &TaskQueue::logged, this, &PrintService::logged);
 }
 
 PrintService::~PrintService() {
-    Stop();
+    stop();
 }
 
-bool PrintService::Listening() const {
+bool PrintService::listening() const {
     return m_v4 && m_v4->isListening();
 }
 
-bool PrintService::Busy() const {
-    return m_tasks->Busy();
+bool PrintService::busy() const {
+    return m_tasks->busy();
 }
 
-QString PrintService::Start(quint16 port) {
-    Stop();
+QString PrintService::start(quint16 port) {
+    stop();
     if (port == 0) {
         const QString text = ServiceOptions::Port.read().trimmed();
         bool ok = false;
@@ -86,12 +86,12 @@ QString PrintService::Start(quint16 port) {
         port = quint16(value);
     }
     QString tokenNote;
-    m_token = AccessToken::Load(&tokenNote);
+    m_token = AccessToken::load(&tokenNote);
     if (!tokenNote.isEmpty())
-        Q_EMIT Logged(tokenNote);
+        Q_EMIT logged(tokenNote);
     m_handshakes =
         std::make_unique<QWebSocketServer>(QStringLiteral("Corvane"), QWebSocketServer::NonSecureMode);
-    connect(m_handshakes.get(), &QWebSocketServer::newConnection, this, [this] { Accept(); });
+    connect(m_handshakes.get(), &QWebSocketServer::newConnection, this, [this] { accept(); });
     m_v4 = std::make_unique<QTcpServer>();
     if (!m_v4->listen(QHostAddress::LocalHost, port)) {
         const QString why = m_v4->errorString();
@@ -106,7 +106,7 @@ QString PrintService::Start(quint16 port) {
     // A computer without IPv6 on its loopback still serves 127.0.0.1.
     m_v6 = std::make_unique<QTcpServer>();
     if (!m_v6->listen(QHostAddress::LocalHostIPv6, port)) {
-        Q_EMIT Logged(
+        Q_EMIT logged(
             QStringLiteral("打印服务只在 127.0.0.1 上监听（::1 不可用：%1）").arg(m_v6->errorString()));
         m_v6.reset();
     }
@@ -114,13 +114,13 @@ QString PrintService::Start(quint16 port) {
         if (server)
             connect(server, &QTcpServer::newConnection, this, [this, server] {
                 while (QTcpSocket* socket = server->nextPendingConnection())
-                    Greet(socket);
+                    greet(socket);
             });
     return {};
 }
 
-void PrintService::Stop() {
-    m_tasks->CancelAll();
+void PrintService::stop() {
+    m_tasks->cancelAll();
     for (auto& [id, client] : m_clients)
         if (client.socket) {
             client.socket->disconnect(this);
@@ -134,7 +134,7 @@ void PrintService::Stop() {
     m_port = 0;
 }
 
-void PrintService::Greet(QTcpSocket* socket) {
+void PrintService::greet(QTcpSocket* socket) {
     socket->setParent(this);
     // A reply goes out at once, not held back for the client's acknowledgement of the last.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -150,7 +150,7 @@ void PrintService::Greet(QTcpSocket* socket) {
         const qsizetype end = head.indexOf("\r\n\r\n");
         if (end < 0) {
             if (socket->bytesAvailable() >= HeaderBytes) {
-                socket->write(HttpAnswer("431 Request Header Fields Too Large", "text/plain", ""));
+                socket->write(httpAnswer("431 Request Header Fields Too Large", "text/plain", ""));
                 socket->disconnectFromHost();
             }
             return;
@@ -170,23 +170,23 @@ void PrintService::Greet(QTcpSocket* socket) {
         QFile page(QStringLiteral(":/service/web-print.html"));
         if (line.startsWith("GET ") && (path == "/" || path == "/web-print.html") &&
             page.open(QIODevice::ReadOnly))
-            socket->write(HttpAnswer("200 OK", "text/html; charset=utf-8", page.readAll()));
+            socket->write(httpAnswer("200 OK", "text/html; charset=utf-8", page.readAll()));
         else
             socket->write(
-                HttpAnswer("404 Not Found", "text/plain; charset=utf-8",
+                httpAnswer("404 Not Found", "text/plain; charset=utf-8",
                            "Corvane print service: use a WebSocket, or open / for the example page.\n"));
         socket->disconnectFromHost();
     });
 }
 
-void PrintService::Accept() {
+void PrintService::accept() {
     {
         QWebSocketServer* server = m_handshakes.get();
         while (server && server->hasPendingConnections()) {
             QWebSocket* socket = server->nextPendingConnection();
             socket->setParent(this);
             if (m_clients.size() >= size_t(ServiceLimits::Connections)) {
-                socket->sendTextMessage(ConnectRefusal(
+                socket->sendTextMessage(connectRefusal(
                     QStringLiteral("本机打印服务的连接已满（最多 %1 个），请关闭不用的网页后再试")
                         .arg(ServiceLimits::Connections)));
                 socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
@@ -202,36 +202,36 @@ void PrintService::Accept() {
             client.allowance = ServiceLimits::Burst;
             client.since.start();
             connect(socket, &QWebSocket::textMessageReceived, this,
-                    [this, id](const QString& frame) { Receive(id, frame); });
+                    [this, id](const QString& frame) { receive(id, frame); });
             connect(socket, &QWebSocket::binaryMessageReceived, this, [this, id] {
-                Send(id, ServiceProtocol::Text(ServiceProtocol::Failure(
+                send(id, ServiceProtocol::text(ServiceProtocol::failure(
                              QString(), QJsonValue(), QStringLiteral("只接受文字消息（JSON）"))));
             });
-            connect(socket, &QWebSocket::disconnected, this, [this, id] { Drop(id); });
-            if (Allowed(client.origin))
-                Admit(id);
-            else if (Refused(client.origin) || !m_askOrigins)
-                Refuse(id, QStringLiteral(
+            connect(socket, &QWebSocket::disconnected, this, [this, id] { drop(id); });
+            if (allowed(client.origin))
+                admit(id);
+            else if (refused(client.origin) || !m_askOrigins)
+                refuse(id, QStringLiteral(
                                "网页 %1 不在本机打印服务的允许列表中（config.ini [service] AllowedOrigins=）")
                                .arg(client.origin));
             else
-                AskAbout(client.origin);
+                askAbout(client.origin);
         }
     }
 }
 
 // A page of no origin is no browser's (browsers always send one): a program of this
 // computer, which could print without the service anyway.
-bool PrintService::Allowed(const QString& origin) const {
-    return origin.isEmpty() || OwnPage(origin, m_port) ||
-           Listed(ServiceOptions::AllowedOrigins.read(), origin);
+bool PrintService::allowed(const QString& origin) const {
+    return origin.isEmpty() || ownPage(origin, m_port) ||
+           listed(ServiceOptions::AllowedOrigins.read(), origin);
 }
 
-bool PrintService::Refused(const QString& origin) const {
-    return Listed(ServiceOptions::RefusedOrigins.read(), origin);
+bool PrintService::refused(const QString& origin) const {
+    return listed(ServiceOptions::RefusedOrigins.read(), origin);
 }
 
-void PrintService::AskAbout(const QString& origin) {
+void PrintService::askAbout(const QString& origin) {
     // Asked from the event loop, not from inside the server's signal; one question at a time.
     QTimer::singleShot(0, this, [this, origin] {
         if (m_asking)
@@ -241,17 +241,17 @@ void PrintService::AskAbout(const QString& origin) {
             pending = pending || (!client.admitted && client.origin == origin);
         if (!pending)
             return;
-        bool allow = Allowed(origin);
-        if (!allow && !Refused(origin)) {
+        bool allow = allowed(origin);
+        if (!allow && !refused(origin)) {
             m_asking = true;
-            allow = Seam::Current().Ask(QStringLiteral("网页打印"),
+            allow = Seam::current().ask(QStringLiteral("网页打印"),
                                         QStringLiteral("允许 %1 使用本机打印服务？").arg(origin), Answer::No);
             m_asking = false;
             const TextSetting& list = allow ? ServiceOptions::AllowedOrigins : ServiceOptions::RefusedOrigins;
             try {
-                list.write((OriginList(list.read()) << origin).join(QLatin1Char(' ')));
+                list.write((originList(list.read()) << origin).join(QLatin1Char(' ')));
             } catch (const AppError& e) {
-                Q_EMIT Activity(e.text());
+                Q_EMIT activity(e.text());
             }
         }
         QList<quint64> ids;
@@ -260,39 +260,39 @@ void PrintService::AskAbout(const QString& origin) {
                 ids << id;
         for (quint64 id : ids)
             if (allow)
-                Admit(id);
+                admit(id);
             else
-                Refuse(id, QStringLiteral("本机用户没有允许网页 %1 使用打印服务").arg(origin));
+                refuse(id, QStringLiteral("本机用户没有允许网页 %1 使用打印服务").arg(origin));
         // Pages of other origins that came while this one was asked about.
         for (const auto& [id, client] : m_clients)
             if (!client.admitted)
-                AskAbout(client.origin);
+                askAbout(client.origin);
     });
 }
 
-void PrintService::Admit(quint64 id) {
+void PrintService::admit(quint64 id) {
     auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
     it->second.admitted = true;
     const QStringList waiting = std::exchange(it->second.waiting, {});
     for (const QString& frame : waiting)
-        Receive(id, frame);
+        receive(id, frame);
 }
 
-void PrintService::Refuse(quint64 id, const QString& message) {
+void PrintService::refuse(quint64 id, const QString& message) {
     auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
-    Q_EMIT Logged(QStringLiteral("拒绝连接：%1").arg(message));
+    Q_EMIT logged(QStringLiteral("拒绝连接：%1").arg(message));
     if (QWebSocket* socket = it->second.socket) {
-        socket->sendTextMessage(ConnectRefusal(message));
+        socket->sendTextMessage(connectRefusal(message));
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
     }
-    Drop(id);
+    drop(id);
 }
 
-bool PrintService::Throttled(Client& client) {
+bool PrintService::throttled(Client& client) {
     client.allowance = std::min<double>(
         ServiceLimits::Burst, client.allowance + client.since.restart() * ServiceLimits::PerSecond / 1000.0);
     if (client.allowance < 1)
@@ -301,7 +301,7 @@ bool PrintService::Throttled(Client& client) {
     return false;
 }
 
-void PrintService::Receive(quint64 id, const QString& frame) {
+void PrintService::receive(quint64 id, const QString& frame) {
     auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
@@ -312,67 +312,67 @@ void PrintService::Receive(quint64 id, const QString& frame) {
             client.waiting << frame;
         return;
     }
-    if (Throttled(client)) {
-        Send(id, ServiceProtocol::Text(
-                     ServiceProtocol::Failure(QString(), QJsonValue(),
+    if (throttled(client)) {
+        send(id, ServiceProtocol::text(
+                     ServiceProtocol::failure(QString(), QJsonValue(),
                                               QStringLiteral("请求太频繁（每秒最多 %1 个），此请求没有执行")
                                                   .arg(ServiceLimits::PerSecond))));
         return;
     }
-    auto parsed = ServiceProtocol::Parse(frame);
+    auto parsed = ServiceProtocol::parse(frame);
     if (const QJsonObject* failure = std::get_if<QJsonObject>(&parsed)) {
-        Send(id, ServiceProtocol::Text(*failure));
+        send(id, ServiceProtocol::text(*failure));
         return;
     }
     const ServiceRequest& request = std::get<ServiceRequest>(parsed);
     if (!client.known && !m_token.isEmpty()) {
-        if (!AccessToken::Matches(m_token, request.token)) {
-            Q_EMIT Logged(QStringLiteral("拒绝连接：%1 的访问口令不对").arg(client.origin));
-            Send(id, ServiceProtocol::Text(ServiceProtocol::Failure(
+        if (!AccessToken::matches(m_token, request.token)) {
+            Q_EMIT logged(QStringLiteral("拒绝连接：%1 的访问口令不对").arg(client.origin));
+            send(id, ServiceProtocol::text(ServiceProtocol::failure(
                          request, QStringLiteral("访问口令不对或没有提供（token）"))));
             if (client.socket)
                 client.socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
-            Drop(id);
+            drop(id);
             return;
         }
     }
     client.known = true;
-    Answer(id, request);
+    answer(id, request);
 }
 
-void PrintService::Answer(quint64 id, const ServiceRequest& request) {
+void PrintService::answer(quint64 id, const ServiceRequest& request) {
     QJsonObject reply;
     try {
         if (request.cmd == QLatin1String("getPrinters")) {
-            reply = ServiceProtocol::Success(request);
+            reply = ServiceProtocol::success(request);
             QString fallback;
-            reply.insert(QStringLiteral("printers"), ServiceCatalog::Printers(&fallback));
+            reply.insert(QStringLiteral("printers"), ServiceCatalog::printers(&fallback));
             reply.insert(QStringLiteral("defaultPrinter"), fallback);
         } else if (request.cmd == QLatin1String("getTemplates")) {
-            reply = ServiceProtocol::Success(request);
-            reply.insert(QStringLiteral("templates"), ServiceCatalog::Templates());
+            reply = ServiceProtocol::success(request);
+            reply.insert(QStringLiteral("templates"), ServiceCatalog::templates());
         } else if (request.cmd == QLatin1String("print")) {
             auto it = m_clients.find(id);
-            reply = m_tasks->Add(request, id, it == m_clients.end() ? QString() : it->second.origin);
+            reply = m_tasks->add(request, id, it == m_clients.end() ? QString() : it->second.origin);
         } else if (request.cmd == QLatin1String("getTaskStatus")) {
-            reply = m_tasks->Status(request);
+            reply = m_tasks->status(request);
         } else {
-            reply = m_tasks->Cancel(request);
+            reply = m_tasks->cancel(request);
         }
     } catch (const AppError& e) {
-        reply = ServiceProtocol::Failure(request, e.text());
+        reply = ServiceProtocol::failure(request, e.text());
     }
     if (!reply.isEmpty())
-        Send(id, ServiceProtocol::Text(reply));
+        send(id, ServiceProtocol::text(reply));
 }
 
-void PrintService::Send(quint64 id, const QString& text) {
+void PrintService::send(quint64 id, const QString& text) {
     auto it = m_clients.find(id);
     if (it != m_clients.end() && it->second.socket)
         it->second.socket->sendTextMessage(text);
 }
 
-void PrintService::Drop(quint64 id) {
+void PrintService::drop(quint64 id) {
     auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;

@@ -27,22 +27,22 @@ public:
     ~PrintService() override;
 
     // Listens on the port ([service] Port when 0). Empty when listening; else why not.
-    QString Start(quint16 port = 0);
+    QString start(quint16 port = 0);
     // Stops listening and closes every connection; a task under way stops after its
     // current document.
-    void Stop();
-    bool Listening() const;
+    void stop();
+    bool listening() const;
     // A task is printing now (its waybills are being drawn and recorded).
-    bool Busy() const;
-    quint16 Port() const { return m_port; }
+    bool busy() const;
+    quint16 port() const { return m_port; }
     // Unknown origins are asked about (the desktop program) or refused and logged.
-    void SetAskOrigins(bool ask) { m_askOrigins = ask; }
+    void setAskOrigins(bool ask) { m_askOrigins = ask; }
 
 Q_SIGNALS:
     // What the clerk sees in the status bar.
-    void Activity(const QString& text);
+    void activity(const QString& text);
     // A line for the service's log (refused clients and the like).
-    void Logged(const QString& line);
+    void logged(const QString& line);
 
 private:
     struct Client {
@@ -54,18 +54,18 @@ private:
         double allowance = 0;  // requests it may send now
         QElapsedTimer since;
     };
-    void Greet(QTcpSocket* socket);
-    void Accept();
-    void Admit(quint64 id);
-    void AskAbout(const QString& origin);
-    void Refuse(quint64 id, const QString& message);
-    void Receive(quint64 id, const QString& frame);
-    void Answer(quint64 id, const ServiceRequest& request);
-    void Send(quint64 id, const QString& text);
-    void Drop(quint64 id);
-    bool Allowed(const QString& origin) const;
-    bool Refused(const QString& origin) const;
-    bool Throttled(Client& client);
+    void greet(QTcpSocket* socket);
+    void accept();
+    void admit(quint64 id);
+    void askAbout(const QString& origin);
+    void refuse(quint64 id, const QString& message);
+    void receive(quint64 id, const QString& frame);
+    void answer(quint64 id, const ServiceRequest& request);
+    void send(quint64 id, const QString& text);
+    void drop(quint64 id);
+    bool allowed(const QString& origin) const;
+    bool refused(const QString& origin) const;
+    bool throttled(Client& client);
 
     std::unique_ptr<QTcpServer> m_v4;
     std::unique_ptr<QTcpServer> m_v6;

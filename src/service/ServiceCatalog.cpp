@@ -17,7 +17,7 @@ namespace {
 
 // The print system takes milliseconds to list its printers, and a page may ask on every
 // order it opens: the list is asked for again once it is a few seconds old.
-const QList<QPrinterInfo>& InstalledPrinters() {
+const QList<QPrinterInfo>& installedPrinters() {
     static QList<QPrinterInfo> printers;
     static QElapsedTimer age;
     if (!age.isValid() || age.hasExpired(5000)) {
@@ -29,11 +29,11 @@ const QList<QPrinterInfo>& InstalledPrinters() {
 
 } // namespace
 
-QJsonArray Printers(QString* defaultPrinter) {
+QJsonArray printers(QString* defaultPrinter) {
     QHash<int, QString> names;
-    for (const TemplateList::Entry& t : TemplateList::All())
+    for (const TemplateList::Entry& t : TemplateList::all())
         names.insert(t.id, t.name);
-    const QList<QPrinterInfo>& installed = InstalledPrinters();
+    const QList<QPrinterInfo>& installed = installedPrinters();
     QString fallback;
     for (const QPrinterInfo& p : installed)
         if (p.isDefault())
@@ -44,7 +44,7 @@ QJsonArray Printers(QString* defaultPrinter) {
     for (const QPrinterInfo& printer : installed) {
         const QString name = printer.printerName();
         QJsonArray templates;
-        for (int id : Calibration::TemplatesOf(Database::Instance()->Connection(), name))
+        for (int id : Calibration::templatesOf(Database::instance()->connection(), name))
             if (names.contains(id))
                 templates.append(names.value(id));
         printers.append(QJsonObject{{QStringLiteral("name"), name},
@@ -54,11 +54,11 @@ QJsonArray Printers(QString* defaultPrinter) {
     return printers;
 }
 
-QJsonArray Templates() {
+QJsonArray templates() {
     QJsonArray templates;
-    for (const TemplateList::Entry& t : TemplateList::All()) {
-        WaybillTemplate model(t.id, Database::Instance()->Connection());
-        model.LoadItems();
+    for (const TemplateList::Entry& t : TemplateList::all()) {
+        WaybillTemplate model(t.id, Database::instance()->connection());
+        model.loadItems();
         QJsonArray fields;
         QStringList seen;
         bool takesNumber = false;
@@ -70,7 +70,7 @@ QJsonArray Templates() {
                 continue;
             seen << item->FieldName;
             fields.append(QJsonObject{{QStringLiteral("key"), item->FieldName},
-                                      {QStringLiteral("caption"), CaptionOf(item->FieldName)}});
+                                      {QStringLiteral("caption"), captionOf(item->FieldName)}});
         }
         // Tenths of a millimetre, as the page is laid out.
         auto mm = [](double cm) { return std::round(cm * 100) / 10; };

@@ -7,9 +7,9 @@ namespace ServiceCatalog {
 
 // Installed printers: name, whether it is the default, and the templates calibrated for
 // it; the default printer's name in `defaultPrinter`.
-QJsonArray Printers(QString* defaultPrinter);
+QJsonArray printers(QString* defaultPrinter);
 // Templates: name, paper size in millimetres, whether it takes a pool number, and the
 // fields it prints (key and caption).
-QJsonArray Templates();
+QJsonArray templates();
 
 } // namespace ServiceCatalog

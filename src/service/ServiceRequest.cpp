@@ -12,7 +12,7 @@ namespace ServiceProtocol {
 
 namespace {
 
-const QStringList& Commands() {
+const QStringList& commands() {
     static const QStringList commands{QStringLiteral("getPrinters"), QStringLiteral("getTemplates"),
                                       QStringLiteral("print"), QStringLiteral("getTaskStatus"),
                                       QStringLiteral("cancelTask")};
@@ -26,7 +26,7 @@ struct Refusal {
 
 // Text of a JSON string or number (pages send IDs and phone numbers either way); null and
 // absent are empty; anything else is refused.
-QString TextOf(const QJsonValue& value, const QString& what) {
+QString textOf(const QJsonValue& value, const QString& what) {
     if (value.isString())
         return value.toString();
     if (value.isDouble()) {
@@ -41,8 +41,8 @@ QString TextOf(const QJsonValue& value, const QString& what) {
     throw Refusal{QStringLiteral("%1 应是文字或数字").arg(what)};
 }
 
-QString LimitedText(const QJsonValue& value, const QString& what) {
-    QString text = TextOf(value, what);
+QString limitedText(const QJsonValue& value, const QString& what) {
+    QString text = textOf(value, what);
     if (text.size() > ServiceLimits::ValueChars)
         throw Refusal{QStringLiteral("%1 超过 %2 个字符").arg(what).arg(ServiceLimits::ValueChars)};
     return text;
@@ -50,19 +50,19 @@ QString LimitedText(const QJsonValue& value, const QString& what) {
 
 // The sender's field for a name: its own key (S_Man), an address-book column (Man), or a
 // receiver's title or key taken for the sender's side (姓名, R_Man).
-QString SenderKeyOf(const QString& name) {
-    if (const FieldCatalog::Entry* e = FieldCatalog::Find(QStringLiteral("S_") + name); e && !e->system)
+QString senderKeyOf(const QString& name) {
+    if (const FieldCatalog::Entry* e = FieldCatalog::find(QStringLiteral("S_") + name); e && !e->system)
         return e->key;
-    const QString key = FieldKeyOf(name);
+    const QString key = fieldKeyOf(name);
     if (key.startsWith(QLatin1String("S_"), Qt::CaseInsensitive))
         return key;
     if (key.startsWith(QLatin1String("R_"), Qt::CaseInsensitive))
-        if (const FieldCatalog::Entry* e = FieldCatalog::Find(QStringLiteral("S_") + key.mid(2)))
+        if (const FieldCatalog::Entry* e = FieldCatalog::find(QStringLiteral("S_") + key.mid(2)))
             return e->key;
     return {};
 }
 
-QList<std::pair<QString, QString>> Fields(const QJsonValue& value, const QString& where, bool sender,
+QList<std::pair<QString, QString>> fields(const QJsonValue& value, const QString& where, bool sender,
                                           QString* order = nullptr) {
     if (value.isNull() || value.isUndefined())
         return {};
@@ -73,53 +73,53 @@ QList<std::pair<QString, QString>> Fields(const QJsonValue& value, const QString
         throw Refusal{QStringLiteral("%1超过 %2 个字段").arg(where).arg(ServiceLimits::FieldsPerDocument)};
     QList<std::pair<QString, QString>> fields;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (order && ColumnMapping::KeyOfTitle(it.key()) == ColumnMapping::OrderNo) {
-            *order = LimitedText(it.value(), QStringLiteral("%1的“%2”").arg(where, it.key())).trimmed();
+        if (order && ColumnMapping::keyOfTitle(it.key()) == ColumnMapping::OrderNo) {
+            *order = limitedText(it.value(), QStringLiteral("%1的“%2”").arg(where, it.key())).trimmed();
             continue;
         }
-        const QString key = sender ? SenderKeyOf(it.key()) : FieldKeyOf(it.key());
+        const QString key = sender ? senderKeyOf(it.key()) : fieldKeyOf(it.key());
         if (key.isEmpty())
             throw Refusal{QStringLiteral("%1的“%2”不是快递单上的字段").arg(where, it.key())};
-        fields.append({key, LimitedText(it.value(), QStringLiteral("%1的“%2”").arg(where, it.key()))});
+        fields.append({key, limitedText(it.value(), QStringLiteral("%1的“%2”").arg(where, it.key()))});
     }
     return fields;
 }
 
-TaskDocument Document(const QJsonValue& value, int index, QSet<QString>& ids) {
+TaskDocument document(const QJsonValue& value, int index, QSet<QString>& ids) {
     const QString where = QStringLiteral("第 %1 个文档").arg(index + 1);
     if (!value.isObject())
         throw Refusal{QStringLiteral("%1应是一个对象").arg(where)};
     const QJsonObject o = value.toObject();
     TaskDocument d;
-    d.id = LimitedText(o.value(QLatin1String("documentID")), where + QStringLiteral("的 documentID"));
+    d.id = limitedText(o.value(QLatin1String("documentID")), where + QStringLiteral("的 documentID"));
     if (d.id.isEmpty())
         throw Refusal{where + QStringLiteral("缺少 documentID")};
     if (ids.contains(d.id))
         throw Refusal{QStringLiteral("documentID“%1”在任务中出现了两次").arg(d.id)};
     ids.insert(d.id);
     const QString named = QStringLiteral("文档“%1”").arg(d.id);
-    d.fields = Fields(o.value(QLatin1String("fields")), named, false, &d.order);
+    d.fields = fields(o.value(QLatin1String("fields")), named, false, &d.order);
     const QJsonValue sender = o.value(QLatin1String("sender"));
     if (sender.isString())
-        d.senderName = LimitedText(sender, named + QStringLiteral("的 sender"));
+        d.senderName = limitedText(sender, named + QStringLiteral("的 sender"));
     else
-        d.senderFields = Fields(sender, named + QStringLiteral("的 sender "), true);
-    d.number = LimitedText(o.value(QLatin1String("number")), named + QStringLiteral("的 number")).trimmed();
+        d.senderFields = fields(sender, named + QStringLiteral("的 sender "), true);
+    d.number = limitedText(o.value(QLatin1String("number")), named + QStringLiteral("的 number")).trimmed();
     return d;
 }
 
-PrintTask Task(const QJsonValue& value) {
+PrintTask task(const QJsonValue& value) {
     if (!value.isObject())
         throw Refusal{QStringLiteral("print 需要 task 对象")};
     const QJsonObject o = value.toObject();
     PrintTask t;
-    t.id = LimitedText(o.value(QLatin1String("taskID")), QStringLiteral("taskID"));
+    t.id = limitedText(o.value(QLatin1String("taskID")), QStringLiteral("taskID"));
     if (t.id.isEmpty())
         throw Refusal{QStringLiteral("task 缺少 taskID")};
-    t.templateName = LimitedText(o.value(QLatin1String("template")), QStringLiteral("template"));
+    t.templateName = limitedText(o.value(QLatin1String("template")), QStringLiteral("template"));
     if (t.templateName.trimmed().isEmpty())
         throw Refusal{QStringLiteral("task 缺少 template（模板名称）")};
-    t.printer = LimitedText(o.value(QLatin1String("printer")), QStringLiteral("printer"));
+    t.printer = limitedText(o.value(QLatin1String("printer")), QStringLiteral("printer"));
     const QJsonValue preview = o.value(QLatin1String("preview"));
     if (!preview.isUndefined() && !preview.isNull() && preview != QJsonValue(false)) {
         if (preview != QJsonValue(QStringLiteral("pdf")))
@@ -143,74 +143,74 @@ PrintTask Task(const QJsonValue& value) {
                           .arg(list.size())};
     QSet<QString> ids;
     for (int i = 0; i < list.size(); ++i)
-        t.documents.append(Document(list[i], i, ids));
+        t.documents.append(document(list[i], i, ids));
     return t;
 }
 
 } // namespace
 
-QString FieldKeyOf(const QString& name) {
-    const QString key = ColumnMapping::KeyOfTitle(name);
-    const FieldCatalog::Entry* e = key.isEmpty() ? nullptr : FieldCatalog::Find(key);
+QString fieldKeyOf(const QString& name) {
+    const QString key = ColumnMapping::keyOfTitle(name);
+    const FieldCatalog::Entry* e = key.isEmpty() ? nullptr : FieldCatalog::find(key);
     return e && !e->system ? e->key : QString();
 }
 
-std::variant<ServiceRequest, QJsonObject> Parse(const QString& frame) {
+std::variant<ServiceRequest, QJsonObject> parse(const QString& frame) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(frame.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
-        return Failure(QString(), QJsonValue(),
+        return failure(QString(), QJsonValue(),
                        QStringLiteral("消息不是有效的 JSON：%1（第 %2 个字符）")
                            .arg(error.errorString())
                            .arg(error.offset));
     if (!doc.isObject())
-        return Failure(QString(), QJsonValue(), QStringLiteral("消息应是一个 JSON 对象"));
+        return failure(QString(), QJsonValue(), QStringLiteral("消息应是一个 JSON 对象"));
     const QJsonObject o = doc.object();
     ServiceRequest r;
     const QJsonValue cmd = o.value(QLatin1String("cmd"));
     r.cmd = cmd.isString() ? cmd.toString().left(64) : QString();
     r.requestId = o.value(QLatin1String("requestID"));
     if (!r.requestId.isString() && !r.requestId.isDouble())
-        return Failure(r.cmd, QJsonValue(), QStringLiteral("缺少 requestID（文字或数字）"));
+        return failure(r.cmd, QJsonValue(), QStringLiteral("缺少 requestID（文字或数字）"));
     if (r.requestId.isString() && r.requestId.toString().size() > 200)
-        return Failure(r.cmd, QJsonValue(), QStringLiteral("requestID 太长"));
+        return failure(r.cmd, QJsonValue(), QStringLiteral("requestID 太长"));
     if (r.cmd.isEmpty())
-        return Failure(r, QStringLiteral("缺少 cmd"));
-    if (!Commands().contains(r.cmd))
-        return Failure(r, QStringLiteral("未知的命令：%1").arg(r.cmd));
+        return failure(r, QStringLiteral("缺少 cmd"));
+    if (!commands().contains(r.cmd))
+        return failure(r, QStringLiteral("未知的命令：%1").arg(r.cmd));
     try {
-        r.token = TextOf(o.value(QLatin1String("token")), QStringLiteral("token"));
+        r.token = textOf(o.value(QLatin1String("token")), QStringLiteral("token"));
         if (r.cmd == QLatin1String("print"))
-            r.task = Task(o.value(QLatin1String("task")));
+            r.task = task(o.value(QLatin1String("task")));
         else if (r.cmd == QLatin1String("getTaskStatus") || r.cmd == QLatin1String("cancelTask")) {
-            r.taskId = LimitedText(o.value(QLatin1String("taskID")), QStringLiteral("taskID"));
+            r.taskId = limitedText(o.value(QLatin1String("taskID")), QStringLiteral("taskID"));
             if (r.taskId.isEmpty())
                 throw Refusal{QStringLiteral("缺少 taskID")};
         }
     } catch (const Refusal& refusal) {
-        return Failure(r, refusal.message);
+        return failure(r, refusal.message);
     }
     return r;
 }
 
-QJsonObject Success(const ServiceRequest& request) {
+QJsonObject success(const ServiceRequest& request) {
     return {{QStringLiteral("cmd"), request.cmd},
             {QStringLiteral("requestID"), request.requestId},
             {QStringLiteral("status"), QStringLiteral("success")}};
 }
 
-QJsonObject Failure(const QString& cmd, const QJsonValue& requestId, const QString& message) {
+QJsonObject failure(const QString& cmd, const QJsonValue& requestId, const QString& message) {
     return {{QStringLiteral("cmd"), cmd},
             {QStringLiteral("requestID"), requestId},
             {QStringLiteral("status"), QStringLiteral("failed")},
             {QStringLiteral("msg"), message}};
 }
 
-QJsonObject Failure(const ServiceRequest& request, const QString& message) {
-    return Failure(request.cmd, request.requestId, message);
+QJsonObject failure(const ServiceRequest& request, const QString& message) {
+    return failure(request.cmd, request.requestId, message);
 }
 
-QString Text(const QJsonObject& message) {
+QString text(const QJsonObject& message) {
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 

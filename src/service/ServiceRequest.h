@@ -40,17 +40,17 @@ struct ServiceRequest {
 namespace ServiceProtocol {
 
 // The request a text frame holds, or the failed reply to send for it.
-std::variant<ServiceRequest, QJsonObject> Parse(const QString& frame);
+std::variant<ServiceRequest, QJsonObject> parse(const QString& frame);
 
 // A reply to that request: status "success", or "failed" with the message.
-QJsonObject Success(const ServiceRequest& request);
-QJsonObject Failure(const QString& cmd, const QJsonValue& requestId, const QString& message);
-QJsonObject Failure(const ServiceRequest& request, const QString& message);
+QJsonObject success(const ServiceRequest& request);
+QJsonObject failure(const QString& cmd, const QJsonValue& requestId, const QString& message);
+QJsonObject failure(const ServiceRequest& request, const QString& message);
 // The text of a frame.
-QString Text(const QJsonObject& message);
+QString text(const QJsonObject& message);
 
 // The field key a page's name stands for (a key of the catalogue or a title the column
 // mapping knows); empty when the name is none a waybill prints.
-QString FieldKeyOf(const QString& name);
+QString fieldKeyOf(const QString& name);
 
 } // namespace ServiceProtocol

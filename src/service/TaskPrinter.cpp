@@ -22,7 +22,7 @@
 
 #include <memory>
 
-QString DocumentResult::StateName() const {
+QString DocumentResult::stateName() const {
     switch (state) {
     case State::Waiting:
         return QStringLiteral("waiting");
@@ -42,11 +42,11 @@ namespace TaskPrinter {
 
 namespace {
 
-QString PrinterOf(const PrintTask& task) {
+QString printerOf(const PrintTask& task) {
     return task.printer.isEmpty() ? QPrinterInfo::defaultPrinterName() : task.printer;
 }
 
-QStringList SenderNames(const PrintTask& task) {
+QStringList senderNames(const PrintTask& task) {
     QStringList names;
     for (const TaskDocument& d : task.documents)
         if (!d.senderName.isEmpty() && !names.contains(d.senderName))
@@ -56,62 +56,62 @@ QStringList SenderNames(const PrintTask& task) {
 
 // The open waybill of the task: its template, and one record per document with the
 // document's sender and fields, its number given or drawn.
-std::unique_ptr<Waybill> Fill(const PrintTask& task, bool drawNumbers) {
-    const int id = TemplateList::IdOf(task.templateName);
+std::unique_ptr<Waybill> fill(const PrintTask& task, bool drawNumbers) {
+    const int id = TemplateList::idOf(task.templateName);
     if (id == 0)
         throw AppError(QStringLiteral("没有名为“%1”的模板").arg(task.templateName));
     auto doc = std::make_unique<Waybill>();
-    doc->PrepareDataSet();
-    doc->LoadOptions();
+    doc->prepareDataSet();
+    doc->loadOptions();
     if (!drawNumbers)
-        doc->DrawNoNumbers();
-    auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
-    WaybillTemplate::CheckPaperSize(model->PageWidthCm, model->PageHeightCm);
+        doc->drawNoNumbers();
+    auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
+    WaybillTemplate::checkPaperSize(model->PageWidthCm, model->PageHeightCm);
     model->DataSet = &doc->record();
-    model->LoadItems();
-    doc->SetTemplate(std::move(model), id, task.templateName);
+    model->loadItems();
+    doc->setTemplate(std::move(model), id, task.templateName);
 
     QHash<QString, std::shared_ptr<MemDataSet>> senders;
-    for (const QString& name : SenderNames(task)) {
+    for (const QString& name : senderNames(task)) {
         auto sender = std::make_shared<MemDataSet>();
-        Contacts::LoadSendersNamed(*sender, name);
-        if (sender->RecordCount() == 0)
+        Contacts::loadSendersNamed(*sender, name);
+        if (sender->recordCount() == 0)
             throw AppError(QStringLiteral("没有名为“%1”的寄件人").arg(name));
         senders.insert(name, sender);
     }
     MemDataSet& record = doc->record();
-    record.EmptyDataSet();
+    record.emptyDataSet();
     QStringList given;
     QStringList orders;
     for (const TaskDocument& d : task.documents) {
         orders << d.order;
-        record.Append();
+        record.append();
         if (!d.senderName.isEmpty()) {
             MemDataSet& sender = *senders.value(d.senderName);
-            sender.First();
-            ContactFill::FillFromContact(sender, record, QStringLiteral("S_"));
+            sender.first();
+            ContactFill::fillFromContact(sender, record, QStringLiteral("S_"));
         } else if (d.senderFields.isEmpty()) {
-            doc->FillDefaultSender();
+            doc->fillDefaultSender();
         }
         for (const auto& [key, value] : d.senderFields)
-            record.SetValue(key, value);
+            record.setValue(key, value);
         for (const auto& [key, value] : d.fields)
-            record.SetValue(key, value);
-        record.Post();
+            record.setValue(key, value);
+        record.post();
         given << d.number;
     }
     MemDataSet records;
-    records.Assign(record);
-    doc->FillBatch(records, {}, given);
-    doc->SetOrderNumbers(orders);
+    records.assign(record);
+    doc->fillBatch(records, {}, given);
+    doc->setOrderNumbers(orders);
     return doc;
 }
 
 // Numbers of documents that did not print go back to the pool. When the database cannot
 // take them now they stay held by this program and go back when it next starts.
-void GiveBack(Waybill& doc) noexcept {
+void giveBack(Waybill& doc) noexcept {
     try {
-        doc.ReturnNumbers();
+        doc.returnNumbers();
     } catch (const AppError& e) {
         qWarning("%s", qUtf8Printable(e.text()));
     }
@@ -123,26 +123,26 @@ public:
     Notifier(WaybillPrint& inner, const Waybill& doc, const Events& events, QList<DocumentResult>& results)
         : m_inner(inner), m_doc(doc), m_events(events), m_results(results) {}
 
-    bool Starting(int first, int count) override {
-        if (!m_inner.Starting(first, count))
+    bool starting(int first, int count) override {
+        if (!m_inner.starting(first, count))
             return false;
         for (int row = first; row < first + count; ++row)
             m_results[row].state = DocumentResult::State::Printing;
         return true;
     }
-    void Handing(int first, int count) override { m_inner.Handing(first, count); }
-    bool Handed(int first, int count) override {
-        const bool goOn = m_inner.Handed(first, count);
+    void handing(int first, int count) override { m_inner.handing(first, count); }
+    bool handed(int first, int count) override {
+        const bool goOn = m_inner.handed(first, count);
         // On paper whatever the database said: a job it did not take is kept aside and
         // recorded later, never printed again.
         for (int row = first; row < first + count; ++row) {
-            m_results[row] = {DocumentResult::State::Printed, m_doc.Numbers().value(row), {}};
+            m_results[row] = {DocumentResult::State::Printed, m_doc.numbers().value(row), {}};
             if (m_events.finished)
                 m_events.finished(row, m_results[row]);
         }
         return goOn;
     }
-    QString Outcome() const override { return m_inner.Outcome(); }
+    QString outcome() const override { return m_inner.outcome(); }
 
 private:
     WaybillPrint& m_inner;
@@ -153,34 +153,34 @@ private:
 
 } // namespace
 
-QString Refusal(const PrintTask& task) {
-    if (TemplateList::IdOf(task.templateName) == 0)
+QString refusal(const PrintTask& task) {
+    if (TemplateList::idOf(task.templateName) == 0)
         return QStringLiteral("没有名为“%1”的模板").arg(task.templateName);
     if (!task.preview) {
-        const QString printer = PrinterOf(task);
+        const QString printer = printerOf(task);
         if (printer.isEmpty())
             return QStringLiteral("没有指定打印机，本机也没有默认打印机");
         if (QPrinterInfo::printerInfo(printer).isNull())
             return QStringLiteral("没有名为“%1”的打印机").arg(printer);
-        if (Database::Instance()->ReadOnly())
+        if (Database::instance()->readOnly())
             return QStringLiteral("%1，无法记录打印（编码和打印历史）")
-                .arg(Database::Instance()->ReadOnlyReason());
+                .arg(Database::instance()->readOnlyReason());
     }
-    for (const QString& name : SenderNames(task)) {
+    for (const QString& name : senderNames(task)) {
         MemDataSet sender;
-        Contacts::LoadSendersNamed(sender, name);
-        if (sender.RecordCount() == 0)
+        Contacts::loadSendersNamed(sender, name);
+        if (sender.recordCount() == 0)
             return QStringLiteral("没有名为“%1”的寄件人").arg(name);
     }
     return {};
 }
 
-void Print(const PrintTask& whole, const QString& origin, const Events& events) {
+void print(const PrintTask& whole, const QString& origin, const Events& events) {
     // Documents of this task on paper already (the task sent again after the service
     // stopped half-way) are told so, not printed twice.
     QHash<QString, QString> before;
     try {
-        before = WebPrints::PrintedOf(Database::Instance()->Connection(), whole.id);
+        before = WebPrints::printedOf(Database::instance()->connection(), whole.id);
     } catch (const AppError& e) {
         for (int row = 0; row < whole.documents.size(); ++row)
             if (events.finished)
@@ -211,7 +211,7 @@ void Print(const PrintTask& whole, const QString& origin, const Events& events) 
     QList<DocumentResult> results(task.documents.size());
     auto finishRest = [&](DocumentResult::State state, const QString& message) {
         for (int row = 0; row < results.size(); ++row) {
-            if (results[row].Finished())
+            if (results[row].finished())
                 continue;
             results[row] = {state, {}, message};
             mapped.finished(row, results[row]);
@@ -219,33 +219,33 @@ void Print(const PrintTask& whole, const QString& origin, const Events& events) 
     };
     std::unique_ptr<Waybill> doc;
     try {
-        doc = Fill(task, true);
+        doc = fill(task, true);
         // A page waits for each document's number: none goes out without one.
-        if (doc->WithoutNumber() > 0)
+        if (doc->withoutNumber() > 0)
             throw AppError(QStringLiteral("单号库中可用的单号不够：此任务还差 %1 个，没有打印")
-                               .arg(doc->WithoutNumber()));
-        doc->SetHistoryWritten([&](const QList<int>& rows, const QList<qint64>& billIds) {
+                               .arg(doc->withoutNumber()));
+        doc->setHistoryWritten([&](const QList<int>& rows, const QList<qint64>& billIds) {
             QList<WebPrints::Printed> marks;
             QStringList given;
             for (qsizetype i = 0; i < rows.size() && i < billIds.size(); ++i) {
                 const TaskDocument& d = task.documents.value(rows[i]);
-                marks.append({billIds[i], d.id, doc->Numbers().value(rows[i])});
+                marks.append({billIds[i], d.id, doc->numbers().value(rows[i])});
                 if (!d.number.isEmpty())
                     given << d.number;
             }
-            WebPrints::Mark(Database::Instance()->Connection(), marks, task.id, origin);
-            NumberPool::UseIfFree(Database::Instance()->Connection(), given);
+            WebPrints::mark(Database::instance()->connection(), marks, task.id, origin);
+            NumberPool::useIfFree(Database::instance()->connection(), given);
         });
         WaybillPrint recorder(*doc, Options::SaveHistory.read());
-        if (const QString refusal = recorder.Refusal(); !refusal.isEmpty())
+        if (const QString refusal = recorder.refusal(); !refusal.isEmpty())
             throw AppError(refusal);
-        ReportPage page = doc->Compose();
+        ReportPage page = doc->compose();
         page.copies = task.copies;
-        const QString printer = PrinterOf(task);
-        page.calibration = Calibration::Load(Database::Instance()->Connection(), printer, doc->templateId());
+        const QString printer = printerOf(task);
+        page.calibration = Calibration::load(Database::instance()->connection(), printer, doc->templateId());
         bool cancelled = false;
         Notifier notifier(recorder, *doc, mapped, results);
-        const int sent = PrintJobs::SendTo(
+        const int sent = PrintJobs::sendTo(
             printer, page,
             [&](int, int) {
                 cancelled = cancelled || (events.keepGoing && !events.keepGoing());
@@ -257,31 +257,31 @@ void Print(const PrintTask& whole, const QString& origin, const Events& events) 
                 finishRest(DocumentResult::State::Cancelled, QStringLiteral("已取消"));
             else
                 finishRest(DocumentResult::State::Failed,
-                           recorder.Outcome().isEmpty()
+                           recorder.outcome().isEmpty()
                                ? QStringLiteral("打印机“%1”没有接受打印任务").arg(printer)
-                               : recorder.Outcome());
+                               : recorder.outcome());
         }
     } catch (const AppError& e) {
         finishRest(DocumentResult::State::Failed, e.text());
     }
     if (doc)
-        GiveBack(*doc);
+        giveBack(*doc);
 }
 
-QByteArray Preview(const PrintTask& task, QStringList* numbers) {
-    std::unique_ptr<Waybill> doc = Fill(task, !Database::Instance()->ReadOnly());
-    const auto giveBack = qScopeGuard([&doc] { GiveBack(*doc); });
-    ReportPage page = doc->Compose();
+QByteArray preview(const PrintTask& task, QStringList* numbers) {
+    std::unique_ptr<Waybill> doc = fill(task, !Database::instance()->readOnly());
+    const auto returnNumbers = qScopeGuard([&doc] { giveBack(*doc); });
+    ReportPage page = doc->compose();
     page.copies = task.copies;
     if (!task.printer.isEmpty())
         page.calibration =
-            Calibration::Load(Database::Instance()->Connection(), task.printer, doc->templateId());
+            Calibration::load(Database::instance()->connection(), task.printer, doc->templateId());
     if (numbers)
-        *numbers = doc->Numbers();
+        *numbers = doc->numbers();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("preview.pdf"));
     QFile pdf(file);
-    if (!dir.isValid() || !ReportRenderer::WritePdf(page, file) || !pdf.open(QIODevice::ReadOnly))
+    if (!dir.isValid() || !ReportRenderer::writePdf(page, file) || !pdf.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法生成预览 PDF（临时目录不可写或磁盘已满）"));
     return pdf.readAll();
 }

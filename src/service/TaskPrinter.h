@@ -15,8 +15,8 @@ struct DocumentResult {
     QString message;
 
     // "waiting", "printing", "printed", "failed", "cancelled": the protocol's names.
-    QString StateName() const;
-    bool Finished() const { return state != State::Waiting && state != State::Printing; }
+    QString stateName() const;
+    bool finished() const { return state != State::Waiting && state != State::Printing; }
 };
 
 // A task of the print service through the same core as a batch from the window: one
@@ -26,7 +26,7 @@ namespace TaskPrinter {
 
 // What can be told before the task is queued: an unknown template, printer or saved
 // sender. Empty when the task may be queued.
-QString Refusal(const PrintTask& task);
+QString refusal(const PrintTask& task);
 
 struct Events {
     // Each document once, as soon as its fate is known, in document order.
@@ -38,11 +38,11 @@ struct Events {
 
 // The task on its printer; every document ends up printed, failed or cancelled. The
 // history rows it writes are marked as printed for `origin`.
-void Print(const PrintTask& task, const QString& origin, const Events& events);
+void print(const PrintTask& task, const QString& origin, const Events& events);
 
 // The task as a PDF, nothing recorded: the numbers the waybills show (drawn from the
 // pool and given back at once, or the page's own) in `numbers`. AppError when it cannot
 // be made.
-QByteArray Preview(const PrintTask& task, QStringList* numbers);
+QByteArray preview(const PrintTask& task, QStringList* numbers);
 
 } // namespace TaskPrinter

@@ -17,7 +17,7 @@ struct TaskQueue::Task {
     QList<DocumentResult> results;
 
     const PrintTask& print() const { return request.task; }
-    int Count(DocumentResult::State s) const {
+    int count(DocumentResult::State s) const {
         return int(std::count_if(results.cbegin(), results.cend(),
                                  [s](const DocumentResult& r) { return r.state == s; }));
     }
@@ -27,24 +27,24 @@ TaskQueue::TaskQueue(Send send, QObject* parent) : QObject(parent), m_send(std::
 
 TaskQueue::~TaskQueue() = default;
 
-TaskQueue::Task* TaskQueue::Find(const QString& id) const {
+TaskQueue::Task* TaskQueue::find(const QString& id) const {
     for (const auto& t : m_tasks)
         if (t->print().id == id)
             return t.get();
     return nullptr;
 }
 
-QJsonObject TaskQueue::Add(const ServiceRequest& request, quint64 client, const QString& origin) {
-    if (Find(request.task.id))
-        return ServiceProtocol::Failure(request, QStringLiteral("任务编号“%1”已经用过").arg(request.task.id));
+QJsonObject TaskQueue::add(const ServiceRequest& request, quint64 client, const QString& origin) {
+    if (find(request.task.id))
+        return ServiceProtocol::failure(request, QStringLiteral("任务编号“%1”已经用过").arg(request.task.id));
     QString refusal;
     try {
-        refusal = TaskPrinter::Refusal(request.task);
+        refusal = TaskPrinter::refusal(request.task);
     } catch (const AppError& e) {
         refusal = e.text();
     }
     if (!refusal.isEmpty())
-        return ServiceProtocol::Failure(request, refusal);
+        return ServiceProtocol::failure(request, refusal);
     auto task = std::make_shared<Task>();
     task->request = request;
     task->client = client;
@@ -53,75 +53,75 @@ QJsonObject TaskQueue::Add(const ServiceRequest& request, quint64 client, const 
     const int ahead = int(std::count_if(m_tasks.cbegin(), m_tasks.cend(),
                                         [](const auto& t) { return t->state != Task::State::Done; }));
     m_tasks.push_back(task);
-    Forget();
-    Schedule();
+    forget();
+    schedule();
     if (request.task.preview)
         return {};
-    QJsonObject reply = ServiceProtocol::Success(request);
+    QJsonObject reply = ServiceProtocol::success(request);
     reply.insert(QStringLiteral("taskID"), request.task.id);
     reply.insert(QStringLiteral("tasksAhead"), ahead);
     return reply;
 }
 
-QJsonObject TaskQueue::Status(const ServiceRequest& request) const {
-    const Task* task = Find(request.taskId);
+QJsonObject TaskQueue::status(const ServiceRequest& request) const {
+    const Task* task = find(request.taskId);
     if (!task)
-        return ServiceProtocol::Failure(request, QStringLiteral("没有编号为“%1”的任务").arg(request.taskId));
+        return ServiceProtocol::failure(request, QStringLiteral("没有编号为“%1”的任务").arg(request.taskId));
     QJsonArray documents;
     for (int i = 0; i < task->results.size(); ++i) {
         const DocumentResult& r = task->results[i];
         QJsonObject d{{QStringLiteral("documentID"), task->print().documents[i].id},
-                      {QStringLiteral("status"), r.StateName()},
+                      {QStringLiteral("status"), r.stateName()},
                       {QStringLiteral("number"), r.number}};
         if (!r.message.isEmpty())
             d.insert(QStringLiteral("msg"), r.message);
         documents.append(d);
     }
     static const char* const states[] = {"queued", "printing", "done"};
-    QJsonObject reply = ServiceProtocol::Success(request);
+    QJsonObject reply = ServiceProtocol::success(request);
     reply.insert(QStringLiteral("taskID"), request.taskId);
     reply.insert(QStringLiteral("taskStatus"), QLatin1String(states[int(task->state)]));
     reply.insert(QStringLiteral("documents"), documents);
     return reply;
 }
 
-QJsonObject TaskQueue::Cancel(const ServiceRequest& request) {
-    Task* task = Find(request.taskId);
+QJsonObject TaskQueue::cancel(const ServiceRequest& request) {
+    Task* task = find(request.taskId);
     if (!task)
-        return ServiceProtocol::Failure(request, QStringLiteral("没有编号为“%1”的任务").arg(request.taskId));
+        return ServiceProtocol::failure(request, QStringLiteral("没有编号为“%1”的任务").arg(request.taskId));
     if (task->state == Task::State::Done)
-        return ServiceProtocol::Failure(request, QStringLiteral("任务“%1”已经结束").arg(request.taskId));
+        return ServiceProtocol::failure(request, QStringLiteral("任务“%1”已经结束").arg(request.taskId));
     task->cancel = true;
-    QJsonObject reply = ServiceProtocol::Success(request);
+    QJsonObject reply = ServiceProtocol::success(request);
     reply.insert(QStringLiteral("taskID"), request.taskId);
     // A queued task ends now; the one under way after its current document.
     if (task->state == Task::State::Queued) {
         task->state = Task::State::Done;
         m_send(task->client, reply);
         for (int i = 0; i < task->results.size(); ++i)
-            Finished(*task, i, {DocumentResult::State::Cancelled, {}, QStringLiteral("已取消")});
+            finished(*task, i, {DocumentResult::State::Cancelled, {}, QStringLiteral("已取消")});
         return {};
     }
     return reply;
 }
 
-void TaskQueue::CancelAll() {
+void TaskQueue::cancelAll() {
     for (const auto& t : m_tasks)
         if (t->state != Task::State::Done)
             t->cancel = true;
 }
 
-void TaskQueue::Schedule() {
+void TaskQueue::schedule() {
     if (m_scheduled || m_running)
         return;
     m_scheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
-        RunNext();
+        runNext();
     });
 }
 
-void TaskQueue::RunNext() {
+void TaskQueue::runNext() {
     if (m_running)
         return;
     std::shared_ptr<Task> task;
@@ -135,8 +135,8 @@ void TaskQueue::RunNext() {
     if (task->cancel) {
         task->state = Task::State::Done;
         for (int i = 0; i < task->results.size(); ++i)
-            Finished(*task, i, {DocumentResult::State::Cancelled, {}, QStringLiteral("已取消")});
-        Schedule();
+            finished(*task, i, {DocumentResult::State::Cancelled, {}, QStringLiteral("已取消")});
+        schedule();
         return;
     }
     task->state = Task::State::Running;
@@ -145,8 +145,8 @@ void TaskQueue::RunNext() {
         QJsonObject reply;
         try {
             QStringList numbers;
-            const QByteArray pdf = TaskPrinter::Preview(task->print(), &numbers);
-            reply = ServiceProtocol::Success(task->request);
+            const QByteArray pdf = TaskPrinter::preview(task->print(), &numbers);
+            reply = ServiceProtocol::success(task->request);
             reply.insert(QStringLiteral("taskID"), task->print().id);
             QJsonArray documents;
             for (int i = 0; i < task->print().documents.size(); ++i)
@@ -155,7 +155,7 @@ void TaskQueue::RunNext() {
             reply.insert(QStringLiteral("documents"), documents);
             reply.insert(QStringLiteral("pdf"), QString::fromLatin1(pdf.toBase64()));
         } catch (const AppError& e) {
-            reply = ServiceProtocol::Failure(task->request, e.text());
+            reply = ServiceProtocol::failure(task->request, e.text());
             reply.insert(QStringLiteral("taskID"), task->print().id);
         }
         task->results.clear();
@@ -163,7 +163,7 @@ void TaskQueue::RunNext() {
     } else {
         TaskPrinter::Events events;
         events.finished = [this, task](int document, const DocumentResult& result) {
-            Finished(*task, document, result);
+            finished(*task, document, result);
         };
         events.keepGoing = [task] {
             // Other clients are served while the printer is fed: a cancel gets through.
@@ -173,47 +173,47 @@ void TaskQueue::RunNext() {
         const QString start = QStringLiteral("网页打印：任务 %1，开始打印 %2 张")
                                   .arg(task->print().id)
                                   .arg(task->results.size());
-        Q_EMIT Activity(start);
-        Q_EMIT Logged(start);
-        TaskPrinter::Print(task->print(), task->origin, events);
-        const int printed = task->Count(DocumentResult::State::Printed);
+        Q_EMIT activity(start);
+        Q_EMIT logged(start);
+        TaskPrinter::print(task->print(), task->origin, events);
+        const int printed = task->count(DocumentResult::State::Printed);
         QString text = QStringLiteral("网页打印：任务 %1 结束，已打印 %2/%3 张")
                            .arg(task->print().id)
                            .arg(printed)
                            .arg(task->results.size());
-        if (const int failed = task->Count(DocumentResult::State::Failed))
+        if (const int failed = task->count(DocumentResult::State::Failed))
             text += QStringLiteral("，%1 张失败").arg(failed);
-        if (const int cancelled = task->Count(DocumentResult::State::Cancelled))
+        if (const int cancelled = task->count(DocumentResult::State::Cancelled))
             text += QStringLiteral("，%1 张已取消").arg(cancelled);
-        Q_EMIT Activity(text);
-        Q_EMIT Logged(text);
+        Q_EMIT activity(text);
+        Q_EMIT logged(text);
     }
     task->state = Task::State::Done;
     m_running = nullptr;
-    Forget();
-    Schedule();
+    forget();
+    schedule();
 }
 
-void TaskQueue::Finished(Task& task, int document, const DocumentResult& result) {
+void TaskQueue::finished(Task& task, int document, const DocumentResult& result) {
     if (document < 0 || document >= task.results.size())
         return;
     task.results[document] = result;
     QJsonObject note{{QStringLiteral("cmd"), QStringLiteral("notifyPrintResult")},
                      {QStringLiteral("taskID"), task.print().id},
                      {QStringLiteral("documentID"), task.print().documents[document].id},
-                     {QStringLiteral("status"), result.StateName()},
+                     {QStringLiteral("status"), result.stateName()},
                      {QStringLiteral("number"), result.number}};
     if (!result.message.isEmpty())
         note.insert(QStringLiteral("msg"), result.message);
     m_send(task.client, note);
     if (result.state == DocumentResult::State::Printed)
-        Q_EMIT Activity(QStringLiteral("网页打印：任务 %1，已打印 %2/%3 张")
+        Q_EMIT activity(QStringLiteral("网页打印：任务 %1，已打印 %2/%3 张")
                             .arg(task.print().id)
-                            .arg(task.Count(DocumentResult::State::Printed))
+                            .arg(task.count(DocumentResult::State::Printed))
                             .arg(task.results.size()));
 }
 
-void TaskQueue::Forget() {
+void TaskQueue::forget() {
     qsizetype done = std::count_if(m_tasks.cbegin(), m_tasks.cend(),
                                    [](const auto& t) { return t->state == Task::State::Done; });
     for (auto it = m_tasks.begin(); it != m_tasks.end() && done > ServiceLimits::RememberedTasks;) {

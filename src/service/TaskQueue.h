@@ -24,26 +24,26 @@ public:
     // A print request: refused at once (unknown template, printer, sender; a task ID in
     // use), else queued. The answer is the reply; a preview's reply comes when its PDF is
     // made (and the answer is then empty).
-    QJsonObject Add(const ServiceRequest& request, quint64 client, const QString& origin);
-    QJsonObject Status(const ServiceRequest& request) const;
-    QJsonObject Cancel(const ServiceRequest& request);
+    QJsonObject add(const ServiceRequest& request, quint64 client, const QString& origin);
+    QJsonObject status(const ServiceRequest& request) const;
+    QJsonObject cancel(const ServiceRequest& request);
     // Stops what is queued and the task under way after its current document.
-    void CancelAll();
-    bool Busy() const { return m_running != nullptr; }
+    void cancelAll();
+    bool busy() const { return m_running != nullptr; }
 
 Q_SIGNALS:
     // What the clerk sees in the status bar.
-    void Activity(const QString& text);
+    void activity(const QString& text);
     // A task began or ended: a line for the service's log.
-    void Logged(const QString& line);
+    void logged(const QString& line);
 
 private:
     struct Task;
-    void Schedule();
-    void RunNext();
-    void Finished(Task& task, int document, const DocumentResult& result);
-    void Forget();
-    Task* Find(const QString& id) const;
+    void schedule();
+    void runNext();
+    void finished(Task& task, int document, const DocumentResult& result);
+    void forget();
+    Task* find(const QString& id) const;
 
     Send m_send;
     std::deque<std::shared_ptr<Task>> m_tasks; // oldest first: queued, running and finished

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool WriteFile(const QString& path, const QByteArray& text, QFile::Permissions perms) {
+bool writeFile(const QString& path, const QByteArray& text, QFile::Permissions perms) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
         return false;
@@ -39,7 +39,7 @@ CupsQueue::CupsQueue(const QString& queueName) {
         m_failure = "/usr/lib/cups/daemon/cups-exec is missing";
         return;
     }
-    if (!m_root.isValid() || !Configure()) {
+    if (!m_root.isValid() || !configure()) {
         m_failure = "cannot write the scheduler's configuration";
         return;
     }
@@ -62,7 +62,7 @@ CupsQueue::CupsQueue(const QString& queueName) {
         m_failure = "cupsd opened no socket within 15 s";
         return;
     }
-    AddQueue(queueName);
+    addQueue(queueName);
 }
 
 CupsQueue::~CupsQueue() {
@@ -78,7 +78,7 @@ QString CupsQueue::server() const {
     return m_root.filePath("cups.sock");
 }
 
-bool CupsQueue::Configure() {
+bool CupsQueue::configure() {
     const QDir root(m_root.path());
     for (const char* sub :
          {"spool", "spool/tmp", "cache", "state", "tmp", "out", "ppd", "bin", "bin/backend"})
@@ -110,15 +110,15 @@ bool CupsQueue::Configure() {
             "Printcap %1/printcap\nSystemGroup root\n")
             .arg(r)
             .toUtf8();
-    return WriteFile(root.filePath("cupsd.conf"), daemonConf,
+    return writeFile(root.filePath("cupsd.conf"), daemonConf,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) &&
-           WriteFile(root.filePath("cups-files.conf"), filesConf,
+           writeFile(root.filePath("cups-files.conf"), filesConf,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) &&
-           WriteFile(root.filePath("bin/backend/corvanetest"), kBackend,
+           writeFile(root.filePath("bin/backend/corvanetest"), kBackend,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-bool CupsQueue::AddQueue(const QString& name) {
+bool CupsQueue::addQueue(const QString& name) {
     QProcess admin;
     admin.setProcessChannelMode(QProcess::MergedChannels);
     admin.start("lpadmin", {"-h", server(), "-p", name, "-E", "-v", "corvanetest:" + m_root.filePath("out"),

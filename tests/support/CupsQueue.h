@@ -24,8 +24,8 @@ public:
     bool waitForJobs(int count, int msecs = 30000) const;
 
 private:
-    bool Configure();
-    bool AddQueue(const QString& name);
+    bool configure();
+    bool addQueue(const QString& name);
 
     QTemporaryDir m_root;
     QProcess m_daemon;

@@ -24,7 +24,7 @@ HeadlessBrowser::~HeadlessBrowser() {
     m_chromium.waitForFinished(5000);
 }
 
-QString HeadlessBrowser::Open(const QString& url) {
+QString HeadlessBrowser::open(const QString& url) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (program.isEmpty())
         return QStringLiteral("chromium is not installed");
@@ -72,13 +72,13 @@ QString HeadlessBrowser::Open(const QString& url) {
     if (!QTest::qWaitFor([this] { return m_page.state() == QAbstractSocket::ConnectedState; }, 10000))
         return QStringLiteral("the page's DevTools endpoint did not answer");
     // The target starts as a blank page, complete at once, before it goes to the address.
-    if (!WaitUntil(QStringLiteral("location.href !== 'about:blank' && document.readyState === 'complete'"),
+    if (!waitUntil(QStringLiteral("location.href !== 'about:blank' && document.readyState === 'complete'"),
                    30000))
         return QStringLiteral("the page did not load");
     return {};
 }
 
-QJsonValue HeadlessBrowser::Evaluate(const QString& expression, int msecs) {
+QJsonValue HeadlessBrowser::evaluate(const QString& expression, int msecs) {
     const int id = m_nextId++;
     const QJsonObject call{
         {"id", id},
@@ -100,6 +100,6 @@ QJsonValue HeadlessBrowser::Evaluate(const QString& expression, int msecs) {
     return value;
 }
 
-bool HeadlessBrowser::WaitUntil(const QString& expression, int msecs) {
-    return QTest::qWaitFor([&] { return Evaluate(expression, 5000).toBool(); }, msecs);
+bool HeadlessBrowser::waitUntil(const QString& expression, int msecs) {
+    return QTest::qWaitFor([&] { return evaluate(expression, 5000).toBool(); }, msecs);
 }

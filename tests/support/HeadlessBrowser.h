@@ -15,11 +15,11 @@ public:
     HeadlessBrowser& operator=(const HeadlessBrowser&) = delete;
 
     // Empty when the page is open; else why not (no chromium here, ...).
-    QString Open(const QString& url);
+    QString open(const QString& url);
     // The value of a script expression (awaited when it is a promise).
-    QJsonValue Evaluate(const QString& expression, int msecs = 30000);
+    QJsonValue evaluate(const QString& expression, int msecs = 30000);
     // Waits until the expression is true.
-    bool WaitUntil(const QString& expression, int msecs = 60000);
+    bool waitUntil(const QString& expression, int msecs = 60000);
 
 private:
     QTemporaryDir m_profile;

@@ -5,7 +5,7 @@
 #include <QXmlStreamReader>
 
 namespace {
-QString Run(const QString& program, const QStringList& args) {
+QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(60000);
@@ -15,9 +15,9 @@ QString Run(const QString& program, const QStringList& args) {
 
 namespace PdfProbe {
 
-QList<PdfWord> Words(const QString& pdf) {
+QList<PdfWord> words(const QString& pdf) {
     QList<PdfWord> words;
-    QXmlStreamReader xml(Run("pdftotext", {"-bbox", pdf, "-"}));
+    QXmlStreamReader xml(run("pdftotext", {"-bbox", pdf, "-"}));
     int page = -1;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -37,17 +37,17 @@ QList<PdfWord> Words(const QString& pdf) {
     return words;
 }
 
-QSizeF PageSize(const QString& pdf) {
-    const auto m = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)").match(Run("pdfinfo", {pdf}));
+QSizeF pageSize(const QString& pdf) {
+    const auto m = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)").match(run("pdfinfo", {pdf}));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
-int PageCount(const QString& pdf) {
-    const auto m = QRegularExpression(R"(Pages:\s+(\d+))").match(Run("pdfinfo", {pdf}));
+int pageCount(const QString& pdf) {
+    const auto m = QRegularExpression(R"(Pages:\s+(\d+))").match(run("pdfinfo", {pdf}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-PdfWord Find(const QList<PdfWord>& words, const QString& text, int page) {
+PdfWord find(const QList<PdfWord>& words, const QString& text, int page) {
     for (const PdfWord& w : words)
         if (w.page == page && w.text == text)
             return w;
@@ -56,13 +56,13 @@ PdfWord Find(const QList<PdfWord>& words, const QString& text, int page) {
     return none;
 }
 
-QString RenderPng(const QString& pdf, int page, int dpi, const QString& outBase) {
-    Run("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", QString::number(page + 1), "-l",
+QString renderPng(const QString& pdf, int page, int dpi, const QString& outBase) {
+    run("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", QString::number(page + 1), "-l",
                      QString::number(page + 1), "-singlefile", pdf, outBase});
     return outBase + ".png";
 }
 
-QStringList Barcodes(const QString& png) {
+QStringList barcodes(const QString& png) {
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), png});
     zbar.waitForFinished(30000);

@@ -13,14 +13,14 @@ struct PdfWord {
 };
 
 namespace PdfProbe {
-QList<PdfWord> Words(const QString& pdf);
+QList<PdfWord> words(const QString& pdf);
 // "Page size" of pdfinfo, in points.
-QSizeF PageSize(const QString& pdf);
-int PageCount(const QString& pdf);
+QSizeF pageSize(const QString& pdf);
+int pageCount(const QString& pdf);
 // First word of that text, or an empty word with page -1.
-PdfWord Find(const QList<PdfWord>& words, const QString& text, int page = 0);
+PdfWord find(const QList<PdfWord>& words, const QString& text, int page = 0);
 // Page rendered to a picture (pdftoppm) at that resolution.
-QString RenderPng(const QString& pdf, int page, int dpi, const QString& outBase);
+QString renderPng(const QString& pdf, int page, int dpi, const QString& outBase);
 // What zbarimg reads in a picture: "CODE-128:…", "QR-Code:…".
-QStringList Barcodes(const QString& png);
+QStringList barcodes(const QString& png);
 } // namespace PdfProbe

@@ -31,13 +31,13 @@ PgCluster::PgCluster() {
         QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
                                                 QFile::ExeGroup);
-        if (!Run(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), m_dir.path()})) {
+        if (!run(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), m_dir.path()})) {
             m_failure = QStringLiteral("cannot hand the cluster directory to the user postgres");
             return;
         }
     }
     QString output;
-    if (!Run(Bin(QStringLiteral("initdb")),
+    if (!run(bin(QStringLiteral("initdb")),
              {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-A"),
               QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
               QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
@@ -45,20 +45,20 @@ PgCluster::PgCluster() {
         m_failure = QStringLiteral("initdb failed: ") + output;
         return;
     }
-    if (!Start())
+    if (!start())
         m_failure = QStringLiteral("the server did not start");
 }
 
 PgCluster::~PgCluster() {
     if (m_failure.isEmpty())
-        Stop();
+        stop();
 }
 
-QString PgCluster::Bin(const QString& tool) const {
+QString PgCluster::bin(const QString& tool) const {
     return m_bin + QLatin1Char('/') + tool;
 }
 
-bool PgCluster::Run(const QString& program, const QStringList& args, QString* output) const {
+bool PgCluster::run(const QString& program, const QStringList& args, QString* output) const {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(m_dir.path());
@@ -75,8 +75,8 @@ bool PgCluster::Run(const QString& program, const QStringList& args, QString* ou
     return done;
 }
 
-bool PgCluster::Start() {
-    return Run(Bin(QStringLiteral("pg_ctl")),
+bool PgCluster::start() {
+    return run(bin(QStringLiteral("pg_ctl")),
                {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
                 m_dir.filePath(QStringLiteral("log")), QStringLiteral("-w"), QStringLiteral("-o"),
                 QStringLiteral("-k %1 -c listen_addresses= -p %2 -F -c max_connections=60")
@@ -85,13 +85,13 @@ bool PgCluster::Start() {
                 QStringLiteral("start")});
 }
 
-bool PgCluster::Stop() {
-    return Run(Bin(QStringLiteral("pg_ctl")),
+bool PgCluster::stop() {
+    return run(bin(QStringLiteral("pg_ctl")),
                {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
                 QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
 }
 
-bool PgCluster::Admin(const QStringList& statements) {
+bool PgCluster::admin(const QStringList& statements) {
     {
         QSqlDatabase admin =
             QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgcluster-admin"));
@@ -114,23 +114,23 @@ bool PgCluster::Admin(const QStringList& statements) {
     return m_failure.isEmpty();
 }
 
-DbSettings PgCluster::NewDatabase() {
+DbSettings PgCluster::newDatabase() {
     DbSettings s;
     s.driver = DbSettings::Driver::Postgres;
     s.host = m_dir.path();
     s.port = Port;
     s.user = QStringLiteral("postgres");
     s.name = QStringLiteral("t%1_%2").arg(getpid()).arg(++m_databases);
-    Admin({QStringLiteral("create database %1").arg(s.name)});
+    admin({QStringLiteral("create database %1").arg(s.name)});
     return s;
 }
 
-DbSettings PgCluster::NewDatabaseOf(const QString& user, const QString& password) {
-    DbSettings s = NewDatabase();
+DbSettings PgCluster::newDatabaseOf(const QString& user, const QString& password) {
+    DbSettings s = newDatabase();
     s.user = user;
     QString quoted = password;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    if (!Admin({QStringLiteral("create role %1 login password '%2'").arg(user, quoted),
+    if (!admin({QStringLiteral("create role %1 login password '%2'").arg(user, quoted),
                 QStringLiteral("alter database %1 owner to %2").arg(s.name, user)}))
         return s;
     QFile hba(m_dir.filePath(QStringLiteral("data/pg_hba.conf")));
@@ -142,15 +142,15 @@ DbSettings PgCluster::NewDatabaseOf(const QString& user, const QString& password
     hba.seek(0);
     hba.write("local all " + user.toUtf8() + " scram-sha-256\n" + rest);
     hba.close();
-    Admin({QStringLiteral("select pg_reload_conf()")});
+    admin({QStringLiteral("select pg_reload_conf()")});
     return s;
 }
 
-PgCluster& PgCluster::Shared() {
+PgCluster& PgCluster::shared() {
     static PgCluster cluster;
     return cluster;
 }
 
-bool PgCluster::Selected() {
+bool PgCluster::selected() {
     return qEnvironmentVariable("CORVANE_TEST_DATABASE") == QLatin1String("postgresql");
 }

@@ -16,26 +16,26 @@ public:
     PgCluster& operator=(const PgCluster&) = delete;
 
     // Empty when the server runs, else why it does not.
-    QString Failure() const { return m_failure; }
+    QString failure() const { return m_failure; }
     // A new empty database of that cluster, for one test.
-    DbSettings NewDatabase();
+    DbSettings newDatabase();
     // A new database owned by a new user who must give that password (the others are
     // trusted on the cluster's socket).
-    DbSettings NewDatabaseOf(const QString& user, const QString& password);
+    DbSettings newDatabaseOf(const QString& user, const QString& password);
     // Stops or starts the server again (a server gone in the middle of work).
-    bool Stop();
-    bool Start();
+    bool stop();
+    bool start();
 
     // The cluster of this test process, started on first use.
-    static PgCluster& Shared();
+    static PgCluster& shared();
     // Whether this run of the tests works on PostgreSQL (CORVANE_TEST_DATABASE=postgresql).
-    static bool Selected();
+    static bool selected();
 
 private:
-    bool Run(const QString& program, const QStringList& args, QString* output = nullptr) const;
-    QString Bin(const QString& tool) const;
+    bool run(const QString& program, const QStringList& args, QString* output = nullptr) const;
+    QString bin(const QString& tool) const;
     // Runs statements as the superuser; false (and Failure says why) when one fails.
-    bool Admin(const QStringList& statements);
+    bool admin(const QStringList& statements);
 
     QTemporaryDir m_dir;
     QString m_bin;

@@ -14,29 +14,29 @@ public:
         QString text;
     };
 
-    ScriptedSeam() { Install(this); }
-    ~ScriptedSeam() override { Install(nullptr); }
+    ScriptedSeam() { install(this); }
+    ~ScriptedSeam() override { install(nullptr); }
 
-    void Message(MsgKind kind, const QString& caption, const QString& text) override {
+    void message(MsgKind kind, const QString& caption, const QString& text) override {
         messages.append({kind, caption, text});
     }
-    bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) override {
+    bool ask(const QString& caption, const QString& text, Answer defaultAnswer) override {
         questions.append(caption + QLatin1Char('|') + text);
         defaults.append(defaultAnswer);
         return answers.isEmpty() ? false : answers.takeFirst();
     }
-    Choice AskYesNoCancel(const QString& caption, const QString& text) override {
+    Choice askYesNoCancel(const QString& caption, const QString& text) override {
         questions.append(caption + QLatin1Char('|') + text);
         return choices.isEmpty() ? Choice::Cancel : choices.takeFirst();
     }
-    QString OpenFileName(const QString&, const QString&) override {
+    QString openFileName(const QString&, const QString&) override {
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
-    QString SaveFileName(const QString&, const QString&, const QString&, const QString&) override {
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
-    QDateTime Now() override { return now.isValid() ? now : QDateTime::currentDateTime(); }
-    bool OpenDocument(const QString& path) override {
+    QDateTime now() override { return fixedTime.isValid() ? fixedTime : QDateTime::currentDateTime(); }
+    bool openDocument(const QString& path) override {
         opened.append(path);
         return opens;
     }
@@ -48,6 +48,6 @@ public:
     QList<Choice> choices; // answers to 是/否/取消 questions
     QStringList fileNames;
     QStringList opened;
-    bool opens = true; // whether this computer has a program for the files opened
-    QDateTime now;
+    bool opens = true;   // whether this computer has a program for the files opened
+    QDateTime fixedTime; // the clock, when a test sets it
 };

@@ -15,22 +15,22 @@ ServiceClient::ServiceClient(const QString& origin) : m_socket(origin) {
     });
 }
 
-bool ServiceClient::Open(quint16 port, const QString& host, int msecs) {
+bool ServiceClient::open(quint16 port, const QString& host, int msecs) {
     const QString address =
         host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     m_socket.open(QUrl(QStringLiteral("ws://%1:%2").arg(address).arg(port)));
-    return QTest::qWaitFor([this] { return Connected(); }, msecs);
+    return QTest::qWaitFor([this] { return connected(); }, msecs);
 }
 
-bool ServiceClient::WaitClosed(int msecs) {
+bool ServiceClient::waitClosed(int msecs) {
     return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, msecs);
 }
 
-void ServiceClient::Send(const QJsonObject& request) {
+void ServiceClient::send(const QJsonObject& request) {
     m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
 }
 
-QJsonObject ServiceClient::WaitFor(const std::function<bool(const QJsonObject&)>& match, int msecs) {
+QJsonObject ServiceClient::waitFor(const std::function<bool(const QJsonObject&)>& match, int msecs) {
     // Woken by each message, not by polling: a round trip is timed as a page sees it.
     QDeadlineTimer deadline(msecs);
     qsizetype seen = 0;
@@ -49,15 +49,15 @@ QJsonObject ServiceClient::WaitFor(const std::function<bool(const QJsonObject&)>
     }
 }
 
-QJsonObject ServiceClient::Ask(QJsonObject request, int msecs) {
+QJsonObject ServiceClient::ask(QJsonObject request, int msecs) {
     const QString id = QStringLiteral("r%1").arg(m_nextId++);
     request.insert(QStringLiteral("requestID"), id);
-    Send(request);
-    return WaitFor(
+    send(request);
+    return waitFor(
         [&id](const QJsonObject& m) { return m.value(QLatin1String("requestID")).toString() == id; }, msecs);
 }
 
-QList<QJsonObject> ServiceClient::Notices(const QString& taskId) const {
+QList<QJsonObject> ServiceClient::notices(const QString& taskId) const {
     QList<QJsonObject> notices;
     for (const QJsonObject& m : received)
         if (m.value(QLatin1String("cmd")).toString() == QLatin1String("notifyPrintResult") &&
@@ -66,9 +66,9 @@ QList<QJsonObject> ServiceClient::Notices(const QString& taskId) const {
     return notices;
 }
 
-bool ServiceClient::WaitNotices(const QString& taskId, int count, int msecs) {
+bool ServiceClient::waitNotices(const QString& taskId, int count, int msecs) {
     int found = 0;
-    return !WaitFor(
+    return !waitFor(
                 [&](const QJsonObject& m) {
                     found += m.value(QLatin1String("cmd")).toString() == QLatin1String("notifyPrintResult") &&
                              m.value(QLatin1String("taskID")).toString() == taskId;

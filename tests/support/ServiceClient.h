@@ -13,21 +13,21 @@ class ServiceClient : public QObject {
     Q_OBJECT
 public:
     explicit ServiceClient(const QString& origin = QString());
-    bool Open(quint16 port, const QString& host = QStringLiteral("127.0.0.1"), int msecs = 5000);
-    bool Connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool open(quint16 port, const QString& host = QStringLiteral("127.0.0.1"), int msecs = 5000);
+    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // Waits until the service closed the connection.
-    bool WaitClosed(int msecs = 5000);
+    bool waitClosed(int msecs = 5000);
 
-    void Send(const QJsonObject& request);
-    void SendText(const QString& frame) { m_socket.sendTextMessage(frame); }
-    void SendBinary(const QByteArray& frame) { m_socket.sendBinaryMessage(frame); }
+    void send(const QJsonObject& request);
+    void sendText(const QString& frame) { m_socket.sendTextMessage(frame); }
+    void sendBinary(const QByteArray& frame) { m_socket.sendBinaryMessage(frame); }
     // The first message received (kept or to come) that satisfies `match`; empty on timeout.
-    QJsonObject WaitFor(const std::function<bool(const QJsonObject&)>& match, int msecs = 30000);
+    QJsonObject waitFor(const std::function<bool(const QJsonObject&)>& match, int msecs = 30000);
     // A request with that requestID sent and its reply.
-    QJsonObject Ask(QJsonObject request, int msecs = 30000);
+    QJsonObject ask(QJsonObject request, int msecs = 30000);
     // notifyPrintResult messages of that task received so far.
-    QList<QJsonObject> Notices(const QString& taskId) const;
-    bool WaitNotices(const QString& taskId, int count, int msecs = 60000);
+    QList<QJsonObject> notices(const QString& taskId) const;
+    bool waitNotices(const QString& taskId, int count, int msecs = 60000);
 
     QList<QJsonObject> received;
     // Called as each message arrives (a page reacting at once, e.g. cancelling).

@@ -5,16 +5,16 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-QString SmallDisk::Unavailable() {
+QString SmallDisk::unavailable() {
     QTemporaryDir dir;
-    const Result probe = Run(dir.path(), 64,
+    const Result probe = run(dir.path(), 64,
                              QStringLiteral("dd if=/dev/zero of=\"$DISK/x\" bs=1k count=100 2>/dev/null; "
                                             "test \"$(stat -c %s \"$DISK/x\")\" -lt 102400"));
     return probe.code == 0 ? QString()
                            : QStringLiteral("no tmpfs in a user namespace here: %1").arg(probe.err.trimmed());
 }
 
-SmallDisk::Result SmallDisk::Run(const QString& mountPoint, int kilobytes, const QString& script) {
+SmallDisk::Result SmallDisk::run(const QString& mountPoint, int kilobytes, const QString& script) {
     QDir().mkpath(mountPoint);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -15,7 +15,7 @@ public:
         QString err;
     };
     // Empty when such disks can be made here; otherwise why not.
-    static QString Unavailable();
+    static QString unavailable();
     // The script sees $DISK (the mounted directory) and $CORVANE (the program).
-    static Result Run(const QString& mountPoint, int kilobytes, const QString& script);
+    static Result run(const QString& mountPoint, int kilobytes, const QString& script);
 };

@@ -8,26 +8,26 @@ class TestData {
 public:
     TestData();
     ~TestData();
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-    QString Dir() const { return m_dir.path(); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString dir() const { return m_dir.path(); }
     // Opens the data module on this directory (creating DB.db and the sample template).
-    void OpenDatabase();
+    void openDatabase();
     // What the real program is given to work on the same data: the directory, and the
     // shared database when the tests run on one.
-    QStringList ProgramArgs() const;
-    void WriteFile(const QString& name, const QByteArray& bytes) const;
+    QStringList programArgs() const;
+    void writeFile(const QString& name, const QByteArray& bytes) const;
     // A template row with that settings text; answers its ID.
-    static int AddTemplate(const QString& name, const QString& settings, double widthCm = 20.0,
+    static int addTemplate(const QString& name, const QString& settings, double widthCm = 20.0,
                            double heightCm = 15.0);
     // Numbers into the pool, state "N", in this order.
-    static void AddCodes(const QStringList& codes);
-    static QString FlagOf(const QString& code);
+    static void addCodes(const QStringList& codes);
+    static QString flagOf(const QString& code);
     // The first column of every row of the query, joined by commas.
-    static QString Joined(const QString& sql);
+    static QString joined(const QString& sql);
     // Every insert into the table fails (as on a full disk) until AllowInserts.
-    static void FailInserts(const QString& table);
-    static void AllowInserts(const QString& table);
-    QByteArray ReadFile(const QString& name) const;
+    static void failInserts(const QString& table);
+    static void allowInserts(const QString& table);
+    QByteArray readFile(const QString& name) const;
 
 private:
     QTemporaryDir m_dir;

@@ -6,7 +6,7 @@
 
 // Types text key by key (Chinese characters arrive as key events carrying their text, as an
 // input method commits them).
-inline void Type(QWidget* target, const QString& text) {
+inline void type(QWidget* target, const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() < 0x80)
             QTest::keyClick(target, c.toLatin1());

@@ -14,48 +14,48 @@
 // The open waybill on a template built in entry mode, as the main window holds them.
 struct WaybillFixture {
     WaybillFixture() {
-        doc.PrepareDataSet();
-        QObject::connect(&doc, &Waybill::LabelsChanged, &panel, [this] {
-            if (WaybillTemplate* model = doc.Template())
-                EntrySurface::ShowLabelTexts(*model, doc.LabelTexts());
+        doc.prepareDataSet();
+        QObject::connect(&doc, &Waybill::labelsChanged, &panel, [this] {
+            if (WaybillTemplate* model = doc.waybillTemplate())
+                EntrySurface::showLabelTexts(*model, doc.labelTexts());
         });
     }
-    void Load(int templateId, const QString& name) {
-        doc.SetTemplate(nullptr, 0, {});
-        auto model = std::make_unique<WaybillTemplate>(templateId, Database::Instance()->Connection());
+    void load(int templateId, const QString& name) {
+        doc.setTemplate(nullptr, 0, {});
+        auto model = std::make_unique<WaybillTemplate>(templateId, Database::instance()->connection());
         model->DataSet = &doc.record();
-        EntrySurface::BuildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
-        doc.SetTemplate(std::move(model), templateId, name);
-        EntrySurface::MarkNumberFields(*doc.Template(), doc.NumberField());
+        EntrySurface::buildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
+        doc.setTemplate(std::move(model), templateId, name);
+        EntrySurface::markNumberFields(*doc.waybillTemplate(), doc.numberField());
     }
-    WaybillTemplate& Model() const { return *doc.Template(); }
+    WaybillTemplate& model() const { return *doc.waybillTemplate(); }
     // The page as the main window prints it: the tick boxes shown spread over a batch,
     // then composed.
-    ReportPage Compose() {
-        doc.SpreadTicks();
-        return doc.Compose();
+    ReportPage compose() {
+        doc.spreadTicks();
+        return doc.compose();
     }
     // Fills records with a batch shaped like the open waybill: count rows, each given its
     // values by fill(records, row).
-    void Batch(MemDataSet& records, int count, const std::function<void(MemDataSet&, int)>& fill) const {
-        records.Assign(doc.record());
-        records.EmptyDataSet();
+    void batch(MemDataSet& records, int count, const std::function<void(MemDataSet&, int)>& fill) const {
+        records.assign(doc.record());
+        records.emptyDataSet();
         for (int row = 0; row < count; ++row) {
-            records.Append();
+            records.append();
             fill(records, row);
         }
-        records.Post();
+        records.post();
     }
     // The records from the first as one print job the printer took, asked and recorded as
     // the window does; false when the print was refused or its record kept aside.
-    bool Print(bool saveBill, int count = -1) {
+    bool print(bool saveBill, int count = -1) {
         WaybillPrint print(doc, saveBill);
-        if (!print.Prepare())
+        if (!print.prepare())
             return false;
-        const int records = count < 0 ? doc.record().RecordCount() : count;
-        return print.Starting(0, records) && (print.Handing(0, records), print.Handed(0, records));
+        const int records = count < 0 ? doc.record().recordCount() : count;
+        return print.starting(0, records) && (print.handing(0, records), print.handed(0, records));
     }
-    template <typename T> T* Control(const QString& name) const { return panel.findChild<T*>(name); }
+    template <typename T> T* control(const QString& name) const { return panel.findChild<T*>(name); }
 
     QWidget panel;
     Waybill doc;

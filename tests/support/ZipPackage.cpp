@@ -5,7 +5,7 @@
 
 namespace ZipPackage {
 
-bool Write(const QString& path, const Members& members) {
+bool write(const QString& path, const Members& members) {
     QFile::remove(path);
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -36,7 +36,7 @@ bool Write(const QString& path, const Members& members) {
     return true;
 }
 
-Members Read(const QString& path) {
+Members read(const QString& path) {
     Members members;
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
@@ -60,7 +60,7 @@ Members Read(const QString& path) {
     return members;
 }
 
-Members Xlsx(const QByteArray& sheetData, const QByteArray& workbookPr) {
+Members xlsx(const QByteArray& sheetData, const QByteArray& workbookPr) {
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     return {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
             {"xl/workbook.xml",
@@ -73,7 +73,7 @@ Members Xlsx(const QByteArray& sheetData, const QByteArray& workbookPr) {
                                              sheetData + "</sheetData></worksheet>"}};
 }
 
-Members Ods(const QByteArray& table) {
+Members ods(const QByteArray& table) {
     return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
             {"content.xml",
              "<?xml version=\"1.0\"?><office:document-content "

@@ -49,9 +49,9 @@ const struct {
     {"OT11", "订单备注|买家留言|商家备注|商家备忘|卖家备注|买家备注|卖家备忘"},
 };
 
-QList<Target> Build(bool contactsOnly) {
+QList<Target> build(bool contactsOnly) {
     QList<Target> list;
-    for (const FieldCatalog::Entry& e : FieldCatalog::Entries()) {
+    for (const FieldCatalog::Entry& e : FieldCatalog::entries()) {
         const bool contact = e.group == QLatin1String("RCV");
         if (contactsOnly && !contact)
             continue;
@@ -69,35 +69,35 @@ QList<Target> Build(bool contactsOnly) {
     return list;
 }
 
-const QHash<QString, QString>& TitleIndex() {
+const QHash<QString, QString>& titleIndex() {
     static const QHash<QString, QString> index = [] {
         QHash<QString, QString> h;
         // Captions and keys of the fields first, so the marketplace titles win a clash
         // ("收件人" is the receiver's name in both).
-        for (const Target& t : Targets()) {
-            h.insert(NormalTitle(t.caption), t.key);
-            h.insert(NormalTitle(t.key), t.key);
-            if (const QString designer = ::CaptionOf(t.key); !designer.isEmpty())
-                h.insert(NormalTitle(designer), t.key); // the designer's caption ("备注01" of OT11)
+        for (const Target& t : targets()) {
+            h.insert(normalTitle(t.caption), t.key);
+            h.insert(normalTitle(t.key), t.key);
+            if (const QString designer = ::captionOf(t.key); !designer.isEmpty())
+                h.insert(normalTitle(designer), t.key); // the designer's caption ("备注01" of OT11)
         }
         for (const auto& b : BuiltIn)
             for (const QString& title : QString::fromUtf8(b.titles).split(QLatin1Char('|')))
-                h.insert(NormalTitle(title), QString::fromUtf8(b.key));
+                h.insert(normalTitle(title), QString::fromUtf8(b.key));
         return h;
     }();
     return index;
 }
 
 // The remembered mapping's settings key: the titles as a set.
-QStringList SortedTitles(const QStringList& titles) {
+QStringList sortedTitles(const QStringList& titles) {
     QStringList sorted;
     for (const QString& t : titles)
-        sorted << NormalTitle(t);
+        sorted << normalTitle(t);
     sorted.sort();
     return sorted;
 }
 
-QString SetKey(const QStringList& sorted) {
+QString setKey(const QStringList& sorted) {
     const QByteArray digest =
         QCryptographicHash::hash(sorted.join(QChar(0x1F)).toUtf8(), QCryptographicHash::Sha1)
             .toHex()
@@ -106,8 +106,8 @@ QString SetKey(const QStringList& sorted) {
 }
 
 // The field key as the list spells it; empty when no column may fill that key.
-QString CanonicalKey(const QString& key) {
-    for (const Target& t : Targets())
+QString canonicalKey(const QString& key) {
+    for (const Target& t : targets())
         if (t.key.compare(key, Qt::CaseInsensitive) == 0)
             return t.key;
     return {};
@@ -115,24 +115,24 @@ QString CanonicalKey(const QString& key) {
 
 } // namespace
 
-const QList<Target>& Targets() {
-    static const QList<Target> targets = Build(false);
+const QList<Target>& targets() {
+    static const QList<Target> targets = build(false);
     return targets;
 }
 
-const QList<Target>& ContactTargets() {
-    static const QList<Target> targets = Build(true);
+const QList<Target>& contactTargets() {
+    static const QList<Target> targets = build(true);
     return targets;
 }
 
-QString CaptionOf(const QString& key) {
-    for (const Target& t : Targets())
+QString captionOf(const QString& key) {
+    for (const Target& t : targets())
         if (t.key == key)
             return t.caption;
     return {};
 }
 
-QString NormalTitle(const QString& title) {
+QString normalTitle(const QString& title) {
     QString out;
     out.reserve(title.size());
     for (QChar c : title) {
@@ -146,77 +146,77 @@ QString NormalTitle(const QString& title) {
     return out;
 }
 
-QString KeyOfTitle(const QString& title) {
-    return TitleIndex().value(NormalTitle(title));
+QString keyOfTitle(const QString& title) {
+    return titleIndex().value(normalTitle(title));
 }
 
-QStringList Propose(const QStringList& titles) {
+QStringList propose(const QStringList& titles) {
     QStringList keys;
     for (const QString& t : titles)
-        keys << KeyOfTitle(t);
+        keys << keyOfTitle(t);
     // 城市 is the receiver's city (市), except in the program's own contact workbook, which
     // has its 地址(市) beside it and means the destination by 城市.
-    const QString city = NormalTitle(QStringLiteral("城市"));
+    const QString city = normalTitle(QStringLiteral("城市"));
     if (keys.count(QStringLiteral("R_X")) > 1)
         for (int i = 0; i < titles.size(); ++i)
-            if (NormalTitle(titles[i]) == city)
+            if (normalTitle(titles[i]) == city)
                 keys[i] = QStringLiteral("R_City");
-    const QStringList sorted = SortedTitles(titles);
+    const QStringList sorted = sortedTitles(titles);
     const QStringList remembered =
-        ReadIniStr(Settings, Section, SetKey(sorted), {}).split(QLatin1Char(','), Qt::KeepEmptyParts);
+        readIniStr(Settings, Section, setKey(sorted), {}).split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (remembered.size() != sorted.size())
         return keys;
     // The same title twice takes the remembered keys in column order.
     QHash<QString, QStringList> byTitle;
     for (int i = 0; i < sorted.size(); ++i)
-        byTitle[sorted[i]] << CanonicalKey(remembered[i]);
+        byTitle[sorted[i]] << canonicalKey(remembered[i]);
     for (int i = 0; i < titles.size(); ++i)
-        keys[i] = byTitle[NormalTitle(titles[i])].takeFirst();
+        keys[i] = byTitle[normalTitle(titles[i])].takeFirst();
     return keys;
 }
 
-void Remember(const QStringList& titles, const QStringList& keys) {
+void remember(const QStringList& titles, const QStringList& keys) {
     QList<std::pair<QString, QString>> pairs;
     for (int i = 0; i < titles.size(); ++i)
-        pairs.append({NormalTitle(titles[i]), keys.value(i)});
+        pairs.append({normalTitle(titles[i]), keys.value(i)});
     std::stable_sort(pairs.begin(), pairs.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList values;
     for (const auto& p : pairs)
         values << p.second;
-    WriteIniStr(Settings, Section, SetKey(SortedTitles(titles)), values.join(QLatin1Char(',')));
+    writeIniStr(Settings, Section, setKey(sortedTitles(titles)), values.join(QLatin1Char(',')));
 }
 
-QStringList FromMapFile(const QString& path, const QStringList& titles) {
-    LiveFiles::Refuse(path);
+QStringList fromMapFile(const QString& path, const QStringList& titles) {
+    LiveFiles::refuse(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法打开列映射文件 %1").arg(path));
     // A few lines of titles; anything this large was chosen by mistake.
     if (f.size() > 1024 * 1024)
         throw AppError(QStringLiteral("%1 过大，不是列映射文件").arg(path));
-    const IniDoc doc = IniDoc::FromText(TextEncoding::DecodeLegacy(f.readAll()));
+    const IniDoc doc = IniDoc::fromText(TextEncoding::decodeLegacy(f.readAll()));
     QHash<QString, QString> given;
     bool found = false;
-    for (const IniDoc::Section& s : doc.Sections()) {
+    for (const IniDoc::Section& s : doc.sections()) {
         if (s.name.compare(QLatin1String("map"), Qt::CaseInsensitive) != 0)
             continue;
         found = true;
         for (const IniDoc::Entry& e : s.entries) {
-            if (!e.value.isEmpty() && CanonicalKey(e.value).isEmpty())
+            if (!e.value.isEmpty() && canonicalKey(e.value).isEmpty())
                 throw AppError(QStringLiteral("列映射文件中“%1=%2”的字段名无效").arg(e.key, e.value));
-            given.insert(NormalTitle(e.key), CanonicalKey(e.value));
+            given.insert(normalTitle(e.key), canonicalKey(e.value));
         }
     }
     if (!found)
         throw AppError(QStringLiteral("列映射文件 %1 没有 [map] 节").arg(path));
     QStringList keys;
     for (const QString& t : titles)
-        keys << given.value(NormalTitle(t), KeyOfTitle(t));
+        keys << given.value(normalTitle(t), keyOfTitle(t));
     return keys;
 }
 
-void RequireReceiver(const QStringList& keys) {
+void requireReceiver(const QStringList& keys) {
     for (const char* k : {"R_Man", "R_Mobile", "R_Tel", "R_A", "R_S", "R_X", "R_Z"})
         if (keys.contains(QLatin1String(k)))
             return;
@@ -226,7 +226,7 @@ void RequireReceiver(const QStringList& keys) {
                                   "也可以在列映射中为各列选择字段。"));
 }
 
-bool FillsMoreThanReceiver(const QStringList& keys) {
+bool fillsMoreThanReceiver(const QStringList& keys) {
     for (const QString& k : keys)
         if (!k.isEmpty() && !k.startsWith(QLatin1String("R_")))
             return true;

@@ -19,29 +19,29 @@ struct Target {
 };
 // Every field a column may fill, in the order the field boxes list them: receiver,
 // sender, goods, amounts, order number, free fields.
-const QList<Target>& Targets();
+const QList<Target>& targets();
 // The fifteen receiver fields only (the address book's columns).
-const QList<Target>& ContactTargets();
-QString CaptionOf(const QString& key);
+const QList<Target>& contactTargets();
+QString captionOf(const QString& key);
 
 // "收货地址 " and "收货地址" alike; "（件）" as "(件)".
-QString NormalTitle(const QString& title);
+QString normalTitle(const QString& title);
 // The field a title stands for; empty when unknown.
-QString KeyOfTitle(const QString& title);
+QString keyOfTitle(const QString& title);
 // One key per title: what the user chose for this set of titles before, else the
 // built-in table.
-QStringList Propose(const QStringList& titles);
-void Remember(const QStringList& titles, const QStringList& keys);
+QStringList propose(const QStringList& titles);
+void remember(const QStringList& titles, const QStringList& keys);
 
 // A mapping file: section [map], lines TITLE=FIELDKEY. Titles it does not name keep the
 // built-in mapping; a key that names no field is an error (AppError). An empty key
 // leaves the column out.
-QStringList FromMapFile(const QString& path, const QStringList& titles);
+QStringList fromMapFile(const QString& path, const QStringList& titles);
 
 // A mapping that fills no receiver name, phone or address is refused (AppError naming
 // the titles expected).
-void RequireReceiver(const QStringList& keys);
+void requireReceiver(const QStringList& keys);
 // Whether the mapping fills more than the receiver's fields.
-bool FillsMoreThanReceiver(const QStringList& keys);
+bool fillsMoreThanReceiver(const QStringList& keys);
 
 } // namespace ColumnMapping

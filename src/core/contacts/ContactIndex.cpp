@@ -9,11 +9,11 @@ namespace {
 const QChar Separator(0x1F);
 }
 
-void ContactIndex::Load(const QString& type) {
+void ContactIndex::load(const QString& type) {
     m_ids.clear();
     m_texts.clear();
     m_hasLast = false;
-    QSqlQuery q = Contacts::SearchedColumns(type);
+    QSqlQuery q = Contacts::searchedColumns(type);
     const int columns = q.record().count();
     while (q.next()) {
         m_ids.append(q.value(0).toLongLong());
@@ -24,7 +24,7 @@ void ContactIndex::Load(const QString& type) {
     }
 }
 
-QVector<qint64> ContactIndex::Filter(const QString& text) {
+QVector<qint64> ContactIndex::filter(const QString& text) {
     const QString needle = text.toCaseFolded();
     QVector<int> hits;
     if (needle.isEmpty()) {

@@ -9,10 +9,10 @@
 class ContactIndex {
 public:
     // The contacts of that type ("S" or "R").
-    void Load(const QString& type);
+    void load(const QString& type);
     // The IDs of the contacts one of whose searched columns contains the text, in order.
-    QVector<qint64> Filter(const QString& text);
-    int Size() const { return int(m_ids.size()); }
+    QVector<qint64> filter(const QString& text);
+    int size() const { return int(m_ids.size()); }
 
 private:
     QVector<qint64> m_ids;

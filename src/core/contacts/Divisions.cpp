@@ -6,7 +6,7 @@
 
 namespace {
 
-QStringList ReadRows(const QString& resource) {
+QStringList readRows(const QString& resource) {
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -17,14 +17,14 @@ QStringList ReadRows(const QString& resource) {
 }
 
 // "110101,\"东城区\",1101,11" -> {110101, 东城区, 1101, 11}
-QStringList Cells(const QString& row) {
+QStringList cells(const QString& row) {
     QStringList cells = row.trimmed().split(QLatin1Char(','));
     for (QString& c : cells)
         c = c.remove(QLatin1Char('"')).trimmed();
     return cells;
 }
 
-const QString& Ethnic() {
+const QString& ethnic() {
     static const QString groups = QStringLiteral("(?:(?:朝鲜|土家|苗|侗|布依|彝|哈尼|傣|景颇|傈僳|白|藏|壮|"
                                                  "羌|回|蒙古|哈萨克|柯尔克孜|满|畲|瑶|黎|仡佬|水|"
                                                  "纳西|拉祜|佤|独龙|怒|普米|达斡尔|鄂温克|鄂伦春|锡伯|撒拉|"
@@ -34,7 +34,7 @@ const QString& Ethnic() {
 
 // The name without its kind ("浙江省" -> "浙江"); empty when less than two characters
 // would remain or nothing is to be taken off.
-QString Brief(const QString& full, const QRegularExpression& suffix) {
+QString brief(const QString& full, const QRegularExpression& suffix) {
     const QRegularExpressionMatch m = suffix.match(full);
     if (!m.hasMatch())
         return {};
@@ -42,47 +42,47 @@ QString Brief(const QString& full, const QRegularExpression& suffix) {
     return brief.size() >= 2 && brief != full ? brief : QString();
 }
 
-QString ProvinceBrief(const QString& full) {
+QString provinceBrief(const QString& full) {
     static const QRegularExpression suffix(
         QStringLiteral("^(.+?)(?:省|市|特别行政区|(?:壮族|回族|维吾尔)?自治区)$"));
-    return Brief(full, suffix);
+    return brief(full, suffix);
 }
 
-QString CityBrief(const QString& full) {
-    static const QRegularExpression suffix(QStringLiteral("^(.{2,}?)(?:市|地区|盟|%1自治州)$").arg(Ethnic()));
-    return Brief(full, suffix);
+QString cityBrief(const QString& full) {
+    static const QRegularExpression suffix(QStringLiteral("^(.{2,}?)(?:市|地区|盟|%1自治州)$").arg(ethnic()));
+    return brief(full, suffix);
 }
 
-QString DistrictBrief(const QString& full) {
+QString districtBrief(const QString& full) {
     static const QRegularExpression suffix(
-        QStringLiteral("^(.{2,}?)(?:新区|林区|区|县|市|旗|%1自治[县旗])$").arg(Ethnic()));
-    return Brief(full, suffix);
+        QStringLiteral("^(.{2,}?)(?:新区|林区|区|县|市|旗|%1自治[县旗])$").arg(ethnic()));
+    return brief(full, suffix);
 }
 
-bool IsBlank(QChar c) {
+bool isBlank(QChar c) {
     return c.isSpace() || c == QChar(0x3000) || c == QLatin1Char(',') || c == QChar(0xFF0C);
 }
 
-qsizetype SkipBlanks(QStringView text, qsizetype pos) {
-    while (pos < text.size() && IsBlank(text[pos]))
+qsizetype skipBlanks(QStringView text, qsizetype pos) {
+    while (pos < text.size() && isBlank(text[pos]))
         ++pos;
     return pos;
 }
 
 // A brief name is a word of its own only when what follows does not make it part of a
 // longer name: "朝阳路" is a road, not 朝阳.
-bool EndsWord(QStringView text, qsizetype end) {
+bool endsWord(QStringView text, qsizetype end) {
     static const QString joined = QStringLiteral("区县市州盟旗镇乡村路街道巷弄号里大桥湖山");
     return end >= text.size() || !joined.contains(text[end]);
 }
 
-bool EndsField(QStringView text, qsizetype end) {
-    return end >= text.size() || IsBlank(text[end]);
+bool endsField(QStringView text, qsizetype end) {
+    return end >= text.size() || isBlank(text[end]);
 }
 
 } // namespace
 
-qsizetype Divisions::Name::FullAt(QStringView text) const {
+qsizetype Divisions::Name::fullAt(QStringView text) const {
     // Thousands of names are tried at each place: most differ in their first character.
     auto at = [text](const QString& name) {
         return !text.isEmpty() && !name.isEmpty() && text.front() == name.front() && text.startsWith(name)
@@ -95,31 +95,31 @@ qsizetype Divisions::Name::FullAt(QStringView text) const {
     return length;
 }
 
-const Divisions& Divisions::Instance() {
+const Divisions& Divisions::instance() {
     static const Divisions divisions;
     return divisions;
 }
 
 Divisions::Divisions() {
-    Load();
+    load();
 }
 
-void Divisions::Load() {
+void Divisions::load() {
     QHash<QString, int> provinceOf;
-    for (const QString& row : ReadRows(QStringLiteral(":/divisions/provinces.csv"))) {
-        const QStringList c = Cells(row);
+    for (const QString& row : readRows(QStringLiteral(":/divisions/provinces.csv"))) {
+        const QStringList c = cells(row);
         if (c.size() < 2)
             continue;
         provinceOf.insert(c[0], int(m_provinces.size()));
         m_allProvinces << int(m_provinces.size());
-        m_provinces.append(Province{{c[1], ProvinceBrief(c[1]), {}}, false, {}});
+        m_provinces.append(Province{{c[1], provinceBrief(c[1]), {}}, false, {}});
     }
     // City codes whose areas belong to the municipality's one city, or stand for
     // themselves as cities under the province.
     QHash<QString, int> cityOf;
     QHash<QString, int> directProvince;
-    for (const QString& row : ReadRows(QStringLiteral(":/divisions/cities.csv"))) {
-        const QStringList c = Cells(row);
+    for (const QString& row : readRows(QStringLiteral(":/divisions/cities.csv"))) {
+        const QStringList c = cells(row);
         if (c.size() < 3 || !provinceOf.contains(c[2]))
             continue;
         const int p = provinceOf.value(c[2]);
@@ -139,20 +139,20 @@ void Divisions::Load() {
         }
         cityOf.insert(c[0], int(m_cities.size()));
         province.cities << int(m_cities.size());
-        m_cities.append(City{{c[1], CityBrief(c[1]), {}}, p, {}});
+        m_cities.append(City{{c[1], cityBrief(c[1]), {}}, p, {}});
         // An autonomous prefecture goes by its short name and 州 too: "凉山州", "延边州".
         if (Name& name = m_cities.last().name;
             c[1].endsWith(QStringLiteral("自治州")) && !name.brief.isEmpty())
             name.former << name.brief + QStringLiteral("州");
     }
-    for (const QString& row : ReadRows(QStringLiteral(":/divisions/areas.csv"))) {
-        const QStringList c = Cells(row);
+    for (const QString& row : readRows(QStringLiteral(":/divisions/areas.csv"))) {
+        const QStringList c = cells(row);
         if (c.size() < 3)
             continue;
         if (directProvince.contains(c[2])) {
             const int p = directProvince.value(c[2]);
             m_provinces[p].cities << int(m_cities.size());
-            m_cities.append(City{{c[1], DistrictBrief(c[1]), {}}, p, {}});
+            m_cities.append(City{{c[1], districtBrief(c[1]), {}}, p, {}});
             continue;
         }
         if (!cityOf.contains(c[2]))
@@ -161,14 +161,14 @@ void Divisions::Load() {
         if (c[1] == m_cities[city].name.full) // cities without districts list themselves
             continue;
         m_cities[city].districts << int(m_districts.size());
-        m_districts.append(District{{c[1], DistrictBrief(c[1]), {}}, city});
+        m_districts.append(District{{c[1], districtBrief(c[1]), {}}, city});
         // An autonomous county or banner goes by its short name and 县 or 旗 too ("石柱县").
         Name& name = m_districts.last().name;
         if (!name.brief.isEmpty() &&
             (c[1].endsWith(QStringLiteral("自治县")) || c[1].endsWith(QStringLiteral("自治旗"))))
             name.former << name.brief + c[1].back();
     }
-    LoadMore();
+    loadMore();
     for (int i = 0; i < m_cities.size(); ++i)
         m_allCities << i;
     auto starts = [this](const Name& name) {
@@ -182,14 +182,14 @@ void Divisions::Load() {
         starts(c.name);
 }
 
-int Divisions::CityOf(int province, const QString& name) const {
+int Divisions::cityOf(int province, const QString& name) const {
     for (int c : m_provinces[province].cities)
         if (m_cities[c].name.full == name)
             return c;
     return -1;
 }
 
-void Divisions::LoadMore() {
+void Divisions::loadMore() {
     auto provinceNamed = [this](const QString& name) {
         for (int p = 0; p < m_provinces.size(); ++p)
             if (m_provinces[p].name.full == name)
@@ -197,32 +197,32 @@ void Divisions::LoadMore() {
         return -1;
     };
     // province,city,district: an empty city is the municipality's own.
-    for (const QString& row : ReadRows(QStringLiteral(":/divisions/more.csv"))) {
-        const QStringList c = Cells(row);
+    for (const QString& row : readRows(QStringLiteral(":/divisions/more.csv"))) {
+        const QStringList c = cells(row);
         if (c.size() < 3)
             continue;
         int p = provinceNamed(c[0]);
         if (p < 0) {
             p = int(m_provinces.size());
             m_allProvinces << p;
-            m_provinces.append(Province{{c[0], ProvinceBrief(c[0]), {}}, c[1].isEmpty(), {}});
+            m_provinces.append(Province{{c[0], provinceBrief(c[0]), {}}, c[1].isEmpty(), {}});
         }
         const QString cityName = c[1].isEmpty() ? c[0] : c[1];
-        int city = CityOf(p, cityName);
+        int city = cityOf(p, cityName);
         if (city < 0) {
             city = int(m_cities.size());
             m_provinces[p].cities << city;
-            m_cities.append(City{{cityName, c[1].isEmpty() ? QString() : CityBrief(cityName), {}}, p, {}});
+            m_cities.append(City{{cityName, c[1].isEmpty() ? QString() : cityBrief(cityName), {}}, p, {}});
         }
         if (!c[2].isEmpty()) {
             m_cities[city].districts << int(m_districts.size());
-            m_districts.append(District{{c[2], DistrictBrief(c[2]), {}}, city});
+            m_districts.append(District{{c[2], districtBrief(c[2]), {}}, city});
         }
     }
     // alias,province,city,district: the alias is a former name of the city, or of the
     // district when one is given (an empty city: the municipality's own).
-    for (const QString& row : ReadRows(QStringLiteral(":/divisions/former.csv"))) {
-        const QStringList c = Cells(row);
+    for (const QString& row : readRows(QStringLiteral(":/divisions/former.csv"))) {
+        const QStringList c = cells(row);
         if (c.size() < 4)
             continue;
         const int p = provinceNamed(c[1]);
@@ -230,7 +230,7 @@ void Divisions::LoadMore() {
             continue;
         const int city = c[2].isEmpty()
                              ? (m_provinces[p].cities.isEmpty() ? -1 : m_provinces[p].cities.first())
-                             : CityOf(p, c[2]);
+                             : cityOf(p, c[2]);
         if (city < 0)
             continue;
         if (c[3].isEmpty()) {
@@ -244,33 +244,33 @@ void Divisions::LoadMore() {
 }
 
 template <typename T>
-Divisions::Hit Divisions::Match(QStringView text, const QList<T>& all, const QList<int>& candidates) const {
+Divisions::Hit Divisions::match(QStringView text, const QList<T>& all, const QList<int>& candidates) const {
     Hit best;
     for (int i : candidates)
-        if (const qsizetype length = all[i].name.FullAt(text); length > best.length)
+        if (const qsizetype length = all[i].name.fullAt(text); length > best.length)
             best = {i, length};
     if (best.index >= 0)
         return best;
     for (int i : candidates) {
         const QString& brief = all[i].name.brief;
         if (!brief.isEmpty() && brief.size() > best.length && text.startsWith(brief) &&
-            EndsWord(text, brief.size()))
+            endsWord(text, brief.size()))
             best = {i, brief.size()};
     }
     return best;
 }
 
-Divisions::Hit Divisions::UniqueDistrict(QStringView text, const QList<int>& cities) const {
+Divisions::Hit Divisions::uniqueDistrict(QStringView text, const QList<int>& cities) const {
     Hit found;
     int count = 0;
     auto look = [&](const QList<int>& districts) {
         for (int d : districts) {
             const Name& name = m_districts[d].name;
-            qsizetype length = name.FullAt(text);
+            qsizetype length = name.fullAt(text);
             // Within a province, a county also goes by its brief name when it stands as a
             // word ("浙江乐清柳市镇", "浙江义乌小商品城").
             if (length == 0 && !cities.isEmpty() && !name.brief.isEmpty() && text.startsWith(name.brief) &&
-                EndsWord(text, name.brief.size()))
+                endsWord(text, name.brief.size()))
                 length = name.brief.size();
             if (length > 0 && length >= found.length) {
                 count = length > found.length ? 1 : count + 1;
@@ -288,7 +288,7 @@ Divisions::Hit Divisions::UniqueDistrict(QStringView text, const QList<int>& cit
     return count == 1 ? found : Hit{};
 }
 
-Divisions::Hit Divisions::GluedProvince(QStringView text) const {
+Divisions::Hit Divisions::gluedProvince(QStringView text) const {
     for (int p : m_allProvinces) {
         const Province& province = m_provinces[p];
         const QString& brief = province.name.brief;
@@ -297,17 +297,17 @@ Divisions::Hit Divisions::GluedProvince(QStringView text) const {
         const QStringView rest = text.mid(brief.size());
         const bool follows =
             province.municipality
-                ? Match(rest, m_districts, m_cities[province.cities.first()].districts).index >= 0
-                : Match(rest, m_cities, province.cities).index >= 0;
+                ? match(rest, m_districts, m_cities[province.cities.first()].districts).index >= 0
+                : match(rest, m_cities, province.cities).index >= 0;
         if (follows)
             return {p, brief.size()};
     }
     return {};
 }
 
-Divisions::Region Divisions::Recognise(QStringView text) const {
+Divisions::Region Divisions::recognise(QStringView text) const {
     Region r;
-    qsizetype pos = SkipBlanks(text, 0);
+    qsizetype pos = skipBlanks(text, 0);
     int province = -1;
     int city = -1;
     int district = -1;
@@ -315,16 +315,16 @@ Divisions::Region Divisions::Recognise(QStringView text) const {
     auto take = [&](const Hit& hit) {
         pos += hit.length;
         end = pos;
-        pos = SkipBlanks(text, pos);
+        pos = skipBlanks(text, pos);
     };
-    Hit p = Match(text.mid(pos), m_provinces, m_allProvinces);
+    Hit p = match(text.mid(pos), m_provinces, m_allProvinces);
     const bool glued = p.index < 0;
     if (glued)
-        p = GluedProvince(text.mid(pos));
+        p = gluedProvince(text.mid(pos));
     // A longer city name where only a brief province name stands: "海南藏族自治州" is no
     // 海南省.
     if (p.index >= 0 && p.length < m_provinces[p.index].name.full.size())
-        if (const Hit c = Match(text.mid(pos), m_cities, m_allCities);
+        if (const Hit c = match(text.mid(pos), m_cities, m_allCities);
             c.index >= 0 && c.length > p.length && m_cities[c.index].province != p.index)
             p = {};
     if (p.index >= 0) {
@@ -338,7 +338,7 @@ Divisions::Region Divisions::Recognise(QStringView text) const {
                                      m_provinces[province].name.brief};
             for (int i = 0; i < 3; ++i)
                 if (!names[i].isEmpty() && text.mid(pos).startsWith(names[i]) &&
-                    (i < 2 || EndsWord(text.mid(pos), names[i].size()))) {
+                    (i < 2 || endsWord(text.mid(pos), names[i].size()))) {
                     take({city, names[i].size()});
                     break;
                 }
@@ -349,32 +349,32 @@ Divisions::Region Divisions::Recognise(QStringView text) const {
                  {QStringLiteral("省直辖县级行政区划"), QStringLiteral("自治区直辖县级行政区划")})
                 if (text.mid(pos).startsWith(placeholder))
                     take({-1, placeholder.size()});
-            if (const Hit c = Match(text.mid(pos), m_cities, m_provinces[province].cities); c.index >= 0) {
+            if (const Hit c = match(text.mid(pos), m_cities, m_provinces[province].cities); c.index >= 0) {
                 city = c.index;
                 take(c);
             }
         }
-    } else if (const Hit c = Match(text.mid(pos), m_cities, m_allCities); c.index >= 0) {
+    } else if (const Hit c = match(text.mid(pos), m_cities, m_allCities); c.index >= 0) {
         city = c.index;
         province = m_cities[city].province;
         take(c);
     }
     if (city < 0) {
         const Hit d =
-            UniqueDistrict(text.mid(pos), province >= 0 ? m_provinces[province].cities : QList<int>{});
+            uniqueDistrict(text.mid(pos), province >= 0 ? m_provinces[province].cities : QList<int>{});
         if (d.index >= 0) {
             district = d.index;
             city = m_districts[district].city;
             province = m_cities[city].province;
             take(d);
         }
-    } else if (const Hit d = Match(text.mid(pos), m_districts, m_cities[city].districts); d.index >= 0) {
+    } else if (const Hit d = match(text.mid(pos), m_districts, m_cities[city].districts); d.index >= 0) {
         // A brief district name only as a field of its own ("北京 朝阳 …"), never the
         // start of a street name.
         // Glued to its municipality's brief name ("北京大兴黄村"), it is the district too.
-        const bool full = m_districts[d.index].name.FullAt(text.mid(pos)) == d.length;
+        const bool full = m_districts[d.index].name.fullAt(text.mid(pos)) == d.length;
         const bool afterGluedMunicipality = glued && province >= 0 && m_provinces[province].municipality;
-        if (full || afterGluedMunicipality || EndsField(text.mid(pos), d.length)) {
+        if (full || afterGluedMunicipality || endsField(text.mid(pos), d.length)) {
             district = d.index;
             take(d);
         }
@@ -389,6 +389,6 @@ Divisions::Region Divisions::Recognise(QStringView text) const {
     return r;
 }
 
-bool Divisions::StartsWithName(QStringView text) const {
-    return Recognise(text).consumed > 0;
+bool Divisions::startsWithName(QStringView text) const {
+    return recognise(text).consumed > 0;
 }

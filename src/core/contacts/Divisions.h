@@ -21,16 +21,16 @@ public:
         qsizetype consumed = 0;        // characters of the text the names took, blanks included
     };
 
-    static const Divisions& Instance();
+    static const Divisions& instance();
 
     // The names found at the start of the text (after leading blanks); the rest of the
     // text begins at `consumed`. Nothing found: every name empty, consumed 0.
-    Region Recognise(QStringView text) const;
+    Region recognise(QStringView text) const;
     // Whether the text begins with a province, city or district name.
-    bool StartsWithName(QStringView text) const;
+    bool startsWithName(QStringView text) const;
     // Whether a province or city name may begin with the character (a cheap test before
     // Recognise at many places of a text).
-    bool MayStartRegion(QChar c) const { return m_regionStarts.contains(c); }
+    bool mayStartRegion(QChar c) const { return m_regionStarts.contains(c); }
 
 private:
     struct Name {
@@ -38,7 +38,7 @@ private:
         QString brief;      // empty when the full name has no shorter usual form
         QStringList former; // earlier or informal full names, read as this one ("襄樊市")
         // The full name or a former one at the start of the text: its length, else 0.
-        qsizetype FullAt(QStringView text) const;
+        qsizetype fullAt(QStringView text) const;
     };
     struct District {
         Name name;
@@ -60,21 +60,21 @@ private:
     };
 
     Divisions();
-    void Load();
+    void load();
     // Hong Kong, Macau and Taiwan, and the former names of divisions, from the program's
     // own lists beside the mainland data.
-    void LoadMore();
-    int CityOf(int province, const QString& name) const;
+    void loadMore();
+    int cityOf(int province, const QString& name) const;
     // The longest name of the candidates at the start of the text: full names first,
     // then brief ones not followed by a character that makes them part of another word.
     template <typename T>
-    Hit Match(QStringView text, const QList<T>& all, const QList<int>& candidates) const;
+    Hit match(QStringView text, const QList<T>& all, const QList<int>& candidates) const;
     // A brief province name glued to one of its own cities (or a municipality's district)
     // that a following 湖, 大, 山… would otherwise hide: "浙江湖州", "北京大兴".
-    Hit GluedProvince(QStringView text) const;
+    Hit gluedProvince(QStringView text) const;
     // A district of the given cities (-1: any) named at the start of the text, but only
     // when one district of that name exists there.
-    Hit UniqueDistrict(QStringView text, const QList<int>& cities) const;
+    Hit uniqueDistrict(QStringView text, const QList<int>& cities) const;
 
     QList<Province> m_provinces;
     QList<City> m_cities;

@@ -5,7 +5,7 @@
 
 namespace ImportWorkbooks {
 
-SheetOut LinkExcel() {
+SheetOut linkExcel() {
     SheetOut out;
     out.sheetName = QStringLiteral("导入格式");
     out.headers = {"联系人",   "公司名称", "手机",   "城市",   "地址",   "电话",   "地址(省)", "地址(市)",
@@ -17,7 +17,7 @@ SheetOut LinkExcel() {
     return out;
 }
 
-SheetOut CodeExcel() {
+SheetOut codeExcel() {
     SheetOut out;
     out.sheetName = QStringLiteral("编码");
     out.headers = {QStringLiteral("编码")};
@@ -29,21 +29,21 @@ SheetOut CodeExcel() {
 } // namespace ImportWorkbooks
 
 namespace {
-void SaveWorkbook(const SheetOut& sheet) {
+void saveWorkbook(const SheetOut& sheet) {
     const QString file =
-        Seam::Current().SaveFileName(QStringLiteral("保存Excel格式"), SpreadsheetWriter::SaveFilter(),
+        Seam::current().saveFileName(QStringLiteral("保存Excel格式"), SpreadsheetWriter::saveFilter(),
                                      QStringLiteral("Corvane导入格式.xls"), QStringLiteral("xls"));
     if (file.isEmpty())
         return;
-    SpreadsheetWriter::Write(file, sheet);
-    Seam::Current().ShowDocument(file);
+    SpreadsheetWriter::write(file, sheet);
+    Seam::current().showDocument(file);
 }
 } // namespace
 
-void SaveLinkExcel() {
-    SaveWorkbook(ImportWorkbooks::LinkExcel());
+void saveLinkExcel() {
+    saveWorkbook(ImportWorkbooks::linkExcel());
 }
 
-void SaveCodeExcel() {
-    SaveWorkbook(ImportWorkbooks::CodeExcel());
+void saveCodeExcel() {
+    saveWorkbook(ImportWorkbooks::codeExcel());
 }

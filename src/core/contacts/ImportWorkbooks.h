@@ -5,10 +5,10 @@
 // The two empty import workbooks handed to users: "LINKEXCEL" (sheet "导入格式", the
 // fifteen contact titles and one sample contact) and "CODEEXCEL" (sheet "编码").
 namespace ImportWorkbooks {
-SheetOut LinkExcel();
-SheetOut CodeExcel();
+SheetOut linkExcel();
+SheetOut codeExcel();
 } // namespace ImportWorkbooks
 
 // Save dialog, then the workbook is written and opened with the desktop's program.
-void SaveLinkExcel();
-void SaveCodeExcel();
+void saveLinkExcel();
+void saveCodeExcel();

@@ -13,23 +13,23 @@ namespace OrderRecords {
 
 namespace {
 
-const QStringList& ReceiverKeys() {
+const QStringList& receiverKeys() {
     static const QStringList keys{"R_Man", "R_Comp", "R_Mobile", "R_Tel", "R_A", "R_S", "R_X", "R_Z"};
     return keys;
 }
 
-bool IsGoods(const QString& key) {
+bool isGoods(const QString& key) {
     return key == QLatin1String("IT_Name") || key == QLatin1String("IT_Num") ||
            key == QLatin1String("IT_Weight");
 }
 
-bool IsPhone(const QString& key) {
+bool isPhone(const QString& key) {
     return key.endsWith(QLatin1String("_Mobile")) || key.endsWith(QLatin1String("_Tel"));
 }
 
 // Quantities and weights of one order's lines added; a value that is no number is kept
 // beside the others.
-QString Sum(const QString& a, const QString& b) {
+QString sum(const QString& a, const QString& b) {
     if (a.isEmpty())
         return b;
     if (b.isEmpty())
@@ -39,11 +39,11 @@ QString Sum(const QString& a, const QString& b) {
     const double x = a.toDouble(&okA);
     const double y = b.toDouble(&okB);
     if (okA && okB)
-        return CellText::FromNumber(x + y);
+        return CellText::fromNumber(x + y);
     return a + QStringLiteral("、") + b;
 }
 
-QString TrimAll(const QString& text) {
+QString trimAll(const QString& text) {
     static const QRegularExpression ends(
         QStringLiteral("^[\\s\\x{3000}\\x{FEFF}]+|[\\s\\x{3000}\\x{FEFF}]+$"));
     return QString(text).remove(ends);
@@ -60,47 +60,47 @@ public:
             m_index.insert(k, int(m_index.size()));
     }
 
-    Table Run() {
+    Table run() {
         QStringList previous;
         for (const SheetRow& cells : m_sheet.rows) {
-            QStringList line = Line(cells);
-            if (std::all_of(line.begin(), line.end(), [](const QString& v) { return v.isEmpty(); }))
+            QStringList values = line(cells);
+            if (std::all_of(values.begin(), values.end(), [](const QString& v) { return v.isEmpty(); }))
                 continue;
             ++m_table.linesRead;
-            const bool continuation = ReceiverBlank(line);
+            const bool continuation = receiverBlank(values);
             if (continuation) {
-                // A line under an order belongs to it when it has goods or repeats its
+                // A values under an order belongs to it when it has goods or repeats its
                 // number; anything else (a totals row) is no order.
-                const QString order = Value(line, ColumnMapping::OrderNo);
+                const QString order = value(values, ColumnMapping::OrderNo);
                 const bool sameOrder = !order.isEmpty() && !previous.isEmpty() &&
-                                       order == Value(previous, ColumnMapping::OrderNo);
-                if (previous.isEmpty() || (Value(line, "IT_Name").isEmpty() && !sameOrder)) {
+                                       order == value(previous, ColumnMapping::OrderNo);
+                if (previous.isEmpty() || (value(values, "IT_Name").isEmpty() && !sameOrder)) {
                     ++m_table.skipped;
                     continue;
                 }
-                for (int k = 0; k < line.size(); ++k)
-                    if (line[k].isEmpty() && !IsGoods(m_table.keys[k]))
-                        line[k] = previous[k];
+                for (int k = 0; k < values.size(); ++k)
+                    if (values[k].isEmpty() && !isGoods(m_table.keys[k]))
+                        values[k] = previous[k];
             }
-            previous = line;
-            Place(line, continuation);
+            previous = values;
+            place(values, continuation);
         }
-        SplitAddresses();
+        splitAddresses();
         return std::move(m_table);
     }
 
 private:
-    QString Value(const QStringList& line, const char* key) const { return Value(line, QLatin1String(key)); }
-    QString Value(const QStringList& line, const QString& key) const {
+    QString value(const QStringList& line, const char* key) const { return value(line, QLatin1String(key)); }
+    QString value(const QStringList& line, const QString& key) const {
         const int i = m_index.value(key, -1);
         return i < 0 ? QString() : line[i];
     }
 
-    QStringList Line(const SheetRow& cells) const {
+    QStringList line(const SheetRow& cells) const {
         QStringList line(m_table.keys.size());
         for (int c = 0; c < m_columnKeys.size(); ++c) {
             const QString& key = m_columnKeys[c];
-            const QString value = key.isEmpty() ? QString() : Clean(cells.value(c));
+            const QString value = key.isEmpty() ? QString() : clean(cells.value(c));
             if (value.isEmpty())
                 continue;
             QString& slot = line[m_index.value(key)];
@@ -109,20 +109,20 @@ private:
             slot = slot.isEmpty() ? value : slot + (address ? QString() : QStringLiteral(" ")) + value;
         }
         for (int k = 0; k < line.size(); ++k)
-            if (IsPhone(m_table.keys[k]))
-                line[k] = PhoneNumbers::Normalise(line[k]);
+            if (isPhone(m_table.keys[k]))
+                line[k] = PhoneNumbers::normalise(line[k]);
         return line;
     }
 
-    bool ReceiverBlank(const QStringList& line) const {
-        for (const QString& k : ReceiverKeys())
-            if (!Value(line, k).isEmpty())
+    bool receiverBlank(const QStringList& line) const {
+        for (const QString& k : receiverKeys())
+            if (!value(line, k).isEmpty())
                 return false;
         return true;
     }
 
-    void Place(const QStringList& line, bool continuation) {
-        const QString order = Value(line, ColumnMapping::OrderNo);
+    void place(const QStringList& line, bool continuation) {
+        const QString order = value(line, ColumnMapping::OrderNo);
         int into = -1;
         if (!order.isEmpty())
             into = m_orders.value(order, -1);
@@ -141,8 +141,8 @@ private:
                 record[k] = record[k].isEmpty() || line[k].isEmpty()
                                 ? record[k] + line[k]
                                 : record[k] + QStringLiteral("、") + line[k];
-            else if (IsGoods(key))
-                record[k] = Sum(record[k], line[k]);
+            else if (isGoods(key))
+                record[k] = sum(record[k], line[k]);
             else if (record[k].isEmpty())
                 record[k] = line[k];
         }
@@ -151,14 +151,14 @@ private:
     // A whole address in one column ("浙江省 杭州市 西湖区 文三路1号") gives the
     // province, city and district boxes their names when no column does; the address
     // stays whole, as a template with one address box prints it.
-    void SplitAddresses() {
+    void splitAddresses() {
         const int a = m_index.value(QStringLiteral("R_A"), -1);
         if (a < 0 || m_index.contains(QStringLiteral("R_S")) || m_index.contains(QStringLiteral("R_X")) ||
             m_index.contains(QStringLiteral("R_Z")))
             return;
         m_table.keys << QStringLiteral("R_S") << QStringLiteral("R_X") << QStringLiteral("R_Z");
         for (QStringList& record : m_table.rows) {
-            const Divisions::Region r = Divisions::Instance().Recognise(record[a]);
+            const Divisions::Region r = Divisions::instance().recognise(record[a]);
             record << r.province << r.city << r.district;
         }
     }
@@ -172,15 +172,15 @@ private:
 
 } // namespace
 
-QString Clean(const QString& cell) {
-    QString v = TrimAll(CellText::Unwrap(TrimAll(cell)));
+QString clean(const QString& cell) {
+    QString v = trimAll(CellText::unwrap(trimAll(cell)));
     if (v.startsWith(QLatin1Char('\'')))
-        v = TrimAll(v.mid(1));
+        v = trimAll(v.mid(1));
     static const QRegularExpression exponent(QStringLiteral("^[+-]?\\d+(?:\\.\\d+)?[eE]\\+?\\d+$"));
     static const QRegularExpression pointZero(QStringLiteral("^(\\d{1,15})\\.0$")); // a price keeps "117.00"
     if (exponent.match(v).hasMatch()) {
         const double d = v.toDouble();
-        const QString digits = CellText::FromNumber(d);
+        const QString digits = CellText::fromNumber(d);
         if (d == std::floor(d) && digits.size() <= 15)
             return digits;
     } else if (const QRegularExpressionMatch m = pointZero.match(v); m.hasMatch()) {
@@ -189,8 +189,8 @@ QString Clean(const QString& cell) {
     return v;
 }
 
-Table Build(const SheetData& sheet, const QStringList& columnKeys) {
-    return Builder(sheet, columnKeys).Run();
+Table build(const SheetData& sheet, const QStringList& columnKeys) {
+    return Builder(sheet, columnKeys).run();
 }
 
 } // namespace OrderRecords

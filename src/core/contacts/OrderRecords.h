@@ -20,11 +20,11 @@ struct Table {
 
 // ="…" and a leading apostrophe unwrapped; a number written with exponent or ".0"
 // given as its digits when it has at most 15 of them; blanks trimmed.
-QString Clean(const QString& cell);
+QString clean(const QString& cell);
 
 // Columns whose key is empty are left out; several columns of one field are joined.
 // A full address in one column is split into province, city and district when no
 // column gives them.
-Table Build(const SheetData& sheet, const QStringList& columnKeys);
+Table build(const SheetData& sheet, const QStringList& columnKeys);
 
 } // namespace OrderRecords

@@ -38,7 +38,7 @@ const QChar PhoneMark(0xE000);
 
 // The text with the traditional characters of the labels in their simplified forms, one
 // character for one, so labels in either script are found at their places ("電話", "收貨人").
-QString LabelScript(QString text) {
+QString labelScript(QString text) {
     static const QString traditional = QStringLiteral("貨電話聯繫機碼郵編詳區號訂單買係稱戶");
     static const QString simplified = QStringLiteral("货电话联系机码邮编详区号订单买系称户");
     static const std::bitset<0x10000> marked = [] {
@@ -55,7 +55,7 @@ QString LabelScript(QString text) {
 
 // Full-width letters, digits and punctuation as their ASCII forms, every kind of blank
 // as a plain blank, line ends as "\n".
-QString Fold(const QString& text) {
+QString fold(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -73,7 +73,7 @@ QString Fold(const QString& text) {
     return out;
 }
 
-const QRegularExpression& LabelPattern() {
+const QRegularExpression& labelPattern() {
     static const QRegularExpression pattern = [] {
         QStringList words;
         for (const LabelWord& l : Labels)
@@ -85,7 +85,7 @@ const QRegularExpression& LabelPattern() {
     return pattern;
 }
 
-Kind KindOf(const QString& word) {
+Kind kindOf(const QString& word) {
     for (const LabelWord& l : Labels)
         if (word == QString::fromUtf8(l.text))
             return l.kind;
@@ -99,18 +99,18 @@ struct LabelAt {
     bool colon;
 };
 
-QList<LabelAt> FindLabels(const QString& text) {
+QList<LabelAt> findLabels(const QString& text) {
     QList<LabelAt> labels;
-    for (auto it = LabelPattern().globalMatch(text); it.hasNext();) {
+    for (auto it = labelPattern().globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        labels.append({KindOf(m.captured(1)), m.capturedStart(), m.capturedEnd(), m.capturedLength(2) > 0});
+        labels.append({kindOf(m.captured(1)), m.capturedStart(), m.capturedEnd(), m.capturedLength(2) > 0});
     }
     return labels;
 }
 
 // Labels mean a labelled form when one has a colon, two or more stand in the text, or
 // the one there begins the text.
-bool IsLabelled(const QList<LabelAt>& labels) {
+bool isLabelled(const QList<LabelAt>& labels) {
     QList<LabelAt> fields = labels;
     fields.removeIf([](const LabelAt& l) { return l.kind == Kind::OrderNo || l.kind == Kind::PostCode; });
     if (fields.size() >= 2)
@@ -118,12 +118,12 @@ bool IsLabelled(const QList<LabelAt>& labels) {
     return fields.size() == 1 && (fields.first().colon || fields.first().start == 0);
 }
 
-QString TrimSeparators(const QString& text) {
+QString trimSeparators(const QString& text) {
     static const QRegularExpression ends(QStringLiteral("^[\\s,;|/、:。]+|[\\s,;|/、:。]+$"));
     return QString(text).remove(ends);
 }
 
-bool NameLike(const QString& token) {
+bool nameLike(const QString& token) {
     if (token.isEmpty() || token.size() > 12 || token.contains(PhoneMark))
         return false;
     for (QChar c : token)
@@ -133,9 +133,9 @@ bool NameLike(const QString& token) {
     static const QRegularExpression place(
         QStringLiteral("[省市区县镇乡村路街巷弄号楼栋幢室]|小区|大厦|花园|公寓|广场|中心|大道|社区|工业|学校|"
                        "大学|公司|附近"));
-    if (place.match(token).hasMatch() || Divisions::Instance().StartsWithName(token))
+    if (place.match(token).hasMatch() || Divisions::instance().startsWithName(token))
         return false;
-    return !LabelPattern().match(token).hasMatch();
+    return !labelPattern().match(token).hasMatch();
 }
 
 struct Found {
@@ -146,7 +146,7 @@ struct Found {
     QString address; // province to street, as written
 };
 
-void TakePhone(Found& f, const QString& number, bool mobile) {
+void takePhone(Found& f, const QString& number, bool mobile) {
     if (mobile && f.mobile.isEmpty())
         f.mobile = number;
     else if (f.tel.isEmpty())
@@ -157,7 +157,7 @@ void TakePhone(Found& f, const QString& number, bool mobile) {
 // postcode (six digits, seventeen in all), or after a room or house number (one to four
 // digits) that follows a word. Longer runs, and runs after letters, are order and
 // tracking numbers.
-QString TakeGluedMobile(Found& f, QString text) {
+QString takeGluedMobile(Found& f, QString text) {
     static const QRegularExpression glued(
         QStringLiteral("(?:(?<![\\d*])\\d{6}|(?<=\\p{Han})\\d{1,4})(1[3-9]\\d{9})(?![\\d*])"));
     const QRegularExpressionMatch m = glued.match(text);
@@ -169,31 +169,31 @@ QString TakeGluedMobile(Found& f, QString text) {
 }
 
 // Phones out of the text, each replaced by a mark that keeps its place among the words.
-QString TakePhones(Found& f, QString text) {
-    const QList<PhoneNumbers::Hit> hits = PhoneNumbers::Find(text);
+QString takePhones(Found& f, QString text) {
+    const QList<PhoneNumbers::Hit> hits = PhoneNumbers::find(text);
     for (const PhoneNumbers::Hit& h : hits)
-        TakePhone(f, h.number, h.mobile);
+        takePhone(f, h.number, h.mobile);
     for (qsizetype i = hits.size() - 1; i >= 0; --i)
         text.replace(hits[i].start, hits[i].end - hits[i].start, QStringLiteral(" %1 ").arg(PhoneMark));
-    return f.mobile.isEmpty() ? TakeGluedMobile(f, text) : text;
+    return f.mobile.isEmpty() ? takeGluedMobile(f, text) : text;
 }
 
 // "张三[1234]": the extension of a virtual number written after the name.
-const QRegularExpression& NameExtension() {
+const QRegularExpression& nameExtension() {
     static const QRegularExpression bracket(QStringLiteral("[\\[【(（]\\s*(\\d{3,6})\\s*[\\]】)）]"));
     return bracket;
 }
 
-QString TakeNameExtension(Found& f, QString text) {
-    const QRegularExpressionMatch m = NameExtension().match(text);
+QString takeNameExtension(Found& f, QString text) {
+    const QRegularExpressionMatch m = nameExtension().match(text);
     if (m.hasMatch() && !f.mobile.isEmpty() && !f.mobile.contains(QLatin1Char('-'))) {
-        f.mobile = PhoneNumbers::WithExtension(f.mobile, m.captured(1));
+        f.mobile = PhoneNumbers::withExtension(f.mobile, m.captured(1));
         text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(" "));
     }
     return text;
 }
 
-QString TakeOrderAndPostCode(Found& f, QString text) {
+QString takeOrderAndPostCode(Found& f, QString text) {
     static const QRegularExpression order(QStringLiteral("(?:订单编号|订单号)\\s*:?\\s*[0-9A-Za-z-]+"));
     static const QRegularExpression post(QStringLiteral("(?:邮政编码|邮编)\\s*:?\\s*(\\d{6})?"));
     // Marketplaces end the address with its postcode in brackets: "…1号(650031)".
@@ -218,9 +218,9 @@ struct Token {
     bool phone = false;
 };
 
-bool IsPhoneLabel(const QString& word) {
+bool isPhoneLabel(const QString& word) {
     static const QRegularExpression colon(QStringLiteral("[:：]$"));
-    const QString label = LabelScript(word).remove(colon);
+    const QString label = labelScript(word).remove(colon);
     return std::any_of(std::begin(Labels), std::end(Labels), [&label](const LabelWord& l) {
         return (l.kind == Kind::Phone || l.kind == Kind::Landline) && label == QString::fromUtf8(l.text);
     });
@@ -228,10 +228,10 @@ bool IsPhoneLabel(const QString& word) {
 
 // Name, phones, postcode and address in any order; the words that are none of the
 // others join the address only when asked (chatter before a labelled form does not).
-void ReadFree(Found& f, const QString& folded, bool takeAddress = true) {
-    QString text = TakeOrderAndPostCode(f, folded);
-    text = TakePhones(f, text);
-    text = TakeNameExtension(f, text);
+void readFree(Found& f, const QString& folded, bool takeAddress = true) {
+    QString text = takeOrderAndPostCode(f, folded);
+    text = takePhones(f, text);
+    text = takeNameExtension(f, text);
     QList<Token> tokens;
     static const QRegularExpression separators(QStringLiteral("[\\n,;|]+"));
     for (const QString& segment : text.split(separators, Qt::SkipEmptyParts))
@@ -259,7 +259,7 @@ void ReadFree(Found& f, const QString& folded, bool takeAddress = true) {
         }
     // "电话 138…", "電話:138…": the label of the phone after it is no name and no address.
     for (qsizetype i = tokens.size() - 2; i >= 0; --i)
-        if (tokens[i + 1].phone && IsPhoneLabel(tokens[i].text))
+        if (tokens[i + 1].phone && isPhoneLabel(tokens[i].text))
             tokens.removeAt(i);
     // A long run of digits alone is an order or tracking number, no part of the address.
     static const QRegularExpression orderNumber(QStringLiteral("^[A-Za-z]{0,4}\\d{12,}$"));
@@ -284,7 +284,7 @@ void ReadFree(Found& f, const QString& folded, bool takeAddress = true) {
     qsizetype name = -1;
     int best = 0;
     for (qsizetype i = 0; f.man.isEmpty() && i < tokens.size(); ++i) {
-        if (tokens[i].phone || !NameLike(tokens[i].text))
+        if (tokens[i].phone || !nameLike(tokens[i].text))
             continue;
         const bool nextToPhone =
             (i > 0 && tokens[i - 1].phone) || (i + 1 < tokens.size() && tokens[i + 1].phone);
@@ -301,10 +301,10 @@ void ReadFree(Found& f, const QString& folded, bool takeAddress = true) {
         if (i != name && !tokens[i].phone)
             rest << tokens[i].text;
     if (takeAddress && !rest.isEmpty())
-        f.address = TrimSeparators(f.address + QLatin1Char(' ') + rest.join(QLatin1Char(' ')));
+        f.address = trimSeparators(f.address + QLatin1Char(' ') + rest.join(QLatin1Char(' ')));
 }
 
-void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
+void readLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
     QString region;
     QString address;
     const QString before = text.left(labels.first().start);
@@ -315,31 +315,31 @@ void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
         named = named || labels[i].kind == Kind::Name;
         phoned = phoned || labels[i].kind == Kind::Phone || labels[i].kind == Kind::Landline;
         const qsizetype end = i + 1 < labels.size() ? labels[i + 1].start : text.size();
-        const QString value = TrimSeparators(text.mid(labels[i].valueStart, end - labels[i].valueStart));
+        const QString value = trimSeparators(text.mid(labels[i].valueStart, end - labels[i].valueStart));
         switch (labels[i].kind) {
         case Kind::Name: {
             // "收货人：张三 13800138000": a phone given on the name's line.
-            const QString rest = TrimSeparators(TakeNameExtension(f, TakePhones(f, value)).remove(PhoneMark));
+            const QString rest = trimSeparators(takeNameExtension(f, takePhones(f, value)).remove(PhoneMark));
             if (f.man.isEmpty())
                 f.man = rest.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
             const QString after =
-                TrimSeparators(rest.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty));
+                trimSeparators(rest.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty));
             if (!after.isEmpty())
                 free += QLatin1Char('\n') + after;
             break;
         }
         case Kind::Phone:
         case Kind::Landline: {
-            const QList<PhoneNumbers::Hit> hits = PhoneNumbers::Find(value);
+            const QList<PhoneNumbers::Hit> hits = PhoneNumbers::find(value);
             for (const PhoneNumbers::Hit& h : hits)
-                TakePhone(f, h.number, h.mobile && labels[i].kind == Kind::Phone);
+                takePhone(f, h.number, h.mobile && labels[i].kind == Kind::Phone);
             if (hits.isEmpty() && !value.isEmpty())
-                TakePhone(f, value, labels[i].kind == Kind::Phone);
+                takePhone(f, value, labels[i].kind == Kind::Phone);
             // "联系电话：138… 黄发猜": words after the number are read as free text (a name).
             QString rest = value;
             for (qsizetype h = hits.size() - 1; h >= 0; --h)
                 rest.replace(hits[h].start, hits[h].end - hits[h].start, QStringLiteral(" "));
-            if (!hits.isEmpty() && !TrimSeparators(rest).isEmpty())
+            if (!hits.isEmpty() && !trimSeparators(rest).isEmpty())
                 free += QLatin1Char('\n') + rest;
             break;
         }
@@ -360,28 +360,28 @@ void ReadLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
         }
         }
     }
-    f.address = TrimSeparators(region + QLatin1Char(' ') + address);
+    f.address = trimSeparators(region + QLatin1Char(' ') + address);
     // "地址：张三 138… 浙江省…": name and phone written inside the address.
     if (!named && !phoned && !f.address.isEmpty())
-        ReadFree(f, std::exchange(f.address, QString()));
-    if (!TrimSeparators(free).isEmpty())
-        ReadFree(f, free);
-    if (!TrimSeparators(before).isEmpty())
-        ReadFree(f, before, f.address.isEmpty());
-    f.man = TakeNameExtension(f, f.man).trimmed();
+        readFree(f, std::exchange(f.address, QString()));
+    if (!trimSeparators(free).isEmpty())
+        readFree(f, free);
+    if (!trimSeparators(before).isEmpty())
+        readFree(f, before, f.address.isEmpty());
+    f.man = takeNameExtension(f, f.man).trimmed();
 }
 
-void SplitAddress(PastedAddress& r, QString address) {
+void splitAddress(PastedAddress& r, QString address) {
     static const QRegularExpression country(QStringLiteral("^\\s*中国(?:大陆)?\\s*"));
     address.remove(country);
-    Divisions::Region region = Divisions::Instance().Recognise(address);
+    Divisions::Region region = Divisions::instance().recognise(address);
     // A few words before the place ("我家的地址是江苏淮安…"): a province and its city
     // further on start the address there.
     for (qsizetype from = 1; region.consumed == 0 && from <= std::min<qsizetype>(address.size() - 2, 12);
          ++from) {
-        if (!Divisions::Instance().MayStartRegion(address[from]))
+        if (!Divisions::instance().mayStartRegion(address[from]))
             continue;
-        const Divisions::Region later = Divisions::Instance().Recognise(QStringView(address).mid(from));
+        const Divisions::Region later = Divisions::instance().recognise(QStringView(address).mid(from));
         if (!later.province.isEmpty() && !later.city.isEmpty()) {
             address = address.mid(from);
             region = later;
@@ -393,7 +393,7 @@ void SplitAddress(PastedAddress& r, QString address) {
     if (region.consumed > 0 && (rest.startsWith(QStringView(region.province).left(2)) ||
                                 rest.startsWith(QStringView(region.city).left(2)))) {
         const Divisions::Region again =
-            Divisions::Instance().Recognise(QStringView(address).mid(region.consumed));
+            Divisions::instance().recognise(QStringView(address).mid(region.consumed));
         if (again.province == region.province && again.city == region.city &&
             again.district == region.district)
             region.consumed += again.consumed;
@@ -402,13 +402,13 @@ void SplitAddress(PastedAddress& r, QString address) {
     r.city = region.city;
     r.town = region.district;
     r.townExpected = region.districtExpected;
-    r.address = TrimSeparators(address.mid(region.consumed));
+    r.address = trimSeparators(address.mid(region.consumed));
 }
 
 // The marketplace's comma form, name，mobile，[phone，]address[，postcode]; false when
 // the parts are not what the form says they are (the text is then read freely). Commas
 // inside the address are the address's own.
-bool ReadCommaForm(PastedAddress& r, const QString& pasted) {
+bool readCommaForm(PastedAddress& r, const QString& pasted) {
     QString text = pasted;
     text.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     QStringList parts = text.split(QChar(0xFF0C));
@@ -418,7 +418,7 @@ bool ReadCommaForm(PastedAddress& r, const QString& pasted) {
         return false;
     static const QRegularExpression digitsOnly(QStringLiteral("^[\\s\\d-]*$"));
     static const QRegularExpression postcode(QStringLiteral("^\\s*(\\d{6})?\\s*$"));
-    const std::optional<PhoneNumbers::Hit> phone = PhoneNumbers::Alone(parts[1]);
+    const std::optional<PhoneNumbers::Hit> phone = PhoneNumbers::alone(parts[1]);
     if (!phone || digitsOnly.match(parts[0]).hasMatch())
         return false; // an order number first, or no phone second: not this form
     qsizetype end = parts.size();
@@ -440,19 +440,19 @@ bool ReadCommaForm(PastedAddress& r, const QString& pasted) {
             box = hit.number;
     };
     if (end - from >= 2) {
-        const std::optional<PhoneNumbers::Hit> third = PhoneNumbers::Alone(parts[from]);
+        const std::optional<PhoneNumbers::Hit> third = PhoneNumbers::alone(parts[from]);
         if (!third && !parts[from].trimmed().isEmpty())
             return false;
         if (third)
             place(*third);
         ++from;
     }
-    QString address = TrimBlanks(parts.mid(from, end - from).join(QChar(0xFF0C)));
+    QString address = trimBlanks(parts.mid(from, end - from).join(QChar(0xFF0C)));
     // A comma left out between the phone and the address: the phone is no place name.
-    if (const QList<PhoneNumbers::Hit> hits = PhoneNumbers::Find(address);
+    if (const QList<PhoneNumbers::Hit> hits = PhoneNumbers::find(address);
         !hits.isEmpty() && hits.first().start == 0) {
         place(hits.first());
-        address = TrimBlanks(address.mid(hits.first().end));
+        address = trimBlanks(address.mid(hits.first().end));
     }
     if (address.isEmpty())
         return false;
@@ -462,35 +462,35 @@ bool ReadCommaForm(PastedAddress& r, const QString& pasted) {
     r.postCode = post;
     r.parsed = true;
     Found f{{}, r.mobile, {}, {}, {}};
-    if (const QString man = TakeNameExtension(f, r.man); man != r.man) {
+    if (const QString man = takeNameExtension(f, r.man); man != r.man) {
         r.man = man.trimmed();
         r.mobile = f.mobile;
     }
-    SplitAddress(r, address);
+    splitAddress(r, address);
     return true;
 }
 
 } // namespace
 
-PastedAddress PastedAddress::Parse(const QString& pasted) {
+PastedAddress PastedAddress::parse(const QString& pasted) {
     PastedAddress r;
     // Whatever was pasted, no control character reaches a field (nor, from there, a terminal).
-    const QString text = WithoutControls(pasted);
-    const QString folded = Fold(text);
-    const QList<LabelAt> labels = FindLabels(LabelScript(folded));
-    if (!IsLabelled(labels) && ReadCommaForm(r, text))
+    const QString text = withoutControls(pasted);
+    const QString folded = fold(text);
+    const QList<LabelAt> labels = findLabels(labelScript(folded));
+    if (!isLabelled(labels) && readCommaForm(r, text))
         return r;
     Found f;
-    const bool labelled = IsLabelled(labels);
+    const bool labelled = isLabelled(labels);
     if (labelled)
-        ReadLabelled(f, folded, labels);
+        readLabelled(f, folded, labels);
     else
-        ReadFree(f, folded);
+        readFree(f, folded);
     r.man = f.man;
     r.mobile = f.mobile;
     r.tel = f.tel;
     r.postCode = f.postCode;
-    SplitAddress(r, f.address);
+    splitAddress(r, f.address);
     // A dot or mark before the name is no part of it (".张三").
     static const QString marks = QStringLiteral(".。·•、,;:");
     while (!r.man.isEmpty() && marks.contains(r.man.front()))
@@ -502,7 +502,7 @@ PastedAddress PastedAddress::Parse(const QString& pasted) {
     return r;
 }
 
-QList<std::pair<QString, QString>> PastedAddress::Fields() const {
+QList<std::pair<QString, QString>> PastedAddress::fields() const {
     return {{QStringLiteral("Man"), man},
             {QStringLiteral("Mobile"), mobile},
             {QStringLiteral("Tel"), tel},
@@ -513,7 +513,7 @@ QList<std::pair<QString, QString>> PastedAddress::Fields() const {
             {QStringLiteral("Z"), town}};
 }
 
-QStringList PastedAddress::Missing() const {
+QStringList PastedAddress::missing() const {
     QStringList missing;
     if (man.trimmed().isEmpty())
         missing << QStringLiteral("联系人");
@@ -530,7 +530,7 @@ QStringList PastedAddress::Missing() const {
     return missing;
 }
 
-QStringList SplitOrders(const QString& text) {
+QStringList splitOrders(const QString& text) {
     QStringList orders;
     QStringList current;
     bool hasPhone = false;
@@ -545,27 +545,27 @@ QStringList SplitOrders(const QString& text) {
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString& original : lines.split(QLatin1Char('\n'))) {
-        const QString line = Fold(original);
+        const QString line = fold(original);
         if (line.trimmed().isEmpty()) {
             flush();
             continue;
         }
-        const QList<LabelAt> labels = FindLabels(line);
+        const QList<LabelAt> labels = findLabels(line);
         const bool nameLabel = !labels.isEmpty() && labels.first().kind == Kind::Name &&
-                               TrimSeparators(line.left(labels.first().start)).isEmpty();
-        const bool phone = !PhoneNumbers::Find(line).isEmpty();
+                               trimSeparators(line.left(labels.first().start)).isEmpty();
+        const bool phone = !PhoneNumbers::find(line).isEmpty();
         bool named = false;
         if (phone && labels.isEmpty()) {
             Found f;
-            const QString words = TakePhones(f, line).replace(NameExtension(), QStringLiteral(" "));
+            const QString words = takePhones(f, line).replace(nameExtension(), QStringLiteral(" "));
             for (const QString& word :
                  words.split(QRegularExpression(QStringLiteral("[\\s,;|]+")), Qt::SkipEmptyParts))
-                named = named || NameLike(word);
+                named = named || nameLike(word);
         }
         if ((nameLabel && (hasNameLabel || hasPhone)) || (phone && hasPhone && named)) {
             flush();
         } else if (phone && hasPhone && labels.isEmpty() && current.size() >= 2 &&
-                   NameLike(Fold(current.constLast()).trimmed())) {
+                   nameLike(fold(current.constLast()).trimmed())) {
             // "李四" on a line of its own, then the phone: the name begins the next order.
             const QString name = current.takeLast();
             flush();

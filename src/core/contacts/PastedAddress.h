@@ -27,17 +27,17 @@ struct PastedAddress {
     QString town;
     bool townExpected = false; // the city has districts, so one was to be found
 
-    static PastedAddress Parse(const QString& text);
+    static PastedAddress parse(const QString& text);
 
     // The parsed values by contact column suffix (Man, Mobile, Tel, A, PostCode, S, X, Z):
     // "R_" plus the suffix is the waybill field.
-    QList<std::pair<QString, QString>> Fields() const;
+    QList<std::pair<QString, QString>> fields() const;
     // Captions of the boxes the text left empty that a waybill needs ("联系人",
     // "手机号码", "省", "市/县", "镇/区", "收件地址"), in the order of the boxes.
-    QStringList Missing() const;
+    QStringList missing() const;
 };
 
 // Several orders pasted at once, one text per order: orders are separated by a blank
 // line, or begin with a line that names a receiver ("收货人：…") or gives a name and a
 // phone when the order before already has its phone.
-QStringList SplitOrders(const QString& text);
+QStringList splitOrders(const QString& text);

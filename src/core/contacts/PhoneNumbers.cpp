@@ -8,18 +8,18 @@ namespace {
 
 // What may follow a number to give its extension: "-1234", "转1234", "分机1234",
 // "[1234]", "（1234）".
-const QString& ExtensionPattern() {
+const QString& extensionPattern() {
     static const QString pattern = QStringLiteral("(?:\\s*(?:-|－|—|转|分机|ext\\.?|#)\\s*(\\d{3,6})(?![\\d*]"
                                                   ")|\\s*[\\[【(（]\\s*(\\d{3,6})\\s*[\\]】)）])?");
     return pattern;
 }
 
-QString Extension(const QRegularExpressionMatch& m, int first) {
+QString extension(const QRegularExpressionMatch& m, int first) {
     const QString a = m.captured(first);
     return a.isEmpty() ? m.captured(first + 1) : a;
 }
 
-QString DigitsOf(const QString& text) {
+QString digitsOf(const QString& text) {
     QString out;
     for (QChar c : text)
         if (c.isDigit() || c == QLatin1Char('*'))
@@ -27,7 +27,7 @@ QString DigitsOf(const QString& text) {
     return out;
 }
 
-bool Overlaps(const QList<Hit>& hits, qsizetype start, qsizetype end) {
+bool overlaps(const QList<Hit>& hits, qsizetype start, qsizetype end) {
     for (const Hit& h : hits)
         if (start < h.end && h.start < end)
             return true;
@@ -36,40 +36,40 @@ bool Overlaps(const QList<Hit>& hits, qsizetype start, qsizetype end) {
 
 } // namespace
 
-QString WithExtension(const QString& number, const QString& extension) {
+QString withExtension(const QString& number, const QString& extension) {
     return extension.isEmpty() ? number : number + QLatin1Char('-') + extension;
 }
 
-QList<Hit> Find(QStringView text) {
+QList<Hit> find(QStringView text) {
     static const QRegularExpression mobile(
         // The country code may stand in brackets: "(+86)13588889999".
         QStringLiteral(
             "(?<![\\d*])(?:[(（]?(?:\\+|00)?86[)）]?[\\s-]*)?(1[3-9]\\d(?:[\\s-]?[\\d*]){8})(?![\\d*])") +
-        ExtensionPattern());
+        extensionPattern());
     static const QRegularExpression landline(
         QStringLiteral("(?<![\\d*])(?:(?:\\+|00)86[\\s-]*)?[(（]?(010|02\\d|0[3-9]\\d{2})[)）]?[\\s-]*(\\d{3,"
                        "4}[\\s-]?\\d{4})(?![\\d*])") +
-        ExtensionPattern());
+        extensionPattern());
     QList<Hit> hits;
     for (auto it = mobile.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         hits.append({m.capturedStart(), m.capturedEnd(),
-                     WithExtension(DigitsOf(m.captured(1)), Extension(m, 2)), true});
+                     withExtension(digitsOf(m.captured(1)), extension(m, 2)), true});
     }
     for (auto it = landline.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const QString local = DigitsOf(m.captured(2));
-        if (local.size() < 7 || Overlaps(hits, m.capturedStart(), m.capturedEnd()))
+        const QString local = digitsOf(m.captured(2));
+        if (local.size() < 7 || overlaps(hits, m.capturedStart(), m.capturedEnd()))
             continue;
         hits.append({m.capturedStart(), m.capturedEnd(),
-                     WithExtension(m.captured(1) + QLatin1Char('-') + local, Extension(m, 3)), false});
+                     withExtension(m.captured(1) + QLatin1Char('-') + local, extension(m, 3)), false});
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.start < b.start; });
     return hits;
 }
 
-std::optional<Hit> Alone(const QString& value) {
-    const QList<Hit> hits = Find(value);
+std::optional<Hit> alone(const QString& value) {
+    const QList<Hit> hits = find(value);
     if (hits.size() != 1)
         return std::nullopt;
     static const QRegularExpression separators(QStringLiteral("^[\\s,，;；:：/、]*$"));
@@ -79,8 +79,8 @@ std::optional<Hit> Alone(const QString& value) {
     return h;
 }
 
-QString Normalise(const QString& value) {
-    const std::optional<Hit> hit = Alone(value);
+QString normalise(const QString& value) {
+    const std::optional<Hit> hit = alone(value);
     return hit ? hit->number : value;
 }
 

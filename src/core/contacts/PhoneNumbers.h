@@ -22,13 +22,13 @@ struct Hit {
 
 // Every number in the text, in order, none overlapping; digits that belong to a longer
 // run (an order number) are no number.
-QList<Hit> Find(QStringView text);
+QList<Hit> find(QStringView text);
 // The value of a phone column or box in the printed form when it holds exactly one
 // number and nothing else but separators; otherwise the value unchanged.
-QString Normalise(const QString& value);
+QString normalise(const QString& value);
 // The one number of a value that holds nothing else but separators; nullopt otherwise.
-std::optional<Hit> Alone(const QString& value);
+std::optional<Hit> alone(const QString& value);
 // "13800138000" + "1234" -> "13800138000-1234"; no extension: the number unchanged.
-QString WithExtension(const QString& number, const QString& extension);
+QString withExtension(const QString& number, const QString& extension);
 
 } // namespace PhoneNumbers

@@ -2,7 +2,7 @@
 
 namespace PostCode {
 
-QString Space(const QString& code, int spacing) {
+QString space(const QString& code, int spacing) {
     QString clean = code;
     clean.remove(QLatin1Char(' '));
     QString out;

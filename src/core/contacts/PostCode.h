@@ -4,5 +4,5 @@
 
 namespace PostCode {
 // Blanks removed, then `spacing` blanks between every two adjacent characters.
-QString Space(const QString& code, int spacing);
+QString space(const QString& code, int spacing);
 } // namespace PostCode

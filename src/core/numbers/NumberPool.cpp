@@ -12,49 +12,49 @@
 
 namespace NumberPool {
 
-QString Draw(QSqlDatabase db, bool quiet) {
-    const QString code = DrawMany(db, 1).value(0);
+QString draw(QSqlDatabase db, bool quiet) {
+    const QString code = drawMany(db, 1).value(0);
     if (code.isEmpty() && !quiet)
-        ShowInfo(QStringLiteral("自动获取编码失败，请确认有可用的编码"));
+        showInfo(QStringLiteral("自动获取编码失败，请确认有可用的编码"));
     return code;
 }
 
-QStringList DrawMany(QSqlDatabase db, int count) {
+QStringList drawMany(QSqlDatabase db, int count) {
     QStringList codes;
     // A station drawing at the same moment may take numbers this one picked (rows of the
     // same number are taken together): the rest are drawn again while any are free.
     for (int misses = 0; codes.size() < count && misses < 8;) {
         DbTransaction tx(db);
-        const QStringList taken = CodesTable::TakeFree(db, count - codes.size());
-        CodeHolds::Hold(db, taken);
-        tx.Commit();
+        const QStringList taken = CodesTable::takeFree(db, count - codes.size());
+        CodeHolds::hold(db, taken);
+        tx.commit();
         codes << taken;
         if (!taken.isEmpty())
             continue;
         ++misses;
-        if (!CodesTable::AnyFree(db))
+        if (!CodesTable::anyFree(db))
             break;
     }
     return codes;
 }
 
-void SetFlags(QSqlDatabase db, const QStringList& codes, const QString& flag) {
+void setFlags(QSqlDatabase db, const QStringList& codes, const QString& flag) {
     DbTransaction tx(db);
     for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice) {
         const QStringList slice = codes.mid(at, Database::ListSlice);
-        CodesTable::SetFlag(db, slice, flag);
+        CodesTable::setFlag(db, slice, flag);
         if (flag != QLatin1String("A"))
-            CodeHolds::Forget(db, slice);
+            CodeHolds::forget(db, slice);
     }
-    tx.Commit();
+    tx.commit();
 }
 
-void UseIfFree(QSqlDatabase db, const QStringList& codes) {
+void useIfFree(QSqlDatabase db, const QStringList& codes) {
     for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice)
-        CodesTable::UseFree(db, codes.mid(at, Database::ListSlice));
+        CodesTable::useFree(db, codes.mid(at, Database::ListSlice));
 }
 
-QString FlagText(const QString& flag) {
+QString flagText(const QString& flag) {
     const QString f = flag.toUpper();
     if (f == QLatin1String("N"))
         return QStringLiteral("未使用");
@@ -67,44 +67,44 @@ QString FlagText(const QString& flag) {
     return {};
 }
 
-void Clear() {
-    DbTransaction tx(Database::Instance()->Connection());
-    CodesTable::RemoveAll();
-    Database::Instance()->ResetAutoNumber(QStringLiteral("CODES"));
-    tx.Commit();
+void clear() {
+    DbTransaction tx(Database::instance()->connection());
+    CodesTable::removeAll();
+    Database::instance()->resetAutoNumber(QStringLiteral("CODES"));
+    tx.commit();
 }
 
-Imported Import(const MemDataSet& preview, const std::function<bool(int, int)>& progress) {
+Imported import(const MemDataSet& preview, const std::function<bool(int, int)>& progress) {
     Imported result;
-    const int code = preview.FieldIndex(QStringLiteral("编码"));
+    const int code = preview.fieldIndex(QStringLiteral("编码"));
     if (code < 0)
         throw AppError(QStringLiteral("表格的第一行没有“编码”这一列，未导入任何编码。"));
-    const QString now = Database::DateTimeText(Seam::Current().Now());
-    DbTransaction tx(Database::Instance()->Connection());
-    TableInserter codes(Database::Instance()->Connection(), QStringLiteral("CODES"),
+    const QString now = Database::dateTimeText(Seam::current().now());
+    DbTransaction tx(Database::instance()->connection());
+    TableInserter codes(Database::instance()->connection(), QStringLiteral("CODES"),
                         {"TP", "UPDATE", "FLAG", "CODE"});
-    const int total = preview.RecordCount();
+    const int total = preview.recordCount();
     for (int row = 0; row < total; ++row) {
         if (progress && row % 500 == 0 && !progress(row, total))
             return {};
-        const QString number = code < 0 ? QString() : preview.ValueAt(row, code).toString().trimmed();
+        const QString number = code < 0 ? QString() : preview.valueAt(row, code).toString().trimmed();
         if (number.isEmpty()) {
             ++result.skipped;
             continue;
         }
-        codes.Insert({0, now, QStringLiteral("N"), number});
+        codes.insert({0, now, QStringLiteral("N"), number});
         ++result.added;
     }
-    tx.Commit();
+    tx.commit();
     return result;
 }
 
-QString SkippedNote(int skipped) {
+QString skippedNote(int skipped) {
     return skipped > 0 ? QStringLiteral("%1 行编码为空，已跳过。").arg(skipped) : QString();
 }
 
-void RemoveRow(qint64 id) {
-    CodesTable::RemoveRow(id);
+void removeRow(qint64 id) {
+    CodesTable::removeRow(id);
 }
 
 } // namespace NumberPool

@@ -29,38 +29,38 @@ const QString KeptSuffix = QStringLiteral(".json");
 const QString DrawingSuffix = QStringLiteral(".drawing");
 const QString PrintingSuffix = QStringLiteral(".printing");
 
-QString Folder() {
-    return AppPaths::FilePath(QStringLiteral("unrecorded"));
+QString folder() {
+    return AppPaths::filePath(QStringLiteral("unrecorded"));
 }
 
-QString DatabaseInUse() {
-    const DbSettings settings = DbSettings::Current();
-    return settings.IsPostgres() ? settings.Url() : QStringLiteral("local");
+QString databaseInUse() {
+    const DbSettings settings = DbSettings::current();
+    return settings.isPostgres() ? settings.url() : QStringLiteral("local");
 }
 
-QString NewName() {
+QString newName() {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz-")) +
            QUuid::createUuid().toString(QUuid::Id128);
 }
 
-void Write(const QString& path, const QStringList& codes, const QList<QVariantMap>& bills) {
-    if (!AppPaths::MakeDir(Folder()))
-        throw AppError(QStringLiteral("无法创建文件夹 %1").arg(Folder()));
+void write(const QString& path, const QStringList& codes, const QList<QVariantMap>& bills) {
+    if (!AppPaths::makeDir(folder()))
+        throw AppError(QStringLiteral("无法创建文件夹 %1").arg(folder()));
     QJsonArray rows;
     for (const QVariantMap& bill : bills)
         rows << QJsonObject::fromVariantMap(bill);
-    const QJsonObject o{{QStringLiteral("database"), DatabaseInUse()},
-                        {QStringLiteral("holder"), CodeHolds::Self()},
+    const QJsonObject o{{QStringLiteral("database"), databaseInUse()},
+                        {QStringLiteral("holder"), CodeHolds::self()},
                         {QStringLiteral("codes"), QJsonArray::fromStringList(codes)},
                         {QStringLiteral("bills"), rows}};
-    AtomicFile::Write(
+    AtomicFile::write(
         path,
         [&o](const QString& temp) {
             QFile file(temp);
             return file.open(QIODevice::WriteOnly) &&
                    file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) >= 0 && file.flush();
         },
-        AppPaths::FileMode());
+        AppPaths::fileMode());
 }
 
 struct Kept {
@@ -74,18 +74,18 @@ enum class State { Kept, Drawing, Printing };
 
 // The prints of the database in use in that state, oldest first. A file this program cannot
 // read is left alone and never counted: it may hold a print, so it is not removed.
-QList<Kept> Files(State state) {
+QList<Kept> files(State state) {
     const QString suffix = state == State::Kept      ? KeptSuffix
                            : state == State::Drawing ? DrawingSuffix
                                                      : PrintingSuffix;
     QList<Kept> prints;
-    const QDir dir(Folder());
+    const QDir dir(folder());
     for (const QString& name : dir.entryList({QLatin1Char('*') + suffix}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
-        if (o.value(QStringLiteral("database")).toString() != DatabaseInUse())
+        if (o.value(QStringLiteral("database")).toString() != databaseInUse())
             continue;
         Kept kept{file.fileName(), o.value(QStringLiteral("holder")).toString(), {}, {}};
         for (const QJsonValue& code : o.value(QStringLiteral("codes")).toArray())
@@ -99,34 +99,34 @@ QList<Kept> Files(State state) {
 }
 
 // Whether the program that wrote a job is gone (then nobody else will finish it).
-bool Ended(QSqlDatabase db, const Kept& job) {
-    return !job.holder.isEmpty() && !CodeHolds::Alive(db, job.holder);
+bool ended(QSqlDatabase db, const Kept& job) {
+    return !job.holder.isEmpty() && !CodeHolds::alive(db, job.holder);
 }
 
 // What waits to be recorded: the kept prints and the printed jobs of programs that ended.
-QList<Kept> Waiting(QSqlDatabase db) {
-    QList<Kept> waiting = Files(State::Kept);
-    for (const Kept& job : Files(State::Printing))
-        if (Ended(db, job))
+QList<Kept> waiting(QSqlDatabase db) {
+    QList<Kept> waiting = files(State::Kept);
+    for (const Kept& job : files(State::Printing))
+        if (ended(db, job))
             waiting << job;
     return waiting;
 }
 
 // A cut-off commit may have gone through: the first waybill is then in the history
 // already, with its number, or with its print time and receiver when it has none.
-bool AlreadyRecorded(QSqlDatabase db, const QVariantMap& first) {
+bool alreadyRecorded(QSqlDatabase db, const QVariantMap& first) {
     const QString number = first.value(QStringLiteral("BillNo")).toString();
     if (!number.isEmpty())
-        return HistoryRows::HasNumberPrint(db, number, first.value(QStringLiteral("PrintTime")));
-    return HistoryRows::HasPrint(db, first.value(QStringLiteral("PrintTime")),
+        return HistoryRows::hasNumberPrint(db, number, first.value(QStringLiteral("PrintTime")));
+    return HistoryRows::hasPrint(db, first.value(QStringLiteral("PrintTime")),
                                  first.value(QStringLiteral("ModelID")),
                                  first.value(QStringLiteral("R_Man")).toString());
 }
 
-void Record(QSqlDatabase db, const Kept& kept) {
+void record(QSqlDatabase db, const Kept& kept) {
     DbTransaction tx(db);
-    NumberPool::SetFlags(db, kept.codes, QStringLiteral("Y"));
-    if (!kept.bills.isEmpty() && !AlreadyRecorded(db, kept.bills.first())) {
+    NumberPool::setFlags(db, kept.codes, QStringLiteral("Y"));
+    if (!kept.bills.isEmpty() && !alreadyRecorded(db, kept.bills.first())) {
         // Rows keep only the columns they fill.
         QStringList columns;
         for (const QVariantMap& bill : kept.bills)
@@ -136,24 +136,24 @@ void Record(QSqlDatabase db, const Kept& kept) {
         TableInserter bills(db, QStringLiteral("Bills"), columns);
         for (const QVariantMap& bill : kept.bills) {
             QVariantList values;
-            for (const QString& column : bills.Columns())
+            for (const QString& column : bills.columns())
                 values << bill.value(column);
-            bills.Insert(values);
+            bills.insert(values);
         }
     }
-    tx.Commit();
+    tx.commit();
 }
 
-qsizetype Count(const Kept& kept) {
+qsizetype count(const Kept& kept) {
     return std::max(kept.codes.size(), kept.bills.size());
 }
 
 } // namespace
 
-void Keep(const QStringList& codes, const QList<QVariantMap>& bills) {
+void keep(const QStringList& codes, const QList<QVariantMap>& bills) {
     if (codes.isEmpty() && bills.isEmpty())
         return;
-    Write(QDir(Folder()).filePath(NewName() + KeptSuffix), codes, bills);
+    write(QDir(folder()).filePath(newName() + KeptSuffix), codes, bills);
 }
 
 Job::Job(Job&& other) noexcept : m_path(std::exchange(other.m_path, QString())) {}
@@ -167,16 +167,16 @@ Job::~Job() {
     if (m_path.endsWith(DrawingSuffix))
         QFile::remove(m_path);
     else
-        KeepAside();
+        keepAside();
 }
 
-Job Job::Begin(const QStringList& codes, const QList<QVariantMap>& bills) {
+Job Job::begin(const QStringList& codes, const QList<QVariantMap>& bills) {
     // Other programs tell from its lock file that this one is still at work on it.
-    CodeHolds::Claim();
+    CodeHolds::claim();
     Job job;
-    const QString path = QDir(Folder()).filePath(NewName() + DrawingSuffix);
+    const QString path = QDir(folder()).filePath(newName() + DrawingSuffix);
     try {
-        Write(path, codes, bills);
+        write(path, codes, bills);
     } catch (const AppError& e) {
         throw AppError(QStringLiteral("无法在数据目录记下要打印的快递单，没有打印：%1").arg(e.text()));
     }
@@ -184,7 +184,7 @@ Job Job::Begin(const QStringList& codes, const QList<QVariantMap>& bills) {
     return job;
 }
 
-void Job::Handing() {
+void Job::handing() {
     if (m_path.isEmpty())
         return;
     const QString printing = m_path.chopped(DrawingSuffix.size()) + PrintingSuffix;
@@ -194,14 +194,14 @@ void Job::Handing() {
         qWarning("打印任务没能标记为已送出（%s）", qPrintable(m_path));
 }
 
-void Job::Handing(const QStringList& codes, const QList<QVariantMap>& bills) {
+void Job::handing(const QStringList& codes, const QList<QVariantMap>& bills) {
     if (m_path.isEmpty())
         return;
     const QString printing = m_path.chopped(DrawingSuffix.size()) + PrintingSuffix;
     // What was drawn replaces what was begun; if even that cannot be written, the begun
     // job (a superset) stands for it: more numbers used, never one on paper given back.
     try {
-        Write(printing, codes, bills);
+        write(printing, codes, bills);
         QFile::remove(m_path);
     } catch (const AppError&) {
         if (!QFile::rename(m_path, printing))
@@ -210,17 +210,17 @@ void Job::Handing(const QStringList& codes, const QList<QVariantMap>& bills) {
     m_path = printing;
 }
 
-void Job::Recorded() {
-    Drop();
+void Job::recorded() {
+    drop();
 }
 
-void Job::Drop() {
+void Job::drop() {
     if (!m_path.isEmpty())
         QFile::remove(m_path);
     m_path.clear();
 }
 
-void Job::KeepAside() {
+void Job::keepAside() {
     if (m_path.isEmpty())
         return;
     const QString kept = m_path.left(m_path.lastIndexOf(QLatin1Char('.'))) + KeptSuffix;
@@ -229,31 +229,31 @@ void Job::KeepAside() {
     m_path.clear();
 }
 
-int RecordKept(QSqlDatabase db) {
+int recordKept(QSqlDatabase db) {
     // Jobs a killed program was still drawing never reached a printer.
-    for (const Kept& job : Files(State::Drawing))
-        if (Ended(db, job))
+    for (const Kept& job : files(State::Drawing))
+        if (ended(db, job))
             QFile::remove(job.path);
     int recorded = 0;
-    for (const Kept& kept : Waiting(db)) {
-        Record(db, kept);
+    for (const Kept& kept : waiting(db)) {
+        record(db, kept);
         QFile::remove(kept.path);
-        recorded += int(Count(kept));
+        recorded += int(count(kept));
     }
     return recorded;
 }
 
-int Waiting() {
-    int waiting = 0;
-    for (const Kept& kept : Waiting(Database::Instance()->Connection()))
-        waiting += int(Count(kept));
-    return waiting;
+int waiting() {
+    int total = 0;
+    for (const Kept& kept : waiting(Database::instance()->connection()))
+        total += int(count(kept));
+    return total;
 }
 
-QSet<QString> CodesOnPaper() {
+QSet<QString> codesOnPaper() {
     QSet<QString> codes;
     for (State state : {State::Kept, State::Printing})
-        for (const Kept& kept : Files(state))
+        for (const Kept& kept : files(state))
             for (const QString& code : kept.codes)
                 codes.insert(code);
     return codes;

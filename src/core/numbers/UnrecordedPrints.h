@@ -16,7 +16,7 @@ namespace UnrecordedPrints {
 
 // Keeps one print aside: the numbers to mark used and the history rows (column -> value)
 // to write, for the database in use. Throws AppError when the file cannot be written.
-void Keep(const QStringList& codes, const QList<QVariantMap>& bills);
+void keep(const QStringList& codes, const QList<QVariantMap>& bills);
 
 // One print job of this program, from before its first page is drawn until it is recorded.
 class Job {
@@ -31,19 +31,19 @@ public:
 
     // Written before the pages are drawn. Throws AppError when it cannot be written (then
     // nothing may be sent).
-    static Job Begin(const QStringList& codes, const QList<QVariantMap>& bills);
+    static Job begin(const QStringList& codes, const QList<QVariantMap>& bills);
     // Just before the job is handed to the printer, all of it drawn: from now on it counts
     // as printed.
-    void Handing();
+    void handing();
     // The same with what was drawn of it, when the user stopped before its end.
-    void Handing(const QStringList& codes, const QList<QVariantMap>& bills);
+    void handing(const QStringList& codes, const QList<QVariantMap>& bills);
     // Recorded in the database: the file goes.
-    void Recorded();
+    void recorded();
     // The database refused its record: it waits for the next print or start.
-    void KeepAside();
+    void keepAside();
     // Nothing of it went out after all (nothing was drawn, or the output could not be made).
-    void Drop();
-    bool Active() const { return !m_path.isEmpty(); }
+    void drop();
+    bool active() const { return !m_path.isEmpty(); }
 
 private:
     QString m_path;
@@ -54,10 +54,10 @@ private:
 // (its commit was cut off but went through) is not written twice. Jobs a killed program
 // was still drawing are dropped. Prints of another database wait. Answers the waybills
 // recorded; stops at the first failure, keeping what is left.
-int RecordKept(QSqlDatabase db);
+int recordKept(QSqlDatabase db);
 // Waybills kept for the database in use.
-int Waiting();
+int waiting();
 // Numbers on paper that are not recorded yet: never to be given back to the pool.
-QSet<QString> CodesOnPaper();
+QSet<QString> codesOnPaper();
 
 } // namespace UnrecordedPrints

@@ -14,7 +14,7 @@ namespace AtomicFile {
 
 namespace {
 
-bool Sync(const QString& path, int flags) {
+bool sync(const QString& path, int flags) {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -24,33 +24,33 @@ bool Sync(const QString& path, int flags) {
 
 } // namespace
 
-QString TempPathFor(const QString& target) {
+QString tempPathFor(const QString& target) {
     const QFileInfo info(target);
     return QDir(info.absolutePath())
         .filePath(QStringLiteral(".%1.%2.part")
                       .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
 }
 
-bool Replace(const QString& temp, const QString& target) {
-    if (LiveFiles::Contains(target))
+bool replace(const QString& temp, const QString& target) {
+    if (LiveFiles::contains(target))
         return false;
-    if (!Sync(temp, O_RDONLY))
+    if (!sync(temp, O_RDONLY))
         return false;
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         return false;
     // The new name itself lasts only once the directory is on the disk.
-    Sync(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+    sync(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
     return true;
 }
 
-void Write(const QString& target, const std::function<bool(const QString& temp)>& write,
+void write(const QString& target, const std::function<bool(const QString& temp)>& write,
            QFileDevice::Permissions mode) {
-    LiveFiles::Refuse(target);
-    const QString temp = TempPathFor(target);
+    LiveFiles::refuse(target);
+    const QString temp = tempPathFor(target);
     bool ok = false;
     try {
         ok = write(temp) && (mode == QFileDevice::Permissions() || QFile::setPermissions(temp, mode)) &&
-             Replace(temp, target);
+             replace(temp, target);
     } catch (...) {
         QFile::remove(temp);
         throw;
@@ -61,13 +61,13 @@ void Write(const QString& target, const std::function<bool(const QString& temp)>
     }
 }
 
-void Write(const QString& target, const std::function<bool(QIODevice& out)>& write,
+void write(const QString& target, const std::function<bool(QIODevice& out)>& content,
            QFileDevice::Permissions mode) {
-    Write(
+    write(
         target,
-        [&write](const QString& temp) {
+        [&content](const QString& temp) {
             QFile file(temp);
-            if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.flush() ||
+            if (!file.open(QIODevice::WriteOnly) || !content(file) || !file.flush() ||
                 file.error() != QFileDevice::NoError)
                 return false;
             file.close();

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 FileLock::~FileLock() {
-    Release();
+    release();
 }
 
-bool FileLock::Take(const QString& path) {
-    Release();
+bool FileLock::take(const QString& path) {
+    release();
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -23,13 +23,13 @@ bool FileLock::Take(const QString& path) {
     return true;
 }
 
-void FileLock::Release() {
+void FileLock::release() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
 }
 
-bool FileLock::Held(const QString& path) {
+bool FileLock::held(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

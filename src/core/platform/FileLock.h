@@ -16,11 +16,11 @@ public:
 
     // Creates the file when missing and locks it; false when it cannot be made or another
     // program holds it.
-    bool Take(const QString& path);
+    bool take(const QString& path);
     // Lets go of the lock; the file stays.
-    void Release();
+    void release();
     // Whether a running program holds the lock on that file (false when there is no file).
-    static bool Held(const QString& path);
+    static bool held(const QString& path);
 
 private:
     int m_fd = -1;

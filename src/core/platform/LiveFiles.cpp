@@ -11,13 +11,13 @@ namespace LiveFiles {
 
 namespace {
 
-QString& Database() {
+QString& database() {
     static QString path;
     return path;
 }
 
 // Device and inode: the identity of a file whatever path names it.
-bool SameFile(const QString& a, const QString& b) {
+bool sameFile(const QString& a, const QString& b) {
     struct stat sa {};
     struct stat sb {};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
@@ -27,27 +27,27 @@ bool SameFile(const QString& a, const QString& b) {
 
 } // namespace
 
-void SetDatabase(const QString& path) {
-    Database() = path;
+void setDatabase(const QString& path) {
+    database() = path;
 }
 
-bool Contains(const QString& path) {
-    return Names(Database(), path);
+bool contains(const QString& path) {
+    return names(database(), path);
 }
 
-bool Names(const QString& db, const QString& path) {
+bool names(const QString& db, const QString& path) {
     if (db.isEmpty() || path.isEmpty())
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (const QString& live :
          {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"), db + QStringLiteral("-journal")})
-        if (absolute == QFileInfo(live).absoluteFilePath() || SameFile(path, live))
+        if (absolute == QFileInfo(live).absoluteFilePath() || sameFile(path, live))
             return true;
     return false;
 }
 
-void Refuse(const QString& path) {
-    if (Contains(path))
+void refuse(const QString& path) {
+    if (contains(path))
         throw AppError(
             QStringLiteral(
                 "%1 是程序正在使用的数据库文件，不能用来导入或导出，也不能被覆盖。请另选一个文件。")

@@ -10,13 +10,13 @@
 namespace LiveFiles {
 
 // The database file in use (and its companions); an empty path: none.
-void SetDatabase(const QString& path);
+void setDatabase(const QString& path);
 // Whether path names that database file or one of its companions, by any spelling:
 // another path, a symbolic or a hard link. Tells it without opening the file.
-bool Names(const QString& database, const QString& path);
+bool names(const QString& database, const QString& path);
 // The same for the database in use.
-bool Contains(const QString& path);
+bool contains(const QString& path);
 // Throws AppError naming the file when it is one of them.
-void Refuse(const QString& path);
+void refuse(const QString& path);
 
 } // namespace LiveFiles

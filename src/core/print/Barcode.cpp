@@ -7,7 +7,7 @@
 
 namespace Barcode {
 
-std::optional<Kind> KindOf(const QString& stored) {
+std::optional<Kind> kindOf(const QString& stored) {
     const QString s = stored.trimmed().toUpper();
     if (s == QLatin1String("CODE128"))
         return Kind::Code128;
@@ -18,7 +18,7 @@ std::optional<Kind> KindOf(const QString& stored) {
     return std::nullopt;
 }
 
-QString StoredName(Kind kind) {
+QString storedName(Kind kind) {
     switch (kind) {
     case Kind::Code128:
         return QStringLiteral("CODE128");
@@ -30,7 +30,7 @@ QString StoredName(Kind kind) {
     return {};
 }
 
-Symbol Encode(Kind kind, const QString& text) {
+Symbol encode(Kind kind, const QString& text) {
     Symbol out;
     if (text.isEmpty()) {
         out.error = QStringLiteral("没有内容");
@@ -68,8 +68,8 @@ Symbol Encode(Kind kind, const QString& text) {
     return out;
 }
 
-double ModuleSize(const Symbol& symbol, const QSizeF& room, const Grid& grid) {
-    if (!symbol.IsValid() || grid.dot <= 0)
+double moduleSize(const Symbol& symbol, const QSizeF& room, const Grid& grid) {
+    if (!symbol.isValid() || grid.dot <= 0)
         return 0;
     double fit = room.width() / symbol.columns;
     if (!symbol.linear)
@@ -78,8 +78,8 @@ double ModuleSize(const Symbol& symbol, const QSizeF& room, const Grid& grid) {
     return module + 1e-9 >= grid.minModule ? module : 0;
 }
 
-bool Paint(QPainter& painter, const QRectF& room, const Symbol& symbol, const Grid& grid) {
-    const double module = ModuleSize(symbol, room.size(), grid);
+bool paint(QPainter& painter, const QRectF& room, const Symbol& symbol, const Grid& grid) {
+    const double module = moduleSize(symbol, room.size(), grid);
     if (module <= 0)
         return false;
     const double width = module * symbol.columns;
@@ -95,12 +95,12 @@ bool Paint(QPainter& painter, const QRectF& room, const Symbol& symbol, const Gr
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int r = 0; r < symbol.rows; ++r) {
         for (int c = 0; c < symbol.columns;) {
-            if (!symbol.At(r, c)) {
+            if (!symbol.at(r, c)) {
                 ++c;
                 continue;
             }
             int end = c;
-            while (end < symbol.columns && symbol.At(r, end))
+            while (end < symbol.columns && symbol.at(r, end))
                 ++end;
             painter.drawRect(QRectF(left + c * module, top + r * rowHeight, (end - c) * module, rowHeight));
             c = end;

@@ -13,8 +13,8 @@ namespace Barcode {
 
 enum class Kind { Code128, QR, PDF417 };
 // "CODE128", "QR", "PDF417" (any case); nothing for anything else.
-std::optional<Kind> KindOf(const QString& stored);
-QString StoredName(Kind kind);
+std::optional<Kind> kindOf(const QString& stored);
+QString storedName(Kind kind);
 
 struct Symbol {
     int rows = 0;
@@ -22,10 +22,10 @@ struct Symbol {
     bool linear = false;   // one row of bars, as high as the room
     QVector<bool> modules; // rows × columns, row by row
     QString error;         // why the text cannot be encoded
-    bool IsValid() const { return error.isEmpty() && rows > 0 && columns > 0; }
-    bool At(int row, int column) const { return modules[row * columns + column]; }
+    bool isValid() const { return error.isEmpty() && rows > 0 && columns > 0; }
+    bool at(int row, int column) const { return modules[row * columns + column]; }
 };
-Symbol Encode(Kind kind, const QString& text);
+Symbol encode(Kind kind, const QString& text);
 
 // The grid modules snap to: a dot of this many device pixels, and a module never thinner
 // than minModule device pixels.
@@ -34,9 +34,9 @@ struct Grid {
     double minModule = 1;
 };
 // The module size the symbol takes in that room, or 0 when it cannot fit.
-double ModuleSize(const Symbol& symbol, const QSizeF& room, const Grid& grid);
+double moduleSize(const Symbol& symbol, const QSizeF& room, const Grid& grid);
 // The symbol centred in the room at that module size. False (nothing drawn) when it
 // cannot fit.
-bool Paint(QPainter& painter, const QRectF& room, const Symbol& symbol, const Grid& grid);
+bool paint(QPainter& painter, const QRectF& room, const Symbol& symbol, const Grid& grid);
 
 } // namespace Barcode

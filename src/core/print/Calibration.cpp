@@ -8,17 +8,17 @@
 #include <QStringList>
 #include <cmath>
 
-QTransform Calibration::Transform(double dpi) const {
+QTransform Calibration::transform(double dpi) const {
     QTransform t;
     t.translate(dxMm / 25.4 * dpi, dyMm / 25.4 * dpi);
     t.scale(sxPercent / 100.0, syPercent / 100.0);
     return t;
 }
 
-Calibration Calibration::Corrected(const Calibration& printedWith, QPointF a, QPointF b, QPointF ma,
+Calibration Calibration::corrected(const Calibration& printedWith, QPointF a, QPointF b, QPointF ma,
                                    QPointF mb) {
-    const Calibration landed = FromMeasured(a, b, ma, mb);
-    if (const QString problem = landed.Problem(); !problem.isEmpty())
+    const Calibration landed = fromMeasured(a, b, ma, mb);
+    if (const QString problem = landed.problem(); !problem.isEmpty())
         throw AppError(QStringLiteral("量出的位置算出的校准值不合理（%1），请重新量一遍。").arg(problem));
     // On paper m = S·(s1·q + d1) + D for the printer's S, D; the new calibration s2, d2
     // makes S·(s2·q + d2) + D = q.
@@ -31,8 +31,8 @@ Calibration Calibration::Corrected(const Calibration& printedWith, QPointF a, QP
             scale(printedWith.sxPercent, landed.sxPercent), scale(printedWith.syPercent, landed.syPercent)};
 }
 
-QString Calibration::Describe() const {
-    const Calibration c = Rounded();
+QString Calibration::describe() const {
+    const Calibration c = rounded();
     QStringList parts;
     auto mm = [](double v) { return QString::number(std::abs(v), 'f', 1); };
     if (c.dxMm != 0)
@@ -48,7 +48,7 @@ QString Calibration::Describe() const {
     return parts.isEmpty() ? QStringLiteral("不移动，不缩放") : parts.join(QStringLiteral("，"));
 }
 
-QString Calibration::Problem() const {
+QString Calibration::problem() const {
     auto inRange = [](double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; };
     if (!inRange(dxMm, -50, 50) || !inRange(dyMm, -50, 50))
         return QStringLiteral("偏移必须在 -50 到 50 毫米之间");
@@ -57,37 +57,37 @@ QString Calibration::Problem() const {
     return {};
 }
 
-Calibration Calibration::Rounded() const {
+Calibration Calibration::rounded() const {
     auto tenth = [](double v) { return std::round(v * 10) / 10; };
     return {tenth(dxMm), tenth(dyMm), tenth(sxPercent), tenth(syPercent)};
 }
 
-Calibration Calibration::Load(QSqlDatabase db, const QString& printer, int templateId) {
-    const auto stored = CalibrationRows::Read(db, printer, templateId);
+Calibration Calibration::load(QSqlDatabase db, const QString& printer, int templateId) {
+    const auto stored = CalibrationRows::read(db, printer, templateId);
     if (!stored)
         return {};
     return {(*stored)[0], (*stored)[1], (*stored)[2], (*stored)[3]};
 }
 
-QStringList Calibration::KnownPrinters(QSqlDatabase db) {
-    return CalibrationRows::Printers(db);
+QStringList Calibration::knownPrinters(QSqlDatabase db) {
+    return CalibrationRows::printers(db);
 }
 
-QList<int> Calibration::TemplatesOf(QSqlDatabase db, const QString& printer) {
-    return CalibrationRows::TemplatesOf(db, printer);
+QList<int> Calibration::templatesOf(QSqlDatabase db, const QString& printer) {
+    return CalibrationRows::templatesOf(db, printer);
 }
 
-void Calibration::Save(QSqlDatabase db, const QString& printer, int templateId,
+void Calibration::save(QSqlDatabase db, const QString& printer, int templateId,
                        const Calibration& calibration) {
-    const Calibration c = calibration.Rounded();
-    if (const QString problem = c.Problem(); !problem.isEmpty())
+    const Calibration c = calibration.rounded();
+    if (const QString problem = c.problem(); !problem.isEmpty())
         throw AppError(problem);
     DbTransaction tx(db);
-    CalibrationRows::Write(db, printer, templateId, {c.dxMm, c.dyMm, c.sxPercent, c.syPercent});
-    tx.Commit();
+    CalibrationRows::write(db, printer, templateId, {c.dxMm, c.dyMm, c.sxPercent, c.syPercent});
+    tx.commit();
 }
 
-Calibration Calibration::FromMeasured(QPointF a, QPointF b, QPointF ma, QPointF mb) {
+Calibration Calibration::fromMeasured(QPointF a, QPointF b, QPointF ma, QPointF mb) {
     Calibration c;
     if (b.x() != a.x())
         c.sxPercent = (mb.x() - ma.x()) / (b.x() - a.x()) * 100;
@@ -95,5 +95,5 @@ Calibration Calibration::FromMeasured(QPointF a, QPointF b, QPointF ma, QPointF 
         c.syPercent = (mb.y() - ma.y()) / (b.y() - a.y()) * 100;
     c.dxMm = ma.x() - a.x() * c.sxPercent / 100;
     c.dyMm = ma.y() - a.y() * c.syPercent / 100;
-    return c.Rounded();
+    return c.rounded();
 }

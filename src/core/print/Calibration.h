@@ -14,30 +14,30 @@ struct Calibration {
     double sxPercent = 100;
     double syPercent = 100;
 
-    bool IsIdentity() const { return dxMm == 0 && dyMm == 0 && sxPercent == 100 && syPercent == 100; }
+    bool isIdentity() const { return dxMm == 0 && dyMm == 0 && sxPercent == 100 && syPercent == 100; }
     // Report pixels to device pixels of a device at that resolution.
-    QTransform Transform(double dpi) const;
+    QTransform transform(double dpi) const;
     // Values outside what a printer can be off (offsets beyond ±50 mm, scales beyond
     // 90-110 %): the message; else empty.
-    QString Problem() const;
+    QString problem() const;
     // Rounded to the steps the program keeps (0.1 mm, 0.1 %).
-    Calibration Rounded() const;
+    Calibration rounded() const;
 
-    static Calibration Load(QSqlDatabase db, const QString& printer, int templateId);
+    static Calibration load(QSqlDatabase db, const QString& printer, int templateId);
     // The printers calibrated so far, by name.
-    static QStringList KnownPrinters(QSqlDatabase db);
+    static QStringList knownPrinters(QSqlDatabase db);
     // The templates (IDs) calibrated for that printer, lowest first.
-    static QList<int> TemplatesOf(QSqlDatabase db, const QString& printer);
+    static QList<int> templatesOf(QSqlDatabase db, const QString& printer);
     // One transaction; throws AppError with Problem() when out of range.
-    static void Save(QSqlDatabase db, const QString& printer, int templateId, const Calibration& calibration);
+    static void save(QSqlDatabase db, const QString& printer, int templateId, const Calibration& calibration);
     // From two crosshairs printed at nominal positions a and b (mm from the page's corner)
     // and measured on paper at ma and mb.
-    static Calibration FromMeasured(QPointF a, QPointF b, QPointF ma, QPointF mb);
+    static Calibration fromMeasured(QPointF a, QPointF b, QPointF ma, QPointF mb);
     // The calibration that puts the sheet where it is drawn, from the crosshairs measured on
     // a sheet printed with printedWith: the printer's own error is what is left once the
     // calibration it went out with is taken off. AppError when the measures make no sense.
-    static Calibration Corrected(const Calibration& printedWith, QPointF a, QPointF b, QPointF ma,
+    static Calibration corrected(const Calibration& printedWith, QPointF a, QPointF b, QPointF ma,
                                  QPointF mb);
     // "右 1.5 毫米，上 0.5 毫米，横向 99.0%", or "不移动，不缩放".
-    QString Describe() const;
+    QString describe() const;
 };

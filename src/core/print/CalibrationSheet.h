@@ -13,9 +13,9 @@ class WaybillTemplate;
 // right shows the calibration is right.
 namespace CalibrationSheet {
 // The crosshairs, in millimetres from the paper's top left corner.
-QPointF CrossA();
-QPointF CrossB(const WaybillTemplate& model);
+QPointF crossA();
+QPointF crossB(const WaybillTemplate& model);
 // printer: the name the calibration is kept for, shown on the sheet with it.
-ReportPage Compose(const WaybillTemplate& model, const Calibration& applied = {},
+ReportPage compose(const WaybillTemplate& model, const Calibration& applied = {},
                    const QString& printer = {});
 } // namespace CalibrationSheet

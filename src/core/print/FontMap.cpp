@@ -7,7 +7,7 @@ namespace FontMap {
 
 namespace {
 
-const QHash<QString, QString>& Mapping() {
+const QHash<QString, QString>& mapping() {
     // Liberation fonts share Arial's, Times New Roman's and Courier New's metrics; AR PL
     // UMing is a Song (宋体) face, WenQuanYi Micro Hei a Hei (黑体) face.
     static const QHash<QString, QString> map{
@@ -28,8 +28,8 @@ const QHash<QString, QString>& Mapping() {
 
 } // namespace
 
-QString Family(const QString& storedName) {
-    const QString mapped = Mapping().value(storedName.trimmed().toLower());
+QString family(const QString& storedName) {
+    const QString mapped = mapping().value(storedName.trimmed().toLower());
     if (mapped.isEmpty())
         return storedName;
     static QHash<QString, bool> installed;
@@ -39,8 +39,8 @@ QString Family(const QString& storedName) {
     return *it ? mapped : storedName;
 }
 
-QFont Font(const QString& storedName) {
-    QFont font(Family(storedName));
+QFont font(const QString& storedName) {
+    QFont font(family(storedName));
     return font;
 }
 

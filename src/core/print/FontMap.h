@@ -9,7 +9,7 @@
 namespace FontMap {
 // The family to use for a font name a template stores; the name itself when there is no
 // mapping or the mapped family is not installed.
-QString Family(const QString& storedName);
+QString family(const QString& storedName);
 // A font of that stored name, mapped.
-QFont Font(const QString& storedName);
+QFont font(const QString& storedName);
 } // namespace FontMap

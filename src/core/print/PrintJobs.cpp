@@ -6,30 +6,30 @@
 
 namespace PrintJobs {
 
-Barcode::Grid Bars(const QPrinter& printer) {
+Barcode::Grid bars(const QPrinter& printer) {
     const double dpi = printer.resolution();
-    return printer.outputFormat() == QPrinter::PdfFormat ? ReportRenderer::ThermalGrid(dpi)
-                                                         : ReportRenderer::PrinterGrid(dpi);
+    return printer.outputFormat() == QPrinter::PdfFormat ? ReportRenderer::thermalGrid(dpi)
+                                                         : ReportRenderer::printerGrid(dpi);
 }
 
-bool SplitEnabled() {
+bool splitEnabled() {
     return Options::SplitJobs.read();
 }
 
-int RecordsPerJob(const ReportPage& page, bool toPrinter, bool split) {
-    const int records = page.PageCount();
+int recordsPerJob(const ReportPage& page, bool toPrinter, bool split) {
+    const int records = page.pageCount();
     const int copies = std::max(1, page.copies);
     if (!toPrinter || !split || records * copies <= MaxPages)
         return std::max(1, records);
     return std::max(1, MaxPages / copies);
 }
 
-int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
+int send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progress& progress,
          QList<ReportRenderer::Cut>* cuts, std::optional<Barcode::Grid> bars, JobRecorder* recorder) {
-    const int records = page.PageCount();
+    const int records = page.pageCount();
     const int copies = std::max(1, page.copies);
     const int sheets = records * copies;
-    const int perJob = RecordsPerJob(page, printer.outputFormat() == QPrinter::NativeFormat, SplitEnabled());
+    const int perJob = recordsPerJob(page, printer.outputFormat() == QPrinter::NativeFormat, splitEnabled());
     const QString name = printer.docName();
     int sent = 0;
     bool stopped = false;
@@ -37,7 +37,7 @@ int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progre
         const int count = std::min(perJob, records - sent);
         if (perJob < records)
             printer.setDocName(QStringLiteral("%1（第 %2-%3 张）").arg(name).arg(sent + 1).arg(sent + count));
-        if (recorder && !recorder->Starting(sent, count)) {
+        if (recorder && !recorder->starting(sent, count)) {
             stopped = true;
             break;
         }
@@ -60,15 +60,15 @@ int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progre
                 }
                 if (c == 0)
                     ++painted;
-                ReportRenderer::PaintPage(painter, page, sent + r, dpi, true, c == 0 ? cuts : nullptr, bars);
+                ReportRenderer::paintPage(painter, page, sent + r, dpi, true, c == 0 ? cuts : nullptr, bars);
             }
         }
         // What was painted goes out when the job ends, cancelled or not: it counts.
         if (recorder)
-            recorder->Handing(sent, painted);
+            recorder->handing(sent, painted);
         if (painter.isActive() && !painter.end())
             stopped = true;
-        if (recorder && !recorder->Handed(sent, painted))
+        if (recorder && !recorder->handed(sent, painted))
             stopped = true;
         sent += painted;
     }
@@ -78,14 +78,14 @@ int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progre
     return sent;
 }
 
-int SendTo(const QString& printerName, const ReportPage& page, const ReportRenderer::Progress& progress,
+int sendTo(const QString& printerName, const ReportPage& page, const ReportRenderer::Progress& progress,
            QList<ReportRenderer::Cut>* cuts, JobRecorder* recorder) {
     QPrinter device(QPrinter::HighResolution);
     device.setPrinterName(printerName);
     device.setDocName(QStringLiteral("快递单"));
     device.setFullPage(true);
-    device.setPageLayout(QPageLayout(ReportRenderer::PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-    return Send(device, page, progress, cuts, Bars(device), recorder);
+    device.setPageLayout(QPageLayout(ReportRenderer::pageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
+    return send(device, page, progress, cuts, bars(device), recorder);
 }
 
 } // namespace PrintJobs

@@ -19,39 +19,39 @@ class JobRecorder {
 public:
     virtual ~JobRecorder() = default;
     // Before the printer is chosen: false when nothing is to be printed after all.
-    virtual bool Prepare() { return true; }
+    virtual bool prepare() { return true; }
     // Records [first, first + count) are about to be drawn as one job; false stops the
     // print before anything of it is drawn.
-    virtual bool Starting(int first, int count) = 0;
+    virtual bool starting(int first, int count) = 0;
     // The job, with the records [first, first + count) drawn, is about to be handed to the
     // printer (count may be less than begun when the user stopped, or 0: nothing drawn).
-    virtual void Handing(int first, int count) = 0;
+    virtual void handing(int first, int count) = 0;
     // The job was handed to the printer (or its hand-over failed after it was drawn: it
     // may have gone out, and counts as printed). False stops the print.
-    virtual bool Handed(int first, int count) = 0;
+    virtual bool handed(int first, int count) = 0;
     // What the user should be told once the print is over; empty: nothing.
-    virtual QString Outcome() const { return {}; }
+    virtual QString outcome() const { return {}; }
 };
 
 // The dot grid of barcode modules on that printer (a PDF ends up on some printer: its bars
 // keep to a thermal printer's dots).
-Barcode::Grid Bars(const QPrinter& printer);
+Barcode::Grid bars(const QPrinter& printer);
 
 // config.ini [option] SplitJobs: "Y" (default) or "N".
-bool SplitEnabled();
+bool splitEnabled();
 // Records per job: every record in one job unless splitting is on, the output is a
 // printer (not a file) and the sheets exceed MaxPages; never less than one record.
-int RecordsPerJob(const ReportPage& page, bool toPrinter, bool split);
+int recordsPerJob(const ReportPage& page, bool toPrinter, bool split);
 
 // The records [0, n) that went out: all of them, or those sent before the cancel or the
 // failure. Progress counts the sheets of the whole batch; answering false cancels.
-int Send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progress& progress = {},
+int send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progress& progress = {},
          QList<ReportRenderer::Cut>* cuts = nullptr, std::optional<Barcode::Grid> bars = {},
          JobRecorder* recorder = nullptr);
 
 // Every sheet of the page onto that installed printer, on paper of the page's size, as
 // Send does (the printer's own dot grid for the bars).
-int SendTo(const QString& printerName, const ReportPage& page, const ReportRenderer::Progress& progress = {},
+int sendTo(const QString& printerName, const ReportPage& page, const ReportRenderer::Progress& progress = {},
            QList<ReportRenderer::Cut>* cuts = nullptr, JobRecorder* recorder = nullptr);
 
 } // namespace PrintJobs

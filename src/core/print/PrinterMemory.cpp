@@ -7,27 +7,27 @@ namespace PrinterMemory {
 namespace {
 const QString Ini = QStringLiteral("config.ini");
 const QString Section = QStringLiteral("printer");
-QString Key(int templateId) {
+QString key(int templateId) {
     return QStringLiteral("Model%1").arg(templateId);
 }
 } // namespace
 
-QString PrinterFor(int templateId) {
-    return ReadIniStr(Ini, Section, Key(templateId), QString());
+QString printerFor(int templateId) {
+    return readIniStr(Ini, Section, key(templateId), QString());
 }
 
-void Remember(int templateId, const QString& printer) {
-    if (PrinterFor(templateId) != printer)
-        WriteIniStr(Ini, Section, Key(templateId), printer);
+void remember(int templateId, const QString& printer) {
+    if (printerFor(templateId) != printer)
+        writeIniStr(Ini, Section, key(templateId), printer);
 }
 
-bool Direct(int templateId) {
-    return ReadIniStr(Ini, Section, Key(templateId) + QStringLiteral(".Direct"), QStringLiteral("N")) ==
+bool direct(int templateId) {
+    return readIniStr(Ini, Section, key(templateId) + QStringLiteral(".Direct"), QStringLiteral("N")) ==
            QLatin1String("Y");
 }
 
-void SetDirect(int templateId, bool direct) {
-    WriteIniStr(Ini, Section, Key(templateId) + QStringLiteral(".Direct"),
+void setDirect(int templateId, bool direct) {
+    writeIniStr(Ini, Section, key(templateId) + QStringLiteral(".Direct"),
                 direct ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 

@@ -17,11 +17,11 @@ namespace ReportComposer {
 
 namespace {
 
-ReportFont FontOf(const ItemSettings& s) {
+ReportFont fontOf(const ItemSettings& s) {
     ReportFont f;
     f.family = s.fontName.value_or(QStringLiteral("Arial"));
     f.pointSize = s.fontSize.value_or(12);
-    f.color = StoredColor::ToQColor(s.fontColor.value_or(StoredColor::clBlack));
+    f.color = StoredColor::toQColor(s.fontColor.value_or(StoredColor::clBlack));
     f.bold = s.bold;
     f.italic = s.italic;
     f.underline = s.underline;
@@ -29,11 +29,11 @@ ReportFont FontOf(const ItemSettings& s) {
     return f;
 }
 
-ReportObject TextObject(const ItemSettings& s, int dx, int dy) {
+ReportObject textObject(const ItemSettings& s, int dx, int dy) {
     ReportObject o;
     o.name = QStringLiteral("memo_") + s.section;
-    o.font = FontOf(s);
-    o.alignment = ItemSettingsText::AlignmentOf(s.alignment);
+    o.font = fontOf(s);
+    o.alignment = ItemSettingsText::alignmentOf(s.alignment);
     o.bounds = QRect(dx + s.left, dy + s.top, s.width, s.height);
     o.autoShrink = s.autoShrink;
     o.rotate = s.rotate;
@@ -47,15 +47,15 @@ ReportObject TextObject(const ItemSettings& s, int dx, int dy) {
 
 } // namespace
 
-int OffsetPixels(int mm) {
+int offsetPixels(int mm) {
     return int(std::ceil(mm * 3.8));
 }
 
-ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& items,
+ReportPage compose(const WaybillTemplate& model, const QList<ItemSettings>& items,
                    const MemDataSet* dataSet) {
-    WaybillTemplate::CheckPaperSize(model.PageWidthCm, model.PageHeightCm);
+    WaybillTemplate::checkPaperSize(model.PageWidthCm, model.PageHeightCm);
     // Shifted off the paper, every value would be printed nowhere.
-    if (const QString problem = WaybillTemplate::OffsetProblem(model.OffsetLeftMm, model.OffsetTopMm);
+    if (const QString problem = WaybillTemplate::offsetProblem(model.OffsetLeftMm, model.OffsetTopMm);
         !problem.isEmpty())
         throw AppError(problem);
     ReportPage page;
@@ -68,11 +68,11 @@ ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& item
     back.picture = model.Picture;
     back.printable = false;
     page.objects.append(back);
-    page.widthMm = WaybillTemplate::PaperMm(model.PageWidthCm);
-    page.heightMm = WaybillTemplate::PaperMm(model.PageHeightCm);
+    page.widthMm = WaybillTemplate::paperMm(model.PageWidthCm);
+    page.heightMm = WaybillTemplate::paperMm(model.PageHeightCm);
 
-    const int dy = OffsetPixels(model.OffsetTopMm);
-    const int dx = OffsetPixels(model.OffsetLeftMm);
+    const int dy = offsetPixels(model.OffsetTopMm);
+    const int dx = offsetPixels(model.OffsetLeftMm);
     // The last number item draws the numbers, as the waybill's number keeper finds it.
     qsizetype numberItem = -1;
     for (qsizetype i = 0; i < items.size(); ++i)
@@ -82,7 +82,7 @@ ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& item
         const ItemSettings& s = items[i];
         const qsizetype before = page.objects.size();
         if (s.type == QLatin1String("C")) {
-            ReportObject o = TextObject(s, dx, dy);
+            ReportObject o = textObject(s, dx, dy);
             o.kind = ReportObject::Kind::Text; // a tick, never a barcode
             o.dataField = s.fieldName;
             o.font.pointSize = 16;
@@ -90,9 +90,9 @@ ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& item
             o.bounds = QRect(dx + s.left - 12, dy + s.top - 10, 24, 24);
             page.objects.append(o);
         } else if (s.type == QLatin1String("L")) {
-            ReportObject o = TextObject(s, dx, dy);
+            ReportObject o = textObject(s, dx, dy);
             o.text = s.caption;
-            if (s.dataType == 1 && dataSet && dataSet->HasField(s.fieldCopy))
+            if (s.dataType == 1 && dataSet && dataSet->hasField(s.fieldCopy))
                 o.dataField = s.fieldCopy;
             o.number = i == numberItem;
             page.objects.append(o);
@@ -102,13 +102,13 @@ ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& item
             o.name = QStringLiteral("Img_") + s.section;
             o.bounds = QRect(dx + s.left, dy + s.top, s.width, s.height);
             o.rotate = s.rotate;
-            if (!s.text.isEmpty() && QFileInfo::exists(s.text) && !LiveFiles::Contains(s.text))
+            if (!s.text.isEmpty() && QFileInfo::exists(s.text) && !LiveFiles::contains(s.text))
                 o.picture = QImage(s.text);
             page.objects.append(o);
         } else if (s.type == QLatin1String("E") && !s.fieldName.isEmpty()) {
-            ReportObject o = TextObject(s, dx, dy);
+            ReportObject o = textObject(s, dx, dy);
             o.dataField = s.fieldName;
-            if (PickKindOf(s.fieldName) == QLatin1String("P"))
+            if (pickKindOf(s.fieldName) == QLatin1String("P"))
                 o.font.family = QStringLiteral("MS Sans Serif");
             page.objects.append(o);
         }
@@ -118,11 +118,11 @@ ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& item
     return page;
 }
 
-QList<ItemSettings> ItemsOf(const WaybillTemplate& model, const MemDataSet* records) {
+QList<ItemSettings> itemsOf(const WaybillTemplate& model, const MemDataSet* records) {
     QList<ItemSettings> items;
     const int templateSize = model.FontSize > 0 ? model.FontSize : 12;
-    for (ItemSettings s : model.ReadItemSettings()) {
-        if (!s.IsItem())
+    for (ItemSettings s : model.readItemSettings()) {
+        if (!s.isItem())
             continue; // the surface builds no control for it
         if (s.type == QLatin1String("C")) {
             // A tick box keeps the application's font: its section's font is not applied.
@@ -136,7 +136,7 @@ QList<ItemSettings> ItemsOf(const WaybillTemplate& model, const MemDataSet* reco
             s.fontName = s.fontName.value_or(QStringLiteral("Arial"));
             s.fontSize = s.fontSize.value_or(templateSize);
             s.fontColor = s.fontColor.value_or(StoredColor::clBlue);
-            if (s.type == QLatin1String("E") && !(records && records->HasField(s.fieldName)))
+            if (s.type == QLatin1String("E") && !(records && records->hasField(s.fieldName)))
                 s.fieldName.clear();
         }
         items.append(s);
@@ -144,9 +144,9 @@ QList<ItemSettings> ItemsOf(const WaybillTemplate& model, const MemDataSet* reco
     return items;
 }
 
-ReportPage ComposeRecords(const WaybillTemplate& model, const MemDataSet* records,
+ReportPage composeRecords(const WaybillTemplate& model, const MemDataSet* records,
                           const QStringList& numbers) {
-    ReportPage page = Compose(model, ItemsOf(model, records), records);
+    ReportPage page = compose(model, itemsOf(model, records), records);
     page.numbers = numbers;
     return page;
 }

@@ -15,19 +15,19 @@ namespace ReportComposer {
 // Tick boxes are bound to their field, which the caller has set to "√" or "".
 // A fixed-text item copying a field of the records shows that field record by record; the
 // template's number item, when it is a fixed-text item, shows page.numbers.
-ReportPage Compose(const WaybillTemplate& model, const QList<ItemSettings>& items, const MemDataSet* dataSet);
+ReportPage compose(const WaybillTemplate& model, const QList<ItemSettings>& items, const MemDataSet* dataSet);
 
 // The items of a template as the entry surface shows them, from the template alone: the
 // defaults a control takes where its section stores none (the template's font size,
 // "Arial", blue text; a tick box in the application's font), and an entry field whose key
 // is no field of the records left unbound, as the surface leaves it.
-QList<ItemSettings> ItemsOf(const WaybillTemplate& model, const MemDataSet* records);
+QList<ItemSettings> itemsOf(const WaybillTemplate& model, const MemDataSet* records);
 
 // Every record of `records` as the template prints it, without any control: the page of
 // ItemsOf on the template's paper, `numbers` the number each record drew.
-ReportPage ComposeRecords(const WaybillTemplate& model, const MemDataSet* records,
+ReportPage composeRecords(const WaybillTemplate& model, const MemDataSet* records,
                           const QStringList& numbers = {});
 // The print offset in report pixels: Ceil(mm x 3.8).
-int OffsetPixels(int mm);
+int offsetPixels(int mm);
 
 } // namespace ReportComposer

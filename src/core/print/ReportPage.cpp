@@ -2,24 +2,24 @@
 
 #include "MemDataSet.h"
 
-int ReportPage::PageCount() const {
-    return dataSet ? dataSet->RecordCount() : 1;
+int ReportPage::pageCount() const {
+    return dataSet ? dataSet->recordCount() : 1;
 }
 
-const ReportObject* ReportPage::Find(const QString& objectName) const {
+const ReportObject* ReportPage::find(const QString& objectName) const {
     for (const ReportObject& o : objects)
         if (o.name.compare(objectName, Qt::CaseInsensitive) == 0)
             return &o;
     return nullptr;
 }
 
-QString ReportPage::TextOf(const ReportObject& object, int record) const {
+QString ReportPage::textOf(const ReportObject& object, int record) const {
     if (object.number)
         return numbers.value(record);
     if (object.dataField.isEmpty())
         return object.text;
-    if (!dataSet || record < 0 || record >= dataSet->RecordCount())
+    if (!dataSet || record < 0 || record >= dataSet->recordCount())
         return {};
-    const int field = dataSet->FieldIndex(object.dataField);
-    return field < 0 ? QString() : dataSet->ValueAt(record, field).toString();
+    const int field = dataSet->fieldIndex(object.dataField);
+    return field < 0 ? QString() : dataSet->valueAt(record, field).toString();
 }

@@ -66,9 +66,9 @@ struct ReportPage {
     Calibration calibration; // of the printer it goes to
     bool calibrated = true;  // false: printed as it is (the calibration sheet measures the raw printer)
 
-    int PageCount() const;
-    const ReportObject* Find(const QString& objectName) const;
+    int pageCount() const;
+    const ReportObject* find(const QString& objectName) const;
     // What a text or barcode object shows on the page of that record.
-    QString TextOf(const ReportObject& object, int record) const;
-    QSizeF SizeInches() const { return QSizeF(widthMm / 25.4, heightMm / 25.4); }
+    QString textOf(const ReportObject& object, int record) const;
+    QSizeF sizeInches() const { return QSizeF(widthMm / 25.4, heightMm / 25.4); }
 };

@@ -26,8 +26,8 @@ namespace {
 constexpr double GapX = 2;
 constexpr double GapY = 1;
 
-QFont FontOf(const ReportFont& f) {
-    QFont font(FontMap::Family(f.family));
+QFont fontOf(const ReportFont& f) {
+    QFont font(FontMap::family(f.family));
     font.setPointSizeF(f.pointSize > 0 ? f.pointSize : 12);
     font.setBold(f.bold);
     font.setItalic(f.italic);
@@ -39,7 +39,7 @@ QFont FontOf(const ReportFont& f) {
 
 // A value's lines laid out for the item's inner room (device pixels), as TextFit measures
 // them; answers the height and the widest line.
-QSizeF LayOut(QTextLayout& layout, const ReportObject& o, double width, double scale) {
+QSizeF layOut(QTextLayout& layout, const ReportObject& o, double width, double scale) {
     QTextOption option(o.alignment);
     option.setWrapMode(o.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
@@ -60,7 +60,7 @@ QSizeF LayOut(QTextLayout& layout, const ReportObject& o, double width, double s
 // Whether what the lines draw (their glyphs, not their line boxes) lies inside the item's
 // bounds (device pixels, the text's inner corner at `origin`): a last line whose empty
 // descent hangs below the box, or a line's trailing blank past its edge, is drawn whole.
-bool InkInside(const QTextLayout& layout, const QSizeF& bounds, const QPointF& origin, double tolerance,
+bool inkInside(const QTextLayout& layout, const QSizeF& bounds, const QPointF& origin, double tolerance,
                QPaintDevice* device) {
     const QRectF room = QRectF(QPointF(0, 0), bounds).adjusted(-tolerance, -tolerance, tolerance, tolerance);
     const QFontMetricsF metrics(layout.font(), device);
@@ -86,13 +86,13 @@ struct Setting {
     bool clip = false;
 };
 
-void SetText(Setting& s, const ReportObject& o, const QFont& own, const QString& lines, const QSizeF& box,
+void setText(Setting& s, const ReportObject& o, const QFont& own, const QString& lines, const QSizeF& box,
              double scale, QPaintDevice* device) {
     s.whole = true;
     s.clip = false;
     const double width = (box.width() - 2 * GapX) * scale;
     s.layout.emplace(lines, own, device);
-    const QSizeF used = LayOut(*s.layout, o, width, scale) / scale;
+    const QSizeF used = layOut(*s.layout, o, width, scale) / scale;
     const QSizeF inner(box.width() - 2 * GapX, box.height() - 2 * GapY);
     // An item without room (no size stored) shows nothing whatever its value: not a cut.
     if (!o.autoShrink || inner.width() <= 0 || inner.height() <= 0) {
@@ -107,23 +107,23 @@ void SetText(Setting& s, const ReportObject& o, const QFont& own, const QString&
         return;
     const bool tooBig = used.height() - margin > inner.height() + TextFit::Tolerance ||
                         used.width() - 1 > inner.width() + TextFit::Tolerance;
-    const TextFit::Fit fit = TextFit::FitPointSize(lines, own, inner, o.wordWrap, o.lineSpacing, tooBig);
+    const TextFit::Fit fit = TextFit::fitPointSize(lines, own, inner, o.wordWrap, o.lineSpacing, tooBig);
     s.whole = fit.fits;
     s.clip = !fit.fits;
     if (fit.pointSize != own.pointSizeF()) {
         QFont smaller(own, device);
         smaller.setPointSizeF(fit.pointSize);
         s.layout.emplace(lines, smaller, device);
-        LayOut(*s.layout, o, width, scale);
+        layOut(*s.layout, o, width, scale);
     }
     // Clipped to the item, but maybe nothing of it is lost: only text cut off is a cut.
     if (!s.whole)
-        s.whole = InkInside(*s.layout, box * scale, QPointF(GapX, GapY) * scale, TextFit::Tolerance * scale,
+        s.whole = inkInside(*s.layout, box * scale, QPointF(GapX, GapY) * scale, TextFit::Tolerance * scale,
                             device);
 }
 
 // Line breaks as the layout takes them.
-QString LinesOf(const QString& value) {
+QString linesOf(const QString& value) {
     if (!value.contains(QLatin1Char('\n')))
         return value;
     QString text = value;
@@ -132,19 +132,19 @@ QString LinesOf(const QString& value) {
 }
 
 // False when the value cannot be drawn as that code in the room it has.
-bool PaintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, const QString& value,
+bool paintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, const QString& value,
                   const Barcode::Grid& grid) {
     if (value.isEmpty())
         return true;
     const Barcode::Symbol symbol =
-        Barcode::Encode(Barcode::KindOf(o.barKind).value_or(Barcode::Kind::Code128), value);
-    if (!symbol.IsValid())
+        Barcode::encode(Barcode::kindOf(o.barKind).value_or(Barcode::Kind::Code128), value);
+    if (!symbol.isValid())
         return false;
     QRectF bars = rect;
-    const QFont font(FontOf(o.font), p.device());
+    const QFont font(fontOf(o.font), p.device());
     const double textHeight = o.showText && symbol.linear ? QFontMetricsF(font).height() : 0;
     bars.setBottom(rect.bottom() - textHeight);
-    if (!Barcode::Paint(p, bars, symbol, grid))
+    if (!Barcode::paint(p, bars, symbol, grid))
         return false;
     if (textHeight > 0) {
         p.save();
@@ -159,7 +159,7 @@ bool PaintBarcode(QPainter& p, const ReportObject& o, const QRectF& rect, const 
 
 // The room an object's content takes, turned by its rotation about the bounds' centre:
 // the painter is left turned, and the room is in the turned coordinates.
-QRectF Turn(QPainter& p, const QRectF& rect, int rotate) {
+QRectF turn(QPainter& p, const QRectF& rect, int rotate) {
     if (rotate == 0)
         return rect;
     p.translate(rect.center());
@@ -187,14 +187,14 @@ public:
     // values are set as on paper to find the cuts, and no text is drawn.
     PagePainter(const ReportPage& page, double dpi, std::optional<Barcode::Grid> bars,
                 Mode mode = Mode::Paint)
-        : m_page(page), m_scale(dpi / ReportPage::PixelsPerInch), m_grid(bars.value_or(ThermalGrid(dpi))),
-          m_mode(mode), m_pageSize(page.SizeInches().width() * dpi, page.SizeInches().height() * dpi),
+        : m_page(page), m_scale(dpi / ReportPage::PixelsPerInch), m_grid(bars.value_or(thermalGrid(dpi))),
+          m_mode(mode), m_pageSize(page.sizeInches().width() * dpi, page.sizeInches().height() * dpi),
           m_cache(page.objects.size()) {
-        if (!page.calibration.IsIdentity())
-            m_calibration = page.calibration.Transform(dpi);
+        if (!page.calibration.isIdentity())
+            m_calibration = page.calibration.transform(dpi);
     }
 
-    void Paint(QPainter& painter, int record, bool printing, QList<Cut>* cuts) {
+    void paint(QPainter& painter, int record, bool printing, QList<Cut>* cuts) {
         painter.save();
         const auto restore = qScopeGuard([&painter] { painter.restore(); });
         // The printer's calibration moves and scales everything on the sheet about its corner.
@@ -215,7 +215,7 @@ public:
             const bool turned = !o.alignClient && o.rotate != 0;
             if (turned)
                 painter.save();
-            const QRectF room = turned ? Turn(painter, rect, o.rotate) : rect;
+            const QRectF room = turned ? turn(painter, rect, o.rotate) : rect;
             bool whole = true;
             switch (o.kind) {
             case ReportObject::Kind::Picture:
@@ -223,10 +223,10 @@ public:
                     painter.drawImage(room, o.picture);
                 break;
             case ReportObject::Kind::Text:
-                whole = PaintText(painter, o, CacheOf(i, painter.device()), room, record);
+                whole = paintText(painter, o, cacheOf(i, painter.device()), room, record);
                 break;
             case ReportObject::Kind::Barcode:
-                whole = PaintBarcode(painter, o, room, m_page.TextOf(o, record), m_grid);
+                whole = paintBarcode(painter, o, room, m_page.textOf(o, record), m_grid);
                 break;
             }
             if (!whole && m_mode == Mode::MarkCuts) {
@@ -244,35 +244,35 @@ public:
     }
 
 private:
-    ObjectCache& CacheOf(size_t i, QPaintDevice* device) {
+    ObjectCache& cacheOf(size_t i, QPaintDevice* device) {
         ObjectCache& c = m_cache[i];
         if (c.ready)
             return c;
         const ReportObject& o = m_page.objects[qsizetype(i)];
         c.ready = true;
-        c.font = QFont(FontOf(o.font), device);
+        c.font = QFont(fontOf(o.font), device);
         if (!o.number && !o.dataField.isEmpty() && m_page.dataSet)
-            c.field = m_page.dataSet->FieldIndex(o.dataField);
+            c.field = m_page.dataSet->fieldIndex(o.dataField);
         return c;
     }
 
-    QString TextOf(const ReportObject& o, const ObjectCache& c, int record) const {
+    QString textOf(const ReportObject& o, const ObjectCache& c, int record) const {
         if (o.number || o.dataField.isEmpty())
-            return m_page.TextOf(o, record);
-        if (c.field < 0 || record < 0 || record >= m_page.dataSet->RecordCount())
+            return m_page.textOf(o, record);
+        if (c.field < 0 || record < 0 || record >= m_page.dataSet->recordCount())
             return {};
-        return m_page.dataSet->ValueAt(record, c.field).toString();
+        return m_page.dataSet->valueAt(record, c.field).toString();
     }
 
     // False when the value had to be cut.
-    bool PaintText(QPainter& p, const ReportObject& o, ObjectCache& c, const QRectF& rect, int record) {
-        const QString lines = LinesOf(TextOf(o, c, record));
+    bool paintText(QPainter& p, const ReportObject& o, ObjectCache& c, const QRectF& rect, int record) {
+        const QString lines = linesOf(textOf(o, c, record));
         if (lines.isEmpty())
             return true;
         const QRectF inner = rect.adjusted(GapX * m_scale, GapY * m_scale, -GapX * m_scale, -GapY * m_scale);
         if (!c.setting.layout || lines != c.lines) {
             c.lines = lines;
-            SetText(c.setting, o, c.font, lines, rect.size() / m_scale, m_scale, p.device());
+            setText(c.setting, o, c.font, lines, rect.size() / m_scale, m_scale, p.device());
         }
         if (m_mode == Mode::MeasureOnly)
             return c.setting.whole;
@@ -299,35 +299,35 @@ private:
 
 } // namespace
 
-QPageSize PageSizeOf(const ReportPage& page) {
+QPageSize pageSizeOf(const ReportPage& page) {
     return QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter,
                      QStringLiteral("快递单 %1x%2mm").arg(page.widthMm).arg(page.heightMm),
                      QPageSize::ExactMatch);
 }
 
-Barcode::Grid ThermalGrid(double dpi) {
+Barcode::Grid thermalGrid(double dpi) {
     const double dot = dpi > 203 ? dpi / 203 : 1;
     return {dot, dot};
 }
 
-Barcode::Grid PrinterGrid(double dpi) {
+Barcode::Grid printerGrid(double dpi) {
     return {1, std::max(1.0, std::ceil(dpi * 0.125 / 25.4 - 1e-6))};
 }
 
-void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing,
+void paintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing,
                QList<Cut>* cuts, std::optional<Barcode::Grid> bars) {
-    PagePainter(page, dpi, bars).Paint(painter, record, printing, cuts);
+    PagePainter(page, dpi, bars).paint(painter, record, printing, cuts);
 }
 
-QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts) {
-    const QSize size(qRound(page.SizeInches().width() * dpi), qRound(page.SizeInches().height() * dpi));
+QImage renderImage(const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts) {
+    const QSize size(qRound(page.sizeInches().width() * dpi), qRound(page.sizeInches().height() * dpi));
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
     QPainter painter(&image);
     PagePainter(page, dpi, {}, cuts ? PagePainter::Mode::MarkCuts : PagePainter::Mode::Paint)
-        .Paint(painter, record, printing, cuts);
+        .paint(painter, record, printing, cuts);
     return image;
 }
 
@@ -347,17 +347,17 @@ Measurer::Measurer(const ReportPage& page) : m_state(std::make_unique<State>(pag
 
 Measurer::~Measurer() = default;
 
-QList<Cut> Measurer::Cuts(int record) {
+QList<Cut> Measurer::cuts(int record) {
     QList<Cut> cuts;
     QPainter painter(&m_state->device);
-    m_state->painter.Paint(painter, record, true, &cuts);
+    m_state->painter.paint(painter, record, true, &cuts);
     return cuts;
 }
 
-bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress,
+bool paintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress,
               QList<Cut>* cuts, std::optional<Barcode::Grid> bars) {
     const int copies = std::max(1, page.copies);
-    const int total = page.PageCount() * copies;
+    const int total = page.pageCount() * copies;
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -368,23 +368,23 @@ bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, 
         if (sheet > 0 && !device.newPage())
             return false;
         // Each record's copies together; a value cut is told once per record.
-        pages.Paint(painter, sheet / copies, printing, sheet % copies == 0 ? cuts : nullptr);
+        pages.paint(painter, sheet / copies, printing, sheet % copies == 0 ? cuts : nullptr);
     }
     if (progress)
         progress(total, total);
     return painter.end();
 }
 
-bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress, QList<Cut>* cuts) {
-    LiveFiles::Refuse(fileName);
+bool writePdf(const ReportPage& page, const QString& fileName, const Progress& progress, QList<Cut>* cuts) {
+    LiveFiles::refuse(fileName);
     // The file takes its name only when every page was written (a full disk leaves nothing).
     try {
-        AtomicFile::Write(fileName, [&](QIODevice& out) {
+        AtomicFile::write(fileName, [&](QIODevice& out) {
             QPdfWriter pdf(&out);
             pdf.setResolution(600);
             pdf.setCreator(QStringLiteral("Corvane"));
-            pdf.setPageLayout(QPageLayout(PageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
-            return PaintAll(pdf, page, true, progress, cuts);
+            pdf.setPageLayout(QPageLayout(pageSizeOf(page), QPageLayout::Portrait, QMarginsF()));
+            return paintAll(pdf, page, true, progress, cuts);
         });
     } catch (const AppError&) {
         return false;
@@ -392,11 +392,11 @@ bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& p
     return true;
 }
 
-bool WriteImage(const QImage& image, const QString& fileName) {
-    LiveFiles::Refuse(fileName);
+bool writeImage(const QImage& image, const QString& fileName) {
+    LiveFiles::refuse(fileName);
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     try {
-        AtomicFile::Write(fileName, [&](QIODevice& out) {
+        AtomicFile::write(fileName, [&](QIODevice& out) {
             return image.save(&out, format.isEmpty() ? "PNG" : format.constData());
         });
     } catch (const AppError&) {
@@ -405,12 +405,12 @@ bool WriteImage(const QImage& image, const QString& fileName) {
     return true;
 }
 
-QString CutWarning(const QList<Cut>& cuts) {
+QString cutWarning(const QList<Cut>& cuts) {
     if (cuts.isEmpty())
         return {};
     QStringList lines;
     for (const Cut& c : cuts.mid(0, 20)) {
-        const QString caption = CaptionOf(c.field);
+        const QString caption = captionOf(c.field);
         lines << QStringLiteral("第 %1 张：%2").arg(c.record + 1).arg(caption.isEmpty() ? c.field : caption);
     }
     if (cuts.size() > 20)

@@ -18,7 +18,7 @@ namespace ReportRenderer {
 
 // The paper of the page, exactly its size (never snapped to a nearby standard size, which
 // would move every value by the difference).
-QPageSize PageSizeOf(const ReportPage& page);
+QPageSize pageSizeOf(const ReportPage& page);
 
 // A value cut on paper: even at the smallest size it does not fit its item (or a barcode
 // cannot be drawn in its room).
@@ -33,16 +33,16 @@ struct Cut {
 // Barcodes for a thermal printer's dots (203 per inch; also used for PDFs and pictures,
 // which end up on one), or for the device's own pixels with modules never thinner than
 // 0.125 mm (a printer the program prints on).
-Barcode::Grid ThermalGrid(double dpi);
-Barcode::Grid PrinterGrid(double dpi);
+Barcode::Grid thermalGrid(double dpi);
+Barcode::Grid printerGrid(double dpi);
 
-void PaintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing,
+void paintPage(QPainter& painter, const ReportPage& page, int record, double dpi, bool printing,
                QList<Cut>* cuts = nullptr, std::optional<Barcode::Grid> bars = {});
 
 // One record's page as a picture at that resolution (preview, image export). Given cuts,
 // the values cut are added to them and outlined in red on the picture, as the preview
 // warns of them before anything is printed.
-QImage RenderImage(const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts = nullptr);
+QImage renderImage(const ReportPage& page, int record, double dpi, bool printing, QList<Cut>* cuts = nullptr);
 
 // The values of a page's records that would be cut on paper, found as the printout sets
 // them without drawing them (a batch's list tells how many waybills would come out
@@ -51,7 +51,7 @@ class Measurer {
 public:
     explicit Measurer(const ReportPage& page);
     ~Measurer();
-    QList<Cut> Cuts(int record);
+    QList<Cut> cuts(int record);
 
 private:
     struct State;
@@ -63,16 +63,16 @@ using Progress = std::function<bool(int done, int total)>;
 
 // Every record's page onto a paged device, one page at a time, so memory does not grow
 // with the number of pages. False when cancelled or the device refused a page.
-bool PaintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress = {},
+bool paintAll(QPagedPaintDevice& device, const ReportPage& page, bool printing, const Progress& progress = {},
               QList<Cut>* cuts = nullptr, std::optional<Barcode::Grid> bars = {});
 
 // A PDF file with one page per record, the size of the page, as printed. The file
 // appears only when complete; false (and no file) when cancelled or not written.
-bool WritePdf(const ReportPage& page, const QString& fileName, const Progress& progress = {},
+bool writePdf(const ReportPage& page, const QString& fileName, const Progress& progress = {},
               QList<Cut>* cuts = nullptr);
 // The one warning a print gives for its cut values (waybills and fields), empty for none.
-QString CutWarning(const QList<Cut>& cuts);
+QString cutWarning(const QList<Cut>& cuts);
 // A picture file in the format its name ends with, appearing only when complete.
-bool WriteImage(const QImage& image, const QString& fileName);
+bool writeImage(const QImage& image, const QString& fileName);
 
 } // namespace ReportRenderer

@@ -9,7 +9,7 @@ namespace TextFit {
 namespace {
 
 // The report's resolution as a paint device for measuring.
-QPaintDevice* ReportDevice() {
+QPaintDevice* reportDevice() {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         image.setDotsPerMeterX(qRound(96 / 0.0254));
@@ -19,10 +19,10 @@ QPaintDevice* ReportDevice() {
     return &device;
 }
 
-bool Fits(const QString& text, QFont font, double pointSize, const QSizeF& box, bool wordWrap,
+bool fits(const QString& text, QFont font, double pointSize, const QSizeF& box, bool wordWrap,
           double lineSpacing) {
     font.setPointSizeF(pointSize);
-    QTextLayout layout(text, QFont(font, ReportDevice()), ReportDevice());
+    QTextLayout layout(text, QFont(font, reportDevice()), reportDevice());
     QTextOption option;
     option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     // Unhinted advances: the same line breaks and widths at every resolution.
@@ -43,13 +43,13 @@ bool Fits(const QString& text, QFont font, double pointSize, const QSizeF& box, 
 
 } // namespace
 
-Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing,
+Fit fitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing,
                  bool tooBigAtOwnSize) {
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator))
         .replace(QLatin1Char('\n'), QChar::LineSeparator);
     double size = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
-    if (lines.isEmpty() || (!tooBigAtOwnSize && Fits(lines, font, size, box, wordWrap, lineSpacing)))
+    if (lines.isEmpty() || (!tooBigAtOwnSize && fits(lines, font, size, box, wordWrap, lineSpacing)))
         return {size, true};
     // The half points below it, largest first; a smaller size never needs more room, so
     // the first that fits is found by halving.
@@ -62,12 +62,12 @@ Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool
     int high = count - 1; // fits, unless the last is found not to
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (Fits(lines, font, sizeAt(mid), box, wordWrap, lineSpacing))
+        if (fits(lines, font, sizeAt(mid), box, wordWrap, lineSpacing))
             high = mid;
         else
             low = mid + 1;
     }
-    if (high == count - 1 && !Fits(lines, font, sizeAt(high), box, wordWrap, lineSpacing))
+    if (high == count - 1 && !fits(lines, font, sizeAt(high), box, wordWrap, lineSpacing))
         return {SmallestPointSize, false};
     return {sizeAt(high), true};
 }

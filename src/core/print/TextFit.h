@@ -24,7 +24,7 @@ struct Fit {
 // between lines, advances by the font's design metrics, so that line breaks and widths
 // scale with the resolution).
 // tooBigAtOwnSize: the caller has already seen that the font's own size does not fit.
-Fit FitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing,
+Fit fitPointSize(const QString& text, const QFont& font, const QSizeF& box, bool wordWrap, double lineSpacing,
                  bool tooBigAtOwnSize = false);
 
 } // namespace TextFit

@@ -11,7 +11,7 @@
 namespace {
 QString g_dataDir;
 
-bool IsWritableDir(const QString& dir) {
+bool isWritableDir(const QString& dir) {
     const QFileInfo info(dir);
     return info.isDir() && info.isWritable();
 }
@@ -19,13 +19,13 @@ bool IsWritableDir(const QString& dir) {
 // Installed (a package, or cmake --install): the program lies in <prefix>/bin beside its
 // documents in <prefix>/share/doc/corvane. Data never goes into such a directory, not
 // even when it is writable (run as root).
-bool IsInstalled(const QString& exeDir) {
+bool isInstalled(const QString& exeDir) {
     return QFileInfo(exeDir).fileName() == QLatin1String("bin") &&
            QFileInfo(QDir(exeDir).filePath(QStringLiteral("../share/doc/corvane"))).isDir();
 }
 } // namespace
 
-QString AppPaths::Resolve(QStringList* args) {
+QString AppPaths::resolve(QStringList* args) {
     QString dir;
     if (args) {
         const qsizetype at = args->indexOf(QStringLiteral("--data-dir"));
@@ -40,54 +40,54 @@ QString AppPaths::Resolve(QStringList* args) {
         dir = qEnvironmentVariable("CORVANE_DATA_DIR");
     if (dir.isEmpty()) {
         dir = QCoreApplication::applicationDirPath();
-        if (IsInstalled(dir) || !IsWritableDir(dir))
+        if (isInstalled(dir) || !isWritableDir(dir))
             dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
     // Set before the folder is made: a new data directory is the owner's alone.
-    SetDataDir(dir);
-    if (!MakeDir(dir))
+    setDataDir(dir);
+    if (!makeDir(dir))
         throw AppError(QStringLiteral("无法创建数据目录：%1").arg(dir));
     return g_dataDir;
 }
 
-void AppPaths::SetDataDir(const QString& dir) {
+void AppPaths::setDataDir(const QString& dir) {
     g_dataDir = QDir(dir).absolutePath();
 }
 
-QString AppPaths::DataDir() {
+QString AppPaths::dataDir() {
     if (g_dataDir.isEmpty())
-        SetDataDir(QCoreApplication::applicationDirPath());
+        setDataDir(QCoreApplication::applicationDirPath());
     return g_dataDir;
 }
 
-QString AppPaths::FilePath(const QString& fileName) {
-    return QDir(DataDir()).filePath(fileName);
+QString AppPaths::filePath(const QString& fileName) {
+    return QDir(dataDir()).filePath(fileName);
 }
 
 namespace {
-bool SharedWithGroup() {
-    return QFileInfo(AppPaths::DataDir()).permissions().testFlag(QFileDevice::WriteGroup);
+bool sharedWithGroup() {
+    return QFileInfo(AppPaths::dataDir()).permissions().testFlag(QFileDevice::WriteGroup);
 }
 } // namespace
 
-QFileDevice::Permissions AppPaths::FileMode() {
+QFileDevice::Permissions AppPaths::fileMode() {
     QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (SharedWithGroup())
+    if (sharedWithGroup())
         mode |= QFileDevice::ReadGroup | QFileDevice::WriteGroup;
     return mode;
 }
 
-bool AppPaths::Restrict(const QString& file) {
-    return QFile::setPermissions(file, FileMode());
+bool AppPaths::restrict(const QString& file) {
+    return QFile::setPermissions(file, fileMode());
 }
 
-bool AppPaths::MakeDir(const QString& dir) {
+bool AppPaths::makeDir(const QString& dir) {
     if (QFileInfo(dir).isDir())
         return true;
     if (!QDir().mkpath(dir))
         return false;
     QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (QDir(dir) != QDir(DataDir()) && SharedWithGroup())
+    if (QDir(dir) != QDir(dataDir()) && sharedWithGroup())
         mode |= QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
     return QFile::setPermissions(dir, mode);
 }

@@ -14,18 +14,18 @@ public:
     // directory when writable and not an installation's bin directory, else the per-user
     // application data directory (~/.local/share/Corvane). Creates the directory. Removes
     // "--data-dir DIR" from args.
-    static QString Resolve(QStringList* args);
-    static void SetDataDir(const QString& dir);
-    static QString DataDir();
-    static QString FilePath(const QString& fileName);
+    static QString resolve(QStringList* args);
+    static void setDataDir(const QString& dir);
+    static QString dataDir();
+    static QString filePath(const QString& fileName);
 
     // What the program keeps holds customers' data: its files are for their owner alone,
     // or for the owner's group when the data directory is group-writable (a directory
     // shared by a group on purpose).
-    static QFileDevice::Permissions FileMode();
+    static QFileDevice::Permissions fileMode();
     // Sets that mode on a file the program made.
-    static bool Restrict(const QString& file);
+    static bool restrict(const QString& file);
     // Makes a folder (and the folders above it) when missing, for the owner alone or the
     // group as above; a folder that exists keeps its mode.
-    static bool MakeDir(const QString& dir);
+    static bool makeDir(const QString& dir);
 };

@@ -19,35 +19,35 @@ const QString Section = QStringLiteral("option");
 const QString Key = QStringLiteral("FirstStart");
 } // namespace
 
-bool Pending() {
-    return ReadIniStr(Config, Section, Key, QString()) == QLatin1String("pending");
+bool pending() {
+    return readIniStr(Config, Section, Key, QString()) == QLatin1String("pending");
 }
 
-void MarkPending() {
-    if (ReadIniStr(Config, Section, Key, QString()).isEmpty())
-        WriteIniStr(Config, Section, Key, QStringLiteral("pending"));
+void markPending() {
+    if (readIniStr(Config, Section, Key, QString()).isEmpty())
+        writeIniStr(Config, Section, Key, QStringLiteral("pending"));
 }
 
-void MarkDone() {
-    WriteIniStr(Config, Section, Key, QStringLiteral("done"));
+void markDone() {
+    writeIniStr(Config, Section, Key, QStringLiteral("done"));
 }
 
-bool Sender::IsEmpty() const {
+bool Sender::isEmpty() const {
     return (man + mobile + tel + comp + address).trimmed().isEmpty();
 }
 
-Sender DefaultSender() {
+Sender defaultSender() {
     MemDataSet row;
-    Contacts::LoadDefaultSender(row);
-    if (row.RecordCount() == 0)
+    Contacts::loadDefaultSender(row);
+    if (row.recordCount() == 0)
         return {};
-    row.First();
-    return {row.Text(QStringLiteral("Man")), row.Text(QStringLiteral("Mobile")),
-            row.Text(QStringLiteral("Tel")), row.Text(QStringLiteral("Comp")), row.Text(QStringLiteral("A"))};
+    row.first();
+    return {row.text(QStringLiteral("Man")), row.text(QStringLiteral("Mobile")),
+            row.text(QStringLiteral("Tel")), row.text(QStringLiteral("Comp")), row.text(QStringLiteral("A"))};
 }
 
-QString SaveSender(const Sender& sender) {
-    if (sender.IsEmpty())
+QString saveSender(const Sender& sender) {
+    if (sender.isEmpty())
         return {};
     const Sender s{sender.man.trimmed(), sender.mobile.trimmed(), sender.tel.trimmed(), sender.comp.trimmed(),
                    sender.address.trimmed()};
@@ -57,37 +57,37 @@ QString SaveSender(const Sender& sender) {
         return QStringLiteral("联系电话不能为空");
     if (s.address.isEmpty())
         return QStringLiteral("地址不能为空");
-    DbTransaction tx(Database::Instance()->Connection());
-    Contacts::SaveDefaultSender(s.man, s.mobile, s.tel, s.comp, s.address);
-    tx.Commit();
+    DbTransaction tx(Database::instance()->connection());
+    Contacts::saveDefaultSender(s.man, s.mobile, s.tel, s.comp, s.address);
+    tx.commit();
     return {};
 }
 
-QList<Target> Targets(Kind kind) {
+QList<Target> targets(Kind kind) {
     const QStringList names =
-        kind == Kind::Waybill ? QStringList{SampleTemplate::Name} : StockLabels::Names();
+        kind == Kind::Waybill ? QStringList{SampleTemplate::Name} : StockLabels::names();
     QList<Target> targets;
     for (const QString& name : names) {
-        if (const int id = TemplateList::IdOf(name); id > 0)
+        if (const int id = TemplateList::idOf(name); id > 0)
             targets.append({id, name});
     }
     return targets;
 }
 
-void RememberPrinter(Kind kind, const QString& printer) {
+void rememberPrinter(Kind kind, const QString& printer) {
     if (printer.trimmed().isEmpty())
         return;
-    for (const Target& t : Targets(kind))
-        PrinterMemory::Remember(t.id, printer.trimmed());
+    for (const Target& t : targets(kind))
+        PrinterMemory::remember(t.id, printer.trimmed());
 }
 
-QString PrinterOf(Kind kind) {
-    const QList<Target> targets = Targets(kind);
-    return targets.isEmpty() ? QString() : PrinterMemory::PrinterFor(targets.first().id);
+QString printerOf(Kind kind) {
+    const QList<Target> list = targets(kind);
+    return list.isEmpty() ? QString() : PrinterMemory::printerFor(list.first().id);
 }
 
-int ReceiverCount() {
-    return Contacts::Count(QStringLiteral("R"));
+int receiverCount() {
+    return Contacts::count(QStringLiteral("R"));
 }
 
 } // namespace FirstStart

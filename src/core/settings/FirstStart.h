@@ -9,11 +9,11 @@
 // "option", key "FirstStart": "pending", then "done").
 namespace FirstStart {
 
-bool Pending();
+bool pending();
 // Only where it never had its turn: a station that finished or skipped it and then makes
 // a new database (a switch to an empty shared one) is not asked again.
-void MarkPending();
-void MarkDone();
+void markPending();
+void markDone();
 
 struct Sender {
     QString man;
@@ -21,14 +21,14 @@ struct Sender {
     QString tel;
     QString comp;
     QString address;
-    bool IsEmpty() const;
+    bool isEmpty() const;
 };
 // The default sender of the address book; empty when there is none.
-Sender DefaultSender();
+Sender defaultSender();
 // Makes it the default sender (the existing default is changed, not doubled). Answers
 // why it was refused ("联系人不能为空", ...), empty when saved. Nothing at all filled in
 // is not saved and not refused: the user may leave the sender for later.
-QString SaveSender(const Sender& sender);
+QString saveSender(const Sender& sender);
 
 // The templates a printer is chosen for: the sample waybill, or the thermal labels.
 enum class Kind { Waybill, Label };
@@ -36,12 +36,12 @@ struct Target {
     int id = 0;
     QString name;
 };
-QList<Target> Targets(Kind kind);
+QList<Target> targets(Kind kind);
 // That printer for every template of the kind.
-void RememberPrinter(Kind kind, const QString& printer);
+void rememberPrinter(Kind kind, const QString& printer);
 // The printer already chosen for the kind's first template; empty when none.
-QString PrinterOf(Kind kind);
+QString printerOf(Kind kind);
 
-int ReceiverCount();
+int receiverCount();
 
 } // namespace FirstStart

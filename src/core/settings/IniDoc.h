@@ -19,24 +19,24 @@ public:
         QString name;
         QList<Entry> entries;
         // First entry with that key, ignoring case; nullptr when missing.
-        const Entry* Find(const QString& key) const;
-        QString Value(const QString& key, const QString& def = {}) const;
+        const Entry* find(const QString& key) const;
+        QString value(const QString& key, const QString& def = {}) const;
     };
 
-    static IniDoc FromText(const QString& text);
-    QString ToText() const; // lines joined by CR LF
+    static IniDoc fromText(const QString& text);
+    QString toText() const; // lines joined by CR LF
 
-    QList<Section> Sections() const;
-    QString Value(const QString& section, const QString& key, const QString& def = {}) const;
-    void SetValue(const QString& section, const QString& key, const QString& value);
+    QList<Section> sections() const;
+    QString value(const QString& section, const QString& key, const QString& def = {}) const;
+    void setValue(const QString& section, const QString& key, const QString& value);
 
 private:
     // Index of the section's header line, or -1.
-    qsizetype FindSection(const QString& section) const;
+    qsizetype findSection(const QString& section) const;
     // Index of the key's line within the section starting at header, or -1.
-    qsizetype FindKey(qsizetype header, const QString& key) const;
-    static bool IsHeader(const QString& line, QString* name = nullptr);
-    static bool SplitEntry(const QString& line, Entry* entry);
+    qsizetype findKey(qsizetype header, const QString& key) const;
+    static bool isHeader(const QString& line, QString* name = nullptr);
+    static bool splitEntry(const QString& line, Entry* entry);
 
     QStringList m_lines;
 };

@@ -3,19 +3,19 @@
 #include "Settings.h"
 
 QString TextSetting::read() const {
-    return ReadIniStr(m_file, m_section, m_key, m_fallback);
+    return readIniStr(m_file, m_section, m_key, m_fallback);
 }
 
 void TextSetting::write(const QString& value) const {
-    WriteIniStr(m_file, m_section, m_key, value);
+    writeIniStr(m_file, m_section, m_key, value);
 }
 
 IniDoc TextSetting::readFile() const {
-    return ReadIniFile(m_file);
+    return readIniFile(m_file);
 }
 
 void TextSetting::writeFile(const IniDoc& doc) const {
-    WriteIniFile(m_file, doc);
+    writeIniFile(m_file, doc);
 }
 
 bool FlagSetting::read() const {

@@ -16,10 +16,10 @@ public:
     // Throws AppError ("设置没有保存…") when the file cannot be written.
     void write(const QString& value) const;
     // Into a whole file read before, written by the caller at once with other settings.
-    void put(IniDoc& doc, const QString& value) const { doc.SetValue(m_section, m_key, value); }
+    void put(IniDoc& doc, const QString& value) const { doc.setValue(m_section, m_key, value); }
     IniDoc readFile() const;
     void writeFile(const IniDoc& doc) const;
-    bool storedIn(const IniDoc& doc) const { return !doc.Value(m_section, m_key).isEmpty(); }
+    bool storedIn(const IniDoc& doc) const { return !doc.value(m_section, m_key).isEmpty(); }
 
 private:
     QString m_file;
@@ -36,14 +36,14 @@ public:
     FlagSetting(const char* file, const char* section, const char* key, bool fallback, Reading reading)
         : m_text(file, section, key, fallback ? "Y" : "N"), m_reading(reading) {}
     bool read() const;
-    void write(bool on) const { m_text.write(Text(on)); }
-    void put(IniDoc& doc, bool on) const { m_text.put(doc, Text(on)); }
+    void write(bool on) const { m_text.write(text(on)); }
+    void put(IniDoc& doc, bool on) const { m_text.put(doc, text(on)); }
     bool storedIn(const IniDoc& doc) const { return m_text.storedIn(doc); }
     IniDoc readFile() const { return m_text.readFile(); }
     void writeFile(const IniDoc& doc) const { m_text.writeFile(doc); }
 
 private:
-    static QString Text(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
+    static QString text(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
     TextSetting m_text;
     Reading m_reading;
 };

@@ -11,35 +11,35 @@ ConsoleSeam g_console;
 Seam* g_seam = &g_console;
 } // namespace
 
-Seam& Seam::Current() {
+Seam& Seam::current() {
     return *g_seam;
 }
 
-void Seam::Install(Seam* seam) {
+void Seam::install(Seam* seam) {
     g_seam = seam ? seam : &g_console;
 }
 
-void Seam::ShowDocument(const QString& path) {
-    if (!OpenDocument(path))
-        Message(MsgKind::Info, QStringLiteral("提示"),
+void Seam::showDocument(const QString& path) {
+    if (!openDocument(path))
+        message(MsgKind::Info, QStringLiteral("提示"),
                 QStringLiteral("这台电脑上没有可以打开这个文件的程序，请用相应的程序打开：\n%1")
                     .arg(QDir::toNativeSeparators(path)));
 }
 
-void ConsoleSeam::Message(MsgKind, const QString& caption, const QString& text) {
+void ConsoleSeam::message(MsgKind, const QString& caption, const QString& text) {
     std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(),
-                 WithoutControls(text).toUtf8().constData());
+                 withoutControls(text).toUtf8().constData());
 }
 
-bool ConsoleSeam::Ask(const QString& caption, const QString& text, Answer) {
-    Message(MsgKind::Info, caption, text);
+bool ConsoleSeam::ask(const QString& caption, const QString& text, Answer) {
+    message(MsgKind::Info, caption, text);
     return false;
 }
 
-QString ConsoleSeam::OpenFileName(const QString&, const QString&) {
+QString ConsoleSeam::openFileName(const QString&, const QString&) {
     return {};
 }
 
-QString ConsoleSeam::SaveFileName(const QString&, const QString&, const QString&, const QString&) {
+QString ConsoleSeam::saveFileName(const QString&, const QString&, const QString&, const QString&) {
     return {};
 }

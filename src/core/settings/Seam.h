@@ -15,52 +15,52 @@ public:
     enum class MsgKind { Info, Warning };
 
     virtual ~Seam() = default;
-    virtual void Message(MsgKind kind, const QString& caption, const QString& text) = 0;
-    virtual bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) = 0;
+    virtual void message(MsgKind kind, const QString& caption, const QString& text) = 0;
+    virtual bool ask(const QString& caption, const QString& text, Answer defaultAnswer) = 0;
     // 是, 否 or 取消; Enter answers 取消, so a hurried key neither saves nor discards.
     // Without a window the answer is 取消.
     enum class Choice { Yes, No, Cancel };
-    virtual Choice AskYesNoCancel(const QString& caption, const QString& text) {
+    virtual Choice askYesNoCancel(const QString& caption, const QString& text) {
         Q_UNUSED(caption);
         Q_UNUSED(text);
         return Choice::Cancel;
     }
     // Empty answer: the user cancelled.
-    virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
+    virtual QString openFileName(const QString& caption, const QString& filter) = 0;
     // As OpenFileName, starting in that folder (where the program keeps such files).
-    virtual QString OpenFileNameIn(const QString& caption, const QString& filter, const QString& folder) {
+    virtual QString openFileNameIn(const QString& caption, const QString& filter, const QString& folder) {
         Q_UNUSED(folder);
-        return OpenFileName(caption, filter);
+        return openFileName(caption, filter);
     }
-    virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
+    virtual QString saveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                                  const QString& defaultSuffix) = 0;
     // A secret typed without echo (a database password); nothing: the user cancelled.
-    virtual std::optional<QString> Secret(const QString& caption, const QString& text) {
+    virtual std::optional<QString> secret(const QString& caption, const QString& text) {
         Q_UNUSED(caption);
         Q_UNUSED(text);
         return std::nullopt;
     }
-    virtual QDateTime Now() { return QDateTime::currentDateTime(); }
+    virtual QDateTime now() { return QDateTime::currentDateTime(); }
     // Opens a file with the desktop's program for its type; false when there is none.
-    virtual bool OpenDocument(const QString& path) {
+    virtual bool openDocument(const QString& path) {
         Q_UNUSED(path);
         return false;
     }
     // Opens it, or tells where it is when no program on this computer opens it.
-    void ShowDocument(const QString& path);
+    void showDocument(const QString& path);
 
-    static Seam& Current();
+    static Seam& current();
     // Not owned; nullptr restores the console seam.
-    static void Install(Seam* seam);
+    static void install(Seam* seam);
 };
 
 // Used without a window system (command line): messages go to stderr, questions are
 // answered No and file dialogs are cancelled.
 class ConsoleSeam : public Seam {
 public:
-    void Message(MsgKind kind, const QString& caption, const QString& text) override;
-    bool Ask(const QString& caption, const QString& text, Answer defaultAnswer) override;
-    QString OpenFileName(const QString& caption, const QString& filter) override;
-    QString SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
+    void message(MsgKind kind, const QString& caption, const QString& text) override;
+    bool ask(const QString& caption, const QString& text, Answer defaultAnswer) override;
+    QString openFileName(const QString& caption, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                          const QString& defaultSuffix) override;
 };

@@ -9,30 +9,30 @@
 
 #include <QFile>
 
-IniDoc ReadIniFile(const QString& fileName) {
-    QFile file(AppPaths::FilePath(fileName));
+IniDoc readIniFile(const QString& fileName) {
+    QFile file(AppPaths::filePath(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return IniDoc::FromText(TextEncoding::DecodeLegacy(file.readAll()));
+    return IniDoc::fromText(TextEncoding::decodeLegacy(file.readAll()));
 }
 
-void WriteIniFile(const QString& fileName, const IniDoc& doc) {
-    const QString path = AppPaths::FilePath(fileName);
-    const QByteArray text = doc.ToText().toUtf8();
+void writeIniFile(const QString& fileName, const IniDoc& doc) {
+    const QString path = AppPaths::filePath(fileName);
+    const QByteArray text = doc.toText().toUtf8();
     try {
-        AtomicFile::Write(
-            path, [&text](QIODevice& out) { return out.write(text) == text.size(); }, AppPaths::FileMode());
+        AtomicFile::write(
+            path, [&text](QIODevice& out) { return out.write(text) == text.size(); }, AppPaths::fileMode());
     } catch (const AppError&) {
         throw AppError(QStringLiteral("设置没有保存：无法写入 %1（Unable to write to %1）").arg(path));
     }
 }
 
-QString ReadIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def) {
-    return ReadIniFile(fileName).Value(section, key, def);
+QString readIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def) {
+    return readIniFile(fileName).value(section, key, def);
 }
 
-void WriteIniStr(const QString& fileName, const QString& section, const QString& key, const QString& value) {
-    IniDoc doc = ReadIniFile(fileName);
-    doc.SetValue(section, key, value);
-    WriteIniFile(fileName, doc);
+void writeIniStr(const QString& fileName, const QString& section, const QString& key, const QString& value) {
+    IniDoc doc = readIniFile(fileName);
+    doc.setValue(section, key, value);
+    writeIniFile(fileName, doc);
 }

@@ -9,11 +9,11 @@
 // whole or key by key. Settings of the program are declared in Options.h.
 
 // A missing file or key gives def; never fails.
-QString ReadIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def);
+QString readIniStr(const QString& fileName, const QString& section, const QString& key, const QString& def);
 // Creates the file, section or key when missing. Throws AppError ("设置没有保存…", with
 // "Unable to write to %s" after it) when the file cannot be written.
-void WriteIniStr(const QString& fileName, const QString& section, const QString& key, const QString& value);
+void writeIniStr(const QString& fileName, const QString& section, const QString& key, const QString& value);
 // A whole settings file of the data directory, for many keys at once; missing gives empty.
-IniDoc ReadIniFile(const QString& fileName);
+IniDoc readIniFile(const QString& fileName);
 // Replaces the file at once (never half-written). Throws AppError as WriteIniStr.
-void WriteIniFile(const QString& fileName, const IniDoc& doc);
+void writeIniFile(const QString& fileName, const IniDoc& doc);

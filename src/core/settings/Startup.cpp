@@ -22,7 +22,7 @@
 
 namespace Startup {
 
-QStringList WithoutGlobalOptions(QStringList args) {
+QStringList withoutGlobalOptions(QStringList args) {
     for (const QString& option : {QStringLiteral("--data-dir"), QStringLiteral("--database")})
         if (const qsizetype at = args.indexOf(option); at >= 0)
             args.remove(at, std::min<qsizetype>(2, args.size() - at));
@@ -33,39 +33,39 @@ namespace {
 // A new store gets the sample and label templates and offers the first-start assistant.
 // Prints kept aside while the server was away are recorded before the numbers of programs
 // that ended go back (theirs are used).
-void Seed() {
-    if (Database::Instance()->CreatedNew()) {
-        SampleTemplate::Install(Database::Instance()->Connection());
-        StockLabels::InstallAll(Database::Instance()->Connection());
-        FirstStart::MarkPending();
+void seed() {
+    if (Database::instance()->createdNew()) {
+        SampleTemplate::install(Database::instance()->connection());
+        StockLabels::installAll(Database::instance()->connection());
+        FirstStart::markPending();
     }
     try {
-        UnrecordedPrints::RecordKept(Database::Instance()->Connection());
+        UnrecordedPrints::recordKept(Database::instance()->connection());
     } catch (const AppError& e) {
         qWarning("prints kept aside not recorded yet: %s", e.what()); // said again at the next print
     }
-    CodeHolds::ReleaseOrphans(Database::Instance()->Connection(), false, UnrecordedPrints::CodesOnPaper());
-    CodeHolds::RemoveStaleLocks();
+    CodeHolds::releaseOrphans(Database::instance()->connection(), false, UnrecordedPrints::codesOnPaper());
+    CodeHolds::removeStaleLocks();
 }
 } // namespace
 
-void OpenDataStore(QStringList* args, Access access) {
-    AppPaths::Resolve(args);
+void openDataStore(QStringList* args, Access access) {
+    AppPaths::resolve(args);
     if (const qsizetype at = args ? args->indexOf(QStringLiteral("--database")) : -1; at >= 0) {
-        const std::optional<DbSettings> shared = DbSettings::FromUrl(args->value(at + 1));
+        const std::optional<DbSettings> shared = DbSettings::fromUrl(args->value(at + 1));
         if (!shared)
             throw AppError(QStringLiteral(
                 "--database 需要 postgresql://用户@主机:端口/数据库名（不含密码；密码放在环境变量 "
                 "CORVANE_DB_PASSWORD 或 ~/.pgpass 中）"));
-        DbSettings::SetOverride(shared);
+        DbSettings::setOverride(shared);
         args->remove(at, 2);
     }
-    Database::Create();
-    Database::Instance()->OpenDB();
-    if (Database::Instance()->ReadOnly()) {
+    Database::create();
+    Database::instance()->openDb();
+    if (Database::instance()->readOnly()) {
         if (access == Access::ReadWrite) {
-            const QString reason = Database::Instance()->ReadOnlyReason();
-            CloseDataStore();
+            const QString reason = Database::instance()->readOnlyReason();
+            closeDataStore();
             throw AppError(
                 QStringLiteral(
                     "%1，程序无法保存任何数据。请检查权限，或用 --data-dir 指定一个可写的数据目录。")
@@ -73,48 +73,48 @@ void OpenDataStore(QStringList* args, Access access) {
         }
         return;
     }
-    Seed();
+    seed();
 }
 
-bool OpenDesktopStore(const QStringList& args) {
+bool openDesktopStore(const QStringList& args) {
     QStringList attempt = args;
     for (int passwords = 0;;) {
         QStringList rest = attempt;
         try {
-            OpenDataStore(&rest);
+            openDataStore(&rest);
             return true;
         } catch (const AppError& e) {
-            const DbSettings shared = DbSettings::Current();
-            if (!shared.IsPostgres()) {
-                ShowWarning(e.text());
+            const DbSettings shared = DbSettings::current();
+            if (!shared.isPostgres()) {
+                showWarning(e.text());
                 return false;
             }
             const bool wantsPassword = e.text().contains(QLatin1String("password"), Qt::CaseInsensitive);
             if (wantsPassword && passwords++ < 3) {
-                if (const std::optional<QString> typed = Seam::Current().Secret(
+                if (const std::optional<QString> typed = Seam::current().secret(
                         QStringLiteral("连接共享数据库"),
-                        QStringLiteral("%1 需要密码（只用于这次运行，不会保存）：").arg(shared.Describe()))) {
-                    DbSettings::SetSessionPassword(*typed);
+                        QStringLiteral("%1 需要密码（只用于这次运行，不会保存）：").arg(shared.describe()))) {
+                    DbSettings::setSessionPassword(*typed);
                     continue;
                 }
             }
-            if (!AskYesNo(QStringLiteral(
+            if (!askYesNo(QStringLiteral(
                               "%1\n\n是否改用这台电脑自己的数据库启动（只是这一次；共享数据库的设置不变）？")
                               .arg(e.text()),
                           Answer::No))
                 return false;
-            DbSettings::SetOverride(DbSettings());
-            attempt = WithoutGlobalOptions(args);
+            DbSettings::setOverride(DbSettings());
+            attempt = withoutGlobalOptions(args);
             if (const qsizetype at = args.indexOf(QStringLiteral("--data-dir")); at >= 0)
                 attempt << args.mid(at, 2);
         }
     }
 }
 
-void ReopenDataStore() {
-    Database::Create();
-    Database::Instance()->OpenDB();
-    Seed();
+void reopenDataStore() {
+    Database::create();
+    Database::instance()->openDb();
+    seed();
 }
 
 namespace {
@@ -137,13 +137,13 @@ public:
 
 } // namespace
 
-void PrepareChineseLocale() {
+void prepareChineseLocale() {
     // Qt's dialogs take sizes and dates from the system locale, which follows LC_ALL.
     if (!qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("zh")))
         qputenv("LC_ALL", "zh_CN.UTF-8");
 }
 
-void InstallChineseUi() {
+void installChineseUi() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     static QTranslator qtbase;
     if (qtbase.isEmpty() &&
@@ -155,8 +155,8 @@ void InstallChineseUi() {
     Q_UNUSED(installed);
 }
 
-QString ConsoleText(const QString& message) {
-    const QString text = WithoutControls(message).trimmed();
+QString consoleText(const QString& message) {
+    const QString text = withoutControls(message).trimmed();
     // The program's own messages begin in Chinese.
     if (!text.isEmpty() && text.front().script() == QChar::Script_Han)
         return text;
@@ -166,23 +166,23 @@ QString ConsoleText(const QString& message) {
     return QStringLiteral("运行库提示（%1）").arg(text);
 }
 
-void InstallConsoleMessages() {
+void installConsoleMessages() {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtDebugMsg || type == QtInfoMsg)
             return;
-        std::fprintf(stderr, "%s\n", ConsoleText(message).toUtf8().constData());
+        std::fprintf(stderr, "%s\n", consoleText(message).toUtf8().constData());
     });
 }
 
-void CloseDataStore() {
-    if (Database::Instance() && Database::Instance()->IsOpen()) {
+void closeDataStore() {
+    if (Database::instance() && Database::instance()->isOpen()) {
         try {
-            CodeHolds::End(Database::Instance()->Connection());
+            CodeHolds::end(Database::instance()->connection());
         } catch (const AppError&) {
             // The database went away: the lock file stays for the next start to read.
         }
     }
-    Database::Destroy();
+    Database::destroy();
 }
 
 } // namespace Startup

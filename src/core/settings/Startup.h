@@ -11,24 +11,24 @@ enum class Access { ReadWrite, ReadOnlyAllowed };
 // With ReadWrite a store that cannot be written is refused with the reason; with
 // ReadOnlyAllowed it is opened for reading (commands that only read still work).
 // Takes "--data-dir DIR" and "--database URL" out of args.
-void OpenDataStore(QStringList* args, Access access = Access::ReadWrite);
+void openDataStore(QStringList* args, Access access = Access::ReadWrite);
 // The desktop program's start: as OpenDataStore, but a shared database that wants a
 // password asks for it (kept for this run only), and one that cannot be reached offers
 // this computer's own database for this run. False: the user gave up (told why).
-bool OpenDesktopStore(const QStringList& args);
+bool openDesktopStore(const QStringList& args);
 // The arguments without the global options (to tell the command).
-QStringList WithoutGlobalOptions(QStringList args);
-void CloseDataStore();
+QStringList withoutGlobalOptions(QStringList args);
+void closeDataStore();
 // The data module opened again on the same data directory (another database was chosen).
-void ReopenDataStore();
+void reopenDataStore();
 // The program speaks Chinese whatever the machine's locale: the platform's own dialogs
 // (files, colours, printing) by their translation, sizes and dates by the locale.
-void InstallChineseUi();
+void installChineseUi();
 // Before the application object exists: the system locale Qt's dialogs use becomes Chinese.
-void PrepareChineseLocale();
+void prepareChineseLocale();
 // A warning as a command prints it: the program's own as they are; those of Qt and its
 // drivers (English) after a Chinese word, in parentheses, without control characters.
-QString ConsoleText(const QString& message);
+QString consoleText(const QString& message);
 // Commands print every warning so.
-void InstallConsoleMessages();
+void installConsoleMessages();
 } // namespace Startup

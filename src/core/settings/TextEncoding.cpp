@@ -6,13 +6,13 @@
 
 namespace TextEncoding {
 
-bool IsValidUtf8(const QByteArray& bytes) {
+bool isValidUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     return !decoder.hasError();
 }
 
-bool IsUtf8Text(const QByteArray& bytes) {
+bool isUtf8Text(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError())
@@ -32,24 +32,24 @@ bool IsUtf8Text(const QByteArray& bytes) {
     return gb.hasError() || asGbk.contains(QChar::ReplacementCharacter);
 }
 
-QString DecodeLegacy(const QByteArray& bytes) {
-    if (IsUtf8Text(bytes)) {
+QString decodeLegacy(const QByteArray& bytes) {
+    if (isUtf8Text(bytes)) {
         QString text = QString::fromUtf8(bytes);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         return text;
     }
-    return DecodeGb18030(bytes);
+    return decodeGb18030(bytes);
 }
 
-QByteArray EncodeGb18030(const QString& text) {
+QByteArray encodeGb18030(const QString& text) {
     QStringEncoder gb("GB18030");
     if (!gb.isValid())
         return text.toUtf8();
     return gb(text);
 }
 
-QString DecodeGb18030(const QByteArray& bytes) {
+QString decodeGb18030(const QByteArray& bytes) {
     QStringDecoder gb("GB18030");
     if (!gb.isValid())
         return QString::fromLatin1(bytes);

@@ -15,18 +15,18 @@ constexpr quint32 EndOfChain = 0xFFFFFFFE;
 constexpr quint32 MaxSector = 0xFFFFFFFA;
 constexpr qint64 ChunkBytes = 64 * 1024; // a multiple of both sector sizes
 
-[[noreturn]] void Damaged(const QString& name) {
+[[noreturn]] void damagedFile(const QString& name) {
     throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(name));
 }
 
 // `count` bytes of the file from `at`; a last sector cut short (some writers stop at the
 // end of the data) reads as if padded with zeros.
-void ReadFile(QIODevice* file, qint64 at, char* into, qint64 count, const QString& name) {
+void readFile(QIODevice* file, qint64 at, char* into, qint64 count, const QString& name) {
     if (!file->seek(at))
-        Damaged(name);
+        damagedFile(name);
     const qint64 got = file->read(into, count);
     if (got < 0)
-        Damaged(name);
+        damagedFile(name);
     std::fill(into + got, into + count, '\0');
 }
 
@@ -37,57 +37,57 @@ public:
     Reader(QIODevice* file, const QString& fileName)
         : m_file(file), m_fileSize(file->size()), m_name(fileName) {}
 
-    [[noreturn]] void Damaged() const { CompoundFile::Damaged(m_name); }
+    [[noreturn]] void damaged() const { damagedFile(m_name); }
 
-    void ReadHeader() {
+    void readHeader() {
         // The byte-order field is not checked: writers that get it wrong still write
         // little-endian files, and the spreadsheet programs read them.
         if (m_fileSize < 512)
-            Damaged();
+            damaged();
         m_header = QByteArray(512, Qt::Uninitialized);
-        ReadFile(m_file, 0, m_header.data(), 512, m_name);
+        readFile(m_file, 0, m_header.data(), 512, m_name);
         if (!m_header.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
-            Damaged();
+            damaged();
         const int shift = qFromLittleEndian<quint16>(m_header.constData() + 0x1E);
         if (shift != 9 && shift != 12)
-            Damaged();
+            damaged();
         m_sectorSize = 1 << shift;
         if (qFromLittleEndian<quint16>(m_header.constData() + 0x20) != 6)
-            Damaged();
+            damaged();
         m_sectors = (m_fileSize - m_sectorSize + m_sectorSize - 1) / m_sectorSize;
-        m_miniCutoff = HeaderU32(0x38);
+        m_miniCutoff = headerU32(0x38);
         // The sector allocation table, from the header's list and the chain of list sectors.
         QList<quint32> fatSectors;
         for (int i = 0; i < 109; ++i)
-            if (const quint32 s = HeaderU32(0x4C + i * 4); s <= MaxSector)
+            if (const quint32 s = headerU32(0x4C + i * 4); s <= MaxSector)
                 fatSectors << s;
-        quint32 next = HeaderU32(0x44);
+        quint32 next = headerU32(0x44);
         const int perSector = m_sectorSize / 4 - 1;
         for (qsizetype hops = 0; next <= MaxSector; ++hops) {
             if (hops > m_sectors)
-                Damaged();
-            const QByteArray list = Sector(next);
+                damaged();
+            const QByteArray list = sector(next);
             for (int i = 0; i < perSector; ++i)
                 if (const quint32 s = qFromLittleEndian<quint32>(list.constData() + i * 4); s <= MaxSector)
                     fatSectors << s;
             next = qFromLittleEndian<quint32>(list.constData() + perSector * 4);
         }
         if (fatSectors.size() > m_sectors)
-            Damaged();
+            damaged();
         for (quint32 s : std::as_const(fatSectors)) {
-            const QByteArray table = Sector(s);
+            const QByteArray table = sector(s);
             for (int i = 0; i < m_sectorSize / 4; ++i)
                 m_fat << qFromLittleEndian<quint32>(table.constData() + i * 4);
         }
-        m_directory = Whole(Chain(HeaderU32(0x30), m_fat));
-        if (const quint32 miniFatStart = HeaderU32(0x3C); miniFatStart <= MaxSector) {
-            const QByteArray miniFat = Whole(Chain(miniFatStart, m_fat));
+        m_directory = whole(chain(headerU32(0x30), m_fat));
+        if (const quint32 miniFatStart = headerU32(0x3C); miniFatStart <= MaxSector) {
+            const QByteArray miniFat = whole(chain(miniFatStart, m_fat));
             for (qsizetype i = 0; i + 4 <= miniFat.size(); i += 4)
                 m_miniFat << qFromLittleEndian<quint32>(miniFat.constData() + i);
         }
     }
 
-    Stream Find(const QStringList& names) const {
+    Stream find(const QStringList& names) const {
         const qsizetype entries = m_directory.size() / 128;
         quint32 rootStart = EndOfChain;
         quint64 rootSize = 0;
@@ -101,7 +101,7 @@ public:
             // The name field holds 32 UTF-16 units at most, its terminating zero included.
             const quint16 nameBytes = qFromLittleEndian<quint16>(entry + 0x40);
             if (nameBytes > 64 || nameBytes % 2 != 0)
-                Damaged();
+                damaged();
             const QString name =
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(entry), std::max(0, nameBytes / 2 - 1));
             const quint32 start = qFromLittleEndian<quint32>(entry + 0x74);
@@ -117,21 +117,21 @@ public:
             if (type != 2 || !names.contains(name, Qt::CaseInsensitive))
                 continue;
             if (size > quint64(m_fileSize))
-                Damaged();
+                damaged();
             Stream stream;
             stream.m_file = m_file;
             stream.m_name = m_name;
             stream.m_size = qint64(size);
             stream.m_sectorSize = m_sectorSize;
             if (size < m_miniCutoff) {
-                stream.m_whole = MiniStream(start, rootStart, rootSize);
+                stream.m_whole = miniStream(start, rootStart, rootSize);
                 if (quint64(stream.m_whole.size()) < size)
-                    Damaged();
+                    damaged();
                 stream.m_whole.truncate(qsizetype(size));
             } else {
-                stream.m_offsets = Chain(start, m_fat);
+                stream.m_offsets = chain(start, m_fat);
                 if (quint64(stream.m_offsets.size()) * quint64(m_sectorSize) < size)
-                    Damaged();
+                    damaged();
             }
             return stream;
         }
@@ -141,60 +141,60 @@ public:
     }
 
 private:
-    quint32 HeaderU32(int at) const { return qFromLittleEndian<quint32>(m_header.constData() + at); }
+    quint32 headerU32(int at) const { return qFromLittleEndian<quint32>(m_header.constData() + at); }
 
-    qint64 Offset(quint32 sector) const {
+    qint64 offset(quint32 sector) const {
         const qint64 at = (qint64(sector) + 1) * m_sectorSize;
         if (sector > MaxSector || at >= m_fileSize)
-            Damaged();
+            damaged();
         return at;
     }
 
-    QByteArray Sector(quint32 sector) const {
+    QByteArray sector(quint32 sector) const {
         QByteArray bytes(m_sectorSize, Qt::Uninitialized);
-        ReadFile(m_file, Offset(sector), bytes.data(), m_sectorSize, m_name);
+        readFile(m_file, offset(sector), bytes.data(), m_sectorSize, m_name);
         return bytes;
     }
 
     // The file offsets of a chain's sectors, in order; a chain that loops or leaves the
     // table is damage.
-    QList<qint64> Chain(quint32 start, const QList<quint32>& table) const {
+    QList<qint64> chain(quint32 start, const QList<quint32>& table) const {
         QList<qint64> out;
         // A loop is seen at its first sector visited twice, before it costs a sector a hop.
         std::vector<bool> visited(size_t(table.size()));
         for (quint32 s = start; s != EndOfChain; s = table[s]) {
             if (s >= quint32(table.size()) || visited[s])
-                Damaged();
+                damaged();
             visited[s] = true;
-            out << Offset(s);
+            out << offset(s);
         }
         return out;
     }
 
-    QByteArray Whole(const QList<qint64>& offsets) const {
+    QByteArray whole(const QList<qint64>& offsets) const {
         QByteArray out(offsets.size() * m_sectorSize, Qt::Uninitialized);
         for (qsizetype i = 0; i < offsets.size(); ++i)
-            ReadFile(m_file, offsets[i], out.data() + i * m_sectorSize, m_sectorSize, m_name);
+            readFile(m_file, offsets[i], out.data() + i * m_sectorSize, m_sectorSize, m_name);
         return out;
     }
 
     // A stream kept in the root's mini stream, in sectors of 64 bytes.
-    QByteArray MiniStream(quint32 start, quint32 rootStart, quint64 rootSize) const {
+    QByteArray miniStream(quint32 start, quint32 rootStart, quint64 rootSize) const {
         if (start == EndOfChain)
             return {};
         if (rootStart > MaxSector)
-            Damaged();
+            damaged();
         const QByteArray mini =
-            Whole(Chain(rootStart, m_fat)).left(qsizetype(std::min(rootSize, quint64(m_fileSize))));
+            whole(chain(rootStart, m_fat)).left(qsizetype(std::min(rootSize, quint64(m_fileSize))));
         QByteArray out;
         std::vector<bool> visited(size_t(m_miniFat.size()));
         for (quint32 s = start; s != EndOfChain; s = m_miniFat[s]) {
             if (s >= quint32(m_miniFat.size()) || visited[s])
-                Damaged();
+                damaged();
             visited[s] = true;
             const qsizetype at = qsizetype(s) * 64;
             if (at + 64 > mini.size())
-                Damaged();
+                damaged();
             out.append(mini.constData() + at, 64);
         }
         return out;
@@ -213,7 +213,7 @@ private:
 };
 
 void Stream::damaged() const {
-    Damaged(m_name);
+    damagedFile(m_name);
 }
 
 QByteArray Stream::read(qint64 at, qint64 count) const {
@@ -252,7 +252,7 @@ void Stream::load(qint64 chunk) const {
                m_offsets[s + run / m_sectorSize] == start + run)
             run += m_sectorSize;
         run = std::min(run, m_chunk.size() - done);
-        ReadFile(m_file, start, m_chunk.data() + done, run, m_name);
+        readFile(m_file, start, m_chunk.data() + done, run, m_name);
         done += run;
         s += (run + m_sectorSize - 1) / m_sectorSize;
     }
@@ -261,8 +261,8 @@ void Stream::load(qint64 chunk) const {
 
 Stream open(QIODevice* file, const QStringList& names, const QString& fileName) {
     Reader reader(file, fileName);
-    reader.ReadHeader();
-    return reader.Find(names);
+    reader.readHeader();
+    return reader.find(names);
 }
 
 } // namespace CompoundFile

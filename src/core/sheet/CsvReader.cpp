@@ -16,7 +16,7 @@ namespace {
 constexpr qint64 MaxBytes = 256LL * 1024 * 1024;
 
 // The separator the first line uses most, outside quotes: comma, semicolon or tab.
-QChar Separator(const QString& text) {
+QChar separator(const QString& text) {
     int counts[3] = {0, 0, 0};
     const QChar candidates[3] = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
     bool quoted = false;
@@ -33,7 +33,7 @@ QChar Separator(const QString& text) {
     return counts[best] > 0 ? candidates[best] : candidates[0];
 }
 // Excel's first line "sep=;" names the separator and is no row of the sheet.
-qsizetype SeparatorLine(const QString& text, QChar* sep) {
+qsizetype separatorLine(const QString& text, QChar* sep) {
     if (!text.startsWith(QLatin1String("sep="), Qt::CaseInsensitive) || text.size() < 5)
         return 0;
     qsizetype end = 5;
@@ -49,7 +49,7 @@ qsizetype SeparatorLine(const QString& text, QChar* sep) {
 
 // Text files carry their encoding in a byte-order mark (UTF-8, UTF-16, UTF-32); without
 // one, UTF-8 or the Windows code page.
-QString Decode(const QByteArray& bytes) {
+QString decode(const QByteArray& bytes) {
     if (const auto encoding = QStringConverter::encodingForData(bytes);
         encoding && *encoding != QStringConverter::Utf8 && *encoding != QStringConverter::Latin1) {
         QString text = QStringDecoder(*encoding)(bytes);
@@ -57,16 +57,16 @@ QString Decode(const QByteArray& bytes) {
             text.remove(0, 1);
         return text;
     }
-    return TextEncoding::DecodeLegacy(bytes);
+    return TextEncoding::decodeLegacy(bytes);
 }
 
 } // namespace
 
-SheetData Parse(const QString& text, const QString& name) {
+SheetData parse(const QString& text, const QString& name) {
     QChar sep;
-    const qsizetype start = SeparatorLine(text, &sep);
+    const qsizetype start = separatorLine(text, &sep);
     if (start == 0)
-        sep = Separator(text);
+        sep = separator(text);
     // A text file holds what a spreadsheet program would: Excel's rows and columns.
     SheetBuilder table(name, 1048576, 16384);
     qint64 row = 0;
@@ -76,7 +76,7 @@ SheetData Parse(const QString& text, const QString& name) {
     bool fieldStarted = false;
     auto endField = [&] {
         if (!field.isEmpty())
-            table.Put(row, column, field);
+            table.put(row, column, field);
         ++column;
         field.clear();
         fieldStarted = false;
@@ -115,16 +115,16 @@ SheetData Parse(const QString& text, const QString& name) {
     }
     if (fieldStarted || !field.isEmpty() || column > 0)
         endRow();
-    return table.Finish();
+    return table.finish();
 }
 
-SheetData Read(const QString& path) {
+SheetData read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法打开文件 %1").arg(path));
     if (file.size() > MaxBytes)
         throw AppError(QStringLiteral("文件 %1 过大，不能导入").arg(path));
-    return Parse(Decode(file.readAll()), QFileInfo(path).fileName());
+    return parse(decode(file.readAll()), QFileInfo(path).fileName());
 }
 
 } // namespace CsvReader

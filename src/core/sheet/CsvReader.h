@@ -5,7 +5,7 @@
 // Comma- or semicolon-separated text, UTF-8 (with or without BOM) or GBK, fields in
 // double quotes may hold separators, quotes ("") and line breaks.
 namespace CsvReader {
-SheetData Read(const QString& path);
+SheetData read(const QString& path);
 // `name` names the file in messages.
-SheetData Parse(const QString& text, const QString& name = {});
+SheetData parse(const QString& text, const QString& name = {});
 } // namespace CsvReader

@@ -231,13 +231,13 @@ private:
     QList<Op> m_ops;
 };
 
-Formula Formula::FromText(const QString& text, qint64 rowShift, qint64 columnShift) {
+Formula Formula::fromText(const QString& text, qint64 rowShift, qint64 columnShift) {
     Formula f;
     f.m_ops = FormulaParser(text, rowShift, columnShift).parse();
     return f;
 }
 
-Formula Formula::FromBiff(const QByteArray& tokens, qint64 row, qint64 column) {
+Formula Formula::fromBiff(const QByteArray& tokens, qint64 row, qint64 column) {
     Formula f;
     QList<Op> ops;
     const auto* p = reinterpret_cast<const uchar*>(tokens.constData());
@@ -352,7 +352,7 @@ std::optional<Formula::Value> Formula::evaluate(const Lookup& lookup) const {
         QStringList cells; // a range's texts, for CONCAT
         bool range = false;
     };
-    auto textOf = [](const Value& v) { return v.isText ? v.text : CellText::FromNumber(v.number); };
+    auto textOf = [](const Value& v) { return v.isText ? v.text : CellText::fromNumber(v.number); };
     auto numberOf = [](const Value& v) -> std::optional<double> {
         if (!v.isText)
             return v.number;

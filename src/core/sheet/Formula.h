@@ -23,10 +23,10 @@ public:
     Formula() = default;
     // An A1-style formula ("=G2&H2"); a shared formula's relative references move by the
     // distance of its cell from the cell it was written for.
-    static Formula FromText(const QString& text, qint64 rowShift = 0, qint64 columnShift = 0);
+    static Formula fromText(const QString& text, qint64 rowShift = 0, qint64 columnShift = 0);
     // Excel 97-2003 formula tokens of the cell at (row, column), which relative references
     // of a shared formula count from.
-    static Formula FromBiff(const QByteArray& tokens, qint64 row, qint64 column);
+    static Formula fromBiff(const QByteArray& tokens, qint64 row, qint64 column);
 
     bool isValid() const { return !m_ops.isEmpty(); }
     std::optional<Value> evaluate(const Lookup& lookup) const;

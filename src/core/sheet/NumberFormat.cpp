@@ -9,7 +9,7 @@
 namespace {
 
 // The sections of a code, split at semicolons outside quotes, escapes and brackets.
-QStringList Sections(const QString& code) {
+QStringList sections(const QString& code) {
     QStringList out{QString()};
     bool quoted = false;
     bool bracket = false;
@@ -39,7 +39,7 @@ QStringList Sections(const QString& code) {
 // of its integral and fractional part (the fraction exactly `decimals` long). The 15
 // significant digits a spreadsheet keeps are rounded, not the binary value, so 2.675 to two
 // places is 2.68 as the spreadsheet shows it.
-std::pair<QString, QString> Rounded(double value, int decimals) {
+std::pair<QString, QString> rounded(double value, int decimals) {
     const QString e = QString::number(value, 'e', 14); // d.dddddddddddddde+XX
     const qsizetype at = e.indexOf(QLatin1Char('e'));
     QString digits = e.left(at).remove(QLatin1Char('.'));
@@ -75,7 +75,7 @@ std::pair<QString, QString> Rounded(double value, int decimals) {
     return {whole, digits.mid(integral, decimals)};
 }
 
-QString Grouped(const QString& digits) {
+QString withGroups(const QString& digits) {
     QString out;
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
@@ -95,11 +95,11 @@ NumberFormat::NumberFormat(const QString& code) {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty() || trimmed.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return;
-    for (const QString& section : Sections(code))
-        m_sections.append(Parse(section));
+    for (const QString& section : sections(code))
+        m_sections.append(parse(section));
 }
 
-NumberFormat::Section NumberFormat::Parse(const QString& code) {
+NumberFormat::Section NumberFormat::parse(const QString& code) {
     Section s;
     auto literal = [&s](const QString& text) {
         if (!s.tokens.isEmpty() && s.tokens.last().type == Token::Literal)
@@ -209,7 +209,7 @@ NumberFormat::Section NumberFormat::Parse(const QString& code) {
             continue;
         auto neighbour = [&s](qsizetype from, int step) {
             for (qsizetype k = from + step; k >= 0 && k < s.tokens.size(); k += step)
-                if (IsDatePart(s.tokens[k].type))
+                if (isDatePart(s.tokens[k].type))
                     return s.tokens[k];
             return Token{};
         };
@@ -237,12 +237,12 @@ NumberFormat::Section NumberFormat::Parse(const QString& code) {
             s.tokens[t] = {Token::Literal, QStringLiteral(","), 0};
     }
     const bool date =
-        std::any_of(s.tokens.cbegin(), s.tokens.cend(), [](const Token& t) { return IsDatePart(t.type); });
+        std::any_of(s.tokens.cbegin(), s.tokens.cend(), [](const Token& t) { return isDatePart(t.type); });
     s.kind = date ? Kind::Date : Kind::Number;
     return s;
 }
 
-bool NumberFormat::IsDatePart(Token::Type type) {
+bool NumberFormat::isDatePart(Token::Type type) {
     switch (type) {
     case Token::Year:
     case Token::Month:
@@ -263,7 +263,7 @@ QString NumberFormat::render(double value, bool date1904) const {
     if (!std::isfinite(value))
         return {};
     if (m_sections.isEmpty())
-        return CellText::FromNumber(value);
+        return CellText::fromNumber(value);
     // The sections for positive, negative and zero values; the text section is for texts.
     qsizetype numeric = m_sections.size();
     if (numeric == 4 || (numeric > 1 && m_sections.last().tokens.size() == 1 &&
@@ -279,7 +279,7 @@ QString NumberFormat::render(double value, bool date1904) const {
     }
     if (section->kind == Kind::Date) {
         if (value < 0 || value >= 2958466)
-            return CellText::FromNumber(value);
+            return CellText::fromNumber(value);
         return renderDate(*section, value, date1904);
     }
     QString text = renderNumber(*section, std::fabs(value));
@@ -316,7 +316,7 @@ QString NumberFormat::renderNumber(const Section& s, double value) const {
     value *= std::pow(100.0, percent);
     value /= std::pow(1000.0, s.scale);
     if (!std::isfinite(value))
-        return CellText::FromNumber(given); // beyond what a double holds once scaled
+        return CellText::fromNumber(given); // beyond what a double holds once scaled
     int power = 0;
     if (exponent >= 0 && value != 0) {
         // As many digits before the point as the format has places; with more than one place
@@ -325,12 +325,12 @@ QString NumberFormat::renderNumber(const Section& s, double value) const {
         const int first = int(std::floor(std::log10(value)));
         power = step > 1 ? int(std::floor(double(first) / step)) * step : first;
         value /= std::pow(10.0, power);
-        if (Rounded(value, decimals).first.size() > step) {
+        if (rounded(value, decimals).first.size() > step) {
             power += step > 1 ? step : 1;
             value /= step > 1 ? std::pow(10.0, step) : 10.0;
         }
     }
-    const auto [whole, fraction] = Rounded(value, decimals);
+    const auto [whole, fraction] = rounded(value, decimals);
     // Integral digits fill the places from the right; the first place takes what is left.
     QList<QString> fill(s.tokens.size());
     QString digits = whole;
@@ -338,7 +338,7 @@ QString NumberFormat::renderNumber(const Section& s, double value) const {
         int zeros = 0;
         for (qsizetype p : std::as_const(places))
             zeros += s.tokens[p].text == QLatin1String("0");
-        fill[places.first()] = Grouped(digits.rightJustified(zeros, QLatin1Char('0')));
+        fill[places.first()] = withGroups(digits.rightJustified(zeros, QLatin1Char('0')));
     } else {
         for (qsizetype k = places.size() - 1; k >= 0; --k) {
             const QString place = s.tokens[places[k]].text;
@@ -394,7 +394,7 @@ QString NumberFormat::renderNumber(const Section& s, double value) const {
             break;
         case Token::General:
         case Token::Text:
-            out += CellText::FromNumber(value);
+            out += CellText::fromNumber(value);
             break;
         default:
             break;

@@ -56,8 +56,8 @@ private:
         int scale = 0;        // thousands divided away by trailing commas
     };
 
-    static Section Parse(const QString& code);
-    static bool IsDatePart(Token::Type type);
+    static Section parse(const QString& code);
+    static bool isDatePart(Token::Type type);
     QString renderNumber(const Section& s, double value) const;
     QString renderDate(const Section& s, double serial, bool date1904) const;
 

@@ -12,11 +12,11 @@ constexpr int MaxChain = 200;
 SheetBuilder::SheetBuilder(QString fileName, qint64 maxRows, qint64 maxColumns)
     : m_fileName(std::move(fileName)), m_maxRows(maxRows), m_maxColumns(maxColumns) {}
 
-bool SheetBuilder::Inside(qint64 row, qint64 column) const {
+bool SheetBuilder::inside(qint64 row, qint64 column) const {
     return row >= 0 && row < m_maxRows && column >= 0 && column < m_maxColumns;
 }
 
-void SheetBuilder::OutOfRange(qint64 row, qint64 column) const {
+void SheetBuilder::outOfRange(qint64 row, qint64 column) const {
     throw AppError(
         QStringLiteral("无法读取表格文件 %1：单元格位置超出表格的范围（第 %2 行，第 %3 列），文件已损坏。")
             .arg(m_fileName)
@@ -24,37 +24,37 @@ void SheetBuilder::OutOfRange(qint64 row, qint64 column) const {
             .arg(column + 1));
 }
 
-void SheetBuilder::Reserve(qint64 values) const {
+void SheetBuilder::reserve(qint64 values) const {
     if (values > MaxCells - m_cells)
         throw AppError(QStringLiteral("表格文件 %1 的数据过多（超过 %2 个单元格），不能导入。")
                            .arg(m_fileName)
                            .arg(MaxCells));
 }
 
-void SheetBuilder::Put(qint64 row, qint64 column, const QString& text) {
-    if (!Inside(row, column))
-        OutOfRange(row, column);
+void SheetBuilder::put(qint64 row, qint64 column, const QString& text) {
+    if (!inside(row, column))
+        outOfRange(row, column);
     if (text.isEmpty())
         return;
     SheetRow& cells = m_rows[row];
     if (cells.value(column).isEmpty()) {
-        Reserve(1);
+        reserve(1);
         ++m_cells;
     }
-    cells.set(column, CellText::Unwrap(text.left(MaxCellChars)));
+    cells.set(column, CellText::unwrap(text.left(MaxCellChars)));
 }
 
-void SheetBuilder::PutNumber(qint64 row, qint64 column, double value, const QString& shown) {
-    Put(row, column, shown);
-    if (shown != CellText::FromNumber(value))
+void SheetBuilder::putNumber(qint64 row, qint64 column, double value, const QString& shown) {
+    put(row, column, shown);
+    if (shown != CellText::fromNumber(value))
         m_numbers.insert({row, column}, value);
 }
 
-void SheetBuilder::PutFormula(qint64 row, qint64 column, const Formula& formula, const QString& fallback,
+void SheetBuilder::putFormula(qint64 row, qint64 column, const Formula& formula, const QString& fallback,
                               int style) {
-    if (!Inside(row, column))
-        OutOfRange(row, column);
-    Reserve(1);
+    if (!inside(row, column))
+        outOfRange(row, column);
+    reserve(1);
     PendingFormula pending;
     pending.formula = formula;
     pending.fallback = fallback;
@@ -62,22 +62,22 @@ void SheetBuilder::PutFormula(qint64 row, qint64 column, const Formula& formula,
     m_formulas.insert({row, column}, pending);
 }
 
-std::optional<Formula::Value> SheetBuilder::ValueAt(qint64 row, qint64 column, int depth) {
+std::optional<Formula::Value> SheetBuilder::valueAt(qint64 row, qint64 column, int depth) {
     const Cell cell{row, column};
     if (auto it = m_formulas.find(cell); it != m_formulas.end())
-        return Resolve(cell, it.value(), depth + 1);
+        return resolve(cell, it.value(), depth + 1);
     if (auto it = m_numbers.constFind(cell); it != m_numbers.cend())
         return Formula::Value{{}, it.value(), false};
-    return ValueOfText(m_rows.value(row).value(column));
+    return valueOfText(m_rows.value(row).value(column));
 }
 
-Formula::Value SheetBuilder::ValueOfText(const QString& text) {
+Formula::Value SheetBuilder::valueOfText(const QString& text) {
     bool number = false;
     const double value = text.toDouble(&number);
     return number ? Formula::Value{{}, value, false} : Formula::Value{text, 0, true};
 }
 
-std::optional<Formula::Value> SheetBuilder::Resolve(const Cell& cell, PendingFormula& pending, int depth) {
+std::optional<Formula::Value> SheetBuilder::resolve(const Cell& cell, PendingFormula& pending, int depth) {
     if (pending.state == PendingFormula::Done)
         return pending.value;
     if (pending.state == PendingFormula::Working || depth > MaxChain)
@@ -85,16 +85,16 @@ std::optional<Formula::Value> SheetBuilder::Resolve(const Cell& cell, PendingFor
     pending.state = PendingFormula::Working;
     std::optional<Formula::Value> value =
         pending.formula.isValid()
-            ? pending.formula.evaluate([this, depth](qint64 r, qint64 c) { return ValueAt(r, c, depth); })
+            ? pending.formula.evaluate([this, depth](qint64 r, qint64 c) { return valueAt(r, c, depth); })
             : std::nullopt;
     QString text;
     if (value)
         text = value->isText ? value->text
                : m_formats   ? m_formats->render(value->number, pending.style)
-                             : CellText::FromNumber(value->number);
+                             : CellText::fromNumber(value->number);
     else if (!pending.fallback.isNull())
         text = pending.fallback;
-    if (value && !value->isText && text != CellText::FromNumber(value->number))
+    if (value && !value->isText && text != CellText::fromNumber(value->number))
         m_numbers.insert(cell, value->number);
     if (text.isEmpty()) {
         // A result that is empty takes the place of what a writer cached there.
@@ -103,26 +103,26 @@ std::optional<Formula::Value> SheetBuilder::Resolve(const Cell& cell, PendingFor
             --m_cells;
         }
     } else {
-        Put(cell.first, cell.second, text);
+        put(cell.first, cell.second, text);
     }
     pending.state = PendingFormula::Done;
     pending.value = value                       ? value
                     : pending.fallback.isNull() ? std::nullopt
-                                                : std::optional(ValueOfText(pending.fallback));
+                                                : std::optional(valueOfText(pending.fallback));
     return pending.value;
 }
 
-QList<SheetBuilder::Cell> SheetBuilder::ResolveFormulas() {
+QList<SheetBuilder::Cell> SheetBuilder::resolveFormulas() {
     QList<Cell> unresolved;
     for (auto it = m_formulas.begin(); it != m_formulas.end(); ++it)
-        if (!Resolve(it.key(), it.value(), 0) && it.value().fallback.isNull())
+        if (!resolve(it.key(), it.value(), 0) && it.value().fallback.isNull())
             unresolved << it.key();
     m_formulas.clear();
     m_numbers.clear();
     return unresolved;
 }
 
-QString SheetBuilder::UnresolvedNote(const QList<Cell>& cells, const SheetData& data,
+QString SheetBuilder::unresolvedNote(const QList<Cell>& cells, const SheetData& data,
                                      const QMap<qsizetype, qsizetype>& columnOf) {
     QStringList named;
     for (const Cell& cell : cells.first(std::min<qsizetype>(cells.size(), 3))) {
@@ -139,8 +139,8 @@ QString SheetBuilder::UnresolvedNote(const QList<Cell>& cells, const SheetData& 
         .arg(cells.size());
 }
 
-SheetData SheetBuilder::Finish(const QString& sheetName) {
-    const QList<Cell> unresolved = ResolveFormulas();
+SheetData SheetBuilder::finish(const QString& sheetName) {
+    const QList<Cell> unresolved = resolveFormulas();
     // The columns that hold something, in order: a value far to the right makes one
     // column, not thousands.
     QMap<qsizetype, qsizetype> columnOf; // column in the file -> column kept
@@ -190,7 +190,7 @@ SheetData SheetBuilder::Finish(const QString& sheetName) {
     }
     m_rows.clear();
     if (!unresolved.isEmpty())
-        data.notes << UnresolvedNote(unresolved, data, columnOf);
+        data.notes << unresolvedNote(unresolved, data, columnOf);
     if (dropped > 0)
         data.notes << QStringLiteral("表格中另有 %1 列没有列标题、只有零散的数据，未读入。").arg(dropped);
     return data;

@@ -17,26 +17,26 @@ public:
     SheetBuilder(QString fileName, qint64 maxRows, qint64 maxColumns);
 
     // Rows and columns count from 0. An empty text is no value.
-    void Put(qint64 row, qint64 column, const QString& text);
+    void put(qint64 row, qint64 column, const QString& text);
     // A number the cell shows in a format: formulas that read the cell take the number.
-    void PutNumber(qint64 row, qint64 column, double value, const QString& shown);
+    void putNumber(qint64 row, qint64 column, double value, const QString& shown);
     // A formula whose result the file does not hold (`fallback` null) or holds only as what
     // a writer may have put there without working it out: its result is worked out from the
     // other cells when the sheet is finished, shown in the cell style's number format.
-    void PutFormula(qint64 row, qint64 column, const Formula& formula, const QString& fallback, int style);
+    void putFormula(qint64 row, qint64 column, const Formula& formula, const QString& fallback, int style);
     // The number formats of the workbook's cell styles; they must outlive Finish().
-    void SetFormats(const CellFormats* formats) { m_formats = formats; }
+    void setFormats(const CellFormats* formats) { m_formats = formats; }
 
     // Refuses at once (AppError) when that many more values would pass the limit: a repeat
     // count is checked before it is expanded.
-    void Reserve(qint64 values) const;
+    void reserve(qint64 values) const;
     // Whether the position lies inside the format's limits.
-    bool Inside(qint64 row, qint64 column) const;
-    qint64 MaxRows() const { return m_maxRows; }
-    qint64 MaxColumns() const { return m_maxColumns; }
+    bool inside(qint64 row, qint64 column) const;
+    qint64 maxRows() const { return m_maxRows; }
+    qint64 maxColumns() const { return m_maxColumns; }
 
     // The first row as the titles, then every later row that holds a value, in order.
-    SheetData Finish(const QString& sheetName = {});
+    SheetData finish(const QString& sheetName = {});
 
     // Values held at most, far beyond any import (a hostile file's repeat counts).
     static constexpr qint64 MaxCells = 4'000'000;
@@ -47,7 +47,7 @@ public:
     // Characters of one cell at most, as in Excel.
     static constexpr int MaxCellChars = 32767;
 
-    [[noreturn]] void OutOfRange(qint64 row, qint64 column) const;
+    [[noreturn]] void outOfRange(qint64 row, qint64 column) const;
 
 private:
     using Cell = std::pair<qint64, qint64>;
@@ -58,13 +58,13 @@ private:
         enum { Waiting, Working, Done } state = Waiting;
         std::optional<Formula::Value> value;
     };
-    std::optional<Formula::Value> ValueAt(qint64 row, qint64 column, int depth);
+    std::optional<Formula::Value> valueAt(qint64 row, qint64 column, int depth);
     // A cell's text as formulas read it: a number when it reads as one.
-    static Formula::Value ValueOfText(const QString& text);
-    std::optional<Formula::Value> Resolve(const Cell& cell, PendingFormula& pending, int depth);
+    static Formula::Value valueOfText(const QString& text);
+    std::optional<Formula::Value> resolve(const Cell& cell, PendingFormula& pending, int depth);
     // Works the pending formulas out; the cells left without a result.
-    QList<Cell> ResolveFormulas();
-    static QString UnresolvedNote(const QList<Cell>& cells, const SheetData& data,
+    QList<Cell> resolveFormulas();
+    static QString unresolvedNote(const QList<Cell>& cells, const SheetData& data,
                                   const QMap<qsizetype, qsizetype>& columnOf);
 
     QString m_fileName;

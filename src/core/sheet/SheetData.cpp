@@ -40,7 +40,7 @@ QStringList SheetRow::toList() const {
     return texts;
 }
 
-int SheetData::ColumnOf(const QString& header) const {
+int SheetData::columnOf(const QString& header) const {
     for (int i = 0; i < headers.size(); ++i)
         if (headers[i].compare(header.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
@@ -49,7 +49,7 @@ int SheetData::ColumnOf(const QString& header) const {
 
 namespace CellText {
 
-QString FromNumber(double value) {
+QString fromNumber(double value) {
     if (!std::isfinite(value))
         return {};
     if (value == std::floor(value) && std::fabs(value) < 1e21) {
@@ -66,7 +66,7 @@ QString FromNumber(double value) {
     return QString::number(value, 'g', 15);
 }
 
-QString FromEscapedXml(const QString& text) {
+QString fromEscapedXml(const QString& text) {
     if (!text.contains(QLatin1String("_x")))
         return text;
     QString out;
@@ -87,7 +87,7 @@ QString FromEscapedXml(const QString& text) {
     return out;
 }
 
-QString FromIsoDate(const QString& text) {
+QString fromIsoDate(const QString& text) {
     const QDateTime t = QDateTime::fromString(text, Qt::ISODate);
     if (!t.isValid()) {
         const QDate d = QDate::fromString(text, Qt::ISODate);
@@ -98,7 +98,7 @@ QString FromIsoDate(const QString& text) {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString Unwrap(const QString& text) {
+QString unwrap(const QString& text) {
     if (text.size() >= 3 && text.startsWith(QLatin1String("=\"")) && text.endsWith(QLatin1Char('"')))
         return text.mid(2, text.size() - 3).replace(QLatin1String("\"\""), QLatin1String("\""));
     return text;

@@ -42,9 +42,9 @@ struct SheetData {
     // What could not be read as the spreadsheet program shows it, said to the user.
     QStringList notes;
 
-    int ColumnOf(const QString& header) const; // ignoring case, -1 when missing
+    int columnOf(const QString& header) const; // ignoring case, -1 when missing
     // The column's number as the spreadsheet program shows it (1 for column A).
-    qsizetype FileColumn(qsizetype column) const { return fileColumns.value(column, column) + 1; }
+    qsizetype fileColumn(qsizetype column) const { return fileColumns.value(column, column) + 1; }
 };
 
 // What the writer takes: a sheet of cells; strings are written as text (identifiers such
@@ -59,12 +59,12 @@ namespace CellText {
 // A number cell as the spreadsheet program shows it: 15 significant digits, integral
 // values without exponent or ".0" (digits beyond the 15th are zeros, as a double holds no
 // more), others with up to 15 significant digits.
-QString FromNumber(double value);
+QString fromNumber(double value);
 // A value exported as a formula that keeps digits as text, ="13800138000", unwrapped.
-QString Unwrap(const QString& text);
+QString unwrap(const QString& text);
 // OOXML string text with its "_xHHHH_" escapes (characters XML cannot hold, "_x005F_" for
 // an underscore that would start one) turned back into the characters.
-QString FromEscapedXml(const QString& text);
+QString fromEscapedXml(const QString& text);
 // An ISO date-time cell ("2024-03-05T00:00:00") as a date cell shows it.
-QString FromIsoDate(const QString& text);
+QString fromIsoDate(const QString& text);
 } // namespace CellText

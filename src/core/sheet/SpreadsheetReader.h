@@ -7,7 +7,7 @@
 // else, a damaged or encrypted file, or one too large to be a real sheet, raises AppError
 // with a message for the user.
 namespace SpreadsheetReader {
-SheetData Read(const QString& path);
+SheetData read(const QString& path);
 // The filter for file-open dialogs.
-QString OpenFilter();
+QString openFilter();
 } // namespace SpreadsheetReader

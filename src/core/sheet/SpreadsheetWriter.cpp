@@ -11,7 +11,7 @@ namespace SpreadsheetWriter {
 
 namespace {
 
-QByteArray Csv(const SheetOut& sheet) {
+QByteArray csv(const SheetOut& sheet) {
     auto line = [](const QVariantList& cells) {
         QStringList quoted;
         for (const QVariant& cell : cells)
@@ -27,22 +27,22 @@ QByteArray Csv(const SheetOut& sheet) {
 
 } // namespace
 
-void Write(const QString& path, const SheetOut& sheet) {
+void write(const QString& path, const SheetOut& sheet) {
     if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
-        const QByteArray bytes = Csv(sheet);
-        AtomicFile::Write(path, [&bytes](const QString& temp) {
+        const QByteArray bytes = csv(sheet);
+        AtomicFile::write(path, [&bytes](const QString& temp) {
             QFile out(temp);
             return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
         });
         return;
     }
     const bool xlsx = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
-    AtomicFile::Write(path, [xlsx, &sheet](const QString& temp) {
+    AtomicFile::write(path, [xlsx, &sheet](const QString& temp) {
         try {
             if (xlsx)
-                XlsxWriter::Write(temp, sheet);
+                XlsxWriter::write(temp, sheet);
             else
-                XlsWriter::Write(temp, sheet);
+                XlsWriter::write(temp, sheet);
         } catch (const AppError&) {
             return false; // told with the target's name
         }
@@ -50,7 +50,7 @@ void Write(const QString& path, const SheetOut& sheet) {
     });
 }
 
-QString SaveFilter() {
+QString saveFilter() {
     return QStringLiteral("Excel 97/2000/XP/2003文件(*.xls)|*.xls|Excel文件(*.xlsx)|*.xlsx");
 }
 

@@ -5,7 +5,7 @@
 // Writes one sheet, as .xls (Excel 97-2003), .xlsx or .csv by the file name's ending. A
 // .csv is UTF-8 with a byte-order mark (so Excel in Chinese reads it), every cell quoted.
 namespace SpreadsheetWriter {
-void Write(const QString& path, const SheetOut& sheet);
+void write(const QString& path, const SheetOut& sheet);
 // The filter for save dialogs: Excel 97-2003 first, as the program always offered.
-QString SaveFilter();
+QString saveFilter();
 } // namespace SpreadsheetWriter

@@ -53,32 +53,32 @@ class Cursor {
 public:
     Cursor(QList<QByteArray> parts, const QString& fileName) : m_parts(std::move(parts)), m_name(fileName) {}
 
-    [[noreturn]] void Damaged() const { throw RecordOverrun{}; }
-    bool AtEnd() const {
+    [[noreturn]] void damaged() const { throw RecordOverrun{}; }
+    bool atEnd() const {
         return m_part >= m_parts.size() || (m_part == m_parts.size() - 1 && m_at >= m_parts[m_part].size());
     }
 
-    quint8 U8() {
-        NextPartIfDone();
+    quint8 u8() {
+        nextPartIfDone();
         if (m_part >= m_parts.size() || m_at >= m_parts[m_part].size())
-            Damaged();
+            damaged();
         return quint8(m_parts[m_part][m_at++]);
     }
-    quint16 U16() { return quint16(U8() | (U8() << 8)); }
-    quint32 U32() { return quint32(U16()) | (quint32(U16()) << 16); }
-    double F64() {
+    quint16 u16() { return quint16(u8() | (u8() << 8)); }
+    quint32 u32() { return quint32(u16()) | (quint32(u16()) << 16); }
+    double f64() {
         quint64 bits = 0;
         for (int i = 0; i < 8; ++i)
-            bits |= quint64(U8()) << (8 * i);
+            bits |= quint64(u8()) << (8 * i);
         double d;
         std::memcpy(&d, &bits, sizeof d);
         return d;
     }
-    void Skip(qint64 count) {
+    void skip(qint64 count) {
         for (qint64 left = count; left > 0;) {
-            NextPartIfDone();
+            nextPartIfDone();
             if (m_part >= m_parts.size())
-                Damaged();
+                damaged();
             const qint64 step = std::min<qint64>(left, m_parts[m_part].size() - m_at);
             m_at += step;
             left -= step;
@@ -87,18 +87,18 @@ public:
 
     // BIFF8 characters: 16-bit or compressed (high bytes zero); a CONTINUE record in the
     // middle starts with a new option byte.
-    QString Chars(int count, bool wide, bool keep = true) {
+    QString chars(int count, bool wide, bool keep = true) {
         QString out;
         if (keep)
             out.reserve(std::min(count, SheetBuilder::MaxCellChars));
         qsizetype part = m_part;
         for (int i = 0; i < count; ++i) {
-            NextPartIfDone();
+            nextPartIfDone();
             if (m_part != part) {
                 part = m_part;
-                wide = (U8() & 0x01) != 0;
+                wide = (u8() & 0x01) != 0;
             }
-            const char16_t c = wide ? U16() : U8();
+            const char16_t c = wide ? u16() : u8();
             if (keep && out.size() < SheetBuilder::MaxCellChars)
                 out += QChar(c);
         }
@@ -107,26 +107,26 @@ public:
 
     // XLUnicodeRichExtendedString (the shared strings and cell strings of BIFF8).
     // `keep` false: the string is passed over, and an empty one answered.
-    QString UnicodeString(bool longCount, bool keep = true) {
-        const int count = longCount ? U16() : U8();
-        const quint8 flags = U8();
-        const int runs = (flags & 0x08) ? U16() : 0;
-        const quint32 extra = (flags & 0x04) ? U32() : 0;
-        const QString text = Chars(count, flags & 0x01, keep);
-        Skip(qint64(runs) * 4 + extra);
+    QString unicodeString(bool longCount, bool keep = true) {
+        const int count = longCount ? u16() : u8();
+        const quint8 flags = u8();
+        const int runs = (flags & 0x08) ? u16() : 0;
+        const quint32 extra = (flags & 0x04) ? u32() : 0;
+        const QString text = chars(count, flags & 0x01, keep);
+        skip(qint64(runs) * 4 + extra);
         return text;
     }
 
     // A byte string of BIFF5 in the workbook's code page.
-    QByteArray Bytes(int count) {
+    QByteArray bytes(int count) {
         QByteArray out;
         for (int i = 0; i < count; ++i)
-            out += char(U8());
+            out += char(u8());
         return out;
     }
 
 private:
-    void NextPartIfDone() {
+    void nextPartIfDone() {
         while (m_part < m_parts.size() && m_at >= m_parts[m_part].size() && m_part + 1 < m_parts.size()) {
             ++m_part;
             m_at = 0;
@@ -150,18 +150,18 @@ public:
     Biff(CompoundFile::Stream stream, QString fileName)
         : m_stream(std::move(stream)), m_name(std::move(fileName)) {}
 
-    [[noreturn]] void Damaged() const {
+    [[noreturn]] void damaged() const {
         throw AppError(QStringLiteral("无法读取Excel文件 %1：文件已损坏或不是Excel 97-2003格式").arg(m_name));
     }
 
-    bool ReadRecord(qsizetype& at, RecordAt& r) const {
+    bool readRecord(qsizetype& at, RecordAt& r) const {
         if (at + 4 > m_stream.size())
             return false;
         const QByteArray header = m_stream.read(at, 4);
         r.type = qFromLittleEndian<quint16>(header.constData());
         const quint16 length = qFromLittleEndian<quint16>(header.constData() + 2);
         if (at + 4 + length > m_stream.size())
-            Damaged();
+            damaged();
         r.offset = at;
         r.data = m_stream.read(at + 4, length);
         if (m_decryption)
@@ -170,36 +170,36 @@ public:
         return true;
     }
 
-    bool IsBofAt(qsizetype at) const {
+    bool isBofAt(qsizetype at) const {
         return at >= 0 && at + 4 <= m_stream.size() &&
                qFromLittleEndian<quint16>(m_stream.read(at, 2).constData()) == Bof;
     }
 
     // The record at `at` with the CONTINUE records that follow it.
-    Cursor Continued(const RecordAt& first, qsizetype& at) const {
+    Cursor continued(const RecordAt& first, qsizetype& at) const {
         QList<QByteArray> parts{first.data};
         RecordAt next;
         qsizetype probe = at;
-        while (ReadRecord(probe, next) && next.type == Continue) {
+        while (readRecord(probe, next) && next.type == Continue) {
             parts << next.data;
             at = probe;
         }
         return Cursor(parts, m_name);
     }
 
-    void ReadGlobals() {
+    void readGlobals() {
         try {
-            ReadGlobalRecords();
+            readGlobalRecords();
         } catch (const RecordOverrun&) {
-            Damaged();
+            damaged();
         }
     }
 
-    void ReadGlobalRecords() {
+    void readGlobalRecords() {
         qsizetype at = 0;
         RecordAt r;
-        if (!ReadRecord(at, r) || r.type != Bof || r.data.size() < 2)
-            Damaged();
+        if (!readRecord(at, r) || r.type != Bof || r.data.size() < 2)
+            damaged();
         const quint16 version = qFromLittleEndian<quint16>(r.data.constData());
         if (version != 0x0600 && version != 0x0500)
             throw AppError(
@@ -207,8 +207,8 @@ public:
                     "Excel文件 %1 的格式太旧，请在Excel中另存为 Excel 97-2003 或 .xlsx 格式后再导入")
                     .arg(m_name));
         m_biff8 = version == 0x0600;
-        while (ReadRecord(at, r) && r.type != Eof) {
-            Cursor c = Continued(r, at);
+        while (readRecord(at, r) && r.type != Eof) {
+            Cursor c = continued(r, at);
             switch (r.type) {
             case FilePass: {
                 // Protected against changes only: encrypted with the key everyone knows.
@@ -219,19 +219,19 @@ public:
                 break;
             }
             case CodePage:
-                m_codePage = c.U16();
+                m_codePage = c.u16();
                 break;
             case DateMode:
-                m_formats.setDate1904(c.U16() == 1);
+                m_formats.setDate1904(c.u16() == 1);
                 break;
             case Format: {
-                const quint16 id = c.U16();
-                m_formats.define(id, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U8())));
+                const quint16 id = c.u16();
+                m_formats.define(id, m_biff8 ? c.unicodeString(true) : decode(c.bytes(c.u8())));
                 break;
             }
             case Xf:
-                c.U16();
-                m_formats.addStyle(c.U16());
+                c.u16();
+                m_formats.addStyle(c.u16());
                 break;
             case Sst:
                 // Read once the sheet is known: it may need only a few of the strings.
@@ -242,11 +242,11 @@ public:
                 if (r.data.size() >= 4)
                     m_sheetOffsets << qFromLittleEndian<quint32>(r.data.constData());
                 if (m_sheetOffset < 0) {
-                    const quint32 offset = c.U32();
-                    c.U8();            // visibility
-                    if (c.U8() == 0) { // a worksheet
+                    const quint32 offset = c.u32();
+                    c.u8();            // visibility
+                    if (c.u8() == 0) { // a worksheet
                         m_sheetOffset = offset;
-                        m_sheetName = m_biff8 ? c.UnicodeString(false) : Decode(c.Bytes(c.U8()));
+                        m_sheetName = m_biff8 ? c.unicodeString(false) : decode(c.bytes(c.u8()));
                     }
                 }
                 break;
@@ -258,31 +258,31 @@ public:
         if (m_sheetOffset < 0)
             throw AppError(QStringLiteral("Excel文件 %1 中没有工作表").arg(m_name));
         if (!m_biff8)
-            Decoder(); // a BIFF5 workbook needs its code page for every string
+            decoder(); // a BIFF5 workbook needs its code page for every string
     }
 
-    SheetData ReadSheet() {
+    SheetData readSheet() {
         SheetBuilder table(QFileInfo(m_name).fileName(), 65536, 256);
         qsizetype at = m_sheetOffset;
         RecordAt r;
         // A sheet offset that misses its BOF: the first sheet follows the workbook's records.
-        if (!IsBofAt(at))
+        if (!isBofAt(at))
             at = m_afterGlobals;
-        if (!IsBofAt(at))
-            Damaged();
-        ReadStrings(at);
-        ReadRecord(at, r);
-        table.SetFormats(&m_formats);
-        while (ReadRecord(at, r) && r.type != Eof) {
+        if (!isBofAt(at))
+            damaged();
+        readStrings(at);
+        readRecord(at, r);
+        table.setFormats(&m_formats);
+        while (readRecord(at, r) && r.type != Eof) {
             if (r.type == Bof) { // an embedded chart or object: skip to its end
                 RecordAt inner;
-                while (ReadRecord(at, inner) && inner.type != Eof) {
+                while (readRecord(at, inner) && inner.type != Eof) {
                 }
                 continue;
             }
-            Cursor c = Continued(r, at);
+            Cursor c = continued(r, at);
             try {
-                ReadCell(r, c, table);
+                readCell(r, c, table);
             } catch (const RecordOverrun&) {
                 // One damaged cell: the others are read as the spreadsheet program reads them.
             }
@@ -294,104 +294,104 @@ public:
                     ? m_shared.value({qFromLittleEndian<quint16>(s.tokens.constData() + 1),
                                       quint16(qFromLittleEndian<quint16>(s.tokens.constData() + 3) & 0xFF)})
                     : s.tokens;
-            const ::Formula formula = ::Formula::FromBiff(tokens, s.row, s.col);
+            const ::Formula formula = ::Formula::fromBiff(tokens, s.row, s.col);
             if (formula.isValid())
-                table.PutFormula(s.row, s.col, formula, NumberText(0, s.xf), s.xf);
+                table.putFormula(s.row, s.col, formula, numberText(0, s.xf), s.xf);
         }
-        return table.Finish(m_sheetName);
+        return table.finish(m_sheetName);
     }
 
 private:
     // One record of the sheet: a cell, or what a cell needs.
-    void ReadCell(const RecordAt& r, Cursor& c, SheetBuilder& table) {
+    void readCell(const RecordAt& r, Cursor& c, SheetBuilder& table) {
         switch (r.type) {
         case LabelSst: {
-            const quint16 row = c.U16();
-            const quint16 col = c.U16();
-            c.U16();
-            table.Put(row, col, m_strings.at(c.U32()));
+            const quint16 row = c.u16();
+            const quint16 col = c.u16();
+            c.u16();
+            table.put(row, col, m_strings.at(c.u32()));
             break;
         }
         case Label:
         case RString: {
-            const quint16 row = c.U16();
-            const quint16 col = c.U16();
-            c.U16();
-            table.Put(row, col, m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
+            const quint16 row = c.u16();
+            const quint16 col = c.u16();
+            c.u16();
+            table.put(row, col, m_biff8 ? c.unicodeString(true) : decode(c.bytes(c.u16())));
             break;
         }
         case Number: {
-            const quint16 row = c.U16();
-            const quint16 col = c.U16();
-            const quint16 xf = c.U16();
-            table.Put(row, col, NumberText(c.F64(), xf));
+            const quint16 row = c.u16();
+            const quint16 col = c.u16();
+            const quint16 xf = c.u16();
+            table.put(row, col, numberText(c.f64(), xf));
             break;
         }
         case Rk: {
-            const quint16 row = c.U16();
-            const quint16 col = c.U16();
-            const quint16 xf = c.U16();
-            table.Put(row, col, NumberText(RkValue(c.U32()), xf));
+            const quint16 row = c.u16();
+            const quint16 col = c.u16();
+            const quint16 xf = c.u16();
+            table.put(row, col, numberText(rkValue(c.u32()), xf));
             break;
         }
         case MulRk: {
-            const quint16 row = c.U16();
-            const quint16 first = c.U16();
+            const quint16 row = c.u16();
+            const quint16 first = c.u16();
             const int count = (int(r.data.size()) - 6) / 6;
             for (int i = 0; i < count; ++i) {
-                const quint16 xf = c.U16();
-                table.Put(row, first + i, NumberText(RkValue(c.U32()), xf));
+                const quint16 xf = c.u16();
+                table.put(row, first + i, numberText(rkValue(c.u32()), xf));
             }
             break;
         }
         case BoolErr: {
-            const quint16 row = c.U16();
-            const quint16 col = c.U16();
-            c.U16();
-            const quint8 value = c.U8();
-            table.Put(row, col, c.U8() ? ErrorText(value) : BoolText(value));
+            const quint16 row = c.u16();
+            const quint16 col = c.u16();
+            c.u16();
+            const quint8 value = c.u8();
+            table.put(row, col, c.u8() ? errorText(value) : boolText(value));
             break;
         }
         case Formula: {
-            const quint16 row = c.U16();
-            const quint16 col = c.U16();
-            const quint16 xf = c.U16();
-            const double number = c.F64();
+            const quint16 row = c.u16();
+            const quint16 col = c.u16();
+            const quint16 xf = c.u16();
+            const double number = c.f64();
             quint8 result[8];
             std::memcpy(result, &number, sizeof result);
-            c.U16(); // options
-            c.U32(); // cache
-            const QByteArray tokens = c.Bytes(c.U16());
+            c.u16(); // options
+            c.u32(); // cache
+            const QByteArray tokens = c.bytes(c.u16());
             // A formula that is one text constant (="13800138000", as exports write
             // digits) is that text, whatever result a writer cached for it.
-            if (const QString constant = ConstantText(tokens); !constant.isNull()) {
-                table.Put(row, col, constant);
+            if (const QString constant = constantText(tokens); !constant.isNull()) {
+                table.put(row, col, constant);
             } else if (result[6] != 0xFF || result[7] != 0xFF) {
-                table.Put(row, col, NumberText(number, xf));
+                table.put(row, col, numberText(number, xf));
                 if (number == 0 && m_biff8)
                     m_suspects.append({row, col, xf, tokens});
             } else if (result[0] == 0) { // the text follows in a STRING record
                 m_formulaRow = row;
                 m_formulaCol = col;
             } else if (result[0] == 1) {
-                table.Put(row, col, BoolText(result[2]));
+                table.put(row, col, boolText(result[2]));
             } else if (result[0] == 2) {
-                table.Put(row, col, ErrorText(result[2]));
+                table.put(row, col, errorText(result[2]));
             }
             break;
         }
         case SharedFormula: {
-            const quint16 firstRow = c.U16();
-            c.U16();
-            const quint8 firstCol = c.U8();
-            c.Skip(3);
-            m_shared.insert({firstRow, firstCol}, c.Bytes(c.U16()));
+            const quint16 firstRow = c.u16();
+            c.u16();
+            const quint8 firstCol = c.u8();
+            c.skip(3);
+            m_shared.insert({firstRow, firstCol}, c.bytes(c.u16()));
             break;
         }
         case String:
             if (m_formulaRow >= 0)
-                table.Put(m_formulaRow, m_formulaCol,
-                          m_biff8 ? c.UnicodeString(true) : Decode(c.Bytes(c.U16())));
+                table.put(m_formulaRow, m_formulaCol,
+                          m_biff8 ? c.unicodeString(true) : decode(c.bytes(c.u16())));
             m_formulaRow = -1;
             break;
         default:
@@ -401,7 +401,7 @@ private:
 
     // The shared strings, all of them or, when they outweigh the sheet starting at
     // `sheetAt` (the other sheets' strings), those the sheet uses.
-    void ReadStrings(qsizetype sheetAt) {
+    void readStrings(qsizetype sheetAt) {
         if (m_sstAt < 0)
             return;
         qint64 sheetEnd = m_stream.size();
@@ -409,36 +409,36 @@ private:
             if (offset > sheetAt && offset < sheetEnd)
                 sheetEnd = offset;
         if (m_sstBytes > sheetEnd - sheetAt)
-            m_strings = SharedStrings(UsedStrings(sheetAt));
+            m_strings = SharedStrings(usedStrings(sheetAt));
         qsizetype at = m_sstAt;
         RecordAt r;
-        ReadRecord(at, r);
-        Cursor c = Continued(r, at);
+        readRecord(at, r);
+        Cursor c = continued(r, at);
         try {
-            c.U32();
-            const quint32 unique = c.U32();
+            c.u32();
+            const quint32 unique = c.u32();
             // Each string takes at least three bytes: a count larger than the record allows is damage.
             if (qint64(unique) * 3 > m_stream.size())
-                Damaged();
-            for (quint32 i = 0; i < unique && !c.AtEnd(); ++i) {
+                damaged();
+            for (quint32 i = 0; i < unique && !c.atEnd(); ++i) {
                 const bool wanted = m_strings.wantsNext();
-                const QString text = c.UnicodeString(true, wanted);
+                const QString text = c.unicodeString(true, wanted);
                 m_strings.append(text);
             }
         } catch (const RecordOverrun&) {
-            Damaged();
+            damaged();
         }
     }
 
     // The shared-string indexes the cells of the sheet at `at` use.
-    QSet<qint64> UsedStrings(qsizetype at) const {
+    QSet<qint64> usedStrings(qsizetype at) const {
         QSet<qint64> used;
         RecordAt r;
-        ReadRecord(at, r);
-        while (ReadRecord(at, r) && r.type != Eof) {
+        readRecord(at, r);
+        while (readRecord(at, r) && r.type != Eof) {
             if (r.type == Bof) { // an embedded chart or object: skipped as the sheet reads it
                 RecordAt inner;
-                while (ReadRecord(at, inner) && inner.type != Eof) {
+                while (readRecord(at, inner) && inner.type != Eof) {
                 }
             } else if (r.type == LabelSst && r.data.size() >= 10) {
                 used.insert(qFromLittleEndian<quint32>(r.data.constData() + 6));
@@ -448,12 +448,12 @@ private:
     }
 
     // The text of a formula whose tokens are one string constant (ptgStr), else null.
-    QString ConstantText(const QByteArray& tokens) {
+    QString constantText(const QByteArray& tokens) {
         if (tokens.size() < 3 || quint8(tokens[0]) != 0x17)
             return {};
         const int count = quint8(tokens[1]);
         if (!m_biff8)
-            return tokens.size() == 2 + count ? Decode(tokens.mid(2)) : QString();
+            return tokens.size() == 2 + count ? decode(tokens.mid(2)) : QString();
         const bool wide = quint8(tokens[2]) & 0x01;
         if (tokens.size() != 3 + count * (wide ? 2 : 1))
             return {};
@@ -464,7 +464,7 @@ private:
         return text.isNull() ? QStringLiteral("") : text;
     }
 
-    static double RkValue(quint32 rk) {
+    static double rkValue(quint32 rk) {
         double value = 0;
         if (rk & 0x02) {
             value = double(qint32(rk) >> 2);
@@ -475,11 +475,11 @@ private:
         return (rk & 0x01) ? value / 100 : value;
     }
 
-    QString NumberText(double value, quint16 xf) const { return m_formats.render(value, xf); }
+    QString numberText(double value, quint16 xf) const { return m_formats.render(value, xf); }
 
-    static QString BoolText(quint8 value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+    static QString boolText(quint8 value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
-    static QString ErrorText(quint8 code) {
+    static QString errorText(quint8 code) {
         static const QHash<int, QString> errors{{0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"},
                                                 {0x17, "#REF!"},  {0x1D, "#NAME?"},  {0x24, "#NUM!"},
                                                 {0x2A, "#N/A"}};
@@ -487,7 +487,7 @@ private:
     }
 
     // The text decoder of the workbook's code page (BIFF5 strings are bytes in it).
-    QStringDecoder& Decoder() {
+    QStringDecoder& decoder() {
         if (!m_decoder.isValid()) {
             static const QHash<int, const char*> names{{367, "US-ASCII"},
                                                        {437, "IBM437"},
@@ -529,7 +529,7 @@ private:
         return m_decoder;
     }
 
-    QString Decode(const QByteArray& bytes) { return Decoder().decode(bytes); }
+    QString decode(const QByteArray& bytes) { return decoder().decode(bytes); }
 
     CompoundFile::Stream m_stream;
     // Records after a FILEPASS record are decrypted as they are read.
@@ -563,7 +563,7 @@ private:
 
 } // namespace
 
-SheetData Read(const QString& path) {
+SheetData read(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -571,8 +571,8 @@ SheetData Read(const QString& path) {
     if (file.size() > MaxFileBytes)
         throw AppError(QStringLiteral("文件 %1 过大，不能导入").arg(name));
     Biff biff(CompoundFile::open(&file, {QStringLiteral("Workbook"), QStringLiteral("Book")}, name), name);
-    biff.ReadGlobals();
-    return biff.ReadSheet();
+    biff.readGlobals();
+    return biff.readSheet();
 }
 
 } // namespace XlsReader

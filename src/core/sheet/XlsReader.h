@@ -7,5 +7,5 @@
 // take what Excel shows (the cached result of formula cells, dates by their number
 // format and the workbook's date system, numbers with 15 significant digits).
 namespace XlsReader {
-SheetData Read(const QString& path);
+SheetData read(const QString& path);
 }

@@ -21,118 +21,118 @@ constexpr int MaxRecordData = 8224;
 // Little-endian record payloads.
 class Bytes {
 public:
-    Bytes& U8(int v) {
+    Bytes& u8(int v) {
         m_data.append(char(v & 0xFF));
         return *this;
     }
-    Bytes& U16(int v) { return U8(v).U8(v >> 8); }
-    Bytes& U32(quint32 v) { return U16(int(v & 0xFFFF)).U16(int(v >> 16)); }
-    Bytes& F64(double v) {
+    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
+    Bytes& u32(quint32 v) { return u16(int(v & 0xFFFF)).u16(int(v >> 16)); }
+    Bytes& f64(double v) {
         char raw[8];
         qToLittleEndian(v, raw);
         m_data.append(raw, 8);
         return *this;
     }
-    Bytes& Utf16(const QString& s) {
+    Bytes& utf16(const QString& s) {
         for (QChar c : s)
-            U16(c.unicode());
+            u16(c.unicode());
         return *this;
     }
-    Bytes& Raw(const QByteArray& b) {
+    Bytes& raw(const QByteArray& b) {
         m_data.append(b);
         return *this;
     }
-    const QByteArray& Data() const { return m_data; }
-    int Size() const { return int(m_data.size()); }
+    const QByteArray& data() const { return m_data; }
+    int size() const { return int(m_data.size()); }
 
 private:
     QByteArray m_data;
 };
 
-void Record(QByteArray& stream, int type, const QByteArray& data) {
+void record(QByteArray& stream, int type, const QByteArray& data) {
     Bytes header;
-    header.U16(type).U16(int(data.size()));
-    stream += header.Data();
+    header.u16(type).u16(int(data.size()));
+    stream += header.data();
     stream += data;
 }
 
-QByteArray Bof(int kind) {
-    return Bytes().U16(0x0600).U16(kind).U16(0x0DBB).U16(0x07CC).U32(0).U32(0x06).Data();
+QByteArray bof(int kind) {
+    return Bytes().u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(0x06).data();
 }
 
 // Style XFs 0-14 and the cell XF 15 every cell uses.
-void Formats(QByteArray& s) {
+void formats(QByteArray& s) {
     const QByteArray font = Bytes()
-                                .U16(200) // 10 pt
-                                .U16(0)
-                                .U16(0x7FFF)
-                                .U16(400)
-                                .U16(0)
-                                .U8(0)
-                                .U8(0)
-                                .U8(0x86) // GB2312 character set, for Chinese glyphs
-                                .U8(0)
-                                .U8(2) // name length
-                                .U8(1)
-                                .Utf16(QStringLiteral("宋体"))
-                                .Data();
+                                .u16(200) // 10 pt
+                                .u16(0)
+                                .u16(0x7FFF)
+                                .u16(400)
+                                .u16(0)
+                                .u8(0)
+                                .u8(0)
+                                .u8(0x86) // GB2312 character set, for Chinese glyphs
+                                .u8(0)
+                                .u8(2) // name length
+                                .u8(1)
+                                .utf16(QStringLiteral("宋体"))
+                                .data();
     for (int i = 0; i < 4; ++i) // font 4 does not exist in BIFF; four fonts keep 0..3 valid
-        Record(s, 0x0031, font);
+        record(s, 0x0031, font);
     auto xf = [](int flags, int usedAttributes) {
         return Bytes()
-            .U16(0) // font
-            .U16(0) // number format: General
-            .U16(flags)
-            .U8(0x20) // aligned to the bottom
-            .U8(0)
-            .U8(0)
-            .U8(usedAttributes)
-            .U32(0) // no borders
-            .U32(0)
-            .U16(0x20C0) // default pattern colours
-            .Data();
+            .u16(0) // font
+            .u16(0) // number format: General
+            .u16(flags)
+            .u8(0x20) // aligned to the bottom
+            .u8(0)
+            .u8(0)
+            .u8(usedAttributes)
+            .u32(0) // no borders
+            .u32(0)
+            .u16(0x20C0) // default pattern colours
+            .data();
     };
     for (int i = 0; i < 15; ++i)
-        Record(s, 0x00E0, xf(0xFFF5, 0xF4));            // style records
-    Record(s, 0x00E0, xf(0x0001, 0x00));                // the cell format, index 15
-    Record(s, 0x0293, QByteArray::fromHex("008000ff")); // the Normal style
+        record(s, 0x00E0, xf(0xFFF5, 0xF4));            // style records
+    record(s, 0x00E0, xf(0x0001, 0x00));                // the cell format, index 15
+    record(s, 0x0293, QByteArray::fromHex("008000ff")); // the Normal style
 }
 
 // The shared string table, continued in CONTINUE records when it outgrows one record; a
 // string cut at a record boundary carries its option byte again, as BIFF8 wants.
-void StringTable(QByteArray& s, const QStringList& strings, int total) {
+void stringTable(QByteArray& s, const QStringList& strings, int total) {
     QList<QByteArray> records;
     Bytes current;
-    current.U32(quint32(total)).U32(quint32(strings.size()));
+    current.u32(quint32(total)).u32(quint32(strings.size()));
     for (const QString& str : strings) {
-        if (current.Size() + 3 + 2 > MaxRecordData) {
-            records.append(current.Data());
+        if (current.size() + 3 + 2 > MaxRecordData) {
+            records.append(current.data());
             current = Bytes();
         }
-        current.U16(int(str.size())).U8(1);
+        current.u16(int(str.size())).u8(1);
         qsizetype done = 0;
         while (done < str.size()) {
-            const qsizetype room = (MaxRecordData - current.Size()) / 2;
+            const qsizetype room = (MaxRecordData - current.size()) / 2;
             if (room <= 0) {
-                records.append(current.Data());
+                records.append(current.data());
                 current = Bytes();
-                current.U8(1);
+                current.u8(1);
                 continue;
             }
             const qsizetype n = std::min(room, str.size() - done);
-            current.Utf16(str.mid(done, n));
+            current.utf16(str.mid(done, n));
             done += n;
         }
     }
-    records.append(current.Data());
-    Record(s, 0x00FC, records.first());
+    records.append(current.data());
+    record(s, 0x00FC, records.first());
     for (qsizetype i = 1; i < records.size(); ++i)
-        Record(s, 0x003C, records[i]);
+        record(s, 0x003C, records[i]);
 }
 
 } // namespace
 
-QByteArray WorkbookStream(const SheetOut& sheet) {
+QByteArray workbookStream(const SheetOut& sheet) {
     if (sheet.rows.size() + 1 > MaxRows)
         throw AppError(QStringLiteral("数据共 %1 行，超过Excel 97-2003格式的上限 %2 行，请导出为 .xlsx 文件")
                            .arg(sheet.rows.size())
@@ -158,10 +158,10 @@ QByteArray WorkbookStream(const SheetOut& sheet) {
         const int id = v.typeId();
         if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double ||
             id == QMetaType::UInt)
-            Record(cells, 0x0203, Bytes().U16(row).U16(col).U16(15).F64(v.toDouble()).Data());
+            record(cells, 0x0203, Bytes().u16(row).u16(col).u16(15).f64(v.toDouble()).data());
         else
-            Record(cells, 0x00FD,
-                   Bytes().U16(row).U16(col).U16(15).U32(quint32(intern(v.toString()))).Data());
+            record(cells, 0x00FD,
+                   Bytes().u16(row).u16(col).u16(15).u32(quint32(intern(v.toString()))).data());
     };
     for (int c = 0; c < sheet.headers.size(); ++c)
         cell(0, c, sheet.headers[c]);
@@ -172,37 +172,37 @@ QByteArray WorkbookStream(const SheetOut& sheet) {
     }
 
     QByteArray sheetStream;
-    Record(sheetStream, 0x0809, Bof(0x0010));
-    Record(sheetStream, 0x0200,
-           Bytes().U32(0).U32(quint32(sheet.rows.size() + 1)).U16(0).U16(columns).U16(0).Data());
+    record(sheetStream, 0x0809, bof(0x0010));
+    record(sheetStream, 0x0200,
+           Bytes().u32(0).u32(quint32(sheet.rows.size() + 1)).u16(0).u16(columns).u16(0).data());
     sheetStream += cells;
-    Record(sheetStream, 0x023E,
-           Bytes().U16(0x06B6).U16(0).U16(0).U16(0x40).U16(0).U16(0).U16(0).U32(0).Data());
-    Record(sheetStream, 0x000A, {});
+    record(sheetStream, 0x023E,
+           Bytes().u16(0x06B6).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u32(0).data());
+    record(sheetStream, 0x000A, {});
 
     const QString name = sheet.sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheet.sheetName.left(31);
     auto globals = [&](quint32 sheetOffset) {
         QByteArray g;
-        Record(g, 0x0809, Bof(0x0005));
-        Record(g, 0x0042, Bytes().U16(1200).Data()); // UTF-16
-        Record(
+        record(g, 0x0809, bof(0x0005));
+        record(g, 0x0042, Bytes().u16(1200).data()); // UTF-16
+        record(
             g, 0x003D,
-            Bytes().U16(0).U16(0).U16(0x4000).U16(0x2000).U16(0x38).U16(0).U16(0).U16(1).U16(0x258).Data());
-        Formats(g);
-        Record(g, 0x0085, Bytes().U32(sheetOffset).U8(0).U8(0).U8(int(name.size())).U8(1).Utf16(name).Data());
-        StringTable(g, strings, total);
-        Record(g, 0x000A, {});
+            Bytes().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x38).u16(0).u16(0).u16(1).u16(0x258).data());
+        formats(g);
+        record(g, 0x0085, Bytes().u32(sheetOffset).u8(0).u8(0).u8(int(name.size())).u8(1).utf16(name).data());
+        stringTable(g, strings, total);
+        record(g, 0x000A, {});
         return g;
     };
     const QByteArray head = globals(0);
     return globals(quint32(head.size())) + sheetStream;
 }
 
-void Write(const QString& path, const SheetOut& sheet) {
-    WriteStream(path, WorkbookStream(sheet));
+void write(const QString& path, const SheetOut& sheet) {
+    writeStream(path, workbookStream(sheet));
 }
 
-void WriteStream(const QString& path, const QByteArray& stream) {
+void writeStream(const QString& path, const QByteArray& stream) {
     const QString failed = QStringLiteral("无法写入文件 %1").arg(path);
     GError* error = nullptr;
     const QByteArray name = QFile::encodeName(path);

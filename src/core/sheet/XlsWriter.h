@@ -8,9 +8,9 @@
 namespace XlsWriter {
 constexpr int MaxRows = 65536;
 // Throws AppError when the file cannot be written or the sheet has too many rows.
-void Write(const QString& path, const SheetOut& sheet);
+void write(const QString& path, const SheetOut& sheet);
 // The workbook stream alone (for the container).
-QByteArray WorkbookStream(const SheetOut& sheet);
+QByteArray workbookStream(const SheetOut& sheet);
 // A workbook stream in its container.
-void WriteStream(const QString& path, const QByteArray& stream);
+void writeStream(const QString& path, const QByteArray& stream);
 } // namespace XlsWriter

@@ -7,7 +7,7 @@
 
 namespace XlsxWriter {
 
-void Write(const QString& path, const SheetOut& sheet) {
+void write(const QString& path, const SheetOut& sheet) {
     const QString failed = QStringLiteral("无法写入文件 %1").arg(path);
     const QByteArray name = QFile::encodeName(path);
     lxw_workbook* book = workbook_new(name.constData());

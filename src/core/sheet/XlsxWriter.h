@@ -4,5 +4,5 @@
 
 // Writes one sheet as an .xlsx workbook through libxlsxwriter.
 namespace XlsxWriter {
-void Write(const QString& path, const SheetOut& sheet);
+void write(const QString& path, const SheetOut& sheet);
 }

@@ -24,14 +24,14 @@ struct ZipCloser {
 };
 using Zip = std::unique_ptr<zip_t, ZipCloser>;
 
-[[noreturn]] void Damaged(const QString& path) {
+[[noreturn]] void damaged(const QString& path) {
     throw AppError(
         QStringLiteral("无法读取表格文件 %1：文件已损坏或格式不对").arg(QFileInfo(path).fileName()));
 }
 
 // Whether there is more to read. A reader on a device waits for more data after the end
 // of a cut-off document (as for a socket): here the end of the member is the end.
-bool Reading(const QXmlStreamReader& xml) {
+bool reading(const QXmlStreamReader& xml) {
     return !xml.atEnd() && !xml.hasError();
 }
 
@@ -71,49 +71,49 @@ public:
         const zip_int64_t count = zip_get_num_entries(zip, 0);
         for (zip_int64_t i = 0; i < count; ++i)
             if (const char* name = zip_get_name(zip, zip_uint64_t(i), 0))
-                m_index.insert(Key(QString::fromUtf8(name)), i);
+                m_index.insert(key(QString::fromUtf8(name)), i);
     }
 
-    bool Has(const QString& name) const { return m_index.contains(Key(name)); }
+    bool has(const QString& name) const { return m_index.contains(key(name)); }
 
     // A member's bytes, or empty when it is missing (and `required` is false).
-    QByteArray Member(const QString& name, bool required) const {
-        const std::unique_ptr<QIODevice> device = Open(name, required);
+    QByteArray member(const QString& name, bool required) const {
+        const std::unique_ptr<QIODevice> device = open(name, required);
         if (!device)
             return {};
         QByteArray bytes = device->readAll();
         if (bytes.size() != device->size())
-            Damaged(m_path);
+            damaged(m_path);
         return bytes;
     }
 
     // A member read as it is inflated, so that a large part is never held whole; null when
     // it is missing (and `required` is false).
-    std::unique_ptr<QIODevice> Open(const QString& name, bool required) const {
-        const zip_int64_t index = m_index.value(Key(name), -1);
+    std::unique_ptr<QIODevice> open(const QString& name, bool required) const {
+        const zip_int64_t index = m_index.value(key(name), -1);
         if (index < 0) {
             if (required)
-                Damaged(m_path);
+                damaged(m_path);
             return {};
         }
-        const qint64 size = Size(name);
-        if (size > MaxMemberBytes)
+        const qint64 bytes = size(name);
+        if (bytes > MaxMemberBytes)
             throw AppError(
                 QStringLiteral("表格文件 %1 解压后过大，不能导入").arg(QFileInfo(m_path).fileName()));
         zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file)
-            Damaged(m_path);
-        return std::make_unique<MemberDevice>(file, size);
+            damaged(m_path);
+        return std::make_unique<MemberDevice>(file, bytes);
     }
 
     // A member's size once inflated, as the package's directory gives it; 0 when missing.
-    qint64 Size(const QString& name) const {
-        const zip_int64_t index = m_index.value(Key(name), -1);
+    qint64 size(const QString& name) const {
+        const zip_int64_t index = m_index.value(key(name), -1);
         if (index < 0)
             return 0;
         zip_stat_t st;
         if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            Damaged(m_path);
+            damaged(m_path);
         return st.size > zip_uint64_t(MaxMemberBytes) ? MaxMemberBytes + 1 : qint64(st.size);
     }
 
@@ -123,19 +123,19 @@ public:
         QHash<QString, QString> byType; // the first of each type
         QHash<QString, QString> byId;
     };
-    Relations RelationsOf(const QString& part) const {
+    Relations relationsOf(const QString& part) const {
         const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
         const QString folder = part.left(slash + 1);
         Relations out;
         QXmlStreamReader rels(
-            Member(folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels"), false));
-        while (Reading(rels))
+            member(folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels"), false));
+        while (reading(rels))
             if (rels.readNext() == QXmlStreamReader::StartElement &&
                 rels.name() == QLatin1String("Relationship")) {
                 const auto a = rels.attributes();
                 if (a.value("TargetMode") == QLatin1String("External"))
                     continue;
-                const QString target = Resolve(folder, a.value("Target").toString());
+                const QString target = resolve(folder, a.value("Target").toString());
                 const QString type = a.value("Type").toString().section(QLatin1Char('/'), -1);
                 if (!out.byType.contains(type))
                     out.byType.insert(type, target);
@@ -145,13 +145,13 @@ public:
     }
 
 private:
-    static QString Key(const QString& name) {
+    static QString key(const QString& name) {
         QString key = name.toLower();
         key.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return key.startsWith(QLatin1Char('/')) ? key.mid(1) : key;
     }
     // A relationship target, relative to the folder of its part unless it starts with "/".
-    static QString Resolve(const QString& folder, const QString& target) {
+    static QString resolve(const QString& folder, const QString& target) {
         if (target.startsWith(QLatin1Char('/')))
             return target.mid(1);
         QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -175,7 +175,7 @@ constexpr qint64 MaxRepeatedRows = 65536;
 
 // Column index of a cell reference such as "AB12"; -1 when it has none, MaxColumns when
 // its letters lie beyond the last column.
-qint64 ColumnOfRef(QStringView ref) {
+qint64 columnOfRef(QStringView ref) {
     qint64 col = 0;
     int letters = 0;
     for (QChar c : ref) {
@@ -190,18 +190,18 @@ qint64 ColumnOfRef(QStringView ref) {
 }
 
 // A row number attribute ("1" is the first row); -1 when it is not a row number.
-qint64 RowOf(QStringView text) {
+qint64 rowOf(QStringView text) {
     bool ok = false;
     const qint64 row = text.toLongLong(&ok);
     return ok && row >= 1 ? row - 1 : -1;
 }
 
 // The workbook's number formats and the format of each cell style.
-CellFormats Styles(const QByteArray& styles) {
+CellFormats styles(const QByteArray& styles) {
     CellFormats formats;
     QXmlStreamReader xml(styles);
     bool inCellXfs = false;
-    while (Reading(xml)) {
+    while (reading(xml)) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == QLatin1String("numFmt"))
@@ -219,14 +219,14 @@ CellFormats Styles(const QByteArray& styles) {
 }
 
 // The shared strings of a workbook: all, or those at the `wanted` indexes.
-SharedStrings ReadSharedStrings(QIODevice* part, std::optional<QSet<qint64>> wanted) {
+SharedStrings readSharedStrings(QIODevice* part, std::optional<QSet<qint64>> wanted) {
     SharedStrings strings = wanted ? SharedStrings(std::move(*wanted)) : SharedStrings();
     if (!part)
         return strings;
     QXmlStreamReader xml(part);
     QString current;
     bool inPhonetic = false;
-    while (Reading(xml)) {
+    while (reading(xml)) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == QLatin1String("si")) {
@@ -238,7 +238,7 @@ SharedStrings ReadSharedStrings(QIODevice* part, std::optional<QSet<qint64>> wan
             } else if (xml.name() == QLatin1String("rPh")) {
                 inPhonetic = true;
             } else if (xml.name() == QLatin1String("t") && !inPhonetic) {
-                current += CellText::FromEscapedXml(xml.readElementText());
+                current += CellText::fromEscapedXml(xml.readElementText());
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (xml.name() == QLatin1String("si"))
@@ -251,11 +251,11 @@ SharedStrings ReadSharedStrings(QIODevice* part, std::optional<QSet<qint64>> wan
 }
 
 // The shared-string indexes the cells of a sheet use.
-QSet<qint64> UsedStrings(QIODevice* sheet) {
+QSet<qint64> usedStrings(QIODevice* sheet) {
     QSet<qint64> used;
     QXmlStreamReader xml(sheet);
     bool shared = false;
-    while (Reading(xml)) {
+    while (reading(xml)) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("c")) {
@@ -272,18 +272,18 @@ QSet<qint64> UsedStrings(QIODevice* sheet) {
 
 // The path of the workbook part: where the package's relationships say, else where
 // Excel puts it.
-QString WorkbookPath(const Package& package) {
-    const QString path = package.RelationsOf(QString()).byType.value(QStringLiteral("officeDocument"));
+QString workbookPath(const Package& package) {
+    const QString path = package.relationsOf(QString()).byType.value(QStringLiteral("officeDocument"));
     return path.isEmpty() ? QStringLiteral("xl/workbook.xml") : path;
 }
 
 // The path of the workbook's first sheet inside the package, and whether the workbook
 // counts dates from 1904.
-QString FirstSheetPath(const Package& package, const QString& workbook, const Package::Relations& relations,
+QString firstSheetPath(const Package& package, const QString& workbook, const Package::Relations& relations,
                        bool* date1904) {
-    QXmlStreamReader book(package.Member(workbook, true));
+    QXmlStreamReader book(package.member(workbook, true));
     QString rid;
-    while (Reading(book) && rid.isEmpty()) {
+    while (reading(book) && rid.isEmpty()) {
         if (book.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (book.name() == QLatin1String("workbookPr")) {
@@ -299,28 +299,28 @@ QString FirstSheetPath(const Package& package, const QString& workbook, const Pa
     return sheet.isEmpty() ? QStringLiteral("xl/worksheets/sheet1.xml") : sheet;
 }
 
-SheetData ReadXlsx(const Package& package, const QString& workbook, const QString& path) {
-    const Package::Relations relations = package.RelationsOf(workbook);
+SheetData readXlsx(const Package& package, const QString& workbook, const QString& path) {
+    const Package::Relations relations = package.relationsOf(workbook);
     auto part = [&relations](const char* type, const char* usual) {
         const QString path = relations.byType.value(QLatin1String(type));
         return path.isEmpty() ? QLatin1String(usual) : path;
     };
-    CellFormats formats = Styles(package.Member(part("styles", "xl/styles.xml"), false));
+    CellFormats formats = styles(package.member(part("styles", "xl/styles.xml"), false));
     bool date1904 = false;
-    const QString sheetPath = FirstSheetPath(package, workbook, relations, &date1904);
+    const QString sheetPath = firstSheetPath(package, workbook, relations, &date1904);
     formats.setDate1904(date1904);
     // Strings that outweigh the sheet are mostly those of other sheets: the sheet is read
     // once more to learn which it uses, so that the memory needed follows the sheet read.
     const QString stringsPath = part("sharedStrings", "xl/sharedStrings.xml");
-    const qint64 stringsBytes = package.Size(stringsPath);
+    const qint64 stringsBytes = package.size(stringsPath);
     std::optional<QSet<qint64>> wanted;
-    if (stringsBytes > package.Size(sheetPath))
-        wanted = UsedStrings(package.Open(sheetPath, true).get());
-    const SharedStrings shared = ReadSharedStrings(package.Open(stringsPath, false).get(), std::move(wanted));
-    const std::unique_ptr<QIODevice> sheet = package.Open(sheetPath, true);
+    if (stringsBytes > package.size(sheetPath))
+        wanted = usedStrings(package.open(sheetPath, true).get());
+    const SharedStrings shared = readSharedStrings(package.open(stringsPath, false).get(), std::move(wanted));
+    const std::unique_ptr<QIODevice> sheet = package.open(sheetPath, true);
     QXmlStreamReader xml(sheet.get());
     SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
-    table.SetFormats(&formats);
+    table.setFormats(&formats);
     struct Shared {
         QString text;
         qint64 row = 0;
@@ -335,17 +335,17 @@ SheetData ReadXlsx(const Package& package, const QString& workbook, const QStrin
     bool hasFormula = false;
     QString formulaText;
     QString sharedIndex;
-    while (Reading(xml)) {
+    while (reading(xml)) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const auto a = xml.attributes();
             if (xml.name() == QLatin1String("row")) {
-                row = a.hasAttribute("r") ? RowOf(a.value("r")) : row + 1;
+                row = a.hasAttribute("r") ? rowOf(a.value("r")) : row + 1;
                 col = -1;
-                if (!table.Inside(row, 0))
-                    table.OutOfRange(row, 0);
+                if (!table.inside(row, 0))
+                    table.outOfRange(row, 0);
             } else if (xml.name() == QLatin1String("c")) {
-                col = a.hasAttribute("r") ? ColumnOfRef(a.value("r")) : col + 1;
+                col = a.hasAttribute("r") ? columnOfRef(a.value("r")) : col + 1;
                 type = a.value("t").toString();
                 style = a.value("s").toInt();
                 value.clear();
@@ -361,19 +361,19 @@ SheetData ReadXlsx(const Package& package, const QString& workbook, const QStrin
             } else if (xml.name() == QLatin1String("rPh")) {
                 xml.skipCurrentElement(); // the phonetic guide of an inline string
             } else if (xml.name() == QLatin1String("t")) {
-                value += CellText::FromEscapedXml(xml.readElementText()); // inline strings
+                value += CellText::fromEscapedXml(xml.readElementText()); // inline strings
             }
         } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
             const bool numeric = type.isEmpty() || type == QLatin1String("n");
             // Files written by scripts hold no result of their formulas, or a 0 put there
             // without working the formula out.
             if (hasFormula && (value.isEmpty() || (numeric && value == QLatin1String("0")))) {
-                Formula formula = Formula::FromText(formulaText);
+                Formula formula = Formula::fromText(formulaText);
                 if (formulaText.isEmpty() && sharedFormulas.contains(sharedIndex)) {
                     const Shared& shared = sharedFormulas[sharedIndex];
-                    formula = Formula::FromText(shared.text, row - shared.row, col - shared.column);
+                    formula = Formula::fromText(shared.text, row - shared.row, col - shared.column);
                 }
-                table.PutFormula(row, col, formula, value.isEmpty() ? QString() : formats.render(0, style),
+                table.putFormula(row, col, formula, value.isEmpty() ? QString() : formats.render(0, style),
                                  style);
                 continue;
             }
@@ -388,27 +388,27 @@ SheetData ReadXlsx(const Package& package, const QString& workbook, const QStrin
                        : value == QLatin1String("1") ? QStringLiteral("TRUE")
                                                      : QStringLiteral("FALSE");
             } else if (type == QLatin1String("d")) {
-                text = CellText::FromIsoDate(value);
+                text = CellText::fromIsoDate(value);
             } else if (type.isEmpty() || type == QLatin1String("n")) {
                 bool ok = false;
                 const double number = value.toDouble(&ok);
                 if (ok && !formats.isGeneral(style)) {
-                    table.PutNumber(row, col, number, formats.render(number, style));
+                    table.putNumber(row, col, number, formats.render(number, style));
                     continue;
                 }
                 if (ok)
-                    text = CellText::FromNumber(number);
+                    text = CellText::fromNumber(number);
             }
-            table.Put(row, col, text);
+            table.put(row, col, text);
         }
     }
     if (xml.hasError())
-        Damaged(path);
-    return table.Finish();
+        damaged(path);
+    return table.finish();
 }
 
 // "PT13H30M00S" as "13:30:00".
-QString OdsTime(const QString& duration) {
+QString odsTime(const QString& duration) {
     static const QRegularExpression pattern(QStringLiteral("^PT(\\d+)H(\\d+)M(\\d+)(?:[.,]\\d+)?S$"));
     const QRegularExpressionMatch m = pattern.match(duration);
     if (!m.hasMatch())
@@ -420,19 +420,19 @@ QString OdsTime(const QString& duration) {
 }
 
 // A repeat count: at least 1, never beyond what is left of the sheet.
-qint64 Repeat(const QXmlStreamAttributes& a, const char* name, qint64 left) {
+qint64 repeat(const QXmlStreamAttributes& a, const char* name, qint64 left) {
     bool ok = false;
     const qint64 n = a.value(QLatin1String(name)).toLongLong(&ok);
     return std::clamp<qint64>(ok ? n : 1, 1, std::max<qint64>(left, 1));
 }
 
-QString OdsCellText(QXmlStreamReader& xml) {
+QString odsCellText(QXmlStreamReader& xml) {
     const auto a = xml.attributes();
     const QString type = a.value("office:value-type").toString();
     if (type == QLatin1String("float") || type == QLatin1String("percentage") ||
         type == QLatin1String("currency")) {
         xml.skipCurrentElement();
-        return CellText::FromNumber(a.value("office:value").toDouble());
+        return CellText::fromNumber(a.value("office:value").toDouble());
     }
     if (type == QLatin1String("date")) {
         xml.skipCurrentElement();
@@ -442,7 +442,7 @@ QString OdsCellText(QXmlStreamReader& xml) {
     }
     if (type == QLatin1String("time")) {
         xml.skipCurrentElement();
-        return OdsTime(a.value("office:time-value").toString());
+        return odsTime(a.value("office:time-value").toString());
     }
     if (type == QLatin1String("boolean")) {
         xml.skipCurrentElement();
@@ -467,7 +467,7 @@ QString OdsCellText(QXmlStreamReader& xml) {
         current() += text;
     };
     int depth = 1;
-    while (depth > 0 && Reading(xml)) {
+    while (depth > 0 && reading(xml)) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.qualifiedName();
@@ -516,8 +516,8 @@ QString OdsCellText(QXmlStreamReader& xml) {
     return paragraphs.join(QLatin1Char('\n'));
 }
 
-SheetData ReadOds(const Package& package, const QString& path) {
-    const std::unique_ptr<QIODevice> content = package.Open(QStringLiteral("content.xml"), true);
+SheetData readOds(const Package& package, const QString& path) {
+    const std::unique_ptr<QIODevice> content = package.open(QStringLiteral("content.xml"), true);
     QXmlStreamReader xml(content.get());
     SheetBuilder table(QFileInfo(path).fileName(), MaxRows, MaxColumns);
     qint64 row = -1;
@@ -533,16 +533,16 @@ SheetData ReadOds(const Package& package, const QString& path) {
         if (!cells.isEmpty()) {
             copies += rowRepeat - 1;
             if (copies > MaxRepeatedRows)
-                table.Reserve(SheetBuilder::MaxCells + 1);
-            table.Reserve(qint64(cells.size()) * rowRepeat);
+                table.reserve(SheetBuilder::MaxCells + 1);
+            table.reserve(qint64(cells.size()) * rowRepeat);
         }
         for (qint64 r = 0; r < rowRepeat && !cells.isEmpty(); ++r)
             for (const auto& [c, text] : std::as_const(cells))
-                table.Put(row + r, c, text);
+                table.put(row + r, c, text);
         row += rowRepeat - 1;
         cells.clear();
     };
-    while (Reading(xml)) {
+    while (reading(xml)) {
         const auto token = xml.readNext();
         const QStringView name = xml.qualifiedName();
         if (token == QXmlStreamReader::EndElement) {
@@ -558,49 +558,49 @@ SheetData ReadOds(const Package& package, const QString& path) {
             inTable = true;
         } else if (inTable && name == QLatin1String("table:table-row")) {
             row += 1;
-            if (!table.Inside(row, 0))
+            if (!table.inside(row, 0))
                 break; // only padding can lie beyond the last row
-            rowRepeat = Repeat(xml.attributes(), "table:number-rows-repeated", table.MaxRows() - row);
+            rowRepeat = repeat(xml.attributes(), "table:number-rows-repeated", table.maxRows() - row);
             col = 0;
         } else if (inTable && (name == QLatin1String("table:table-cell") ||
                                name == QLatin1String("table:covered-table-cell"))) {
-            const qint64 repeat =
-                Repeat(xml.attributes(), "table:number-columns-repeated", table.MaxColumns() - col);
-            const QString text = OdsCellText(xml);
+            const qint64 columns =
+                repeat(xml.attributes(), "table:number-columns-repeated", table.maxColumns() - col);
+            const QString text = odsCellText(xml);
             if (!text.isEmpty())
-                table.Reserve(qint64(cells.size()) + repeat);
-            for (qint64 i = 0; i < repeat && !text.isEmpty() && col + i < table.MaxColumns(); ++i)
+                table.reserve(qint64(cells.size()) + columns);
+            for (qint64 i = 0; i < columns && !text.isEmpty() && col + i < table.maxColumns(); ++i)
                 cells.append({col + i, text});
-            col = std::min(col + repeat, table.MaxColumns());
+            col = std::min(col + columns, table.maxColumns());
         }
     }
     if (xml.hasError())
-        Damaged(path);
-    return table.Finish();
+        damaged(path);
+    return table.finish();
 }
 
 } // namespace
 
-SheetData Read(const QString& path) {
+SheetData read(const QString& path) {
     int error = 0;
     const QByteArray name = QFile::encodeName(path);
     Zip zip(zip_open(name.constData(), ZIP_RDONLY, &error));
     if (!zip)
-        Damaged(path);
+        damaged(path);
     const Package package(zip.get(), path);
     // An OpenDocument file with a password keeps its parts encrypted, named in its manifest.
-    if (package.Member(QStringLiteral("META-INF/manifest.xml"), false).contains("encryption-data"))
+    if (package.member(QStringLiteral("META-INF/manifest.xml"), false).contains("encryption-data"))
         throw AppError(QStringLiteral("文件 %1 设有密码，请先在表格程序中取消密码后再导入")
                            .arg(QFileInfo(path).fileName()));
     // A workbook part where the package says (some writers put it elsewhere than Excel
     // does), a spreadsheet by its name or its content type.
-    const QString workbook = WorkbookPath(package);
-    if (package.Has(workbook) &&
+    const QString workbook = workbookPath(package);
+    if (package.has(workbook) &&
         (workbook.endsWith(QLatin1String("workbook.xml"), Qt::CaseInsensitive) ||
-         package.Member(QStringLiteral("[Content_Types].xml"), false).contains("spreadsheetml.sheet.main")))
-        return ReadXlsx(package, workbook, path);
-    if (package.Has(QStringLiteral("content.xml")))
-        return ReadOds(package, path);
+         package.member(QStringLiteral("[Content_Types].xml"), false).contains("spreadsheetml.sheet.main")))
+        return readXlsx(package, workbook, path);
+    if (package.has(QStringLiteral("content.xml")))
+        return readOds(package, path);
     throw AppError(QStringLiteral("%1 不是可识别的表格文件").arg(QFileInfo(path).fileName()));
 }
 

@@ -7,5 +7,5 @@
 // is refused, so a small hostile file cannot fill the memory.
 namespace ZipSheetReader {
 constexpr qint64 MaxMemberBytes = 256LL * 1024 * 1024;
-SheetData Read(const QString& path);
+SheetData read(const QString& path);
 } // namespace ZipSheetReader

@@ -9,26 +9,26 @@ namespace BillOrders {
 
 namespace {
 
-template <typename T> QVariantList Binds(const QList<T>& values) {
+template <typename T> QVariantList binds(const QList<T>& values) {
     return QVariantList(values.cbegin(), values.cend());
 }
 
 // The number a history row printed: the pool's (BillNo), else the one scanned in.
-QString NumberAt(const QSqlQuery& q, int billNo) {
+QString numberAt(const QSqlQuery& q, int billNo) {
     const QString pool = q.value(billNo).toString();
     return pool.isEmpty() ? q.value(billNo + 1).toString() : pool;
 }
 
 } // namespace
 
-void Mark(QSqlDatabase db, const QList<std::pair<qint64, QString>>& billOrders) {
+void mark(QSqlDatabase db, const QList<std::pair<qint64, QString>>& billOrders) {
     for (const auto& [bill, order] : billOrders)
         if (!order.isEmpty())
-            Database::Repeat(db, QStringLiteral("insert into BillOrders (BillID, OrderNo) values (?, ?)"),
+            Database::repeat(db, QStringLiteral("insert into BillOrders (BillID, OrderNo) values (?, ?)"),
                              {bill, order});
 }
 
-QList<Printed> PrintedBefore(QSqlDatabase db, const QStringList& orders) {
+QList<Printed> printedBefore(QSqlDatabase db, const QStringList& orders) {
     QStringList wanted;
     for (const QString& o : orders)
         if (!o.isEmpty() && !wanted.contains(o))
@@ -37,19 +37,19 @@ QList<Printed> PrintedBefore(QSqlDatabase db, const QStringList& orders) {
     QSet<QString> seen;
     for (qsizetype at = 0; at < wanted.size(); at += Database::ListSlice) {
         const QStringList slice = wanted.mid(at, Database::ListSlice);
-        QSqlQuery q = Database::Run(
+        QSqlQuery q = Database::run(
             db,
             QStringLiteral(
                 "select o.OrderNo, b.PrintTime, b.BillNo, b.BillBarCode from BillOrders o join Bills b "
                 "on b.ID = o.BillID where o.OrderNo in (%1) order by b.PrintTime desc, b.ID desc")
-                .arg(Database::Marks(slice.size())),
-            Binds(slice));
+                .arg(Database::marks(slice.size())),
+            binds(slice));
         while (q.next()) {
             const QString order = q.value(0).toString();
             if (seen.contains(order))
                 continue;
             seen.insert(order);
-            printed.append({order, q.value(1).toString(), NumberAt(q, 2)});
+            printed.append({order, q.value(1).toString(), numberAt(q, 2)});
         }
     }
     std::sort(printed.begin(), printed.end(),
@@ -57,7 +57,7 @@ QList<Printed> PrintedBefore(QSqlDatabase db, const QStringList& orders) {
     return printed;
 }
 
-QString AgainQuestion(const QList<Printed>& printed) {
+QString againQuestion(const QList<Printed>& printed) {
     if (printed.isEmpty())
         return {};
     const Printed& p = printed.first();
@@ -68,23 +68,23 @@ QString AgainQuestion(const QList<Printed>& printed) {
     return text + QStringLiteral("，是否再打印？");
 }
 
-QString OrderExpression() {
+QString orderExpression() {
     return QStringLiteral("(select o.OrderNo from BillOrders o where o.BillID = Bills.ID)");
 }
 
-Shipping ShippingList(QSqlDatabase db, const QList<qint64>& billIds) {
+Shipping shippingList(QSqlDatabase db, const QList<qint64>& billIds) {
     Shipping list{{QStringLiteral("订单编号"), QStringLiteral("物流公司"), QStringLiteral("运单号")}, {}};
     for (qsizetype at = 0; at < billIds.size(); at += Database::ListSlice) {
         const QList<qint64> slice = billIds.mid(at, Database::ListSlice);
-        QSqlQuery q = Database::Run(
+        QSqlQuery q = Database::run(
             db,
             QStringLiteral(
                 "select o.OrderNo, b.ModelName, b.BillNo, b.BillBarCode from BillOrders o join Bills b on "
                 "b.ID = o.BillID where b.ID in (%1) order by b.ID")
-                .arg(Database::Marks(slice.size())),
-            Binds(slice));
+                .arg(Database::marks(slice.size())),
+            binds(slice));
         while (q.next()) {
-            const QString number = NumberAt(q, 2);
+            const QString number = numberAt(q, 2);
             if (number.isEmpty())
                 continue;
             list.rows.append({q.value(0).toString(), q.value(1).toString(), number});

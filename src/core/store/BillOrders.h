@@ -10,7 +10,7 @@ namespace BillOrders {
 
 // Part of the caller's transaction (the one that writes those history rows); rows
 // without an order number are skipped.
-void Mark(QSqlDatabase db, const QList<std::pair<qint64, QString>>& billOrders);
+void mark(QSqlDatabase db, const QList<std::pair<qint64, QString>>& billOrders);
 
 struct Printed {
     QString order;
@@ -18,12 +18,12 @@ struct Printed {
     QString number; // the waybill number printed (the pool's, else the one scanned in)
 };
 // The orders among these printed before, latest print first, once each.
-QList<Printed> PrintedBefore(QSqlDatabase db, const QStringList& orders);
+QList<Printed> printedBefore(QSqlDatabase db, const QStringList& orders);
 // "订单 … 已于 … 打印，单号 …，是否再打印？"; empty for none.
-QString AgainQuestion(const QList<Printed>& printed);
+QString againQuestion(const QList<Printed>& printed);
 
 // A history row's order number, as an expression over Bills for a list's statement.
-QString OrderExpression();
+QString orderExpression();
 
 // The bulk-shipping list of these history rows (订单编号, 物流公司, 运单号), rows without an
 // order number or a waybill number left out.
@@ -31,6 +31,6 @@ struct Shipping {
     QStringList headers;
     QList<QVariantList> rows;
 };
-Shipping ShippingList(QSqlDatabase db, const QList<qint64>& billIds);
+Shipping shippingList(QSqlDatabase db, const QList<qint64>& billIds);
 
 } // namespace BillOrders

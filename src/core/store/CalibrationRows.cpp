@@ -6,8 +6,8 @@
 
 namespace CalibrationRows {
 
-std::optional<std::array<double, 4>> Read(QSqlDatabase db, const QString& printer, int templateId) {
-    QSqlQuery q = Database::Run(
+std::optional<std::array<double, 4>> read(QSqlDatabase db, const QString& printer, int templateId) {
+    QSqlQuery q = Database::run(
         db, QStringLiteral("select DX, DY, SX, SY from PrinterCalibrations where Printer=? and ModelID=?"),
         {printer, templateId});
     if (!q.next())
@@ -16,18 +16,18 @@ std::optional<std::array<double, 4>> Read(QSqlDatabase db, const QString& printe
                                  q.value(3).toDouble()};
 }
 
-QStringList Printers(QSqlDatabase db) {
+QStringList printers(QSqlDatabase db) {
     QStringList printers;
-    QSqlQuery q = Database::Run(
+    QSqlQuery q = Database::run(
         db, QStringLiteral("select distinct Printer from PrinterCalibrations order by Printer"));
     while (q.next())
         printers.append(q.value(0).toString());
     return printers;
 }
 
-QList<int> TemplatesOf(QSqlDatabase db, const QString& printer) {
+QList<int> templatesOf(QSqlDatabase db, const QString& printer) {
     QList<int> ids;
-    QSqlQuery q = Database::Run(
+    QSqlQuery q = Database::run(
         db, QStringLiteral("select ModelID from PrinterCalibrations where Printer=? order by ModelID"),
         {printer});
     while (q.next())
@@ -35,10 +35,10 @@ QList<int> TemplatesOf(QSqlDatabase db, const QString& printer) {
     return ids;
 }
 
-void Write(QSqlDatabase db, const QString& printer, int templateId, const std::array<double, 4>& values) {
-    Database::Run(db, QStringLiteral("delete from PrinterCalibrations where Printer=? and ModelID=?"),
+void write(QSqlDatabase db, const QString& printer, int templateId, const std::array<double, 4>& values) {
+    Database::run(db, QStringLiteral("delete from PrinterCalibrations where Printer=? and ModelID=?"),
                   {printer, templateId});
-    Database::Run(
+    Database::run(
         db,
         QStringLiteral(
             "insert into PrinterCalibrations (Printer, ModelID, DX, DY, SX, SY) values (?, ?, ?, ?, ?, ?)"),

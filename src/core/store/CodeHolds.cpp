@@ -21,12 +21,12 @@ namespace CodeHolds {
 
 namespace {
 
-QString LockFolder() {
-    return AppPaths::FilePath(QStringLiteral("locks"));
+QString lockFolder() {
+    return AppPaths::filePath(QStringLiteral("locks"));
 }
 
-QString LockFile(const QString& holder) {
-    return QDir(LockFolder()).filePath(holder + QStringLiteral(".lock"));
+QString lockFile(const QString& holder) {
+    return QDir(lockFolder()).filePath(holder + QStringLiteral(".lock"));
 }
 
 // One holder per data directory this program works on; its lock file, once claimed, stays
@@ -36,107 +36,107 @@ struct Holder {
     std::optional<FileLock> lock;
 };
 
-std::map<QString, Holder>& Holders() {
+std::map<QString, Holder>& holders() {
     static std::map<QString, Holder> holders;
     return holders;
 }
 
-QString SelfName() {
-    const auto it = Holders().find(AppPaths::DataDir());
-    return it == Holders().end() ? QString() : it->second.name;
+QString selfName() {
+    const auto it = holders().find(AppPaths::dataDir());
+    return it == holders().end() ? QString() : it->second.name;
 }
 
-QString Now() {
-    return Database::DateTimeText(Seam::Current().Now());
+QString now() {
+    return Database::dateTimeText(Seam::current().now());
 }
 
 } // namespace
 
-QString Self() {
-    Holder& self = Holders()[AppPaths::DataDir()];
+QString self() {
+    Holder& self = holders()[AppPaths::dataDir()];
     if (self.name.isEmpty())
         self.name = QUuid::createUuid().toString(QUuid::Id128);
     return self.name;
 }
 
-void Claim() {
-    const QString name = Self();
-    Holder& self = Holders()[AppPaths::DataDir()];
+void claim() {
+    const QString name = self();
+    Holder& self = holders()[AppPaths::dataDir()];
     if (self.lock)
         return;
-    if (!AppPaths::MakeDir(LockFolder()))
-        throw AppError(QStringLiteral("无法创建文件夹 %1（数据目录不可写）").arg(LockFolder()));
+    if (!AppPaths::makeDir(lockFolder()))
+        throw AppError(QStringLiteral("无法创建文件夹 %1（数据目录不可写）").arg(lockFolder()));
     FileLock lock;
-    if (!lock.Take(LockFile(name)))
-        throw AppError(QStringLiteral("无法创建锁文件 %1（数据目录不可写）").arg(LockFile(name)));
+    if (!lock.take(lockFile(name)))
+        throw AppError(QStringLiteral("无法创建锁文件 %1（数据目录不可写）").arg(lockFile(name)));
     self.lock.emplace(std::move(lock));
 }
 
-void End(QSqlDatabase db) {
-    const auto it = Holders().find(AppPaths::DataDir());
-    if (it == Holders().end())
+void end(QSqlDatabase db) {
+    const auto it = holders().find(AppPaths::dataDir());
+    if (it == holders().end())
         return;
     if (it->second.lock) {
         // Numbers still held are given back at the next start, which needs the file to tell
         // that this program ended.
-        if (Database::Run(db, QStringLiteral("select 1 from CodeHolds where Holder=? limit 1"),
+        if (Database::run(db, QStringLiteral("select 1 from CodeHolds where Holder=? limit 1"),
                           {it->second.name})
                 .next())
             return;
-        QFile::remove(LockFile(it->second.name));
+        QFile::remove(lockFile(it->second.name));
     }
-    Holders().erase(it);
+    holders().erase(it);
 }
 
-void RemoveStaleLocks() {
-    const QDir folder(LockFolder());
+void removeStaleLocks() {
+    const QDir folder(lockFolder());
     const QDateTime settled = QDateTime::currentDateTime().addSecs(-60);
     for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.lock")}, QDir::Files))
-        if (file.completeBaseName() != SelfName() && file.lastModified() < settled &&
-            !FileLock::Held(file.filePath()))
+        if (file.completeBaseName() != selfName() && file.lastModified() < settled &&
+            !FileLock::held(file.filePath()))
             QFile::remove(file.filePath());
 }
 
-QString SessionName() {
-    return QStringLiteral("corvane-") + Self();
+QString sessionName() {
+    return QStringLiteral("corvane-") + self();
 }
 
 namespace {
 // Whether a station of that holder is connected to the shared database now.
-bool Connected(QSqlDatabase db, const QString& holder) {
-    return !SqlDialect::IsPostgres(db) ||
-           Database::Run(db, QStringLiteral("select 1 from pg_stat_activity where application_name=?"),
+bool connected(QSqlDatabase db, const QString& holder) {
+    return !SqlDialect::isPostgres(db) ||
+           Database::run(db, QStringLiteral("select 1 from pg_stat_activity where application_name=?"),
                          {QStringLiteral("corvane-") + holder})
                .next();
 }
 } // namespace
 
-bool Alive(QSqlDatabase db, const QString& holder) {
-    if (SelfName() == holder)
+bool alive(QSqlDatabase db, const QString& holder) {
+    if (selfName() == holder)
         return true;
-    if (const QString file = LockFile(holder); QFileInfo::exists(file))
-        return FileLock::Held(file);
+    if (const QString file = lockFile(holder); QFileInfo::exists(file))
+        return FileLock::held(file);
     // Another station's holder on a shared database. Its connection may be gone only for
     // a moment (a server restart, the network): only that station can tell that it ended,
     // by its own lock file, and gives the numbers back at its next start.
-    return SqlDialect::IsPostgres(db);
+    return SqlDialect::isPostgres(db);
 }
 
-void Hold(QSqlDatabase db, const QStringList& codes) {
+void hold(QSqlDatabase db, const QStringList& codes) {
     if (codes.isEmpty())
         return;
-    Claim();
-    const QString self = Self();
-    const QString now = Now();
+    claim();
+    const QString station = self();
+    const QString stamp = now();
     for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice) {
         const QStringList slice = codes.mid(at, Database::ListSlice);
         QStringList rows;
         QVariantList binds;
         for (const QString& code : slice) {
-            rows << QLatin1Char('(') + Database::Marks(3) + QLatin1Char(')');
-            binds << code << self << now;
+            rows << QLatin1Char('(') + Database::marks(3) + QLatin1Char(')');
+            binds << code << station << stamp;
         }
-        Database::Repeat(
+        Database::repeat(
             db,
             QStringLiteral("insert into CodeHolds (CODE, Holder, HeldAt) values %1 on conflict (CODE) do "
                            "update set Holder=excluded.Holder, HeldAt=excluded.HeldAt")
@@ -145,20 +145,20 @@ void Hold(QSqlDatabase db, const QStringList& codes) {
     }
 }
 
-void Forget(QSqlDatabase db, const QStringList& codes) {
+void forget(QSqlDatabase db, const QStringList& codes) {
     for (qsizetype at = 0; at < codes.size(); at += Database::ListSlice) {
         const QStringList slice = codes.mid(at, Database::ListSlice);
-        Database::Repeat(
-            db, QStringLiteral("delete from CodeHolds where CODE in (%1)").arg(Database::Marks(slice.size())),
+        Database::repeat(
+            db, QStringLiteral("delete from CodeHolds where CODE in (%1)").arg(Database::marks(slice.size())),
             QVariantList(slice.cbegin(), slice.cend()));
     }
 }
 
-QList<HeldNumber> RunningHolds(QSqlDatabase db) {
-    const QString self = SelfName();
+QList<HeldNumber> runningHolds(QSqlDatabase db) {
+    const QString self = selfName();
     QList<HeldNumber> holds;
     QHash<QString, bool> running;
-    QSqlQuery q = Database::Run(
+    QSqlQuery q = Database::run(
         db, QStringLiteral("select h.CODE, h.Holder, h.HeldAt from CodeHolds h join CODES c on c.CODE=h.CODE "
                            "where c.FLAG='A'"));
     while (q.next()) {
@@ -166,73 +166,73 @@ QList<HeldNumber> RunningHolds(QSqlDatabase db) {
         if (holder == self)
             continue;
         if (!running.contains(holder))
-            running.insert(holder, Alive(db, holder) && Connected(db, holder));
+            running.insert(holder, alive(db, holder) && connected(db, holder));
         if (running.value(holder))
             holds.append({q.value(0).toString(), holder, q.value(2).toString()});
     }
     return holds;
 }
 
-void Keep(QSqlDatabase db, const QList<HeldNumber>& holds) {
+void keep(QSqlDatabase db, const QList<HeldNumber>& holds) {
     for (const HeldNumber& h : holds) {
-        Database::Repeat(
+        Database::repeat(
             db,
             QStringLiteral(
                 "insert into CodeHolds (CODE, Holder, HeldAt) values (?, ?, ?) on conflict (CODE) do "
                 "update set Holder=excluded.Holder, HeldAt=excluded.HeldAt"),
             {h.code, h.holder, h.heldAt});
-        Database::Repeat(db, QStringLiteral("update CODES set FLAG='A' where FLAG='N' and CODE=?"), {h.code});
+        Database::repeat(db, QStringLiteral("update CODES set FLAG='A' where FLAG='N' and CODE=?"), {h.code});
     }
 }
 
-int ReleaseOrphans(QSqlDatabase db, bool restored, const QSet<QString>& onPaper) {
-    const QString self = SelfName();
+int releaseOrphans(QSqlDatabase db, bool restored, const QSet<QString>& onPaper) {
+    const QString self = selfName();
     DbTransaction tx(db);
     QStringList ended;
-    QSqlQuery holders = Database::Run(db, QStringLiteral("select distinct Holder from CodeHolds"));
+    QSqlQuery holders = Database::run(db, QStringLiteral("select distinct Holder from CodeHolds"));
     while (holders.next()) {
         const QString holder = holders.value(0).toString();
-        if (holder == self ? restored : (!Alive(db, holder) || (restored && !Connected(db, holder))))
+        if (holder == self ? restored : (!alive(db, holder) || (restored && !connected(db, holder))))
             ended << holder;
     }
     holders.finish();
     int released = 0;
     for (const QString& holder : ended) {
         QSqlQuery q =
-            Database::Run(db,
+            Database::run(db,
                           QStringLiteral("update CODES set FLAG='N', \"UPDATE\"=? where FLAG='A' and "
                                          "CODE in (select CODE from CodeHolds where Holder=?)"),
-                          {Now(), holder});
+                          {now(), holder});
         released += q.numRowsAffected();
-        Database::Run(db, QStringLiteral("delete from CodeHolds where Holder=?"), {holder});
+        Database::run(db, QStringLiteral("delete from CodeHolds where Holder=?"), {holder});
     }
     QSqlQuery unclaimed =
-        Database::Run(db,
+        Database::run(db,
                       QStringLiteral("update CODES set FLAG='N', \"UPDATE\"=? where FLAG='A' and "
                                      "(CODE is null or CODE not in (select CODE from CodeHolds))"),
-                      {Now()});
+                      {now()});
     released += unclaimed.numRowsAffected();
     // Numbers on paper are held by this program until their record is written, whoever
     // drew them and whatever a restore brought back: none of them may be free.
     const QStringList kept(onPaper.cbegin(), onPaper.cend());
     for (qsizetype at = 0; at < kept.size(); at += Database::ListSlice) {
         const QStringList slice = kept.mid(at, Database::ListSlice);
-        QVariantList binds{Now()};
+        QVariantList binds{now()};
         for (const QString& code : slice)
             binds << code;
         released -=
-            Database::Repeat(
+            Database::repeat(
                 db,
                 QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE in (%1)")
-                    .arg(Database::Marks(slice.size())),
+                    .arg(Database::marks(slice.size())),
                 binds)
                 .numRowsAffected();
     }
-    Hold(db, kept);
-    tx.Commit();
+    hold(db, kept);
+    tx.commit();
     for (const QString& holder : ended)
         if (holder != self)
-            QFile::remove(LockFile(holder));
+            QFile::remove(lockFile(holder));
     return std::max(0, released);
 }
 

@@ -16,28 +16,28 @@
 namespace CodeHolds {
 
 // This program's holder name on the current data directory.
-QString Self();
+QString self();
 // Takes this program's lock file, before it holds anything (a number, a print under way).
 // Throws AppError when the lock file cannot be made.
-void Claim();
+void claim();
 // This program is done with the data directory: its lock file goes when it holds nothing
 // any more (a later use starts a new holder).
-void End(QSqlDatabase db);
+void end(QSqlDatabase db);
 // Lock files of programs that ended and held nothing (older than a minute: a program
 // starting now may not have locked its file yet).
-void RemoveStaleLocks();
+void removeStaleLocks();
 // The name this program's connection to a shared database carries (application_name),
 // so that the server's list of connections tells which station holds what.
-QString SessionName();
+QString sessionName();
 // Whether that holder's program is still running (this program included): whether its lock
 // file in this data directory is held; another station's holder on a shared database
 // counts as running.
-bool Alive(QSqlDatabase db, const QString& holder);
+bool alive(QSqlDatabase db, const QString& holder);
 
 // Records that this program holds these numbers; part of the caller's transaction.
-void Hold(QSqlDatabase db, const QStringList& codes);
+void hold(QSqlDatabase db, const QStringList& codes);
 // Forgets who holds these numbers; part of the caller's transaction.
-void Forget(QSqlDatabase db, const QStringList& codes);
+void forget(QSqlDatabase db, const QStringList& codes);
 
 // Who holds a number, as recorded.
 struct HeldNumber {
@@ -47,16 +47,16 @@ struct HeldNumber {
 };
 // The holds of other programs that still run (on a shared database: stations connected
 // now): what a restore must keep.
-QList<HeldNumber> RunningHolds(QSqlDatabase db);
+QList<HeldNumber> runningHolds(QSqlDatabase db);
 // Those holds again, over restored data: their numbers held ('A') unless used there.
 // Part of the caller's transaction.
-void Keep(QSqlDatabase db, const QList<HeldNumber>& holds);
+void keep(QSqlDatabase db, const QList<HeldNumber>& holds);
 
 // Gives back ('A' to 'N') every number whose holder has ended, and numbers marked 'A' that
 // no holder claims, except those on paper that wait to be recorded (`onPaper`). After a
 // restore (`restored`) this program's own records count as ended too, and so do those of
 // stations not connected to a shared database now. One transaction; answers how many
 // numbers went back.
-int ReleaseOrphans(QSqlDatabase db, bool restored, const QSet<QString>& onPaper = {});
+int releaseOrphans(QSqlDatabase db, bool restored, const QSet<QString>& onPaper = {});
 
 } // namespace CodeHolds

@@ -5,10 +5,10 @@
 
 namespace CodeNotes {
 
-void Note(QSqlDatabase db, const QStringList& codes, const QString& note) {
-    const QString now = Database::DateTimeText(Seam::Current().Now());
+void note(QSqlDatabase db, const QStringList& codes, const QString& note) {
+    const QString now = Database::dateTimeText(Seam::current().now());
     for (const QString& code : codes)
-        Database::Repeat(
+        Database::repeat(
             db,
             QStringLiteral(
                 "insert into CodeNotes (CODE, Note, NotedAt) values (?, ?, ?) on conflict (CODE) do "

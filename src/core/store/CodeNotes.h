@@ -8,6 +8,6 @@
 namespace CodeNotes {
 
 // Part of the caller's transaction.
-void Note(QSqlDatabase db, const QStringList& codes, const QString& note);
+void note(QSqlDatabase db, const QStringList& codes, const QString& note);
 
 } // namespace CodeNotes

@@ -12,23 +12,23 @@ namespace CodesTable {
 
 namespace {
 
-QString FreeNumber() {
+QString freeNumber() {
     return QStringLiteral("FLAG='N' and trim(coalesce(CODE, ''))<>''");
 }
 
-QString Now() {
-    return Database::DateTimeText(Seam::Current().Now());
+QString now() {
+    return Database::dateTimeText(Seam::current().now());
 }
 
 } // namespace
 
-QStringList TakeFree(QSqlDatabase db, int count) {
-    QSqlQuery& q = Database::Repeat(
+QStringList takeFree(QSqlDatabase db, int count) {
+    QSqlQuery& q = Database::repeat(
         db,
         QStringLiteral("update CODES set FLAG='A', \"UPDATE\"=? where FLAG='N' and CODE in (select CODE "
                        "from CODES where %1 order by ID limit ?%2) returning ID, CODE")
-            .arg(FreeNumber(), SqlDialect::SkipLocked(db)),
-        {Now(), count});
+            .arg(freeNumber(), SqlDialect::skipLocked(db)),
+        {now(), count});
     QMap<qlonglong, QString> byId;
     QSet<QString> seen;
     while (q.next()) {
@@ -44,36 +44,36 @@ QStringList TakeFree(QSqlDatabase db, int count) {
     return codes;
 }
 
-bool AnyFree(QSqlDatabase db) {
-    return Database::Run(db, QStringLiteral("select 1 from CODES where %1 limit 1").arg(FreeNumber())).next();
+bool anyFree(QSqlDatabase db) {
+    return Database::run(db, QStringLiteral("select 1 from CODES where %1 limit 1").arg(freeNumber())).next();
 }
 
-void SetFlag(QSqlDatabase db, const QStringList& codes, const QString& flag) {
-    QVariantList binds{flag, Now()};
+void setFlag(QSqlDatabase db, const QStringList& codes, const QString& flag) {
+    QVariantList binds{flag, now()};
     for (const QString& code : codes)
         binds << code;
-    Database::Repeat(db,
+    Database::repeat(db,
                      QStringLiteral("update CODES set FLAG=?, \"UPDATE\"=? where CODE in (%1)")
-                         .arg(Database::Marks(codes.size())),
+                         .arg(Database::marks(codes.size())),
                      binds);
 }
 
-void UseFree(QSqlDatabase db, const QStringList& codes) {
-    QVariantList binds{Now()};
+void useFree(QSqlDatabase db, const QStringList& codes) {
+    QVariantList binds{now()};
     for (const QString& code : codes)
         binds << code;
-    Database::Repeat(db,
+    Database::repeat(db,
                      QStringLiteral("update CODES set FLAG='Y', \"UPDATE\"=? where FLAG='N' and CODE in (%1)")
-                         .arg(Database::Marks(codes.size())),
+                         .arg(Database::marks(codes.size())),
                      binds);
 }
 
-void RemoveAll() {
-    Database::Instance()->Exec(QStringLiteral("delete from CODES"));
+void removeAll() {
+    Database::instance()->exec(QStringLiteral("delete from CODES"));
 }
 
-void RemoveRow(qint64 id) {
-    Database::Instance()->Exec(QStringLiteral("delete from CODES where ID=?"), {id});
+void removeRow(qint64 id) {
+    Database::instance()->exec(QStringLiteral("delete from CODES where ID=?"), {id});
 }
 
 } // namespace CodesTable

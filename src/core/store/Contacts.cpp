@@ -6,62 +6,62 @@
 
 namespace Contacts {
 
-int CountSame(const QString& type, const QString& joinedColumns) {
-    return Database::Instance()
-        ->Scalar(
+int countSame(const QString& type, const QString& joinedColumns) {
+    return Database::instance()
+        ->scalar(
             QStringLiteral("select count(*) from Links where Type=? and coalesce(Man,'')||coalesce(Comp,'')||"
                            "coalesce(A,'')||coalesce(Tel,'')||coalesce(Mobile,'')=?"),
             {type, joinedColumns})
         .toInt();
 }
 
-bool OtherDefaultSender(qint64 self) {
-    return Database::Instance()
-               ->Scalar(
+bool otherDefaultSender(qint64 self) {
+    return Database::instance()
+               ->scalar(
                    QStringLiteral("select count(*) from Links where Type='S' and IsDefault<>0 and ID<>?"),
                    {self})
                .toInt() > 0;
 }
 
-void LoadSendersNamed(MemDataSet& into, const QString& name) {
-    into.LoadFromQuery(Database::Instance()->Connection(),
+void loadSendersNamed(MemDataSet& into, const QString& name) {
+    into.loadFromQuery(Database::instance()->connection(),
                        QStringLiteral("select * from Links where Type='S' and Man=? order by ID"), {name});
 }
 
-QSqlQuery SearchedColumns(const QString& type) {
-    return Database::Instance()->Query(
+QSqlQuery searchedColumns(const QString& type) {
+    return Database::instance()->query(
         QStringLiteral("select ID, Man, Comp, A, Mobile, Tel from Links where Type=? order by ID"), {type});
 }
 
-void LoadDefaultSender(MemDataSet& into) {
-    into.LoadFromQuery(Database::Instance()->Connection(),
+void loadDefaultSender(MemDataSet& into) {
+    into.loadFromQuery(Database::instance()->connection(),
                        QStringLiteral("select * from Links where Type='S' and IsDefault<>0 order by ID"), {});
 }
 
-void SaveDefaultSender(const QString& man, const QString& mobile, const QString& tel, const QString& comp,
+void saveDefaultSender(const QString& man, const QString& mobile, const QString& tel, const QString& comp,
                        const QString& address) {
-    const QVariant id = Database::Instance()->Scalar(
+    const QVariant id = Database::instance()->scalar(
         QStringLiteral("select ID from Links where Type='S' and IsDefault<>0 order by ID"));
     if (id.isValid())
-        Database::Instance()->Exec(
+        Database::instance()->exec(
             QStringLiteral("update Links set Man=?, Mobile=?, Tel=?, Comp=?, A=? where ID=?"),
             {man, mobile, tel, comp, address, id});
     else
-        Database::Instance()->Exec(
+        Database::instance()->exec(
             QStringLiteral("insert into Links (Type, Man, Mobile, Tel, Comp, A, IsDefault, "
                            "CrtTime) values ('S', ?, ?, ?, ?, ?, 1, ?)"),
-            {man, mobile, tel, comp, address, Database::DateTimeText(Seam::Current().Now())});
+            {man, mobile, tel, comp, address, Database::dateTimeText(Seam::current().now())});
 }
 
-int Count(const QString& type) {
-    return Database::Instance()
-        ->Scalar(QStringLiteral("select count(*) from Links where Type=?"), {type})
+int count(const QString& type) {
+    return Database::instance()
+        ->scalar(QStringLiteral("select count(*) from Links where Type=?"), {type})
         .toInt();
 }
 
-void LoadEmptyColumns(MemDataSet& into) {
-    into.LoadFromQuery(
-        Database::Instance()->Connection(),
+void loadEmptyColumns(MemDataSet& into) {
+    into.loadFromQuery(
+        Database::instance()->connection(),
         QStringLiteral("select man,comp,city, s, x, z, a, tel, mobile, postcode,Oth01,Oth02,Oth03,Oth04,"
                        "Oth05 from links where 1=2"),
         {});

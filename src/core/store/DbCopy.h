@@ -9,18 +9,18 @@
 namespace DbCopy {
 
 // The program's tables: the four and those of later features.
-QStringList Tables();
+QStringList tables();
 // Whether any of them holds a row.
-bool HasRows(QSqlDatabase db);
+bool hasRows(QSqlDatabase db);
 // Every row of those tables from `from` into `to`, whose tables exist and are empty, IDs
 // kept; the target's autonumbers then go on after them. Part of the caller's transaction
 // on `to`. A template's settings that a Windows-era file keeps in GBK arrive as text.
 // Answers the rows copied.
-int CopyRows(QSqlDatabase from, QSqlDatabase to, const QStringList& skipped = {});
+int copyRows(QSqlDatabase from, QSqlDatabase to, const QStringList& skipped = {});
 // Columns `from` has that the same table of `to` lacks (plain names only) are added to it,
 // as text, so a copy keeps them; part of the caller's transaction.
-void AddMissingColumns(QSqlDatabase from, QSqlDatabase to);
+void addMissingColumns(QSqlDatabase from, QSqlDatabase to);
 // Empties those tables of `db` (a restore), in the caller's transaction.
-void DeleteRows(QSqlDatabase db);
+void deleteRows(QSqlDatabase db);
 
 } // namespace DbCopy

@@ -4,7 +4,7 @@
 
 namespace {
 
-QString Explain(int code) {
+QString explain(int code) {
     switch (code & 0xff) {
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED
@@ -30,12 +30,12 @@ QString Explain(int code) {
 
 } // namespace
 
-AppError DbError(int code, const QString& engineText) {
-    const QString text = QStringLiteral("数据库错误：") + Explain(code);
+AppError dbError(int code, const QString& engineText) {
+    const QString text = QStringLiteral("数据库错误：") + explain(code);
     return AppError(engineText.isEmpty() ? text : text + QStringLiteral("（%1）").arg(engineText));
 }
 
-QString ConnectFailure(const QString& engineText) {
+QString connectFailure(const QString& engineText) {
     const QString text = engineText.simplified();
     QString reason = QStringLiteral("服务器拒绝了连接");
     if (text.isEmpty())
@@ -56,11 +56,11 @@ QString ConnectFailure(const QString& engineText) {
     return QStringLiteral("%1（%2）").arg(reason, text);
 }
 
-AppError DbError(const QSqlError& error) {
+AppError dbError(const QSqlError& error) {
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     QString engine = error.databaseText();
     if (engine.isEmpty())
         engine = error.driverText();
-    return DbError(numeric ? code : -1, engine);
+    return dbError(numeric ? code : -1, engine);
 }

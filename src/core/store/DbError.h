@@ -6,12 +6,12 @@ class QSqlError;
 
 // A failed statement as the user reads it: what went wrong in Chinese, the engine's own
 // words after it in parentheses (they help support, but are not the message).
-AppError DbError(const QSqlError& error);
+AppError dbError(const QSqlError& error);
 // The same for an engine result code and text outside Qt SQL (the backup interface).
-AppError DbError(int code, const QString& engineText);
+AppError dbError(int code, const QString& engineText);
 // Why a connection to the shared database failed, as the user reads it: the reason in
 // Chinese, the client library's words after it in parentheses.
-QString ConnectFailure(const QString& engineText);
+QString connectFailure(const QString& engineText);
 // How long a statement waits for another program's write before it fails.
 constexpr int DbBusyTimeoutMs = 30000;
 

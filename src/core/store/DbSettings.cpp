@@ -10,19 +10,19 @@ namespace {
 const QString Ini = QStringLiteral("config.ini");
 const QString Section = QStringLiteral("database");
 
-std::optional<DbSettings>& Override() {
+std::optional<DbSettings>& override() {
     static std::optional<DbSettings> settings;
     return settings;
 }
 
-QString& SessionPassword() {
+QString& sessionPassword() {
     static QString password;
     return password;
 }
 
 } // namespace
 
-QString DbSettings::Url() const {
+QString DbSettings::url() const {
     const QString host =
         this->host.startsWith(QLatin1Char('/')) ? QString::fromLatin1(QUrl::toPercentEncoding(this->host))
         : this->host.contains(QLatin1Char(':')) ? QLatin1Char('[') + this->host + QLatin1Char(']')
@@ -33,45 +33,45 @@ QString DbSettings::Url() const {
            QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
-QString DbSettings::Describe() const {
-    if (!IsPostgres())
+QString DbSettings::describe() const {
+    if (!isPostgres())
         return QStringLiteral("本机数据库文件（SQLite）");
     return QStringLiteral("PostgreSQL 数据库 %1（%2:%3，用户 %4）").arg(name, host).arg(port).arg(user);
 }
 
-DbSettings DbSettings::Current() {
-    return Override() ? *Override() : FromConfig();
+DbSettings DbSettings::current() {
+    return override() ? *override() : fromConfig();
 }
 
-DbSettings DbSettings::FromConfig() {
+DbSettings DbSettings::fromConfig() {
     DbSettings s;
     const QString driver =
-        ReadIniStr(Ini, Section, QStringLiteral("Driver"), QStringLiteral("SQLITE")).trimmed().toUpper();
+        readIniStr(Ini, Section, QStringLiteral("Driver"), QStringLiteral("SQLITE")).trimmed().toUpper();
     if (driver != QLatin1String("PSQL"))
         return s;
     s.driver = Driver::Postgres;
-    s.host = ReadIniStr(Ini, Section, QStringLiteral("Host"), QStringLiteral("localhost")).trimmed();
+    s.host = readIniStr(Ini, Section, QStringLiteral("Host"), QStringLiteral("localhost")).trimmed();
     bool ok = false;
     const int port =
-        ReadIniStr(Ini, Section, QStringLiteral("Port"), QStringLiteral("5432")).trimmed().toInt(&ok);
+        readIniStr(Ini, Section, QStringLiteral("Port"), QStringLiteral("5432")).trimmed().toInt(&ok);
     s.port = ok && port > 0 && port < 65536 ? port : 5432;
-    s.name = ReadIniStr(Ini, Section, QStringLiteral("Name"), QStringLiteral("corvane")).trimmed();
-    s.user = ReadIniStr(Ini, Section, QStringLiteral("User"), QString()).trimmed();
+    s.name = readIniStr(Ini, Section, QStringLiteral("Name"), QStringLiteral("corvane")).trimmed();
+    s.user = readIniStr(Ini, Section, QStringLiteral("User"), QString()).trimmed();
     return s;
 }
 
-void DbSettings::SaveToConfig() const {
-    WriteIniStr(Ini, Section, QStringLiteral("Driver"),
-                IsPostgres() ? QStringLiteral("PSQL") : QStringLiteral("SQLITE"));
-    if (!IsPostgres())
+void DbSettings::saveToConfig() const {
+    writeIniStr(Ini, Section, QStringLiteral("Driver"),
+                isPostgres() ? QStringLiteral("PSQL") : QStringLiteral("SQLITE"));
+    if (!isPostgres())
         return;
-    WriteIniStr(Ini, Section, QStringLiteral("Host"), host);
-    WriteIniStr(Ini, Section, QStringLiteral("Port"), QString::number(port));
-    WriteIniStr(Ini, Section, QStringLiteral("Name"), name);
-    WriteIniStr(Ini, Section, QStringLiteral("User"), user);
+    writeIniStr(Ini, Section, QStringLiteral("Host"), host);
+    writeIniStr(Ini, Section, QStringLiteral("Port"), QString::number(port));
+    writeIniStr(Ini, Section, QStringLiteral("Name"), name);
+    writeIniStr(Ini, Section, QStringLiteral("User"), user);
 }
 
-std::optional<DbSettings> DbSettings::FromUrl(const QString& text) {
+std::optional<DbSettings> DbSettings::fromUrl(const QString& text) {
     // postgresql://[user@]host[:port]/name, the host a name, an [address] or a
     // percent-encoded socket directory. A password in it would end up in shell histories
     // and process lists, so a URL with one is refused.
@@ -93,15 +93,15 @@ std::optional<DbSettings> DbSettings::FromUrl(const QString& text) {
     return s;
 }
 
-void DbSettings::SetOverride(const std::optional<DbSettings>& settings) {
-    Override() = settings;
+void DbSettings::setOverride(const std::optional<DbSettings>& settings) {
+    override() = settings;
 }
 
-QString DbSettings::Password() {
+QString DbSettings::password() {
     const QString env = qEnvironmentVariable("CORVANE_DB_PASSWORD");
-    return env.isEmpty() ? SessionPassword() : env;
+    return env.isEmpty() ? sessionPassword() : env;
 }
 
-void DbSettings::SetSessionPassword(const QString& password) {
-    SessionPassword() = password;
+void DbSettings::setSessionPassword(const QString& password) {
+    sessionPassword() = password;
 }

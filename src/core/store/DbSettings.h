@@ -16,24 +16,24 @@ struct DbSettings {
     QString name;
     QString user;
 
-    bool IsPostgres() const { return driver == Driver::Postgres; }
+    bool isPostgres() const { return driver == Driver::Postgres; }
     // "postgresql://user@host:port/name" (the host in brackets when it is a socket directory).
-    QString Url() const;
+    QString url() const;
     // What the user reads: "PostgreSQL 数据库 name（host:port，用户 user）" or the SQLite file.
-    QString Describe() const;
+    QString describe() const;
 
     // The settings in force: the override of this run, else config.ini's.
-    static DbSettings Current();
-    static DbSettings FromConfig();
-    void SaveToConfig() const;
+    static DbSettings current();
+    static DbSettings fromConfig();
+    void saveToConfig() const;
     // A postgresql:// (or postgres://) URL; nothing for anything else. The host may be a
     // socket directory written percent-encoded, as libpq accepts it.
-    static std::optional<DbSettings> FromUrl(const QString& url);
+    static std::optional<DbSettings> fromUrl(const QString& url);
     // --database: for this run only; an empty override returns to config.ini's.
-    static void SetOverride(const std::optional<DbSettings>& settings);
+    static void setOverride(const std::optional<DbSettings>& settings);
 
     // The password for this run: CORVANE_DB_PASSWORD, else the one the user typed at
     // start (kept in memory only); empty lets the client look in ~/.pgpass.
-    static QString Password();
-    static void SetSessionPassword(const QString& password);
+    static QString password();
+    static void setSessionPassword(const QString& password);
 };

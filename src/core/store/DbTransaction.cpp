@@ -11,7 +11,7 @@
 namespace {
 
 // Open transactions per connection name (all on the GUI thread).
-QHash<QString, int>& Depth() {
+QHash<QString, int>& depths() {
     static QHash<QString, int> depth;
     return depth;
 }
@@ -19,10 +19,10 @@ QHash<QString, int>& Depth() {
 } // namespace
 
 DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db)) {
-    int& depth = Depth()[m_db.connectionName()];
+    int& depth = depths()[m_db.connectionName()];
     if (depth == 0) {
         // Through the data module: a shared database's lost connection is opened again here.
-        Database::Run(m_db, SqlDialect::BeginWrite(m_db));
+        Database::run(m_db, SqlDialect::beginWrite(m_db));
         m_outer = true;
     }
     ++depth;
@@ -32,31 +32,31 @@ DbTransaction::DbTransaction(QSqlDatabase db) : m_db(std::move(db)) {
 DbTransaction::~DbTransaction() {
     if (!m_open)
         return;
-    if (--Depth()[m_db.connectionName()] == 0 && m_outer) {
+    if (--depths()[m_db.connectionName()] == 0 && m_outer) {
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("ROLLBACK"));
     }
 }
 
-void DbTransaction::Commit() {
+void DbTransaction::commit() {
     if (!m_open)
         return;
-    int& depth = Depth()[m_db.connectionName()];
+    int& depth = depths()[m_db.connectionName()];
     if (m_outer) {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT"))) {
-            if (Database::ConnectionLost(m_db, q.lastError()))
+            if (Database::connectionLost(m_db, q.lastError()))
                 throw LostConnection(
                     QStringLiteral("与数据库服务器的连接在保存时中断，无法确认这一步是否已经保存。"
                                    "请在服务器恢复后查看。\n（%1）")
                         .arg(q.lastError().text().trimmed()));
-            throw DbError(q.lastError());
+            throw dbError(q.lastError());
         }
     }
     --depth;
     m_open = false;
 }
 
-bool DbTransaction::Active(const QSqlDatabase& db) {
-    return Depth().value(db.connectionName()) > 0;
+bool DbTransaction::active(const QSqlDatabase& db) {
+    return depths().value(db.connectionName()) > 0;
 }

@@ -14,9 +14,9 @@ public:
     ~DbTransaction();
     DbTransaction(const DbTransaction&) = delete;
     DbTransaction& operator=(const DbTransaction&) = delete;
-    void Commit();
+    void commit();
     // Whether a transaction is open on that connection.
-    static bool Active(const QSqlDatabase& db);
+    static bool active(const QSqlDatabase& db);
 
 private:
     QSqlDatabase m_db;

@@ -7,39 +7,39 @@
 
 namespace HistoryRows {
 
-void Load(MemDataSet& into, const QList<qint64>& ids) {
+void load(MemDataSet& into, const QList<qint64>& ids) {
     QVariantList binds;
     for (qint64 id : ids)
         binds << id;
-    into.LoadFromQuery(
-        Database::Instance()->Connection(),
-        QStringLiteral("select * from Bills where ID in (%1)").arg(Database::Marks(ids.size())), binds);
+    into.loadFromQuery(
+        Database::instance()->connection(),
+        QStringLiteral("select * from Bills where ID in (%1)").arg(Database::marks(ids.size())), binds);
 }
 
-QList<qint64> OfNumber(const QString& number) {
+QList<qint64> ofNumber(const QString& number) {
     QList<qint64> ids;
-    QSqlQuery q = Database::Instance()->Query(
+    QSqlQuery q = Database::instance()->query(
         QStringLiteral("select ID from Bills where BillNo=? or BillBarCode=? order by ID"), {number, number});
     while (q.next())
         ids << q.value(0).toLongLong();
     return ids;
 }
 
-void CountPrint(const QList<qint64>& ids) {
+void countPrint(const QList<qint64>& ids) {
     for (qint64 id : ids)
-        Database::Instance()->Exec(
+        Database::instance()->exec(
             QStringLiteral("update Bills set PrintCount=coalesce(PrintCount, 0)+1 where ID=?"), {id});
 }
 
-bool HasNumberPrint(QSqlDatabase db, const QString& number, const QVariant& printTime) {
-    return Database::Run(db, QStringLiteral("select 1 from Bills where BillNo=? and PrintTime=?"),
+bool hasNumberPrint(QSqlDatabase db, const QString& number, const QVariant& printTime) {
+    return Database::run(db, QStringLiteral("select 1 from Bills where BillNo=? and PrintTime=?"),
                          {number, printTime})
         .next();
 }
 
-bool HasPrint(QSqlDatabase db, const QVariant& printTime, const QVariant& templateId,
+bool hasPrint(QSqlDatabase db, const QVariant& printTime, const QVariant& templateId,
               const QString& receiver) {
-    return Database::Run(db,
+    return Database::run(db,
                          QStringLiteral(
                              "select 1 from Bills where PrintTime=? and ModelID=? and coalesce(R_Man, '')=?"),
                          {printTime, templateId, receiver})

@@ -5,7 +5,7 @@
 #include "Database.h"
 #include "SqlDialect.h"
 
-void ListQuery::SetSearch(const QStringList& columns, const QString& text) {
+void ListQuery::setSearch(const QStringList& columns, const QString& text) {
     Where.clear();
     WhereBinds.clear();
     if (text.isEmpty())
@@ -17,13 +17,13 @@ void ListQuery::SetSearch(const QStringList& columns, const QString& text) {
     QStringList parts;
     for (const QString& c : columns) {
         parts << QStringLiteral("(%1 %2 ? escape '\\')")
-                     .arg(c, SqlDialect::Like(Database::Instance()->Connection()));
+                     .arg(c, SqlDialect::like(Database::instance()->connection()));
         WhereBinds << QVariant(QLatin1Char('%') + escaped + QLatin1Char('%'));
     }
     Where = QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
-ListQuery ListQuery::OfTable(const QString& table) {
+ListQuery ListQuery::ofTable(const QString& table) {
     ListQuery def;
     def.TableName = table;
     def.SelectSql = QStringLiteral("select * from %1 where 1=1").arg(table);
@@ -31,13 +31,13 @@ ListQuery ListQuery::OfTable(const QString& table) {
     return def;
 }
 
-ListQuery ListQuery::OfHistory() {
-    ListQuery def = OfTable(QStringLiteral("Bills"));
-    def.ExtraColumns = BillOrders::OrderExpression() + QStringLiteral(" as \"OrderNo\"");
+ListQuery ListQuery::ofHistory() {
+    ListQuery def = ofTable(QStringLiteral("Bills"));
+    def.ExtraColumns = BillOrders::orderExpression() + QStringLiteral(" as \"OrderNo\"");
     return def;
 }
 
-ListQuery ListQuery::OfContacts(const QString& type, const QString& orderBy) {
+ListQuery ListQuery::ofContacts(const QString& type, const QString& orderBy) {
     ListQuery def;
     def.TableName = QStringLiteral("Links");
     def.SelectSql = QStringLiteral("select * from Links where Type=?");
@@ -46,12 +46,12 @@ ListQuery ListQuery::OfContacts(const QString& type, const QString& orderBy) {
     return def;
 }
 
-void ListQuery::RequireEqual(const QString& column, const QVariant& value) {
+void ListQuery::requireEqual(const QString& column, const QVariant& value) {
     Where.prepend(QStringLiteral(" and (%1=?)").arg(column));
     WhereBinds.prepend(value);
 }
 
-void ListQuery::RequireRange(const QString& column, const QVariant& from, const QVariant& to) {
+void ListQuery::requireRange(const QString& column, const QVariant& from, const QVariant& to) {
     Where.prepend(QStringLiteral(" and (%1 >= ? and %1 < ?)").arg(column));
     WhereBinds.prepend(to);
     WhereBinds.prepend(from);

@@ -25,20 +25,20 @@ struct ListQuery {
     std::function<RecordEditDialog*(QWidget* parent)> EditClass;
 
     // Every row of the table, by ID.
-    static ListQuery OfTable(const QString& table);
+    static ListQuery ofTable(const QString& table);
     // The print history: every row of Bills, with the order it shipped as column "OrderNo".
-    static ListQuery OfHistory();
+    static ListQuery ofHistory();
     // The contacts of that type ("S" or "R") in that order (an " order by ..." clause).
-    static ListQuery OfContacts(const QString& type, const QString& orderBy);
+    static ListQuery ofContacts(const QString& type, const QString& orderBy);
 
-    QString Statement() const { return SelectSql + Where + ExtraWhere + OrderBy; }
-    QVariantList Binds() const { return SelectBinds + WhereBinds; }
+    QString statement() const { return SelectSql + Where + ExtraWhere + OrderBy; }
+    QVariantList binds() const { return SelectBinds + WhereBinds; }
 
     // " and ((c1 like ?) or (c2 like ?) ...)" matching the text anywhere in any of the
     // columns; "%", "_" and quotes typed by the user are plain characters.
-    void SetSearch(const QStringList& columns, const QString& text);
+    void setSearch(const QStringList& columns, const QString& text);
     // Narrows the rows further, after SetSearch: column equal to value; column from from
     // up to, not including, to.
-    void RequireEqual(const QString& column, const QVariant& value);
-    void RequireRange(const QString& column, const QVariant& from, const QVariant& to);
+    void requireEqual(const QString& column, const QVariant& value);
+    void requireRange(const QString& column, const QVariant& from, const QVariant& to);
 };

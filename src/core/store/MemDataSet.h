@@ -27,77 +27,77 @@ public:
     explicit MemDataSet(QObject* parent = nullptr);
 
     // Structure (before Open).
-    void AddField(const QString& name, QMetaType::Type type = QMetaType::QString, bool readOnly = false);
-    void CopyStructure(const QSqlRecord& record);
+    void addField(const QString& name, QMetaType::Type type = QMetaType::QString, bool readOnly = false);
+    void copyStructure(const QSqlRecord& record);
     // Structure from a statement such as "select * from Bills where 1=2"; opens the set.
-    void CreateFromQuery(QSqlDatabase db, const QString& sql);
+    void createFromQuery(QSqlDatabase db, const QString& sql);
     // Structure and every row of a statement; stands on the first row.
-    void LoadFromQuery(QSqlDatabase db, const QString& sql, const QVariantList& binds);
+    void loadFromQuery(QSqlDatabase db, const QString& sql, const QVariantList& binds);
     // The other set's structure and rows replace this one's.
-    void Assign(const MemDataSet& other);
+    void assign(const MemDataSet& other);
     // Rows appended at once (values by column position), without the new-record hook;
     // stands on the first row.
-    void AppendRows(const QList<QList<QVariant>>& rows);
-    void ClearFields();
-    void Open();
-    void Close();
-    bool Active() const { return m_state != State::Inactive; }
-    State GetState() const { return m_state; }
+    void appendRows(const QList<QList<QVariant>>& rows);
+    void clearFields();
+    void open();
+    void close();
+    bool active() const { return m_state != State::Inactive; }
+    State getState() const { return m_state; }
 
-    int FieldCount() const { return int(m_fields.size()); }
-    const Field& FieldAt(int i) const { return m_fields.at(i); }
-    int FieldIndex(const QString& name) const;
-    bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
-    void SetReadOnly(const QString& name, bool readOnly);
+    int fieldCount() const { return int(m_fields.size()); }
+    const Field& fieldAt(int i) const { return m_fields.at(i); }
+    int fieldIndex(const QString& name) const;
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    void setReadOnly(const QString& name, bool readOnly);
 
     // Current record. Unknown field names throw AppError.
-    QVariant Value(const QString& name) const;
-    QString Text(const QString& name) const { return Value(name).toString(); }
-    bool IsNull(const QString& name) const { return Value(name).isNull(); }
-    void SetValue(const QString& name, const QVariant& value);
+    QVariant value(const QString& name) const;
+    QString text(const QString& name) const { return value(name).toString(); }
+    bool isNull(const QString& name) const { return value(name).isNull(); }
+    void setValue(const QString& name, const QVariant& value);
     // The same by column position (a batch filling every column of many records).
-    void SetFieldValue(int field, const QVariant& value);
+    void setFieldValue(int field, const QVariant& value);
     // Any record, without moving (for views).
-    QVariant ValueAt(int row, int field) const;
+    QVariant valueAt(int row, int field) const;
 
-    int RecordCount() const { return int(m_rows.size()); }
-    int CurrentRow() const { return m_current; }
-    void SetCurrentRow(int row);
-    void First();
-    void Next();
-    bool Eof() const { return m_eof; }
+    int recordCount() const { return int(m_rows.size()); }
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void first();
+    void next();
+    bool eof() const { return m_eof; }
 
-    void Append();
-    void Edit();
-    void Post();
-    void Cancel();
-    void Delete();
-    void EmptyDataSet();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteCurrent();
+    void emptyDataSet();
     // Views and bound controls reload everything: after changes made with the set's
     // signals blocked (a batch filled at once).
-    void Refresh();
+    void refresh();
 
     Hook OnNewRecord;
     Hook BeforePost;
     Hook AfterScroll;
     // An empty hook removes the field's hook.
-    void SetFieldChangeHook(const QString& name, FieldHook hook);
+    void setFieldChangeHook(const QString& name, FieldHook hook);
 
 Q_SIGNALS:
     // A value of the current record changed (typed, set by code, or restored by Cancel).
-    void FieldChanged(int row, int field);
+    void fieldChanged(int row, int field);
     // Rows were added, removed or replaced; views reload.
-    void RowsChanged();
-    void CurrentChanged(int row);
-    void StateChanged();
+    void rowsChanged();
+    void currentChanged(int row);
+    void stateChanged();
 
 private:
-    void Require(bool condition, const char* what) const;
-    int RequireField(const QString& name) const;
-    void CheckBrowse();
-    void SetState(State s);
-    void AddRow(int at);
-    void Scrolled();
+    void require(bool condition, const char* what) const;
+    int requireField(const QString& name) const;
+    void checkBrowse();
+    void setState(State s);
+    void addRow(int at);
+    void scrolled();
 
     // A record keeps only the values that differ from their column's empty value, by
     // column: a waybill fills a few dozen of its hundred and more columns, and a batch
@@ -107,9 +107,9 @@ private:
         QVariant value;
     };
     using Row = QList<Cell>;
-    QVariant CellOf(const Row& row, int field) const;
-    void Put(Row& row, int field, QVariant value) const;
-    bool IsEmptyValue(const QVariant& value, int field) const;
+    QVariant cellOf(const Row& row, int field) const;
+    void put(Row& row, int field, QVariant value) const;
+    bool isEmptyValue(const QVariant& value, int field) const;
 
     QList<Field> m_fields;
     QList<QVariant> m_empty;     // each column's empty value

@@ -13,9 +13,9 @@ public:
     explicit MemDataSetModel(MemDataSet* dataSet, QObject* parent = nullptr);
 
     // Field names shown, in order, with their titles.
-    void SetColumns(const QStringList& fields, const QStringList& titles);
+    void setColumns(const QStringList& fields, const QStringList& titles);
     // Column of a field name in the view, -1 when not shown.
-    int ColumnOf(const QString& field) const;
+    int columnOf(const QString& field) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,7 +25,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    void Reload();
+    void reload();
 
     QPointer<MemDataSet> m_ds;
     QList<int> m_fields; // dataset field index per view column

@@ -11,23 +11,23 @@ constexpr int KeptPages = 24;
 PagedRowsModel::PagedRowsModel(QSqlDatabase db, const QString& table, const QString& keyField,
                                QObject* parent)
     : QAbstractTableModel(parent), m_db(std::move(db)), m_table(table), m_keyField(keyField) {
-    if (!Schema::TableNames().contains(table, Qt::CaseInsensitive) ||
-        !Schema::ColumnNames(table).contains(keyField, Qt::CaseInsensitive))
+    if (!Schema::tableNames().contains(table, Qt::CaseInsensitive) ||
+        !Schema::columnNames(table).contains(keyField, Qt::CaseInsensitive))
         throw AppError(QStringLiteral("未知的数据表 %1").arg(table));
 }
 
-void PagedRowsModel::SetColumns(const QStringList& fields, const QStringList& titles) {
+void PagedRowsModel::setColumns(const QStringList& fields, const QStringList& titles) {
     beginResetModel();
     m_fields = fields;
     m_titles = titles;
     endResetModel();
 }
 
-int PagedRowsModel::ColumnOf(const QString& field) const {
+int PagedRowsModel::columnOf(const QString& field) const {
     return int(m_fields.indexOf(field));
 }
 
-void PagedRowsModel::LoadKeys(const QString& sql, const QVariantList& binds) {
+void PagedRowsModel::loadKeys(const QString& sql, const QVariantList& binds) {
     QVector<qint64> keys;
     // Only the keys are read: a list of all columns would be sorted whole first (PostgreSQL
     // sorts the rows of a derived table with every column in them).
@@ -36,13 +36,13 @@ void PagedRowsModel::LoadKeys(const QString& sql, const QVariantList& binds) {
         sql.startsWith(everything, Qt::CaseInsensitive)
             ? QStringLiteral("select %1 from ").arg(m_keyField) + sql.mid(everything.size())
             : QStringLiteral("select %1 from (%2) listed").arg(m_keyField, sql);
-    QSqlQuery q = Database::Run(m_db, keysSql, binds);
+    QSqlQuery q = Database::run(m_db, keysSql, binds);
     while (q.next())
         keys.append(q.value(0).toLongLong());
-    SetKeys(std::move(keys));
+    setKeys(std::move(keys));
 }
 
-void PagedRowsModel::SetKeys(QVector<qint64> keys) {
+void PagedRowsModel::setKeys(QVector<qint64> keys) {
     beginResetModel();
     m_keys = std::move(keys);
     m_ticks.clear();
@@ -51,7 +51,7 @@ void PagedRowsModel::SetKeys(QVector<qint64> keys) {
     endResetModel();
 }
 
-const QList<QSqlRecord>& PagedRowsModel::Page(int page) const {
+const QList<QSqlRecord>& PagedRowsModel::page(int page) const {
     if (auto it = m_pages.constFind(page); it != m_pages.constEnd()) {
         m_recent.removeOne(page);
         m_recent.append(page);
@@ -64,7 +64,7 @@ const QList<QSqlRecord>& PagedRowsModel::Page(int page) const {
         binds << m_keys[first + i];
     QHash<qint64, QSqlRecord> byKey;
     if (count > 0) {
-        QSqlQuery q = Database::Run(
+        QSqlQuery q = Database::run(
             m_db,
             QStringLiteral("select *%1 from %2 where %3 in (%4)")
                 .arg(m_extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + m_extraColumns, m_table,
@@ -83,52 +83,52 @@ const QList<QSqlRecord>& PagedRowsModel::Page(int page) const {
     return *m_pages.insert(page, rows);
 }
 
-QSqlRecord PagedRowsModel::Record(int row) const {
-    if (row < 0 || row >= Count())
+QSqlRecord PagedRowsModel::record(int row) const {
+    if (row < 0 || row >= count())
         return {};
-    return Page(row / PageSize).value(row % PageSize);
+    return page(row / PageSize).value(row % PageSize);
 }
 
-QVariant PagedRowsModel::Value(int row, const QString& field) const {
-    return Record(row).value(field);
+QVariant PagedRowsModel::value(int row, const QString& field) const {
+    return record(row).value(field);
 }
 
-void PagedRowsModel::SetTicked(int row, bool ticked) {
-    const qint64 key = KeyAt(row);
+void PagedRowsModel::setTicked(int row, bool ticked) {
+    const qint64 key = keyAt(row);
     if (ticked)
         m_ticks.insert(key);
     else
         m_ticks.remove(key);
-    const int col = ColumnOf(TickColumn);
+    const int col = columnOf(TickColumn);
     if (col >= 0)
         Q_EMIT dataChanged(index(row, col), index(row, col));
 }
 
-void PagedRowsModel::SetAllTicked(bool ticked) {
+void PagedRowsModel::setAllTicked(bool ticked) {
     m_ticks.clear();
     if (ticked)
         for (qint64 k : std::as_const(m_keys))
             m_ticks.insert(k);
-    const int col = ColumnOf(TickColumn);
-    if (col >= 0 && Count() > 0)
-        Q_EMIT dataChanged(index(0, col), index(Count() - 1, col));
+    const int col = columnOf(TickColumn);
+    if (col >= 0 && count() > 0)
+        Q_EMIT dataChanged(index(0, col), index(count() - 1, col));
 }
 
-void PagedRowsModel::SetRangeTicked(int first, int last, bool ticked) {
-    const int from = std::clamp(std::min(first, last), 0, std::max(Count() - 1, 0));
-    const int to = std::clamp(std::max(first, last), 0, std::max(Count() - 1, 0));
-    for (int row = from; row <= to && row < Count(); ++row) {
+void PagedRowsModel::setRangeTicked(int first, int last, bool ticked) {
+    const int from = std::clamp(std::min(first, last), 0, std::max(count() - 1, 0));
+    const int to = std::clamp(std::max(first, last), 0, std::max(count() - 1, 0));
+    for (int row = from; row <= to && row < count(); ++row) {
         if (ticked)
-            m_ticks.insert(KeyAt(row));
+            m_ticks.insert(keyAt(row));
         else
-            m_ticks.remove(KeyAt(row));
+            m_ticks.remove(keyAt(row));
     }
-    const int col = ColumnOf(TickColumn);
-    if (col >= 0 && Count() > 0)
+    const int col = columnOf(TickColumn);
+    if (col >= 0 && count() > 0)
         Q_EMIT dataChanged(index(from, col), index(to, col));
 }
 
-QVector<qint64> PagedRowsModel::TickedKeys() const {
+QVector<qint64> PagedRowsModel::tickedKeys() const {
     QVector<qint64> keys;
     for (qint64 k : m_keys)
         if (m_ticks.contains(k))
@@ -137,7 +137,7 @@ QVector<qint64> PagedRowsModel::TickedKeys() const {
 }
 
 int PagedRowsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : Count();
+    return parent.isValid() ? 0 : count();
 }
 
 int PagedRowsModel::columnCount(const QModelIndex& parent) const {
@@ -149,32 +149,32 @@ QVariant PagedRowsModel::data(const QModelIndex& index, int role) const {
         return {};
     const QString& field = m_fields.at(index.column());
     if (field == TickColumn)
-        return role == Qt::CheckStateRole ? QVariant(Ticked(index.row()) ? Qt::Checked : Qt::Unchecked)
+        return role == Qt::CheckStateRole ? QVariant(ticked(index.row()) ? Qt::Checked : Qt::Unchecked)
                                           : QVariant();
     if (m_boolFields.contains(field)) {
         if (role != Qt::CheckStateRole)
             return {};
-        return Value(index.row(), field).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+        return value(index.row(), field).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (auto show = m_display.constFind(field); show != m_display.constEnd())
-        return (*show)(Value(index.row(), field));
-    return Value(index.row(), field);
+        return (*show)(value(index.row(), field));
+    return value(index.row(), field);
 }
 
-QVariant PagedRowsModel::Shown(int row, const QString& field) const {
+QVariant PagedRowsModel::shown(int row, const QString& field) const {
     if (m_boolFields.contains(field))
-        return Value(row, field).toInt() != 0 ? QStringLiteral("√") : QString();
+        return value(row, field).toInt() != 0 ? QStringLiteral("√") : QString();
     if (auto show = m_display.constFind(field); show != m_display.constEnd())
-        return (*show)(Value(row, field));
-    return Value(row, field);
+        return (*show)(value(row, field));
+    return value(row, field);
 }
 
 bool PagedRowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::CheckStateRole || m_fields.at(index.column()) != TickColumn)
         return false;
-    SetTicked(index.row(), value.toInt() == Qt::Checked);
+    setTicked(index.row(), value.toInt() == Qt::Checked);
     return true;
 }
 
@@ -185,7 +185,7 @@ Qt::ItemFlags PagedRowsModel::flags(const QModelIndex& index) const {
     return f;
 }
 
-void PagedRowsModel::RowChanged(int row) {
+void PagedRowsModel::rowChanged(int row) {
     const int page = row / PageSize;
     m_pages.remove(page);
     m_recent.removeOne(page);

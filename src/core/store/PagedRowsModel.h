@@ -21,43 +21,43 @@ public:
 
     PagedRowsModel(QSqlDatabase db, const QString& table, const QString& keyField, QObject* parent = nullptr);
 
-    void SetColumns(const QStringList& fields, const QStringList& titles);
+    void setColumns(const QStringList& fields, const QStringList& titles);
     // Columns computed for each row beside the table's own (ListQuery::ExtraColumns).
-    void SetExtraColumns(const QString& columns) { m_extraColumns = columns; }
-    int ColumnOf(const QString& field) const;
+    void setExtraColumns(const QString& columns) { m_extraColumns = columns; }
+    int columnOf(const QString& field) const;
     // Yes/no columns shown as a read-only tick.
-    void SetBooleanColumns(const QStringList& fields) { m_boolFields = fields; }
+    void setBooleanColumns(const QStringList& fields) { m_boolFields = fields; }
     // A column shown through a mapping of its stored value.
-    void SetDisplay(const QString& field, std::function<QString(const QVariant&)> show) {
+    void setDisplay(const QString& field, std::function<QString(const QVariant&)> show) {
         m_display.insert(field, show);
     }
     // A value as the list shows it: the display text where one is set, "√" or nothing for
     // a ticked or unticked yes/no column, else the stored value.
-    QVariant Shown(int row, const QString& field) const;
+    QVariant shown(int row, const QString& field) const;
     // A column title with its own background (the columns the tool windows write).
-    void SetTitleColor(const QString& field, const QColor& color) { m_titleColors.insert(field, color); }
+    void setTitleColor(const QString& field, const QColor& color) { m_titleColors.insert(field, color); }
     // The row was changed in the table: it is read again when next shown.
-    void RowChanged(int row);
-    const QStringList& Fields() const { return m_fields; }
+    void rowChanged(int row);
+    const QStringList& fields() const { return m_fields; }
 
     // The rows are the keys the statement answers (its first column), in its order.
-    void LoadKeys(const QString& sql, const QVariantList& binds);
-    void SetKeys(QVector<qint64> keys);
-    void Clear() { SetKeys({}); }
-    int Count() const { return int(m_keys.size()); }
-    qint64 KeyAt(int row) const { return m_keys.value(row, -1); }
-    const QVector<qint64>& Keys() const { return m_keys; }
-    QSqlRecord Record(int row) const;
-    QVariant Value(int row, const QString& field) const;
+    void loadKeys(const QString& sql, const QVariantList& binds);
+    void setKeys(QVector<qint64> keys);
+    void clear() { setKeys({}); }
+    int count() const { return int(m_keys.size()); }
+    qint64 keyAt(int row) const { return m_keys.value(row, -1); }
+    const QVector<qint64>& keys() const { return m_keys; }
+    QSqlRecord record(int row) const;
+    QVariant value(int row, const QString& field) const;
 
-    bool Ticked(int row) const { return m_ticks.contains(KeyAt(row)); }
-    void SetTicked(int row, bool ticked);
+    bool ticked(int row) const { return m_ticks.contains(keyAt(row)); }
+    void setTicked(int row, bool ticked);
     // Every row of the list ticked, or none.
-    void SetAllTicked(bool ticked);
+    void setAllTicked(bool ticked);
     // Rows first..last (either order) take the tick state.
-    void SetRangeTicked(int first, int last, bool ticked);
+    void setRangeTicked(int first, int last, bool ticked);
     // Ticked keys in list order.
-    QVector<qint64> TickedKeys() const;
+    QVector<qint64> tickedKeys() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -69,7 +69,7 @@ public:
     static constexpr int PageSize = 100;
 
 private:
-    const QList<QSqlRecord>& Page(int page) const;
+    const QList<QSqlRecord>& page(int page) const;
 
     QSqlDatabase m_db;
     QString m_table;

@@ -3,20 +3,20 @@
 namespace Period {
 
 namespace {
-std::pair<QDate, QDate> Week(const QDate& day) {
+std::pair<QDate, QDate> week(const QDate& day) {
     const QDate monday = day.addDays(1 - day.dayOfWeek());
     return {monday, monday.addDays(6)};
 }
 
-QDate MonthStart(const QDate& day) {
+QDate monthStart(const QDate& day) {
     return QDate(day.year(), day.month(), 1);
 }
-QDate MonthEnd(const QDate& day) {
-    return MonthStart(day).addMonths(1).addDays(-1);
+QDate monthEnd(const QDate& day) {
+    return monthStart(day).addMonths(1).addDays(-1);
 }
 } // namespace
 
-std::pair<QDate, QDate> Range(Kind kind, const QDate& today) {
+std::pair<QDate, QDate> range(Kind kind, const QDate& today) {
     switch (kind) {
     case Kind::Today:
         return {today, today};
@@ -29,17 +29,17 @@ std::pair<QDate, QDate> Range(Kind kind, const QDate& today) {
     case Kind::Last7Days:
         return {today.addDays(-6), today};
     case Kind::ThisWeek:
-        return Week(today);
+        return week(today);
     case Kind::LastWeek:
-        return Week(today.addDays(-7));
+        return week(today.addDays(-7));
     case Kind::WeekBefore:
-        return Week(today.addDays(-14));
+        return week(today.addDays(-14));
     case Kind::ThisMonth:
-        return {MonthStart(today), MonthEnd(today)};
+        return {monthStart(today), monthEnd(today)};
     case Kind::LastMonth:
-        return {MonthStart(today).addMonths(-1), MonthStart(today).addDays(-1)};
+        return {monthStart(today).addMonths(-1), monthStart(today).addDays(-1)};
     case Kind::Last3Months:
-        return {MonthStart(today).addMonths(-2), MonthEnd(today)};
+        return {monthStart(today).addMonths(-2), monthEnd(today)};
     }
     return {today, today};
 }

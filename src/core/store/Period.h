@@ -18,5 +18,5 @@ enum class Kind {
     LastMonth,
     Last3Months
 };
-std::pair<QDate, QDate> Range(Kind kind, const QDate& today);
+std::pair<QDate, QDate> range(Kind kind, const QDate& today);
 } // namespace Period

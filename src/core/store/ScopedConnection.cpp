@@ -12,17 +12,17 @@ ScopedConnection::ScopedConnection(const QString& purpose)
 ScopedConnection::~ScopedConnection() {
     if (!QSqlDatabase::contains(m_name))
         return;
-    Database::ForgetPrepared(m_name);
+    Database::forgetPrepared(m_name);
     QSqlDatabase::database(m_name, false).close();
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase ScopedConnection::OpenSqlite(const QString& file, bool readOnly) {
+QSqlDatabase ScopedConnection::openSqlite(const QString& file, bool readOnly) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(file);
     if (readOnly)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open())
-        throw DbError(db.lastError());
+        throw dbError(db.lastError());
     return db;
 }

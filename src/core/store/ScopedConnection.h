@@ -14,11 +14,11 @@ public:
     ScopedConnection(const ScopedConnection&) = delete;
     ScopedConnection& operator=(const ScopedConnection&) = delete;
 
-    QString Name() const { return m_name; }
-    QSqlDatabase Db() const { return QSqlDatabase::database(m_name, false); }
+    QString name() const { return m_name; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
     // Opens an SQLite file on this connection (read-only when asked); AppError when it
     // cannot be opened.
-    QSqlDatabase OpenSqlite(const QString& file, bool readOnly = false);
+    QSqlDatabase openSqlite(const QString& file, bool readOnly = false);
 
 private:
     QString m_name;

@@ -4,7 +4,7 @@
 
 namespace SqliteFile {
 
-Header ReadHeader(const QString& path) {
+Header readHeader(const QString& path) {
     Header h;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -10,6 +10,6 @@ struct Header {
     int writeVersion = 0; // 1 rollback journal, 2 WAL; anything higher cannot be written
     int readVersion = 0;
 };
-Header ReadHeader(const QString& path);
+Header readHeader(const QString& path);
 
 } // namespace SqliteFile

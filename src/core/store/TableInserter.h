@@ -15,13 +15,13 @@ public:
     TableInserter(QSqlDatabase db, const QString& table, const QStringList& columns);
 
     // The columns written, in the order Insert takes their values.
-    const QStringList& Columns() const { return m_columns; }
+    const QStringList& columns() const { return m_columns; }
     // Answers the new row's ID.
-    qint64 Insert(const QVariantList& values);
+    qint64 insert(const QVariantList& values);
     // The current record of a dataset, by column name.
-    qint64 InsertCurrent(const MemDataSet& ds);
+    qint64 insertCurrent(const MemDataSet& ds);
     // The same columns written over the row with that ID.
-    void Update(const QVariantList& values, qint64 id);
+    void update(const QVariantList& values, qint64 id);
 
 private:
     QSqlDatabase m_db;

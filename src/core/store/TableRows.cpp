@@ -14,57 +14,57 @@ struct Columns {
     QVariantList values;
 };
 
-Columns WithoutId(const MemDataSet& row) {
+Columns withoutId(const MemDataSet& row) {
     Columns c;
-    for (int f = 0; f < row.FieldCount(); ++f) {
-        const QString name = row.FieldAt(f).name;
+    for (int f = 0; f < row.fieldCount(); ++f) {
+        const QString name = row.fieldAt(f).name;
         if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
             continue;
         c.names << name;
-        c.values << row.Value(name);
+        c.values << row.value(name);
     }
     return c;
 }
 
 } // namespace
 
-qint64 Insert(const QString& table, const MemDataSet& row) {
-    const Columns c = WithoutId(row);
-    DbTransaction tx(Database::Instance()->Connection());
-    const qint64 id = TableInserter(Database::Instance()->Connection(), table, c.names).Insert(c.values);
-    tx.Commit();
+qint64 insert(const QString& table, const MemDataSet& row) {
+    const Columns c = withoutId(row);
+    DbTransaction tx(Database::instance()->connection());
+    const qint64 id = TableInserter(Database::instance()->connection(), table, c.names).insert(c.values);
+    tx.commit();
     return id;
 }
 
-void Update(const QString& table, const MemDataSet& row) {
-    const Columns c = WithoutId(row);
-    DbTransaction tx(Database::Instance()->Connection());
-    TableInserter(Database::Instance()->Connection(), table, c.names)
-        .Update(c.values, row.Value(QStringLiteral("ID")).toLongLong());
-    tx.Commit();
+void update(const QString& table, const MemDataSet& row) {
+    const Columns c = withoutId(row);
+    DbTransaction tx(Database::instance()->connection());
+    TableInserter(Database::instance()->connection(), table, c.names)
+        .update(c.values, row.value(QStringLiteral("ID")).toLongLong());
+    tx.commit();
 }
 
-void LoadEmpty(MemDataSet& into, const QString& table) {
-    into.LoadFromQuery(Database::Instance()->Connection(),
+void loadEmpty(MemDataSet& into, const QString& table) {
+    into.loadFromQuery(Database::instance()->connection(),
                        QStringLiteral("select * from %1 where 1=2").arg(table), {});
 }
 
-void CreateEmpty(MemDataSet& into, const QString& table) {
-    into.CreateFromQuery(Database::Instance()->Connection(),
+void createEmpty(MemDataSet& into, const QString& table) {
+    into.createFromQuery(Database::instance()->connection(),
                          QStringLiteral("select * from %1 where 1=2").arg(table));
 }
 
-void LoadRow(MemDataSet& into, const QString& table, qint64 id) {
-    into.LoadFromQuery(Database::Instance()->Connection(),
+void loadRow(MemDataSet& into, const QString& table, qint64 id) {
+    into.loadFromQuery(Database::instance()->connection(),
                        QStringLiteral("select * from %1 where ID=?").arg(table), {id});
 }
 
-void Delete(const QString& table, const QString& keyField, const QVariant& key) {
-    Database::Instance()->Exec(QStringLiteral("delete from %1 where %2=?").arg(table, keyField), {key});
+void remove(const QString& table, const QString& keyField, const QVariant& key) {
+    Database::instance()->exec(QStringLiteral("delete from %1 where %2=?").arg(table, keyField), {key});
 }
 
-void SetValue(const QString& table, const QString& field, const QVariant& value, const QVariant& id) {
-    Database::Instance()->Exec(QStringLiteral("update %1 set %2=? where ID=?").arg(table, field),
+void setValue(const QString& table, const QString& field, const QVariant& value, const QVariant& id) {
+    Database::instance()->exec(QStringLiteral("update %1 set %2=? where ID=?").arg(table, field),
                                {value, id});
 }
 

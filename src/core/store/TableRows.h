@@ -9,16 +9,16 @@ class MemDataSet;
 // come from the program, never from what the user typed; values are bound.
 namespace TableRows {
 // No row, with the table's columns: the start of a new row or of a selection.
-void LoadEmpty(MemDataSet& into, const QString& table);
+void loadEmpty(MemDataSet& into, const QString& table);
 // The table's columns only, the set open for new rows (a waybill's record).
-void CreateEmpty(MemDataSet& into, const QString& table);
+void createEmpty(MemDataSet& into, const QString& table);
 // The row with that ID (none when it was deleted meanwhile).
-void LoadRow(MemDataSet& into, const QString& table, qint64 id);
-void Delete(const QString& table, const QString& keyField, const QVariant& key);
+void loadRow(MemDataSet& into, const QString& table, qint64 id);
+void remove(const QString& table, const QString& keyField, const QVariant& key);
 // The current row of that dataset as a new row of the table (its ID column left to the
 // database); answers the new ID.
-qint64 Insert(const QString& table, const MemDataSet& row);
+qint64 insert(const QString& table, const MemDataSet& row);
 // The current row of that dataset over the table's row of the same ID.
-void Update(const QString& table, const MemDataSet& row);
-void SetValue(const QString& table, const QString& field, const QVariant& value, const QVariant& id);
+void update(const QString& table, const MemDataSet& row);
+void setValue(const QString& table, const QString& field, const QVariant& value, const QVariant& id);
 } // namespace TableRows

@@ -10,7 +10,7 @@ struct Entry {
     QString name;
 };
 // Every template, by name.
-QList<Entry> All();
+QList<Entry> all();
 // The oldest template of that name, in any letter case; 0 when there is none.
-int IdOf(const QString& name);
+int idOf(const QString& name);
 } // namespace TemplateList

@@ -7,13 +7,13 @@
 
 namespace TemplateRow {
 
-std::optional<Values> Read(QSqlDatabase db, int id) {
-    QSqlQuery q = Database::Run(
+std::optional<Values> read(QSqlDatabase db, int id) {
+    QSqlQuery q = Database::run(
         db,
         QStringLiteral(
             "select MDName, MDDesc, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDIMG, %1 from "
             "Model where ID=?")
-            .arg(SqlDialect::TextBytes(db, QStringLiteral("MDSET"))),
+            .arg(SqlDialect::textBytes(db, QStringLiteral("MDSET"))),
         {id});
     if (!q.next())
         return std::nullopt;
@@ -29,44 +29,44 @@ std::optional<Values> Read(QSqlDatabase db, int id) {
 }
 
 namespace {
-QVariantList Columns(const Values& v, const QString& settings) {
+QVariantList columns(const Values& v, const QString& settings) {
     return {settings, v.widthCm, v.heightCm, v.name, v.fontSize, v.desc, v.leftMm, v.topMm};
 }
 } // namespace
 
-void Update(QSqlDatabase db, int id, const Values& v, const QString& settings) {
-    Database::Run(
+void update(QSqlDatabase db, int id, const Values& v, const QString& settings) {
+    Database::run(
         db,
         QStringLiteral("update Model set MDSET=?, MDWidth=?, MDHeight=?, MDName=?, FontSize=?, MDDesc=?, "
                        "MDLeftNum=?, MDTopNum=? where ID=?"),
-        Columns(v, settings) + QVariantList{id});
+        columns(v, settings) + QVariantList{id});
 }
 
-int Insert(QSqlDatabase db, const Values& v, const QString& settings) {
+int insert(QSqlDatabase db, const Values& v, const QString& settings) {
     QSqlQuery q =
-        Database::Run(db,
+        Database::run(db,
                       QStringLiteral("insert into Model (MDSET, MDWidth, MDHeight, MDName, FontSize, MDDesc, "
                                      "MDLeftNum, MDTopNum) values (?, ?, ?, ?, ?, ?, ?, ?) returning ID"),
-                      Columns(v, settings));
+                      columns(v, settings));
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-void SetPicture(QSqlDatabase db, int id, const QVariant& picture) {
-    Database::Run(db, QStringLiteral("update Model set MDIMG=? where ID=?"), {picture, id});
+void setPicture(QSqlDatabase db, int id, const QVariant& picture) {
+    Database::run(db, QStringLiteral("update Model set MDIMG=? where ID=?"), {picture, id});
 }
 
-void Remove(QSqlDatabase db, int id) {
-    Database::Run(db, QStringLiteral("delete from Model where ID=?"), {id});
+void remove(QSqlDatabase db, int id) {
+    Database::run(db, QStringLiteral("delete from Model where ID=?"), {id});
 }
 
-bool NameTaken(QSqlDatabase db, const QString& name) {
+bool nameTaken(QSqlDatabase db, const QString& name) {
     QSqlQuery q =
-        Database::Run(db, QStringLiteral("select count(*) from Model where lower(MDName)=lower(?)"), {name});
+        Database::run(db, QStringLiteral("select count(*) from Model where lower(MDName)=lower(?)"), {name});
     return q.next() && q.value(0).toInt() > 0;
 }
 
-std::optional<QSqlRecord> Record(QSqlDatabase db, int id) {
-    QSqlQuery q = Database::Run(db, QStringLiteral("select * from Model where ID=?"), {id});
+std::optional<QSqlRecord> record(QSqlDatabase db, int id) {
+    QSqlQuery q = Database::run(db, QStringLiteral("select * from Model where ID=?"), {id});
     if (!q.next())
         return std::nullopt;
     return q.record();

@@ -20,17 +20,17 @@ struct Values {
     QVariant picture;  // MDIMG as stored
     QVariant settings; // MDSET as stored bytes (rows from the Windows program may be GBK)
 };
-std::optional<Values> Read(QSqlDatabase db, int id);
+std::optional<Values> read(QSqlDatabase db, int id);
 // The header columns and the settings text (MDSET) written over the row, or a new row;
 // answers the row's ID.
-void Update(QSqlDatabase db, int id, const Values& v, const QString& settings);
-int Insert(QSqlDatabase db, const Values& v, const QString& settings);
+void update(QSqlDatabase db, int id, const Values& v, const QString& settings);
+int insert(QSqlDatabase db, const Values& v, const QString& settings);
 // Null clears the picture.
-void SetPicture(QSqlDatabase db, int id, const QVariant& picture);
-void Remove(QSqlDatabase db, int id);
+void setPicture(QSqlDatabase db, int id, const QVariant& picture);
+void remove(QSqlDatabase db, int id);
 // Whether a template of that name exists, letter case ignored.
-bool NameTaken(QSqlDatabase db, const QString& name);
+bool nameTaken(QSqlDatabase db, const QString& name);
 // Every column of the row as stored; nothing when there is no such row.
-std::optional<QSqlRecord> Record(QSqlDatabase db, int id);
+std::optional<QSqlRecord> record(QSqlDatabase db, int id);
 
 } // namespace TemplateRow

@@ -7,19 +7,19 @@
 
 namespace WebPrints {
 
-void Mark(QSqlDatabase db, const QList<Printed>& rows, const QString& taskId, const QString& origin) {
+void mark(QSqlDatabase db, const QList<Printed>& rows, const QString& taskId, const QString& origin) {
     for (const Printed& row : rows)
-        Database::Repeat(db,
+        Database::repeat(db,
                          QStringLiteral("insert into WebPrints (BillID, TaskID, DocumentID, Number, Origin) "
                                         "values (?, ?, ?, ?, ?)"),
                          {row.billId, taskId, row.documentId, row.number, origin});
 }
 
-QHash<QString, QString> PrintedOf(QSqlDatabase db, const QString& taskId) {
+QHash<QString, QString> printedOf(QSqlDatabase db, const QString& taskId) {
     QHash<QString, QString> printed;
     // Rows whose history row was deleted since no longer count.
     QSqlQuery q =
-        Database::Run(db,
+        Database::run(db,
                       QStringLiteral("select w.DocumentID, w.Number from WebPrints w join Bills b on "
                                      "b.ID = w.BillID where w.TaskID=?"),
                       {taskId});
@@ -28,7 +28,7 @@ QHash<QString, QString> PrintedOf(QSqlDatabase db, const QString& taskId) {
     return printed;
 }
 
-void OnlyThese(ListQuery& query) {
+void onlyThese(ListQuery& query) {
     query.Where.prepend(QStringLiteral(" and (ID in (select BillID from WebPrints))"));
 }
 

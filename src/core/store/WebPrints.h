@@ -18,10 +18,10 @@ struct Printed {
     QString number;
 };
 // Part of the caller's transaction (the one that writes those history rows).
-void Mark(QSqlDatabase db, const QList<Printed>& rows, const QString& taskId, const QString& origin);
+void mark(QSqlDatabase db, const QList<Printed>& rows, const QString& taskId, const QString& origin);
 // The documents of that task printed before: document ID to the number printed.
-QHash<QString, QString> PrintedOf(QSqlDatabase db, const QString& taskId);
+QHash<QString, QString> printedOf(QSqlDatabase db, const QString& taskId);
 // The history list narrowed to those rows.
-void OnlyThese(ListQuery& query);
+void onlyThese(ListQuery& query);
 
 } // namespace WebPrints

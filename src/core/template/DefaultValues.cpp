@@ -19,41 +19,41 @@ namespace {
 const QString Tick = QStringLiteral("√");
 
 // The fields a template's entry fields and tick boxes fill in that record, by item.
-bool Filled(const TemplateItem* item, const MemDataSet& record) {
+bool filled(const TemplateItem* item, const MemDataSet& record) {
     return (item->Type == QLatin1String("E") || item->Type == QLatin1String("C")) && item->DataType == 0 &&
-           !item->FieldName.isEmpty() && record.HasField(item->FieldName);
+           !item->FieldName.isEmpty() && record.hasField(item->FieldName);
 }
 } // namespace
 
-void SaveDefaultValues(const WaybillTemplate& model, const MemDataSet& record) {
-    IniDoc doc = ReadIniFile(FileName);
+void saveDefaultValues(const WaybillTemplate& model, const MemDataSet& record) {
+    IniDoc doc = readIniFile(FileName);
     for (const TemplateItem* item : model.Items) {
-        if (!Filled(item, record))
+        if (!filled(item, record))
             continue;
-        const QString value = record.Text(item->FieldName);
+        const QString value = record.text(item->FieldName);
         if (item->Type == QLatin1String("C"))
-            doc.SetValue(Section, item->FieldName, value == Tick ? QStringLiteral("Y") : QStringLiteral("N"));
+            doc.setValue(Section, item->FieldName, value == Tick ? QStringLiteral("Y") : QStringLiteral("N"));
         else
-            doc.SetValue(Section, item->FieldName,
+            doc.setValue(Section, item->FieldName,
                          QString(value).replace(QLatin1String("\r\n"), QLatin1String("[#13#10]")));
     }
-    WriteIniFile(FileName, doc);
+    writeIniFile(FileName, doc);
 }
 
-void LoadDefaultValues(const WaybillTemplate& model, MemDataSet& record) {
+void loadDefaultValues(const WaybillTemplate& model, MemDataSet& record) {
     static const QRegularExpression marker(QStringLiteral("\\[#13#10\\]"),
                                            QRegularExpression::CaseInsensitiveOption);
-    const IniDoc doc = ReadIniFile(FileName);
+    const IniDoc doc = readIniFile(FileName);
     for (const TemplateItem* item : model.Items) {
-        if (!Filled(item, record) || IsSystemField(item->FieldName))
+        if (!filled(item, record) || isSystemField(item->FieldName))
             continue;
-        QString value = doc.Value(Section, item->FieldName);
+        QString value = doc.value(Section, item->FieldName);
         if (item->Type == QLatin1String("C"))
             value = value == QLatin1String("Y") ? Tick : QString();
         else
             value.replace(marker, QStringLiteral("\r\n"));
-        record.Edit();
-        record.SetValue(item->FieldName, value);
+        record.edit();
+        record.setValue(item->FieldName, value);
     }
 }
 

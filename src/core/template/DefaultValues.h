@@ -8,8 +8,8 @@ class WaybillTemplate;
 namespace DefaultValues {
 // The record's values of the template's entry fields and tick boxes. Line breaks are
 // stored as "[#13#10]", tick boxes as "Y"/"N".
-void SaveDefaultValues(const WaybillTemplate& model, const MemDataSet& record);
+void saveDefaultValues(const WaybillTemplate& model, const MemDataSet& record);
 // A key missing from the file empties its field; system fields are never overwritten.
 // The record is left in edit state.
-void LoadDefaultValues(const WaybillTemplate& model, MemDataSet& record);
+void loadDefaultValues(const WaybillTemplate& model, MemDataSet& record);
 } // namespace DefaultValues

@@ -6,7 +6,7 @@ namespace FieldCatalog {
 
 namespace {
 
-QList<Entry> Build() {
+QList<Entry> build() {
     QList<Entry> list;
     auto add = [&list](const QString& key, const QString& caption, const char* group, const char* pick = "",
                        bool system = false) {
@@ -56,51 +56,51 @@ QList<Entry> Build() {
 
 } // namespace
 
-QString Entry::ItemType() const {
+QString Entry::itemType() const {
     return key.startsWith(QLatin1String("CK"), Qt::CaseInsensitive) ? QStringLiteral("C")
                                                                     : QStringLiteral("E");
 }
 
-const QList<Entry>& Entries() {
-    static const QList<Entry> entries = Build();
+const QList<Entry>& entries() {
+    static const QList<Entry> entries = build();
     return entries;
 }
 
-const Entry* Find(const QString& key) {
+const Entry* find(const QString& key) {
     static const QHash<QString, int> index = [] {
         QHash<QString, int> h;
-        for (int i = 0; i < Entries().size(); ++i)
-            h.insert(Entries()[i].key.toLower(), i);
+        for (int i = 0; i < entries().size(); ++i)
+            h.insert(entries()[i].key.toLower(), i);
         return h;
     }();
     const int i = index.value(key.toLower(), -1);
-    return i < 0 ? nullptr : &Entries()[i];
+    return i < 0 ? nullptr : &entries()[i];
 }
 
 } // namespace FieldCatalog
 
-QString CaptionOf(const QString& key) {
-    const auto* e = FieldCatalog::Find(key);
+QString captionOf(const QString& key) {
+    const auto* e = FieldCatalog::find(key);
     return e ? e->caption : QString();
 }
 
-QString GroupOf(const QString& key) {
-    const auto* e = FieldCatalog::Find(key);
+QString groupOf(const QString& key) {
+    const auto* e = FieldCatalog::find(key);
     return e ? e->group : QString();
 }
 
-QString PickKindOf(const QString& key) {
-    const auto* e = FieldCatalog::Find(key);
+QString pickKindOf(const QString& key) {
+    const auto* e = FieldCatalog::find(key);
     return e ? e->pickKind : QString();
 }
 
-bool IsSystemField(const QString& key) {
-    const auto* e = FieldCatalog::Find(key);
+bool isSystemField(const QString& key) {
+    const auto* e = FieldCatalog::find(key);
     return e && e->system;
 }
 
-QString KeyOfCaption(const QString& caption) {
-    for (const auto& e : FieldCatalog::Entries())
+QString keyOfCaption(const QString& caption) {
+    for (const auto& e : FieldCatalog::entries())
         if (e.caption.compare(caption, Qt::CaseInsensitive) == 0)
             return e.key;
     return {};

@@ -14,17 +14,17 @@ struct Entry {
     QString pickKind; // "S", "R", "P" or empty
     bool system = false;
     // "C" for tick-box keys (CK..), "E" for all others.
-    QString ItemType() const;
+    QString itemType() const;
 };
 
 // The 101 keys in catalogue order.
-const QList<Entry>& Entries();
-const Entry* Find(const QString& key);
+const QList<Entry>& entries();
+const Entry* find(const QString& key);
 
 } // namespace FieldCatalog
 
-QString CaptionOf(const QString& key);
-QString GroupOf(const QString& key);
-QString PickKindOf(const QString& key);
-bool IsSystemField(const QString& key);
-QString KeyOfCaption(const QString& caption);
+QString captionOf(const QString& key);
+QString groupOf(const QString& key);
+QString pickKindOf(const QString& key);
+bool isSystemField(const QString& key);
+QString keyOfCaption(const QString& caption);

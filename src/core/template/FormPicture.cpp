@@ -18,30 +18,30 @@ namespace {
 // Scans of forms are large but not huge; a picture beyond this is no form.
 constexpr qint64 MaxFileBytes = 200ll * 1024 * 1024;
 
-AppError NoPicture(const QString& fileName) {
+AppError noPicture(const QString& fileName) {
     return AppError(QStringLiteral("%1 不是可识别的图片（支持 JPEG、PNG、TIFF、BMP），未载入").arg(fileName));
 }
 
 } // namespace
 
-QString OpenFilter() {
+QString openFilter() {
     return QStringLiteral(
         "图片文件(*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.bmp)|*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.bmp|"
         "所有文件(*.*)|*.*");
 }
 
-QByteArray FromFile(const QString& path) {
-    LiveFiles::Refuse(path);
+QByteArray fromFile(const QString& path) {
+    LiveFiles::refuse(path);
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法读取 %1：%2").arg(name, file.errorString()));
     if (file.size() > MaxFileBytes)
-        throw NoPicture(name);
-    return FromBytes(file.readAll(), name);
+        throw noPicture(name);
+    return fromBytes(file.readAll(), name);
 }
 
-QByteArray FromBytes(const QByteArray& bytes, const QString& fileName) {
+QByteArray fromBytes(const QByteArray& bytes, const QString& fileName) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -51,7 +51,7 @@ QByteArray FromBytes(const QByteArray& bytes, const QString& fileName) {
     const QByteArray format = reader.format();
     QImage image;
     if (format.isEmpty() || !reader.read(&image) || image.isNull())
-        throw NoPicture(fileName);
+        throw noPicture(fileName);
     if (format == "jpeg")
         return bytes;
     // JPEG has no transparency: what is transparent in the picture is paper.

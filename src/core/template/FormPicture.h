@@ -8,12 +8,12 @@
 namespace FormPicture {
 
 // The filter of the file dialog: the pictures scanners and phones give.
-QString OpenFilter();
+QString openFilter();
 // The picture in that file as the template stores it: a JPEG file as it is, any other
 // picture Qt reads (PNG, TIFF, BMP, ...) converted to JPEG on white. AppError naming the
 // file when it holds no picture.
-QByteArray FromFile(const QString& path);
+QByteArray fromFile(const QString& path);
 // As FromFile, for the bytes of a file.
-QByteArray FromBytes(const QByteArray& bytes, const QString& fileName);
+QByteArray fromBytes(const QByteArray& bytes, const QString& fileName);
 
 } // namespace FormPicture

@@ -1,6 +1,6 @@
 #include "ItemNames.h"
 
-QString ItemNames::NewName(const QString& base) {
+QString ItemNames::newName(const QString& base) {
     for (Count& c : Counts) {
         if (c.base.compare(base, Qt::CaseInsensitive) == 0) {
             c.n += 1;
@@ -11,7 +11,7 @@ QString ItemNames::NewName(const QString& base) {
     return QStringLiteral("S01_") + base;
 }
 
-QString StripItemPrefix(const QString& name) {
+QString stripItemPrefix(const QString& name) {
     if (name.size() > 4 && name[0] == QLatin1Char('S') && name[3] == QLatin1Char('_'))
         return name.mid(4);
     return name;

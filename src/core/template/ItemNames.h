@@ -7,8 +7,8 @@
 // (a field key, "Label" or "Image"), bases matched without case.
 class ItemNames {
 public:
-    QString NewName(const QString& base);
-    void Clear() { Counts.clear(); }
+    QString newName(const QString& base);
+    void clear() { Counts.clear(); }
 
 private:
     struct Count {
@@ -20,4 +20,4 @@ private:
 
 // The base of an item name: "S01_R_Man" -> "R_Man"; anything not of the form
 // upper-case S, two characters, "_" and more is answered unchanged.
-QString StripItemPrefix(const QString& name);
+QString stripItemPrefix(const QString& name);

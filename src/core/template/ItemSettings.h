@@ -42,7 +42,7 @@ struct ItemSettings {
     int rotate = 0; // 0, 90, 180 or 270 degrees
 
     // Whether the section is an item at all: a section of another type is skipped.
-    bool IsItem() const {
+    bool isItem() const {
         return type == QLatin1String("E") || type == QLatin1String("C") || type == QLatin1String("L") ||
                type == QLatin1String("I");
     }

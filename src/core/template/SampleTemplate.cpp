@@ -27,9 +27,9 @@ const Box Boxes[] = {
     {{14, 332, 418, 46}, "寄件日期"},  {{442, 332, 418, 46}, "保价"},       {{14, 388, 846, 80}, "运单号"},
 };
 
-QByteArray DrawForm() {
-    const int w = WaybillTemplate::CmToPixels(WidthCm);
-    const int h = WaybillTemplate::CmToPixels(HeightCm);
+QByteArray drawForm() {
+    const int w = WaybillTemplate::cmToPixels(WidthCm);
+    const int h = WaybillTemplate::cmToPixels(HeightCm);
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(0xFF, 0xFB, 0xF0));
     QPainter p(&image);
@@ -63,7 +63,7 @@ QByteArray DrawForm() {
     return jpeg;
 }
 
-ItemSettings Field(const QString& key, int left, int top, int width, int height, int tab) {
+ItemSettings field(const QString& key, int left, int top, int width, int height, int tab) {
     ItemSettings it;
     it.type = QStringLiteral("E");
     it.fieldName = key;
@@ -80,7 +80,7 @@ ItemSettings Field(const QString& key, int left, int top, int width, int height,
     return it;
 }
 
-QList<ItemSettings> Items() {
+QList<ItemSettings> items() {
     struct Place {
         const char* key;
         int left, top, width, height;
@@ -101,14 +101,14 @@ QList<ItemSettings> Items() {
     QList<ItemSettings> items;
     int tab = 0;
     for (const Place& p : places)
-        items.append(Field(QString::fromLatin1(p.key), p.left, p.top, p.width, p.height, tab++));
-    ItemSettings tick = Field(QStringLiteral("CK01"), 662, 347, 16, 16, tab++);
+        items.append(field(QString::fromLatin1(p.key), p.left, p.top, p.width, p.height, tab++));
+    ItemSettings tick = field(QStringLiteral("CK01"), 662, 347, 16, 16, tab++);
     tick.type = QStringLiteral("C");
     tick.fontSize = 16;
     items.append(tick);
     ItemNames names;
     for (ItemSettings& it : items)
-        it.section = names.NewName(it.fieldName);
+        it.section = names.newName(it.fieldName);
     return items;
 }
 
@@ -116,17 +116,17 @@ QList<ItemSettings> Items() {
 
 namespace SampleTemplate {
 
-int Install(QSqlDatabase db) {
+int install(QSqlDatabase db) {
     WaybillTemplate model(-1, db);
     model.TemplateName = Name;
     model.TemplateDesc = QStringLiteral("程序自带的示例模板，可在模板设计中修改或删除。");
     model.PageWidthCm = WidthCm;
     model.PageHeightCm = HeightCm;
     model.FontSize = 12;
-    model.SetPictureData(DrawForm());
-    model.SaveToTemplate(Items());
+    model.setPictureData(drawForm());
+    model.saveToTemplate(items());
     Options::LastTemplate.write(Name);
-    return model.RowId();
+    return model.rowId();
 }
 
 } // namespace SampleTemplate

@@ -9,5 +9,5 @@
 namespace SampleTemplate {
 inline const QString Name = QStringLiteral("示例快递单");
 // Adds the template and names it as "default" in "config.ini"; answers its ID.
-int Install(QSqlDatabase db);
+int install(QSqlDatabase db);
 } // namespace SampleTemplate

@@ -13,7 +13,7 @@
 namespace StockLabels {
 
 // "标签100x150", "标签100x180", "标签76x130".
-const QStringList& Names();
+const QStringList& names();
 
 struct Layout {
     double widthCm = 0;
@@ -21,9 +21,9 @@ struct Layout {
     QList<ItemSettings> items;
 };
 // The layout of one of the Names(); an empty layout for any other name.
-Layout LayoutOf(const QString& name);
+Layout layoutOf(const QString& name);
 
 // Adds every stock label as a template of the same name (a first start).
-void InstallAll(QSqlDatabase db);
+void installAll(QSqlDatabase db);
 
 } // namespace StockLabels

@@ -9,7 +9,7 @@ constexpr int clBtnFace = -16777201;
 constexpr int clBlue = 0xFF0000;
 constexpr int clBlack = 0;
 
-inline QColor ToQColor(int value) {
+inline QColor toQColor(int value) {
     if (value == clBtnFace)
         return QColor(0xF0, 0xF0, 0xF0);
     if (value < 0)
@@ -17,12 +17,12 @@ inline QColor ToQColor(int value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-inline int FromQColor(const QColor& c) {
+inline int fromQColor(const QColor& c) {
     return (c.blue() << 16) | (c.green() << 8) | c.red();
 }
 
 // "#RRGGBB" as the catalogue gives pick colours.
-inline int FromHtml(const char* rgb) {
-    return FromQColor(QColor(QLatin1String(rgb)));
+inline int fromHtml(const char* rgb) {
+    return fromQColor(QColor(QLatin1String(rgb)));
 }
 } // namespace StoredColor

@@ -4,7 +4,7 @@ TemplateItem::~TemplateItem() {
     delete Control.data();
 }
 
-TemplateItem* TemplateItem::FromSettings(const ItemSettings& s) {
+TemplateItem* TemplateItem::fromSettings(const ItemSettings& s) {
     auto* item = new TemplateItem;
     item->Type = s.type;
     item->FieldName = s.type == QLatin1String("E") || s.type == QLatin1String("C") ? s.fieldName : QString();

@@ -14,7 +14,7 @@ public:
     TemplateItem(const TemplateItem&) = delete;
     TemplateItem& operator=(const TemplateItem&) = delete;
     // The item a stored section describes, without a control yet.
-    static TemplateItem* FromSettings(const ItemSettings& s);
+    static TemplateItem* fromSettings(const ItemSettings& s);
 
     int AutoTypeID = 0;
     QString FieldCopy;

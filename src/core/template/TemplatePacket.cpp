@@ -18,7 +18,7 @@ namespace {
 
 // Text as the Windows program writes attribute values: plain ASCII, everything else as a
 // numeric character reference, line breaks included.
-QString Escape(const QString& text) {
+QString escape(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
@@ -47,7 +47,7 @@ struct FieldDef {
     int width;
 };
 
-FieldDef DefOf(const QString& column) {
+FieldDef defOf(const QString& column) {
     if (column == QLatin1String("ID"))
         return {"i4", "Autoinc", 0};
     if (column == QLatin1String("MDWidth") || column == QLatin1String("MDHeight"))
@@ -62,7 +62,7 @@ FieldDef DefOf(const QString& column) {
     return {"string", "", 255};
 }
 
-QVariant Parse(const TemplatePacket::Column& c, const QString& text) {
+QVariant parse(const TemplatePacket::Column& c, const QString& text) {
     const QString type = c.fieldType.toLower();
     bool ok = true;
     QVariant v;
@@ -78,7 +78,7 @@ QVariant Parse(const TemplatePacket::Column& c, const QString& text) {
             throw AppError(QStringLiteral("模板文件已损坏：列 %1 的数据无法解码").arg(c.name));
         // A memo holds the writer's code page; a wide memo UTF-16.
         if (c.subType.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0)
-            return TextEncoding::DecodeGb18030(*decoded);
+            return TextEncoding::decodeGb18030(*decoded);
         if (c.subType.compare(QLatin1String("WideText"), Qt::CaseInsensitive) == 0)
             return QString::fromUtf16(reinterpret_cast<const char16_t*>((*decoded).constData()),
                                       (*decoded).size() / 2);
@@ -93,7 +93,7 @@ QVariant Parse(const TemplatePacket::Column& c, const QString& text) {
     else if (type == QLatin1String("date"))
         v = QDate::fromString(text.left(8), QStringLiteral("yyyyMMdd")).toString(Qt::ISODate);
     else if (type == QLatin1String("datetime"))
-        v = Database::DateTimeText(
+        v = Database::dateTimeText(
             QDateTime::fromString(text.left(17), QStringLiteral("yyyyMMdd'T'HH:mm:ss")));
     else
         v = text;
@@ -103,7 +103,7 @@ QVariant Parse(const TemplatePacket::Column& c, const QString& text) {
 }
 
 // The encoding an XML declaration names ("<?xml version=... encoding="GBK"?>"), or empty.
-QByteArray DeclaredEncoding(const QByteArray& bytes) {
+QByteArray declaredEncoding(const QByteArray& bytes) {
     if (!bytes.startsWith("<?xml"))
         return {};
     const QByteArray declaration = bytes.left(bytes.indexOf("?>"));
@@ -117,13 +117,13 @@ QByteArray DeclaredEncoding(const QByteArray& bytes) {
 
 } // namespace
 
-TemplatePacket TemplatePacket::FromTemplateRow(int id) {
+TemplatePacket TemplatePacket::fromTemplateRow(int id) {
     TemplatePacket p;
-    for (const QString& c : Schema::ColumnNames(QStringLiteral("Model"))) {
-        const FieldDef d = DefOf(c);
+    for (const QString& c : Schema::columnNames(QStringLiteral("Model"))) {
+        const FieldDef d = defOf(c);
         p.columns.append({c, QLatin1String(d.type), QLatin1String(d.sub)});
     }
-    const std::optional<QSqlRecord> row = TemplateRow::Record(Database::Instance()->Connection(), id);
+    const std::optional<QSqlRecord> row = TemplateRow::record(Database::instance()->connection(), id);
     if (!row)
         return p;
     p.hasRow = true;
@@ -132,17 +132,17 @@ TemplatePacket TemplatePacket::FromTemplateRow(int id) {
         // The settings text travels as the Windows program stores it, in its code page:
         // GB18030 is GBK for every GBK character and keeps every other one.
         p.row.append(c.name == QLatin1String("MDSET") && !v.isNull()
-                         ? QVariant(TextEncoding::EncodeGb18030(v.toString()))
+                         ? QVariant(TextEncoding::encodeGb18030(v.toString()))
                          : v);
     }
     return p;
 }
 
-QByteArray TemplatePacket::ToXml() const {
+QByteArray TemplatePacket::toXml() const {
     QString xml = QStringLiteral(
         "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
     for (const Column& c : columns) {
-        const FieldDef d = DefOf(c.name);
+        const FieldDef d = defOf(c.name);
         xml += QStringLiteral("<FIELD attrname=\"%1\" fieldtype=\"%2\"").arg(c.name, c.fieldType);
         if (c.name == QLatin1String("ID"))
             xml += QStringLiteral(" readonly=\"true\"");
@@ -166,7 +166,7 @@ QByteArray TemplatePacket::ToXml() const {
             else if (v.typeId() == QMetaType::Double)
                 text = QString::number(v.toDouble(), 'g', 15);
             else
-                text = Escape(v.toString());
+                text = escape(v.toString());
             xml += QStringLiteral(" %1=\"%2\"").arg(columns[i].name, text);
         }
         xml += QStringLiteral("/>");
@@ -175,18 +175,18 @@ QByteArray TemplatePacket::ToXml() const {
     return xml.toLatin1();
 }
 
-TemplatePacket TemplatePacket::FromXml(const QByteArray& bytes) {
+TemplatePacket TemplatePacket::fromXml(const QByteArray& bytes) {
     const QString broken = QStringLiteral("模板文件已损坏或不是模板文件");
     // The whole packet is decoded one way: by its declared encoding, else as UTF-8 when the
     // whole file reads as UTF-8 text, else as GB18030 (files of the Windows program hold GBK bytes
     // without saying so).
     QString text;
-    const QByteArray declared = DeclaredEncoding(bytes);
+    const QByteArray declared = declaredEncoding(bytes);
     if (QStringDecoder decoder(declared.constData()); !declared.isEmpty() && decoder.isValid())
         text = decoder(bytes);
     else
         text =
-            TextEncoding::IsUtf8Text(bytes) ? QString::fromUtf8(bytes) : TextEncoding::DecodeGb18030(bytes);
+            TextEncoding::isUtf8Text(bytes) ? QString::fromUtf8(bytes) : TextEncoding::decodeGb18030(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     if (text.startsWith(QLatin1String("<?xml"))) {
@@ -224,7 +224,7 @@ TemplatePacket TemplatePacket::FromXml(const QByteArray& bytes) {
                 QVariant v;
                 for (const auto& a : xml.attributes())
                     if (a.name().toString().compare(c.name, Qt::CaseInsensitive) == 0)
-                        v = Parse(c, a.value().toString());
+                        v = parse(c, a.value().toString());
                 p.row.append(v);
             }
         }
@@ -234,27 +234,27 @@ TemplatePacket TemplatePacket::FromXml(const QByteArray& bytes) {
     return p;
 }
 
-TemplatePacket TemplatePacket::Load(const QString& path) {
-    LiveFiles::Refuse(path);
+TemplatePacket TemplatePacket::load(const QString& path) {
+    LiveFiles::refuse(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("无法打开文件 %1").arg(path));
     if (file.size() > MaxFileBytes)
         throw AppError(QStringLiteral("%1 过大，不是模板文件").arg(QFileInfo(path).fileName()));
-    return FromXml(file.readAll());
+    return fromXml(file.readAll());
 }
 
-void TemplatePacket::Save(const QString& path) const {
-    LiveFiles::Refuse(path);
-    const QByteArray xml = ToXml();
+void TemplatePacket::save(const QString& path) const {
+    LiveFiles::refuse(path);
+    const QByteArray xml = toXml();
     try {
-        AtomicFile::Write(path, [&xml](QIODevice& out) { return out.write(xml) == xml.size(); });
+        AtomicFile::write(path, [&xml](QIODevice& out) { return out.write(xml) == xml.size(); });
     } catch (const AppError&) {
         throw AppError(QStringLiteral("无法写入文件 %1").arg(path));
     }
 }
 
-QVariant TemplatePacket::Value(const QString& column) const {
+QVariant TemplatePacket::value(const QString& column) const {
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
             return row.value(i);

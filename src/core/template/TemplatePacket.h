@@ -22,12 +22,12 @@ struct TemplatePacket {
     static constexpr qint64 MaxFileBytes = 100LL * 1024 * 1024;
 
     // The row of table Model with that ID (no row when there is none).
-    static TemplatePacket FromTemplateRow(int id);
-    QByteArray ToXml() const;
+    static TemplatePacket fromTemplateRow(int id);
+    QByteArray toXml() const;
     // Throws AppError with a message for the user on anything that is not a sound packet.
-    static TemplatePacket FromXml(const QByteArray& bytes);
-    static TemplatePacket Load(const QString& path);
-    void Save(const QString& path) const;
+    static TemplatePacket fromXml(const QByteArray& bytes);
+    static TemplatePacket load(const QString& path);
+    void save(const QString& path) const;
 
-    QVariant Value(const QString& column) const; // ignoring case; null when missing
+    QVariant value(const QString& column) const; // ignoring case; null when missing
 };

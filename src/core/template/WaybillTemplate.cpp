@@ -26,7 +26,7 @@ WaybillTemplate::WaybillTemplate(int templateId, QSqlDatabase connection)
     : TemplateId(templateId), Connection(std::move(connection)) {
     // The settings text is read as bytes: rows brought over from the Windows program may
     // hold it in GBK.
-    const std::optional<TemplateRow::Values> row = TemplateRow::Read(Connection, templateId);
+    const std::optional<TemplateRow::Values> row = TemplateRow::read(Connection, templateId);
     if (!row)
         return;
     m_rowId = templateId;
@@ -38,9 +38,9 @@ WaybillTemplate::WaybillTemplate(int templateId, QSqlDatabase connection)
     OffsetTopMm = row->topMm;
     FontSize = quint16(row->fontSize);
     if (!row->picture.isNull())
-        SetPictureData(row->picture.toByteArray());
+        setPictureData(row->picture.toByteArray());
     if (!row->settings.isNull())
-        m_settings = TextEncoding::DecodeLegacy(row->settings.toByteArray());
+        m_settings = TextEncoding::decodeLegacy(row->settings.toByteArray());
 }
 
 WaybillTemplate::~WaybillTemplate() {
@@ -49,20 +49,20 @@ WaybillTemplate::~WaybillTemplate() {
         delete button.data();
 }
 
-QString WaybillTemplate::SettingsText() const {
+QString WaybillTemplate::settingsText() const {
     if (!m_settings.isNull() || TemplateId >= 0)
         return m_settings;
-    QFile starter(AppPaths::FilePath(QStringLiteral("DefaultSet.ini")));
+    QFile starter(AppPaths::filePath(QStringLiteral("DefaultSet.ini")));
     if (!starter.open(QIODevice::ReadOnly))
         return {};
-    return TextEncoding::DecodeLegacy(starter.readAll());
+    return TextEncoding::decodeLegacy(starter.readAll());
 }
 
-QList<ItemSettings> WaybillTemplate::ReadItemSettings() const {
-    return ItemSettingsText::Parse(SettingsText());
+QList<ItemSettings> WaybillTemplate::readItemSettings() const {
+    return ItemSettingsText::parse(settingsText());
 }
 
-bool WaybillTemplate::SetPictureData(const QByteArray& bytes) {
+bool WaybillTemplate::setPictureData(const QByteArray& bytes) {
     // JPEG as the Windows program stores it, or any other picture Qt reads (templates
     // imported from elsewhere); the bytes are kept as they came.
     QBuffer buffer;
@@ -76,21 +76,21 @@ bool WaybillTemplate::SetPictureData(const QByteArray& bytes) {
     return true;
 }
 
-void WaybillTemplate::ClearPicture() {
+void WaybillTemplate::clearPicture() {
     Picture = QImage();
     PictureData.clear();
 }
 
-void WaybillTemplate::SaveToTemplate(const QList<ItemSettings>& items) {
-    CheckPaperSize(PageWidthCm, PageHeightCm);
-    m_settings = ItemSettingsText::Write(items);
+void WaybillTemplate::saveToTemplate(const QList<ItemSettings>& items) {
+    checkPaperSize(PageWidthCm, PageHeightCm);
+    m_settings = ItemSettingsText::write(items);
     DbTransaction tx(Connection);
-    WriteRow();
-    SavePicture();
-    tx.Commit();
+    writeRow();
+    savePicture();
+    tx.commit();
 }
 
-void WaybillTemplate::WriteRow() {
+void WaybillTemplate::writeRow() {
     TemplateRow::Values values;
     values.name = TemplateName;
     values.desc = TemplateDesc;
@@ -99,68 +99,68 @@ void WaybillTemplate::WriteRow() {
     values.leftMm = OffsetLeftMm;
     values.topMm = OffsetTopMm;
     values.fontSize = FontSize;
-    if (HasRow())
-        TemplateRow::Update(Connection, m_rowId, values, m_settings);
+    if (hasRow())
+        TemplateRow::update(Connection, m_rowId, values, m_settings);
     else
-        m_rowId = TemplateRow::Insert(Connection, values, m_settings);
+        m_rowId = TemplateRow::insert(Connection, values, m_settings);
 }
 
-void WaybillTemplate::SavePicture() {
-    if (!HasRow())
+void WaybillTemplate::savePicture() {
+    if (!hasRow())
         return;
-    TemplateRow::SetPicture(Connection, m_rowId,
+    TemplateRow::setPicture(Connection, m_rowId,
                             PictureData.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
                                                   : QVariant(PictureData));
 }
 
-void WaybillTemplate::DeleteTemplate() {
+void WaybillTemplate::deleteTemplate() {
     if (TemplateId > 0)
-        TemplateRow::Remove(Connection, TemplateId);
+        TemplateRow::remove(Connection, TemplateId);
 }
 
-void WaybillTemplate::ExportTemplate(const QString& fileName) const {
-    TemplatePacket::FromTemplateRow(m_rowId).Save(fileName);
+void WaybillTemplate::exportTemplate(const QString& fileName) const {
+    TemplatePacket::fromTemplateRow(m_rowId).save(fileName);
 }
 
-bool WaybillTemplate::ImportTemplate(const QString& fileName,
+bool WaybillTemplate::importTemplate(const QString& fileName,
                                      const std::function<bool(QString& name)>& rename,
                                      const QString& wantedName) {
-    const TemplatePacket packet = TemplatePacket::Load(fileName);
+    const TemplatePacket packet = TemplatePacket::load(fileName);
     if (!packet.hasRow)
         throw AppError(QStringLiteral("模板文件中没有模板，未导入"));
-    const QVariant picture = packet.Value(QStringLiteral("MDIMG"));
+    const QVariant picture = packet.value(QStringLiteral("MDIMG"));
     if (!picture.isNull() && !picture.toByteArray().isEmpty() &&
         QImage::fromData(picture.toByteArray()).isNull())
         throw AppError(QStringLiteral("模板文件中的图片已损坏，未导入"));
     bool widthOk = false;
     bool heightOk = false;
-    const double width = packet.Value(QStringLiteral("MDWidth")).toDouble(&widthOk);
-    const double height = packet.Value(QStringLiteral("MDHeight")).toDouble(&heightOk);
-    if (const QString problem = PaperSizeProblem(widthOk ? width : qQNaN(), heightOk ? height : qQNaN());
+    const double width = packet.value(QStringLiteral("MDWidth")).toDouble(&widthOk);
+    const double height = packet.value(QStringLiteral("MDHeight")).toDouble(&heightOk);
+    if (const QString problem = paperSizeProblem(widthOk ? width : qQNaN(), heightOk ? height : qQNaN());
         !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1未导入。").arg(problem));
-    QString name = wantedName.isEmpty() ? packet.Value(QStringLiteral("MDName")).toString() : wantedName;
+    QString name = wantedName.isEmpty() ? packet.value(QStringLiteral("MDName")).toString() : wantedName;
     if (name.trimmed().isEmpty())
         throw AppError(QStringLiteral("模板文件中没有模板名称（MDName），未导入"));
     // A packet without a font size takes the default one.
-    const QVariant fontSize = packet.Value(QStringLiteral("FontSize"));
-    if (const QString problem = OffsetProblem(packet.Value(QStringLiteral("MDLeftNum")).toDouble(),
-                                              packet.Value(QStringLiteral("MDTopNum")).toDouble()) +
-                                FontSizeProblem(fontSize.isNull() ? 12.0 : fontSize.toDouble());
+    const QVariant fontSize = packet.value(QStringLiteral("FontSize"));
+    if (const QString problem = offsetProblem(packet.value(QStringLiteral("MDLeftNum")).toDouble(),
+                                              packet.value(QStringLiteral("MDTopNum")).toDouble()) +
+                                fontSizeProblem(fontSize.isNull() ? 12.0 : fontSize.toDouble());
         !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1未导入。").arg(problem));
     if (const QString problem =
-            ItemSettingsText::GeometryProblem(packet.Value(QStringLiteral("MDSET")).toString());
+            ItemSettingsText::geometryProblem(packet.value(QStringLiteral("MDSET")).toString());
         !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1，未导入").arg(problem));
-    auto taken = [this](const QString& n) { return TemplateRow::NameTaken(Connection, n); };
+    auto taken = [this](const QString& n) { return TemplateRow::nameTaken(Connection, n); };
     // A blank name is no name: asked again, as a name already taken is.
     while (taken(name) || name.trimmed().isEmpty())
         if (!rename || !rename(name))
             return false;
     QStringList columns;
     QVariantList values;
-    const QStringList known = Schema::ColumnNames(QStringLiteral("Model"));
+    const QStringList known = Schema::columnNames(QStringLiteral("Model"));
     for (int i = 0; i < packet.columns.size(); ++i) {
         const QString& c = packet.columns[i].name;
         if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
@@ -175,38 +175,38 @@ bool WaybillTemplate::ImportTemplate(const QString& fileName,
         values << name;
     }
     DbTransaction tx(Connection);
-    TableInserter(Connection, QStringLiteral("Model"), columns).Insert(values);
-    tx.Commit();
+    TableInserter(Connection, QStringLiteral("Model"), columns).insert(values);
+    tx.commit();
     return true;
 }
 
-void WaybillTemplate::LoadItems() {
+void WaybillTemplate::loadItems() {
     qDeleteAll(Items);
     Items.clear();
-    for (const ItemSettings& s : ReadItemSettings())
-        if (s.IsItem())
-            Items.append(TemplateItem::FromSettings(s));
+    for (const ItemSettings& s : readItemSettings())
+        if (s.isItem())
+            Items.append(TemplateItem::fromSettings(s));
 }
 
-TemplateItem* WaybillTemplate::FindItem(const QObject* control) const {
+TemplateItem* WaybillTemplate::findItem(const QObject* control) const {
     for (TemplateItem* item : Items)
         if (control && item->Control == control)
             return item;
     return nullptr;
 }
 
-void WaybillTemplate::RefreshUsedKeys() {
+void WaybillTemplate::refreshUsedKeys() {
     UsedKeys.clear();
     for (const TemplateItem* item : Items) {
         if (!item->Control)
             continue;
-        const QString base = StripItemPrefix(item->Control->objectName());
+        const QString base = stripItemPrefix(item->Control->objectName());
         if (!UsedKeys.contains(base, Qt::CaseInsensitive))
             UsedKeys.append(base);
     }
 }
 
-QString WaybillTemplate::OffsetProblem(double offsetLeftMm, double offsetTopMm) {
+QString WaybillTemplate::offsetProblem(double offsetLeftMm, double offsetTopMm) {
     auto within = [](double v) { return std::isfinite(v) && v >= -MaxOffsetMm && v <= MaxOffsetMm; };
     if (within(offsetLeftMm) && within(offsetTopMm))
         return {};
@@ -216,13 +216,13 @@ QString WaybillTemplate::OffsetProblem(double offsetLeftMm, double offsetTopMm) 
         .arg(MaxOffsetMm);
 }
 
-QString WaybillTemplate::FontSizeProblem(double fontSize) {
+QString WaybillTemplate::fontSizeProblem(double fontSize) {
     if (std::isfinite(fontSize) && fontSize >= 1 && fontSize <= 200)
         return {};
     return QStringLiteral("默认字号 %1 不可用：必须在 1 到 200 之间。").arg(fontSize);
 }
 
-QString WaybillTemplate::PaperSizeProblem(double widthCm, double heightCm) {
+QString WaybillTemplate::paperSizeProblem(double widthCm, double heightCm) {
     auto usable = [](double cm) { return std::isfinite(cm) && cm >= 1.0 && cm <= 100.0; };
     if (usable(widthCm) && usable(heightCm))
         return {};
@@ -231,39 +231,39 @@ QString WaybillTemplate::PaperSizeProblem(double widthCm, double heightCm) {
         .arg(heightCm);
 }
 
-void WaybillTemplate::CheckPaperSize(double widthCm, double heightCm) {
-    if (const QString problem = PaperSizeProblem(widthCm, heightCm); !problem.isEmpty())
+void WaybillTemplate::checkPaperSize(double widthCm, double heightCm) {
+    if (const QString problem = paperSizeProblem(widthCm, heightCm); !problem.isEmpty())
         throw AppError(problem);
 }
 
-int WaybillTemplate::CmToPixels(double cm) {
+int WaybillTemplate::cmToPixels(double cm) {
     // A stored size out of range still gives a surface (the print refuses it with a message).
     if (!std::isfinite(cm) || cm <= 0)
         return 0;
     return int(std::floor(std::min(cm, 1000.0) * 38.0));
 }
 
-double WaybillTemplate::PaperMm(double cm) {
+double WaybillTemplate::paperMm(double cm) {
     return std::round(cm * 100.0) / 10.0;
 }
 
-int WaybillTemplate::PixelsToMm(int px) {
+int WaybillTemplate::pixelsToMm(int px) {
     return int(std::floor(px * 10 / 38.0));
 }
 
-QStringList WaybillTemplate::UnknownFields() const {
+QStringList WaybillTemplate::unknownFields() const {
     QStringList unknown;
     if (!DataSet)
         return unknown;
     for (const TemplateItem* item : Items)
         if ((item->Type == QLatin1String("E") || item->Type == QLatin1String("C")) &&
-            !DataSet->HasField(item->FieldName))
+            !DataSet->hasField(item->FieldName))
             unknown << item->FieldName;
     return unknown;
 }
 
-QString WaybillTemplate::UnknownFieldsMessage() const {
-    const QStringList unknown = UnknownFields();
+QString WaybillTemplate::unknownFieldsMessage() const {
+    const QStringList unknown = unknownFields();
     if (unknown.isEmpty())
         return {};
     return QStringLiteral(

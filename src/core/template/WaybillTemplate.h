@@ -46,58 +46,58 @@ public:
     ItemNames NameMan;
 
     // Whether the row exists (a new template has one after its first save).
-    bool HasRow() const { return m_rowId > 0; }
-    int RowId() const { return m_rowId; }
+    bool hasRow() const { return m_rowId > 0; }
+    int rowId() const { return m_rowId; }
     // The stored settings text; for a template without one, the starter layout
     // "DefaultSet.ini" when being created (TemplateId < 0), else empty.
-    QString SettingsText() const;
-    QList<ItemSettings> ReadItemSettings() const;
+    QString settingsText() const;
+    QList<ItemSettings> readItemSettings() const;
 
     // Takes JPEG bytes as the picture; false (and no change) when they are not a JPEG.
-    bool SetPictureData(const QByteArray& bytes);
-    void ClearPicture();
+    bool setPictureData(const QByteArray& bytes);
+    void clearPicture();
 
     // Writes the whole row with these items as its settings text, in one transaction;
     // the first save of a new template adds the row.
-    void SaveToTemplate(const QList<ItemSettings>& items);
-    void SavePicture();
-    void DeleteTemplate();
+    void saveToTemplate(const QList<ItemSettings>& items);
+    void savePicture();
+    void deleteTemplate();
 
     // The row as last saved, to an exchange file.
-    void ExportTemplate(const QString& fileName) const;
+    void exportTemplate(const QString& fileName) const;
     // A new row from an exchange file; while the name is taken, `rename` is asked for
     // another (false: the user gave up, nothing added). Throws AppError for a file that is
     // not a sound template (nothing added). A wanted name replaces the file's.
-    bool ImportTemplate(const QString& fileName, const std::function<bool(QString& name)>& rename,
+    bool importTemplate(const QString& fileName, const std::function<bool(QString& name)>& rename,
                         const QString& wantedName = {});
 
     // The items of the stored settings, without controls: a template printed without a window.
-    void LoadItems();
-    TemplateItem* FindItem(const QObject* control) const;
-    void RefreshUsedKeys();
+    void loadItems();
+    TemplateItem* findItem(const QObject* control) const;
+    void refreshUsedKeys();
     // The keys of entry fields and tick boxes that are no field of the waybill (DataSet):
     // nothing can be filled in or printed there.
-    QStringList UnknownFields() const;
+    QStringList unknownFields() const;
     // The warning for them; empty when there are none.
-    QString UnknownFieldsMessage() const;
+    QString unknownFieldsMessage() const;
 
     // Paper outside 1-100 cm (or not a number) gives no usable page: the message saying
     // so, else empty.
-    static QString PaperSizeProblem(double widthCm, double heightCm);
+    static QString paperSizeProblem(double widthCm, double heightCm);
     // Offsets beyond what the designer offers, or a default font size no text can be
     // printed in: the message; else empty.
     static constexpr int MaxOffsetMm = 300;
-    static QString OffsetProblem(double offsetLeftMm, double offsetTopMm);
-    static QString FontSizeProblem(double fontSize);
+    static QString offsetProblem(double offsetLeftMm, double offsetTopMm);
+    static QString fontSizeProblem(double fontSize);
     // Throws AppError with that message.
-    static void CheckPaperSize(double widthCm, double heightCm);
-    static int CmToPixels(double cm);
+    static void checkPaperSize(double widthCm, double heightCm);
+    static int cmToPixels(double cm);
     // The paper as printed: the stored size to a tenth of a millimetre.
-    static double PaperMm(double cm);
-    static int PixelsToMm(int px);
+    static double paperMm(double cm);
+    static int pixelsToMm(int px);
 
 private:
-    void WriteRow();
+    void writeRow();
 
     int m_rowId = 0;
     QString m_settings; // null: never saved

@@ -14,60 +14,60 @@ namespace BatchData {
 
 namespace {
 
-void Structure(MemDataSet& ds) {
-    Contacts::LoadEmptyColumns(ds);
+void structure(MemDataSet& ds) {
+    Contacts::loadEmptyColumns(ds);
 }
 
-void AppendFromWaybill(const MemDataSet& waybill, MemDataSet& target, const QString& prefix) {
-    target.Append();
-    for (const QString& c : ContactFill::Columns())
-        target.SetValue(c, waybill.Text(prefix + c));
-    target.Post();
+void appendFromWaybill(const MemDataSet& waybill, MemDataSet& target, const QString& prefix) {
+    target.append();
+    for (const QString& c : ContactFill::columns())
+        target.setValue(c, waybill.text(prefix + c));
+    target.post();
 }
 
-bool IsContactColumn(const QString& name) {
-    for (const QString& c : ContactFill::Columns())
+bool isContactColumn(const QString& name) {
+    for (const QString& c : ContactFill::columns())
         if (c.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
 // The list's column for a field: "R_Mobile" is the contact column "Mobile".
-QString ColumnOf(const QString& key) {
-    if (key.startsWith(QLatin1String("R_")) && IsContactColumn(key.mid(2)))
+QString columnOf(const QString& key) {
+    if (key.startsWith(QLatin1String("R_")) && isContactColumn(key.mid(2)))
         return key.mid(2);
     return key;
 }
 
-void AddColumns(MemDataSet& ds, const QStringList& names) {
+void addColumns(MemDataSet& ds, const QStringList& names) {
     QStringList missing;
     for (const QString& n : names)
-        if (!ds.HasField(n) && !missing.contains(n))
+        if (!ds.hasField(n) && !missing.contains(n))
             missing << n;
     if (missing.isEmpty())
         return;
     MemDataSet grown;
-    for (int f = 0; f < ds.FieldCount(); ++f)
-        grown.AddField(ds.FieldAt(f).name, ds.FieldAt(f).type, ds.FieldAt(f).readOnly);
+    for (int f = 0; f < ds.fieldCount(); ++f)
+        grown.addField(ds.fieldAt(f).name, ds.fieldAt(f).type, ds.fieldAt(f).readOnly);
     for (const QString& n : missing)
-        grown.AddField(n);
-    grown.Open();
+        grown.addField(n);
+    grown.open();
     QList<QList<QVariant>> rows;
-    for (int r = 0; r < ds.RecordCount(); ++r) {
+    for (int r = 0; r < ds.recordCount(); ++r) {
         QList<QVariant> row;
-        for (int f = 0; f < ds.FieldCount(); ++f)
-            row << ds.ValueAt(r, f);
-        row.resize(grown.FieldCount());
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            row << ds.valueAt(r, f);
+        row.resize(grown.fieldCount());
         rows << row;
     }
     if (!rows.isEmpty())
-        grown.AppendRows(rows);
-    ds.Assign(grown);
+        grown.appendRows(rows);
+    ds.assign(grown);
 }
 
 } // namespace
 
-const QList<std::pair<QString, QString>>& ExcelHeaders() {
+const QList<std::pair<QString, QString>>& excelHeaders() {
     static const QList<std::pair<QString, QString>> headers{
         {"联系人", "man"},   {"公司名称", "comp"}, {"手机", "mobile"},  {"城市", "city"},
         {"地址", "A"},       {"电话", "Tel"},      {"地址(省)", "S"},   {"地址(市)", "X"},
@@ -76,30 +76,30 @@ const QList<std::pair<QString, QString>>& ExcelHeaders() {
     return headers;
 }
 
-void PrepareBatch(const MemDataSet& waybillRows, MemDataSet& senderRows, MemDataSet& receiverRows) {
-    Structure(senderRows);
-    Structure(receiverRows);
-    AppendFromWaybill(waybillRows, senderRows, QStringLiteral("S_"));
-    if (!waybillRows.Text(QStringLiteral("R_Man")).isEmpty() ||
-        !waybillRows.Text(QStringLiteral("R_Comp")).isEmpty())
-        AppendFromWaybill(waybillRows, receiverRows, QStringLiteral("R_"));
+void prepareBatch(const MemDataSet& waybillRows, MemDataSet& senderRows, MemDataSet& receiverRows) {
+    structure(senderRows);
+    structure(receiverRows);
+    appendFromWaybill(waybillRows, senderRows, QStringLiteral("S_"));
+    if (!waybillRows.text(QStringLiteral("R_Man")).isEmpty() ||
+        !waybillRows.text(QStringLiteral("R_Comp")).isEmpty())
+        appendFromWaybill(waybillRows, receiverRows, QStringLiteral("R_"));
 }
 
-void AppendContact(const MemDataSet& contact, MemDataSet& target) {
-    target.Append();
-    for (const QString& c : ContactFill::Columns())
-        target.SetValue(c, contact.Text(c));
-    target.Post();
+void appendContact(const MemDataSet& contact, MemDataSet& target) {
+    target.append();
+    for (const QString& c : ContactFill::columns())
+        target.setValue(c, contact.text(c));
+    target.post();
 }
 
-void AppendWorkbook(const SheetData& sheet, MemDataSet& receiverRows) {
+void appendWorkbook(const SheetData& sheet, MemDataSet& receiverRows) {
     // The contact workbook's own titles, else the receiver titles every import knows
     // (姓名, 收货人, 联系电话, ...).
-    const QStringList proposed = ColumnMapping::Propose(sheet.headers);
+    const QStringList proposed = ColumnMapping::propose(sheet.headers);
     QList<std::pair<int, QString>> columns; // workbook column -> receiverRows column
     for (int c = 0; c < sheet.headers.size(); ++c) {
         QString column;
-        for (const auto& [title, contact] : ExcelHeaders())
+        for (const auto& [title, contact] : excelHeaders())
             if (sheet.headers[c].compare(title, Qt::CaseInsensitive) == 0)
                 column = contact;
         const QString key = proposed.value(c);
@@ -107,12 +107,12 @@ void AppendWorkbook(const SheetData& sheet, MemDataSet& receiverRows) {
             column = key.mid(2);
         const bool taken = std::any_of(columns.cbegin(), columns.cend(),
                                        [&column](const auto& c) { return c.second == column; });
-        if (!column.isEmpty() && receiverRows.HasField(column) && !taken)
+        if (!column.isEmpty() && receiverRows.hasField(column) && !taken)
             columns.append({c, column});
     }
     if (columns.isEmpty()) {
         QStringList titles;
-        for (const auto& [title, column] : ExcelHeaders())
+        for (const auto& [title, column] : excelHeaders())
             titles << title;
         throw AppError(
             QStringLiteral(
@@ -120,83 +120,83 @@ void AppendWorkbook(const SheetData& sheet, MemDataSet& receiverRows) {
                 .arg(titles.join(QStringLiteral("、"))));
     }
     for (const SheetRow& row : sheet.rows) {
-        receiverRows.Append();
+        receiverRows.append();
         for (const auto& [c, column] : columns)
-            receiverRows.SetValue(column, row.value(c));
-        receiverRows.Post();
+            receiverRows.setValue(column, row.value(c));
+        receiverRows.post();
     }
-    DropNameless(receiverRows);
+    dropNameless(receiverRows);
 }
 
-void DropNameless(MemDataSet& receiverRows) {
-    for (int row = receiverRows.RecordCount() - 1; row >= 0; --row) {
-        receiverRows.SetCurrentRow(row);
-        if (TrimBlanks(receiverRows.Text(QStringLiteral("Man"))).isEmpty() &&
-            TrimBlanks(receiverRows.Text(QStringLiteral("Comp"))).isEmpty())
-            receiverRows.Delete();
+void dropNameless(MemDataSet& receiverRows) {
+    for (int row = receiverRows.recordCount() - 1; row >= 0; --row) {
+        receiverRows.setCurrentRow(row);
+        if (trimBlanks(receiverRows.text(QStringLiteral("Man"))).isEmpty() &&
+            trimBlanks(receiverRows.text(QStringLiteral("Comp"))).isEmpty())
+            receiverRows.deleteCurrent();
     }
-    if (receiverRows.RecordCount() > 0)
-        receiverRows.First();
+    if (receiverRows.recordCount() > 0)
+        receiverRows.first();
 }
 
-int AppendRecords(const OrderRecords::Table& orders, MemDataSet& receiverRows) {
+int appendRecords(const OrderRecords::Table& orders, MemDataSet& receiverRows) {
     QStringList columns;
     for (const QString& key : orders.keys)
-        columns << ColumnOf(key);
-    AddColumns(receiverRows, columns);
+        columns << columnOf(key);
+    addColumns(receiverRows, columns);
     for (const QStringList& order : orders.rows) {
-        receiverRows.Append();
+        receiverRows.append();
         for (int k = 0; k < columns.size(); ++k)
-            receiverRows.SetValue(columns[k], order.value(k));
-        receiverRows.Post();
+            receiverRows.setValue(columns[k], order.value(k));
+        receiverRows.post();
     }
-    const int before = receiverRows.RecordCount();
-    DropNameless(receiverRows);
-    return before - receiverRows.RecordCount();
+    const int before = receiverRows.recordCount();
+    dropNameless(receiverRows);
+    return before - receiverRows.recordCount();
 }
 
-QStringList OrderNumbers(const MemDataSet& receiverRows) {
+QStringList orderNumbers(const MemDataSet& receiverRows) {
     QStringList orders;
-    const int column = receiverRows.FieldIndex(ColumnMapping::OrderNo);
-    for (int r = 0; r < receiverRows.RecordCount(); ++r)
-        orders << (column < 0 ? QString() : receiverRows.ValueAt(r, column).toString().trimmed());
+    const int column = receiverRows.fieldIndex(ColumnMapping::OrderNo);
+    for (int r = 0; r < receiverRows.recordCount(); ++r)
+        orders << (column < 0 ? QString() : receiverRows.valueAt(r, column).toString().trimmed());
     return orders;
 }
 
-QList<std::pair<QString, QString>> GridColumns(const MemDataSet& receiverRows) {
+QList<std::pair<QString, QString>> gridColumns(const MemDataSet& receiverRows) {
     QList<std::pair<QString, QString>> columns;
-    for (const auto& [title, field] : ExcelHeaders())
+    for (const auto& [title, field] : excelHeaders())
         columns.append({field, title});
-    for (int f = 0; f < receiverRows.FieldCount(); ++f) {
-        const QString name = receiverRows.FieldAt(f).name;
-        if (!IsContactColumn(name))
+    for (int f = 0; f < receiverRows.fieldCount(); ++f) {
+        const QString name = receiverRows.fieldAt(f).name;
+        if (!isContactColumn(name))
             columns.append(
-                {name, ColumnMapping::CaptionOf(name).isEmpty() ? name : ColumnMapping::CaptionOf(name)});
+                {name, ColumnMapping::captionOf(name).isEmpty() ? name : ColumnMapping::captionOf(name)});
     }
     return columns;
 }
 
-QString Confirm(MemDataSet& waybillRows, MemDataSet& senderRows, MemDataSet& receiverRows) {
-    senderRows.Post();
-    receiverRows.Post();
-    if (senderRows.RecordCount() == 0)
+QString confirm(MemDataSet& waybillRows, MemDataSet& senderRows, MemDataSet& receiverRows) {
+    senderRows.post();
+    receiverRows.post();
+    if (senderRows.recordCount() == 0)
         return QStringLiteral("寄件人不能为空，请选择寄件人");
-    if (receiverRows.RecordCount() == 0)
+    if (receiverRows.recordCount() == 0)
         return QStringLiteral("收件人不能为空，请选择收件人或导入收件人");
-    waybillRows.Post();
+    waybillRows.post();
     // Every waybill starts as the open one (its first record), read-only columns aside.
     QList<QVariant> open;
-    if (waybillRows.RecordCount() > 0)
-        for (int f = 0; f < waybillRows.FieldCount(); ++f)
-            open.append(waybillRows.FieldAt(f).readOnly ? QVariant() : waybillRows.ValueAt(0, f));
-    senderRows.First();
+    if (waybillRows.recordCount() > 0)
+        for (int f = 0; f < waybillRows.fieldCount(); ++f)
+            open.append(waybillRows.fieldAt(f).readOnly ? QVariant() : waybillRows.valueAt(0, f));
+    senderRows.first();
     // Fields of the list beyond the contact columns that the waybill has (the order
     // number has no place on it).
     QList<std::pair<int, int>> extras;
-    for (int f = 0; f < receiverRows.FieldCount(); ++f) {
-        const QString name = receiverRows.FieldAt(f).name;
-        const int to = waybillRows.FieldIndex(name);
-        if (!IsContactColumn(name) && to >= 0 && !waybillRows.FieldAt(to).readOnly)
+    for (int f = 0; f < receiverRows.fieldCount(); ++f) {
+        const QString name = receiverRows.fieldAt(f).name;
+        const int to = waybillRows.fieldIndex(name);
+        if (!isContactColumn(name) && to >= 0 && !waybillRows.fieldAt(to).readOnly)
             extras.append({f, to});
     }
     struct Contact {
@@ -206,27 +206,27 @@ QString Confirm(MemDataSet& waybillRows, MemDataSet& senderRows, MemDataSet& rec
         int receiverTo;
     };
     QList<Contact> contacts;
-    for (const QString& c : ContactFill::Columns())
-        contacts.append({senderRows.Text(c), waybillRows.FieldIndex(QStringLiteral("S_") + c),
-                         receiverRows.FieldIndex(c), waybillRows.FieldIndex(QStringLiteral("R_") + c)});
-    waybillRows.EmptyDataSet();
+    for (const QString& c : ContactFill::columns())
+        contacts.append({senderRows.text(c), waybillRows.fieldIndex(QStringLiteral("S_") + c),
+                         receiverRows.fieldIndex(c), waybillRows.fieldIndex(QStringLiteral("R_") + c)});
+    waybillRows.emptyDataSet();
     // Appended a few hundred at a time: a whole batch of full-width records at once would
     // hold every empty column of every waybill.
     QList<QList<QVariant>> records;
     auto flush = [&] {
-        waybillRows.AppendRows(records);
+        waybillRows.appendRows(records);
         records.clear();
     };
-    for (int r = 0; r < receiverRows.RecordCount(); ++r) {
-        QList<QVariant> record = open.isEmpty() ? QList<QVariant>(waybillRows.FieldCount()) : open;
+    for (int r = 0; r < receiverRows.recordCount(); ++r) {
+        QList<QVariant> record = open.isEmpty() ? QList<QVariant>(waybillRows.fieldCount()) : open;
         for (const Contact& c : std::as_const(contacts)) {
             record[c.senderTo] = c.sender;
-            record[c.receiverTo] = receiverRows.ValueAt(r, c.receiverFrom).toString();
+            record[c.receiverTo] = receiverRows.valueAt(r, c.receiverFrom).toString();
         }
         // A mapped column is the order's own field, empty or not: an empty remark cell
         // never prints the open waybill's (or another order's) remark.
         for (const auto& [from, to] : extras)
-            record[to] = receiverRows.ValueAt(r, from).toString();
+            record[to] = receiverRows.valueAt(r, from).toString();
         records.append(record);
         if (records.size() == 256)
             flush();

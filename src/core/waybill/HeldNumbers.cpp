@@ -28,7 +28,7 @@ QStringList HeldNumbers::held(const QSet<QString>* among) const {
 
 void HeldNumbers::setFlags(const QStringList& codes, const QString& flag) const {
     if (!codes.isEmpty())
-        NumberPool::SetFlags(Database::Instance()->Connection(), codes, flag);
+        NumberPool::setFlags(Database::instance()->connection(), codes, flag);
 }
 
 void HeldNumbers::markUsed(const QSet<QString>& codes) {
@@ -43,10 +43,10 @@ void HeldNumbers::giveBack() {
     const QStringList numbers = held(nullptr);
     setFlags(numbers, QStringLiteral("N"));
     m_codes.clear();
-    if (m_record && m_record->HasField(m_numberField) && m_record->RecordCount() > 0 &&
-        numbers.contains(m_record->Text(m_numberField))) {
-        m_record->Edit();
-        m_record->SetValue(m_numberField, QString());
+    if (m_record && m_record->hasField(m_numberField) && m_record->recordCount() > 0 &&
+        numbers.contains(m_record->text(m_numberField))) {
+        m_record->edit();
+        m_record->setValue(m_numberField, QString());
     }
 }
 
@@ -67,9 +67,9 @@ void HeldNumbers::fillFixedTexts(const WaybillTemplate* model) {
     if (!model || !m_record)
         return;
     for (const TemplateItem* item : model->Items) {
-        if (item->DataType != 3 || item->Type != QLatin1String("E") || !m_record->HasField(item->FieldName))
+        if (item->DataType != 3 || item->Type != QLatin1String("E") || !m_record->hasField(item->FieldName))
             continue;
-        m_record->Edit();
-        m_record->SetValue(item->FieldName, item->Text);
+        m_record->edit();
+        m_record->setValue(item->FieldName, item->Text);
     }
 }

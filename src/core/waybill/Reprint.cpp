@@ -17,10 +17,10 @@ namespace Reprint {
 namespace {
 
 // The template a history row was printed on: its ID, else a template of its name.
-int TemplateOf(int templateId, const QString& templateName) {
-    if (TemplateRow::Record(Database::Instance()->Connection(), templateId))
+int templateOf(int templateId, const QString& templateName) {
+    if (TemplateRow::record(Database::instance()->connection(), templateId))
         return templateId;
-    const int byName = TemplateList::IdOf(templateName);
+    const int byName = TemplateList::idOf(templateName);
     if (byName == 0)
         throw AppError(QStringLiteral("模板“%1”已不存在，不能重新打印用它打印的快递单。").arg(templateName));
     return byName;
@@ -28,14 +28,14 @@ int TemplateOf(int templateId, const QString& templateName) {
 
 } // namespace
 
-std::vector<Job> Prepare(const QList<qint64>& billIds) {
+std::vector<Job> prepare(const QList<qint64>& billIds) {
     if (billIds.isEmpty())
         throw AppError(QStringLiteral("请先选择要重新打印的快递单"));
     MemDataSet rows;
-    HistoryRows::Load(rows, billIds);
+    HistoryRows::load(rows, billIds);
     QHash<qint64, int> rowOf;
-    for (int r = 0; r < rows.RecordCount(); ++r)
-        rowOf.insert(rows.ValueAt(r, rows.FieldIndex(QStringLiteral("ID"))).toLongLong(), r);
+    for (int r = 0; r < rows.recordCount(); ++r)
+        rowOf.insert(rows.valueAt(r, rows.fieldIndex(QStringLiteral("ID"))).toLongLong(), r);
     // Jobs by template, rows in the order asked.
     std::vector<Job> jobs;
     QMap<int, size_t> jobOf;
@@ -44,35 +44,35 @@ std::vector<Job> Prepare(const QList<qint64>& billIds) {
         if (r < 0)
             continue;
         const int model =
-            TemplateOf(rows.ValueAt(r, rows.FieldIndex(QStringLiteral("ModelID"))).toInt(),
-                       rows.ValueAt(r, rows.FieldIndex(QStringLiteral("ModelName"))).toString());
+            templateOf(rows.valueAt(r, rows.fieldIndex(QStringLiteral("ModelID"))).toInt(),
+                       rows.valueAt(r, rows.fieldIndex(QStringLiteral("ModelName"))).toString());
         if (!jobOf.contains(model)) {
             Job job;
-            job.model = std::make_unique<WaybillTemplate>(model, Database::Instance()->Connection());
+            job.model = std::make_unique<WaybillTemplate>(model, Database::instance()->connection());
             job.records = std::make_unique<MemDataSet>();
-            TableRows::CreateEmpty(*job.records, QStringLiteral("Bills"));
+            TableRows::createEmpty(*job.records, QStringLiteral("Bills"));
             jobOf.insert(model, jobs.size());
             jobs.push_back(std::move(job));
         }
         Job& job = jobs[jobOf.value(model)];
-        job.records->Append();
-        for (int f = 0; f < rows.FieldCount(); ++f)
-            if (job.records->HasField(rows.FieldAt(f).name))
-                job.records->SetValue(rows.FieldAt(f).name, rows.ValueAt(r, f));
-        job.records->Post();
+        job.records->append();
+        for (int f = 0; f < rows.fieldCount(); ++f)
+            if (job.records->hasField(rows.fieldAt(f).name))
+                job.records->setValue(rows.fieldAt(f).name, rows.valueAt(r, f));
+        job.records->post();
         job.billIds << id;
     }
     if (jobs.empty())
         throw AppError(QStringLiteral("所选的快递单已不在历史中"));
     for (Job& job : jobs)
-        job.page = ReportComposer::ComposeRecords(*job.model, job.records.get());
+        job.page = ReportComposer::composeRecords(*job.model, job.records.get());
     return jobs;
 }
 
-QList<qint64> RowsOfNumbers(const QStringList& numbers) {
+QList<qint64> rowsOfNumbers(const QStringList& numbers) {
     QList<qint64> ids;
     for (const QString& number : numbers) {
-        const QList<qint64> rows = HistoryRows::OfNumber(number);
+        const QList<qint64> rows = HistoryRows::ofNumber(number);
         if (rows.isEmpty())
             throw AppError(QStringLiteral("打印历史中没有单号 %1").arg(number));
         ids << rows;
@@ -80,15 +80,15 @@ QList<qint64> RowsOfNumbers(const QStringList& numbers) {
     return ids;
 }
 
-void Count(const QList<qint64>& billIds) {
-    DbTransaction tx(Database::Instance()->Connection());
-    HistoryRows::CountPrint(billIds);
-    tx.Commit();
+void count(const QList<qint64>& billIds) {
+    DbTransaction tx(Database::instance()->connection());
+    HistoryRows::countPrint(billIds);
+    tx.commit();
 }
 
-bool Counter::Handed(int first, int count) {
+bool Counter::handed(int first, int howMany) {
     try {
-        Count(m_billIds.mid(first, count));
+        count(m_billIds.mid(first, howMany));
         return true;
     } catch (const AppError& e) {
         // The reprint is on paper; only its count is missing.

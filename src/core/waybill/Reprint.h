@@ -24,21 +24,21 @@ struct Job {
 
 // One job per template. Throws AppError naming the template when one no longer exists, and
 // when no row was given.
-std::vector<Job> Prepare(const QList<qint64>& billIds);
+std::vector<Job> prepare(const QList<qint64>& billIds);
 // History rows whose waybill number (BillNo or BillBarCode) is one of these; throws
 // AppError naming a number that is not in the history.
-QList<qint64> RowsOfNumbers(const QStringList& numbers);
+QList<qint64> rowsOfNumbers(const QStringList& numbers);
 // PrintCount + 1 for each row, in one transaction.
-void Count(const QList<qint64>& billIds);
+void count(const QList<qint64>& billIds);
 
 // Counts the rows of each job of a reprint as it is handed to the printer.
 class Counter : public PrintJobs::JobRecorder {
 public:
     explicit Counter(QList<qint64> billIds) : m_billIds(std::move(billIds)) {}
-    bool Starting(int, int) override { return true; }
-    void Handing(int, int) override {}
-    bool Handed(int first, int count) override;
-    QString Outcome() const override { return m_outcome; }
+    bool starting(int, int) override { return true; }
+    void handing(int, int) override {}
+    bool handed(int first, int count) override;
+    QString outcome() const override { return m_outcome; }
 
 private:
     QList<qint64> m_billIds;

@@ -25,231 +25,231 @@
 
 Waybill::Waybill() {
     m_record.OnNewRecord = [this](MemDataSet& ds) {
-        const QString stamp = Seam::Current().Now().toString(QStringLiteral("yyyyMMddHHmmss"));
-        ds.SetValue(QStringLiteral("T_Y"), stamp.mid(0, 4));
-        ds.SetValue(QStringLiteral("T_M"), stamp.mid(4, 2));
-        ds.SetValue(QStringLiteral("T_D"), stamp.mid(6, 2));
-        ds.SetValue(QStringLiteral("T_HH"), stamp.mid(8, 2));
-        ds.SetValue(QStringLiteral("T_MM"), stamp.mid(10, 2));
-        ds.SetValue(QStringLiteral("T_SS"), stamp.mid(12, 2));
-        ds.SetValue(QStringLiteral("PrintMan"), m_printedBy);
+        const QString stamp = Seam::current().now().toString(QStringLiteral("yyyyMMddHHmmss"));
+        ds.setValue(QStringLiteral("T_Y"), stamp.mid(0, 4));
+        ds.setValue(QStringLiteral("T_M"), stamp.mid(4, 2));
+        ds.setValue(QStringLiteral("T_D"), stamp.mid(6, 2));
+        ds.setValue(QStringLiteral("T_HH"), stamp.mid(8, 2));
+        ds.setValue(QStringLiteral("T_MM"), stamp.mid(10, 2));
+        ds.setValue(QStringLiteral("T_SS"), stamp.mid(12, 2));
+        ds.setValue(QStringLiteral("PrintMan"), m_printedBy);
     };
     m_record.BeforePost = [this](MemDataSet& ds) {
         // The records of a batch share one text per second instead of a copy each.
-        if (const QString now = Database::DateTimeText(Seam::Current().Now()); now != m_postedAt)
+        if (const QString now = Database::dateTimeText(Seam::current().now()); now != m_postedAt)
             m_postedAt = now;
-        ds.SetValue(QStringLiteral("CreateTime"), m_postedAt);
-        ds.SetValue(QStringLiteral("PrintTime"), m_postedAt);
+        ds.setValue(QStringLiteral("CreateTime"), m_postedAt);
+        ds.setValue(QStringLiteral("PrintTime"), m_postedAt);
     };
-    QObject::connect(&m_record, &MemDataSet::CurrentChanged, &m_record, [this] {
+    QObject::connect(&m_record, &MemDataSet::currentChanged, &m_record, [this] {
         if (!m_filling)
-            ShowLabels();
+            showLabels();
     });
 }
 
 Waybill::~Waybill() = default;
 
-void Waybill::PrepareDataSet() {
-    TableRows::CreateEmpty(m_record, QStringLiteral("Bills"));
+void Waybill::prepareDataSet() {
+    TableRows::createEmpty(m_record, QStringLiteral("Bills"));
     m_held.setRecord(&m_record);
 }
 
-void Waybill::LoadOptions() {
+void Waybill::loadOptions() {
     m_printedBy = Options::PrintedBy.read();
     m_newWaybillKind = Options::NewWaybill.read();
     m_afterPrint = Options::AfterPrint.read();
 }
 
-void Waybill::DropTemplate() noexcept {
+void Waybill::dropTemplate() noexcept {
     m_template.reset();
     m_templateId = 0;
     m_templateName.clear();
     m_layout = ReportPage();
-    BindCopyFields();
+    bindCopyFields();
 }
 
-void Waybill::SetTemplate(std::unique_ptr<WaybillTemplate> model, int templateId,
+void Waybill::setTemplate(std::unique_ptr<WaybillTemplate> model, int templateId,
                           const QString& templateName) {
-    DropTemplate();
+    dropTemplate();
     m_held.setRecord(&m_record);
-    ReturnNumbers();
+    returnNumbers();
     m_held.findNumberItem(nullptr);
     m_template = std::move(model);
     if (!m_template)
         return;
     m_templateId = templateId;
     m_templateName = templateName;
-    BindCopyFields();
-    m_layout = ReportComposer::ComposeRecords(*m_template, &m_record);
+    bindCopyFields();
+    m_layout = ReportComposer::composeRecords(*m_template, &m_record);
     m_held.findNumberItem(m_template.get());
-    ShowLabels();
+    showLabels();
 }
 
-void Waybill::StartNew() {
+void Waybill::startNew() {
     // The tick boxes stay as they are shown from one waybill to the next (保价 ticked once
     // for a day's parcels).
     QList<std::pair<QString, QVariant>> ticks;
-    if (m_template && m_record.RecordCount() > 0)
+    if (m_template && m_record.recordCount() > 0)
         for (const TemplateItem* item : m_template->Items)
-            if (item->Type == QLatin1String("C") && m_record.HasField(item->FieldName))
-                ticks.append({item->FieldName, m_record.Value(item->FieldName)});
+            if (item->Type == QLatin1String("C") && m_record.hasField(item->FieldName))
+                ticks.append({item->FieldName, m_record.value(item->FieldName)});
     m_numbers.clear();
     m_orders.clear();
     m_printed.clear();
-    m_record.EmptyDataSet();
-    m_record.Append();
+    m_record.emptyDataSet();
+    m_record.append();
     for (const auto& [field, value] : std::as_const(ticks))
-        m_record.SetValue(field, value);
+        m_record.setValue(field, value);
 }
 
-ReportPage Waybill::Compose() const {
+ReportPage Waybill::compose() const {
     if (!m_template)
         return {};
-    return ReportComposer::ComposeRecords(*m_template, &m_record, m_numbers);
+    return ReportComposer::composeRecords(*m_template, &m_record, m_numbers);
 }
 
-void Waybill::ReturnNumbers() {
+void Waybill::returnNumbers() {
     m_held.giveBack();
     m_numbers.clear();
-    ShowLabels();
+    showLabels();
 }
 
-void Waybill::ShowLabels() {
+void Waybill::showLabels() {
     if (m_template)
-        Q_EMIT LabelsChanged();
+        Q_EMIT labelsChanged();
 }
 
-QList<std::pair<int, QString>> Waybill::LabelTexts() const {
+QList<std::pair<int, QString>> Waybill::labelTexts() const {
     QList<std::pair<int, QString>> texts;
     if (!m_template)
         return texts;
     ReportPage layout = m_layout;
     layout.numbers = m_numbers;
-    const int row = m_record.CurrentRow();
+    const int row = m_record.currentRow();
     for (const ReportObject& o : std::as_const(layout.objects))
         if (o.item >= 0 && o.item < m_template->Items.size() && (o.number || !o.dataField.isEmpty()) &&
             m_template->Items[o.item]->Type == QLatin1String("L"))
-            texts.append({o.item, layout.TextOf(o, row)});
+            texts.append({o.item, layout.textOf(o, row)});
     return texts;
 }
 
-QString Waybill::NumberField() const {
+QString Waybill::numberField() const {
     return m_held.hasNumberItem() ? m_held.numberField() : QString();
 }
 
-void Waybill::SpreadTicks() {
-    m_record.Post();
-    if (!m_template || m_record.RecordCount() < 2)
+void Waybill::spreadTicks() {
+    m_record.post();
+    if (!m_template || m_record.recordCount() < 2)
         return;
-    const int current = m_record.CurrentRow();
+    const int current = m_record.currentRow();
     QList<std::pair<int, QVariant>> ticks; // field, the shown waybill's value
     for (const TemplateItem* item : m_template->Items)
-        if (item->Type == QLatin1String("C") && m_record.HasField(item->FieldName))
-            ticks.append({m_record.FieldIndex(item->FieldName),
-                          m_record.ValueAt(current, m_record.FieldIndex(item->FieldName))});
+        if (item->Type == QLatin1String("C") && m_record.hasField(item->FieldName))
+            ticks.append({m_record.fieldIndex(item->FieldName),
+                          m_record.valueAt(current, m_record.fieldIndex(item->FieldName))});
     if (ticks.isEmpty())
         return;
     {
         // The boxes bound to the set follow once, not at every record.
         const QSignalBlocker quiet(&m_record);
-        for (int row = 0; row < m_record.RecordCount(); ++row) {
-            m_record.SetCurrentRow(row);
+        for (int row = 0; row < m_record.recordCount(); ++row) {
+            m_record.setCurrentRow(row);
             for (const auto& [field, value] : std::as_const(ticks))
-                if (m_record.ValueAt(row, field).toString() != value.toString()) {
-                    m_record.Edit();
-                    m_record.SetFieldValue(field, value);
+                if (m_record.valueAt(row, field).toString() != value.toString()) {
+                    m_record.edit();
+                    m_record.setFieldValue(field, value);
                 }
-            m_record.Post();
+            m_record.post();
         }
-        m_record.SetCurrentRow(current);
+        m_record.setCurrentRow(current);
     }
-    m_record.Refresh();
+    m_record.refresh();
 }
 
-void Waybill::NewDoc() {
+void Waybill::newDoc() {
     const QString rule = m_newWaybillKind.toUpper();
     if (rule == QLatin1String("OP2"))
-        NewSender();
+        newSender();
     else if (rule == QLatin1String("OP3"))
-        NewDfltValue();
+        newDfltValue();
     else if (rule == QLatin1String("OP4"))
-        NewDftAdd();
+        newDftAdd();
     else
-        NewEmpty();
+        newEmpty();
 }
 
-void Waybill::NewEmpty() {
-    StartNew();
-    StartDoc();
+void Waybill::newEmpty() {
+    startNew();
+    startDoc();
 }
 
-void Waybill::NewSender() {
-    StartNew();
-    FillDefaultSender();
-    StartDoc();
+void Waybill::newSender() {
+    startNew();
+    fillDefaultSender();
+    startDoc();
 }
 
-void Waybill::NewDfltValue() {
-    StartNew();
+void Waybill::newDfltValue() {
+    startNew();
     if (m_template)
-        DefaultValues::LoadDefaultValues(*m_template, m_record);
-    StartDoc();
+        DefaultValues::loadDefaultValues(*m_template, m_record);
+    startDoc();
 }
 
-void Waybill::NewDftAdd() {
-    StartNew();
+void Waybill::newDftAdd() {
+    startNew();
     if (m_template)
-        DefaultValues::LoadDefaultValues(*m_template, m_record);
-    FillDefaultSender();
-    StartDoc();
+        DefaultValues::loadDefaultValues(*m_template, m_record);
+    fillDefaultSender();
+    startDoc();
 }
 
-void Waybill::FillDefaultSender() {
+void Waybill::fillDefaultSender() {
     MemDataSet sender;
-    Contacts::LoadDefaultSender(sender);
-    if (sender.RecordCount() > 0)
-        FillContact(sender, QStringLiteral("S_"));
+    Contacts::loadDefaultSender(sender);
+    if (sender.recordCount() > 0)
+        fillContact(sender, QStringLiteral("S_"));
 }
 
-void Waybill::FillContact(MemDataSet& contact, const QString& prefix) {
-    contact.First();
-    ContactFill::FillFromContact(contact, m_record, prefix);
+void Waybill::fillContact(MemDataSet& contact, const QString& prefix) {
+    contact.first();
+    ContactFill::fillFromContact(contact, m_record, prefix);
 }
 
-void Waybill::StartDoc() {
+void Waybill::startDoc() {
     if (m_template && m_held.hasNumberItem()) {
-        ReturnNumbers();
-        Assign(NumberPool::Draw(Database::Instance()->Connection(), false));
+        returnNumbers();
+        assign(NumberPool::draw(Database::instance()->connection(), false));
     }
     m_held.fillFixedTexts(m_template.get());
 }
 
-void Waybill::StartBatchDoc(const QString& code) {
+void Waybill::startBatchDoc(const QString& code) {
     if (m_template && m_held.hasNumberItem()) {
-        Assign(code);
+        assign(code);
     }
     m_held.fillFixedTexts(m_template.get());
 }
 
-void Waybill::Assign(const QString& code) {
+void Waybill::assign(const QString& code) {
     m_held.add(code);
-    AssignGiven(code);
+    assignGiven(code);
 }
 
-void Waybill::AssignGiven(const QString& code) {
-    const int row = std::max(0, m_record.CurrentRow());
+void Waybill::assignGiven(const QString& code) {
+    const int row = std::max(0, m_record.currentRow());
     if (m_numbers.size() <= row)
         m_numbers.resize(row + 1);
     m_numbers[row] = code;
-    if (m_record.HasField(m_held.numberField())) {
-        m_record.Edit();
-        m_record.SetValue(m_held.numberField(), code);
+    if (m_record.hasField(m_held.numberField())) {
+        m_record.edit();
+        m_record.setValue(m_held.numberField(), code);
     }
     if (!m_filling)
-        ShowLabels();
+        showLabels();
 }
 
-bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)>& progress,
+bool Waybill::fillBatch(const MemDataSet& records, const std::function<bool(int)>& progress,
                         const QStringList& given) {
     m_withoutNumber = 0;
     // Fields a record gives are typed in (entry items) or copied from; those of number,
@@ -260,7 +260,7 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
         for (const TemplateItem* item : m_template->Items) {
             if (item->DataType == 0)
                 entered.insert(item->FieldName.toLower());
-            else if (item->DataType == 1 && m_record.HasField(item->FieldCopy) &&
+            else if (item->DataType == 1 && m_record.hasField(item->FieldCopy) &&
                      !sources.contains(item->FieldCopy, Qt::CaseInsensitive))
                 sources << item->FieldCopy;
         }
@@ -272,15 +272,15 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
             if (item->DataType != 0 && !(item->DataType == 1 && given))
                 excluded.insert(field);
         }
-    m_record.EmptyDataSet();
+    m_record.emptyDataSet();
     m_printed.clear();
     m_orders.clear();
-    ReturnNumbers();
-    const int columns = std::min(m_record.FieldCount(), records.FieldCount());
+    returnNumbers();
+    const int columns = std::min(m_record.fieldCount(), records.fieldCount());
     // The columns a record gives, told once for the whole batch.
     QList<int> copied;
     for (int f = 0; f < columns; ++f)
-        if (!m_record.FieldAt(f).readOnly && !excluded.contains(records.FieldAt(f).name.toLower()))
+        if (!m_record.fieldAt(f).readOnly && !excluded.contains(records.fieldAt(f).name.toLower()))
             copied << f;
     {
         // The boxes bound to the set would redraw at every value of every record; they
@@ -295,142 +295,142 @@ bool Waybill::FillBatch(const MemDataSet& records, const std::function<bool(int)
         QStringList drawn;
         const bool numbered = m_template && m_held.hasNumberItem() && m_drawNumbers;
         const qsizetype toDraw =
-            records.RecordCount() -
+            records.recordCount() -
             std::count_if(given.cbegin(), given.cend(), [](const QString& g) { return !g.isEmpty(); });
         if (numbered && toDraw > 0) {
-            draws.emplace(Database::Instance()->Connection());
-            drawn = NumberPool::DrawMany(Database::Instance()->Connection(), int(toDraw));
+            draws.emplace(Database::instance()->connection());
+            drawn = NumberPool::drawMany(Database::instance()->connection(), int(toDraw));
         }
         m_withoutNumber = numbered ? int(toDraw - drawn.size()) : 0;
         int nextDrawn = 0;
-        for (int row = 0; row < records.RecordCount(); ++row) {
+        for (int row = 0; row < records.recordCount(); ++row) {
             if (progress && !progress(row)) {
                 m_filling = false;
-                m_record.Refresh();
-                NumberPool::SetFlags(Database::Instance()->Connection(), drawn.mid(nextDrawn),
+                m_record.refresh();
+                NumberPool::setFlags(Database::instance()->connection(), drawn.mid(nextDrawn),
                                      QStringLiteral("N"));
-                NewDoc();
+                newDoc();
                 if (draws)
-                    draws->Commit();
+                    draws->commit();
                 return false;
             }
-            m_record.Append();
+            m_record.append();
             // The copies follow once the record holds every value it was given, as they
             // follow what is typed on a single waybill.
             for (const QString& source : std::as_const(sources))
                 m_copying.insert(source.toLower());
             for (int f : std::as_const(copied))
-                m_record.SetFieldValue(f, records.ValueAt(row, f));
+                m_record.setFieldValue(f, records.valueAt(row, f));
             m_copying.clear();
             for (const QString& source : std::as_const(sources))
-                if (!m_record.Text(source).isEmpty())
-                    CopyFieldChange(source);
+                if (!m_record.text(source).isEmpty())
+                    copyFieldChange(source);
             if (const QString preset = given.value(row); numbered && !preset.isEmpty()) {
-                AssignGiven(preset);
+                assignGiven(preset);
                 m_held.fillFixedTexts(m_template.get());
             } else {
-                StartBatchDoc(drawn.value(nextDrawn++));
+                startBatchDoc(drawn.value(nextDrawn++));
             }
-            m_record.Post();
+            m_record.post();
         }
         if (draws)
-            draws->Commit();
-        if (m_record.RecordCount() > 0)
-            m_record.First();
+            draws->commit();
+        if (m_record.recordCount() > 0)
+            m_record.first();
     }
-    m_record.Refresh();
+    m_record.refresh();
     return true;
 }
 
-void Waybill::BindCopyFields() {
-    for (int f = 0; f < m_record.FieldCount(); ++f)
-        m_record.SetFieldChangeHook(m_record.FieldAt(f).name, nullptr);
+void Waybill::bindCopyFields() {
+    for (int f = 0; f < m_record.fieldCount(); ++f)
+        m_record.setFieldChangeHook(m_record.fieldAt(f).name, nullptr);
     if (!m_template)
         return;
     for (const TemplateItem* item : m_template->Items)
-        if (item->DataType == 1 && m_record.HasField(item->FieldCopy))
-            m_record.SetFieldChangeHook(item->FieldCopy,
-                                        [this](MemDataSet&, const QString& f) { CopyFieldChange(f); });
+        if (item->DataType == 1 && m_record.hasField(item->FieldCopy))
+            m_record.setFieldChangeHook(item->FieldCopy,
+                                        [this](MemDataSet&, const QString& f) { copyFieldChange(f); });
 }
 
-void Waybill::CopyFieldChange(const QString& field) {
+void Waybill::copyFieldChange(const QString& field) {
     // A copy chain stops at a field it has already visited: an item copying its own field,
     // or two copying each other, would otherwise never end.
     if (!m_template || m_copying.contains(field.toLower()))
         return;
     m_copying.insert(field.toLower());
     const auto leave = qScopeGuard([this, &field] { m_copying.remove(field.toLower()); });
-    const QString text = m_record.Text(field);
+    const QString text = m_record.text(field);
     bool labels = false;
     for (const TemplateItem* item : m_template->Items) {
         if (item->DataType != 1 || item->FieldCopy.compare(field, Qt::CaseInsensitive) != 0)
             continue;
         if (item->Type == QLatin1String("L"))
             labels = true;
-        else if (item->Type == QLatin1String("E") && m_record.HasField(item->FieldName))
-            m_record.SetValue(item->FieldName, text);
+        else if (item->Type == QLatin1String("E") && m_record.hasField(item->FieldName))
+            m_record.setValue(item->FieldName, text);
     }
     if (labels && !m_filling)
-        ShowLabels();
+        showLabels();
 }
 
-bool Waybill::WasPrinted(int row) const {
+bool Waybill::wasPrinted(int row) const {
     return m_printed.value(row).has_value();
 }
 
-bool Waybill::PrintedAsIs(int row) const {
-    return WasPrinted(row) && m_printed.value(row)->content == Content(row);
+bool Waybill::printedAsIs(int row) const {
+    return wasPrinted(row) && m_printed.value(row)->content == content(row);
 }
 
-bool Waybill::IsReprint(int row) const {
-    return m_held.hasNumberItem() && !NumberOf(row).isEmpty() && PrintedAsIs(row);
+bool Waybill::isReprint(int row) const {
+    return m_held.hasNumberItem() && !numberOf(row).isEmpty() && printedAsIs(row);
 }
 
-QByteArray Waybill::Content(int row) const {
+QByteArray Waybill::content(int row) const {
     // When and by whom it is printed, and its number, are not what the waybill says.
     static const QSet<QString> aside{"createtime", "printtime", "printman", "t_y", "t_m",
                                      "t_d",        "t_hh",      "t_mm",     "t_ss"};
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (int f = 0; f < m_record.FieldCount(); ++f) {
-        const QString name = m_record.FieldAt(f).name.toLower();
+    for (int f = 0; f < m_record.fieldCount(); ++f) {
+        const QString name = m_record.fieldAt(f).name.toLower();
         if (aside.contains(name) || name.compare(m_held.numberField(), Qt::CaseInsensitive) == 0)
             continue;
         hash.addData(name.toUtf8());
         hash.addData(QByteArrayView("\x1f"));
-        hash.addData(m_record.ValueAt(row, f).toString().toUtf8());
+        hash.addData(m_record.valueAt(row, f).toString().toUtf8());
         hash.addData(QByteArrayView("\x1e"));
     }
     return hash.result();
 }
 
-void Waybill::RenewChanged() {
-    m_record.Post();
-    const int current = m_record.CurrentRow();
-    for (int row = 0; row < m_record.RecordCount(); ++row) {
-        if (!WasPrinted(row) || PrintedAsIs(row))
+void Waybill::renewChanged() {
+    m_record.post();
+    const int current = m_record.currentRow();
+    for (int row = 0; row < m_record.recordCount(); ++row) {
+        if (!wasPrinted(row) || printedAsIs(row))
             continue;
         m_printed[row].reset();
         if (!m_held.hasNumberItem())
             continue;
         // Its old number is on the parcel that went out; this one is another waybill.
-        m_record.SetCurrentRow(row);
-        Assign(NumberPool::Draw(Database::Instance()->Connection(), false));
-        m_record.Post();
+        m_record.setCurrentRow(row);
+        assign(NumberPool::draw(Database::instance()->connection(), false));
+        m_record.post();
     }
-    if (current >= 0 && current < m_record.RecordCount())
-        m_record.SetCurrentRow(current);
+    if (current >= 0 && current < m_record.recordCount())
+        m_record.setCurrentRow(current);
 }
 
-int Waybill::PrintedCount() const {
+int Waybill::printedCount() const {
     int printed = 0;
-    while (printed < m_record.RecordCount() && WasPrinted(printed))
+    while (printed < m_record.recordCount() && wasPrinted(printed))
         ++printed;
     return printed;
 }
 
-void Waybill::DropPrinted() {
-    const int rows = PrintedCount();
-    if (rows == 0 || rows == m_record.RecordCount())
+void Waybill::dropPrinted() {
+    const int rows = printedCount();
+    if (rows == 0 || rows == m_record.recordCount())
         return;
     m_numbers = m_numbers.mid(rows);
     m_printed = m_printed.mid(rows);
@@ -439,127 +439,127 @@ void Waybill::DropPrinted() {
         // The bound boxes show the first unprinted waybill once, not every step between.
         const QSignalBlocker quiet(&m_record);
         for (int row = 0; row < rows; ++row) {
-            m_record.First();
-            m_record.Delete();
+            m_record.first();
+            m_record.deleteCurrent();
         }
-        m_record.First();
+        m_record.first();
     }
-    m_record.Refresh();
+    m_record.refresh();
 }
 
-QStringList Waybill::NewNumbers(int first, int count) const {
+QStringList Waybill::newNumbers(int first, int count) const {
     QStringList codes;
     for (int row = first; row < first + count; ++row)
-        if (!IsReprint(row) && !NumberOf(row).isEmpty())
-            codes << NumberOf(row);
+        if (!isReprint(row) && !numberOf(row).isEmpty())
+            codes << numberOf(row);
     return codes;
 }
 
-QList<QVariantMap> Waybill::NewHistoryRows(int first, int count, const QString& printTime) const {
+QList<QVariantMap> Waybill::newHistoryRows(int first, int count, const QString& printTime) const {
     QList<QVariantMap> bills;
     for (int row = first; row < first + count; ++row) {
-        if (IsReprint(row))
+        if (isReprint(row))
             continue;
         QVariantMap bill;
-        for (int f = 0; f < m_record.FieldCount(); ++f) {
-            const QVariant value = HistoryValue(row, f, printTime);
-            if (!m_record.FieldAt(f).readOnly && !value.isNull())
-                bill.insert(m_record.FieldAt(f).name, value);
+        for (int f = 0; f < m_record.fieldCount(); ++f) {
+            const QVariant value = historyValue(row, f, printTime);
+            if (!m_record.fieldAt(f).readOnly && !value.isNull())
+                bill.insert(m_record.fieldAt(f).name, value);
         }
         bills << bill;
     }
     return bills;
 }
 
-void Waybill::RecordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime) {
-    m_record.Post();
+void Waybill::recordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime) {
+    m_record.post();
     QList<int> fresh;
     QList<qint64> again;
-    for (int row = first; row < first + count && row < m_record.RecordCount(); ++row) {
-        if (IsReprint(row))
+    for (int row = first; row < first + count && row < m_record.recordCount(); ++row) {
+        if (isReprint(row))
             again << m_printed.value(row)->bills;
         else
             fresh << row;
     }
-    const QStringList codes = NewNumbers(first, count);
+    const QStringList codes = newNumbers(first, count);
     const QSet<QString> used(codes.cbegin(), codes.cend());
     QList<qint64> ids;
     {
         // The used marks and the history rows commit together: a program killed in between
         // leaves neither, never a used number without its history.
-        DbTransaction tx(Database::Instance()->Connection());
+        DbTransaction tx(Database::instance()->connection());
         m_held.markUsed(used);
         if (!choice.history && !choice.reason.isEmpty())
-            CodeNotes::Note(Database::Instance()->Connection(), codes, choice.reason);
+            CodeNotes::note(Database::instance()->connection(), codes, choice.reason);
         if (choice.history) {
-            ids = WriteHistory(fresh, printTime);
+            ids = writeHistory(fresh, printTime);
             QList<std::pair<qint64, QString>> orders;
             for (qsizetype i = 0; i < fresh.size() && i < ids.size(); ++i)
                 orders.append({ids[i], m_orders.value(fresh[i])});
-            BillOrders::Mark(Database::Instance()->Connection(), orders);
+            BillOrders::mark(Database::instance()->connection(), orders);
             if (m_historyWritten)
                 m_historyWritten(fresh, ids);
         }
-        Reprint::Count(again);
-        tx.Commit();
+        Reprint::count(again);
+        tx.commit();
     }
     m_held.forget(used);
-    if (m_printed.size() < m_record.RecordCount())
-        m_printed.resize(m_record.RecordCount());
+    if (m_printed.size() < m_record.recordCount())
+        m_printed.resize(m_record.recordCount());
     for (int i = 0; i < fresh.size(); ++i)
         m_printed[fresh[i]] =
-            Printed{Content(fresh[i]), ids.isEmpty() ? QList<qint64>() : QList<qint64>{ids[i]}};
+            Printed{content(fresh[i]), ids.isEmpty() ? QList<qint64>() : QList<qint64>{ids[i]}};
 }
 
-void Waybill::MarkKeptAside(int first, int count) {
-    const QStringList codes = NewNumbers(first, count);
+void Waybill::markKeptAside(int first, int count) {
+    const QStringList codes = newNumbers(first, count);
     m_held.forget(QSet<QString>(codes.cbegin(), codes.cend()));
-    if (m_printed.size() < m_record.RecordCount())
-        m_printed.resize(m_record.RecordCount());
-    for (int row = first; row < first + count && row < m_record.RecordCount(); ++row)
-        if (!IsReprint(row))
-            m_printed[row] = Printed{Content(row), {}};
+    if (m_printed.size() < m_record.recordCount())
+        m_printed.resize(m_record.recordCount());
+    for (int row = first; row < first + count && row < m_record.recordCount(); ++row)
+        if (!isReprint(row))
+            m_printed[row] = Printed{content(row), {}};
 }
 
-QVariant Waybill::HistoryValue(int row, int field, const QString& printTime) const {
-    const QString& column = m_record.FieldAt(field).name;
+QVariant Waybill::historyValue(int row, int field, const QString& printTime) const {
+    const QString& column = m_record.fieldAt(field).name;
     if (column.compare(QLatin1String("PrintTime"), Qt::CaseInsensitive) == 0)
         return printTime;
     if (column.compare(QLatin1String("ModelID"), Qt::CaseInsensitive) == 0)
         return m_templateId;
     if (column.compare(QLatin1String("ModelName"), Qt::CaseInsensitive) == 0)
         return m_templateName;
-    return m_record.ValueAt(row, field);
+    return m_record.valueAt(row, field);
 }
 
-QList<qint64> Waybill::WriteHistory(const QList<int>& rows, const QString& printTime) {
+QList<qint64> Waybill::writeHistory(const QList<int>& rows, const QString& printTime) {
     QStringList columns;
-    for (int f = 0; f < m_record.FieldCount(); ++f)
-        columns << m_record.FieldAt(f).name;
-    TableInserter bills(Database::Instance()->Connection(), QStringLiteral("Bills"), columns);
+    for (int f = 0; f < m_record.fieldCount(); ++f)
+        columns << m_record.fieldAt(f).name;
+    TableInserter bills(Database::instance()->connection(), QStringLiteral("Bills"), columns);
     QList<int> fields;
-    for (const QString& c : bills.Columns())
-        fields << m_record.FieldIndex(c);
+    for (const QString& c : bills.columns())
+        fields << m_record.fieldIndex(c);
     QList<qint64> ids;
     QVariantList values;
     for (int row : rows) {
         values.clear();
         for (int f : std::as_const(fields))
-            values << HistoryValue(row, f, printTime);
-        ids << bills.Insert(values);
+            values << historyValue(row, f, printTime);
+        ids << bills.insert(values);
     }
     return ids;
 }
 
-QString Waybill::OrdersAgainQuestion() const {
+QString Waybill::ordersAgainQuestion() const {
     QStringList orders;
-    for (int row = 0; row < m_record.RecordCount(); ++row)
-        if (!IsReprint(row))
+    for (int row = 0; row < m_record.recordCount(); ++row)
+        if (!isReprint(row))
             orders << m_orders.value(row);
-    return BillOrders::AgainQuestion(BillOrders::PrintedBefore(Database::Instance()->Connection(), orders));
+    return BillOrders::againQuestion(BillOrders::printedBefore(Database::instance()->connection(), orders));
 }
 
-QString Waybill::WithoutNumberMessage() const {
+QString Waybill::withoutNumberMessage() const {
     if (m_withoutNumber == 0)
         return {};
     return QStringLiteral(

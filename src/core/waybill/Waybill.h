@@ -22,32 +22,32 @@ public:
     Waybill& operator=(const Waybill&) = delete;
 
     // m_record takes the columns of Bills; empty.
-    void PrepareDataSet();
+    void prepareDataSet();
     // PrintMan, NewDocType and AfterPrint from "config.ini".
-    void LoadOptions();
+    void loadOptions();
 
     // The template the waybill is filled on, owned here; nothing: none is chosen.
-    WaybillTemplate* Template() const { return m_template.get(); }
+    WaybillTemplate* waybillTemplate() const { return m_template.get(); }
     // The waybill takes this template (its controls built for a window, if any): the one
     // before is dropped first (nothing refers to it any more), then the numbers held for it
     // go back; copy items bound, the number item looked up. No number is drawn here.
     // AppError when the numbers cannot go back now: the waybill is then left without a
     // template, the numbers still held (they go back with the next template or at exit).
-    void SetTemplate(std::unique_ptr<WaybillTemplate> model, int templateId, const QString& templateName);
+    void setTemplate(std::unique_ptr<WaybillTemplate> model, int templateId, const QString& templateName);
     // The template dropped without a word to the database (a window closing).
-    void DropTemplate() noexcept;
+    void dropTemplate() noexcept;
 
     // F2: by NewDocType, case ignored (OP2 default sender, OP3 saved values, OP4 both,
     // anything else blank).
-    void NewDoc();
-    void NewEmpty();
-    void NewSender();
-    void NewDfltValue();
-    void NewDftAdd();
-    void StartDoc();
+    void newDoc();
+    void newEmpty();
+    void newSender();
+    void newDfltValue();
+    void newDftAdd();
+    void startDoc();
 
     // An export from a store that cannot be written draws no numbers: its pages show none.
-    void DrawNoNumbers() { m_drawNumbers = false; }
+    void drawNoNumbers() { m_drawNumbers = false; }
 
     // The batch records replace the open waybill: each is appended (stamped), takes the
     // batch record's columns by position except those of typed items (copy, number,
@@ -55,38 +55,38 @@ public:
     // holds for it (a number the sender already has: never held, never given back), else
     // one drawn. A cancelled build (progress answers false) gives the numbers back and
     // starts a new waybill.
-    bool FillBatch(const MemDataSet& records, const std::function<bool(int done)>& progress = {},
+    bool fillBatch(const MemDataSet& records, const std::function<bool(int done)>& progress = {},
                    const QStringList& given = {});
     // Records of the last FillBatch that got no number because the pool ran out.
-    int WithoutNumber() const { return m_withoutNumber; }
+    int withoutNumber() const { return m_withoutNumber; }
     // The message for them ("自动获取编码失败…" with the count), empty when there are none.
-    QString WithoutNumberMessage() const;
+    QString withoutNumberMessage() const;
 
     // Every record of the set as the template prints it, each with its own number.
-    ReportPage Compose() const;
+    ReportPage compose() const;
     // What the fixed-text items that copy a field or show the number say for the current
     // record, by item: a window shows them so.
-    QList<std::pair<int, QString>> LabelTexts() const;
+    QList<std::pair<int, QString>> labelTexts() const;
     // The field the template's number goes into; empty: the template takes none.
-    QString NumberField() const;
+    QString numberField() const;
     // The tick boxes of the waybill shown go into every waybill of a batch: one set of boxes
     // is on screen, and every waybill printed carries what it shows.
-    void SpreadTicks();
+    void spreadTicks();
     // The number each record drew ("" where the pool had none), in record order.
-    const QStringList& Numbers() const { return m_numbers; }
+    const QStringList& numbers() const { return m_numbers; }
     // The marketplace order each record of a batch prints for ("" where none), in record
     // order; kept with the history rows when printed. A new waybill or batch has none.
-    void SetOrderNumbers(const QStringList& orders) { m_orders = orders; }
-    const QStringList& OrderNumbers() const { return m_orders; }
+    void setOrderNumbers(const QStringList& orders) { m_orders = orders; }
+    const QStringList& orderNumbers() const { return m_orders; }
     // Orders among these records printed before (none new to the printer reprinted as is).
-    QString OrdersAgainQuestion() const;
+    QString ordersAgainQuestion() const;
     // Numbers still held go back to the pool and are shown no more.
-    void ReturnNumbers();
+    void returnNumbers();
 
     // The default sender (if any) into the sender fields.
-    void FillDefaultSender();
+    void fillDefaultSender();
     // A picked contact's first record into the sender ("S_") or receiver ("R_") fields.
-    void FillContact(MemDataSet& contact, const QString& prefix);
+    void fillContact(MemDataSet& contact, const QString& prefix);
 
     // How the records of a print are recorded.
     struct PrintChoice {
@@ -100,32 +100,32 @@ public:
     // printed before with the same number and unchanged (a reprint), the print count of
     // its history rows goes up. They count as printed from then on. Throws AppError
     // (LostConnection when the shared server went away) with nothing of it written.
-    void RecordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime);
+    void recordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime);
     // Told, inside RecordPrinted's transaction, which records got which new history rows:
     // what it writes beside them commits or fails with them.
     using HistoryWritten = std::function<void(const QList<int>& rows, const QList<qint64>& billIds)>;
-    void SetHistoryWritten(HistoryWritten hook) { m_historyWritten = std::move(hook); }
+    void setHistoryWritten(HistoryWritten hook) { m_historyWritten = std::move(hook); }
     // The same records as the kept-aside record of a print: the numbers of new records, and
     // their history rows when written.
-    QStringList NewNumbers(int first, int count) const;
-    QList<QVariantMap> NewHistoryRows(int first, int count, const QString& printTime) const;
+    QStringList newNumbers(int first, int count) const;
+    QList<QVariantMap> newHistoryRows(int first, int count, const QString& printTime) const;
     // The records counted as printed although the database did not take their record yet
     // (kept aside): their numbers are no longer held by this waybill.
-    void MarkKeptAside(int first, int count);
+    void markKeptAside(int first, int count);
 
     // Whether the record went to a printer, and whether it would be printed again as it was
     // (same number, content unchanged since): a reprint, only on a template with a number.
-    bool WasPrinted(int row) const;
-    bool PrintedAsIs(int row) const;
-    bool IsReprint(int row) const;
+    bool wasPrinted(int row) const;
+    bool printedAsIs(int row) const;
+    bool isReprint(int row) const;
     // Printed records that were changed since become new waybills: each gets a new number
     // (as F2 draws one) and prints as a new waybill.
-    void RenewChanged();
+    void renewChanged();
     // Printed records from the first; all of them.
-    int PrintedCount() const;
+    int printedCount() const;
     // The printed records from the first leave the set (a batch stopped part-way); the rest
     // keep their numbers, to be printed again.
-    void DropPrinted();
+    void dropPrinted();
 
     // The record dataset: the columns of Bills, one record, or one per waybill of a batch.
     MemDataSet& record() { return m_record; }
@@ -140,28 +140,28 @@ public:
 
 Q_SIGNALS:
     // LabelTexts changed.
-    void LabelsChanged();
+    void labelsChanged();
 
 private:
-    void StartNew();
-    void BindCopyFields();
-    void CopyFieldChange(const QString& field);
+    void startNew();
+    void bindCopyFields();
+    void copyFieldChange(const QString& field);
     // As StartDoc for a batch record, with the number drawn for it (empty: the pool ran
     // out); the numbers of earlier records stay held.
-    void StartBatchDoc(const QString& code);
+    void startBatchDoc(const QString& code);
     // The drawn number becomes the current record's.
-    void Assign(const QString& code);
+    void assign(const QString& code);
     // A number the record came with: shown and printed, but not the waybill's to give back.
-    void AssignGiven(const QString& code);
+    void assignGiven(const QString& code);
     // What the history row of a record holds in that column (the print's time, template).
-    QVariant HistoryValue(int row, int field, const QString& printTime) const;
+    QVariant historyValue(int row, int field, const QString& printTime) const;
     // The history rows of those records; answers their IDs in order.
-    QList<qint64> WriteHistory(const QList<int>& rows, const QString& printTime);
+    QList<qint64> writeHistory(const QList<int>& rows, const QString& printTime);
     // What a record says, its number and times aside: a printed record is changed when this is.
-    QByteArray Content(int row) const;
-    QString NumberOf(int row) const { return m_numbers.value(row); }
+    QByteArray content(int row) const;
+    QString numberOf(int row) const { return m_numbers.value(row); }
     // The fixed-text items that copy a field or show the number have new texts to show.
-    void ShowLabels();
+    void showLabels();
 
     MemDataSet m_record;
     HeldNumbers m_held;

@@ -11,24 +11,24 @@ namespace {
 
 enum class Check { Name, Phone, Address };
 
-bool AllEmpty(const MemDataSet& ds, const QString& prefix, const QStringList& suffixes) {
+bool allEmpty(const MemDataSet& ds, const QString& prefix, const QStringList& suffixes) {
     for (const QString& s : suffixes)
-        if (!TrimBlanks(ds.Text(prefix + s)).isEmpty())
+        if (!trimBlanks(ds.text(prefix + s)).isEmpty())
             return false;
     return true;
 }
 
-QString Run(const MemDataSet& ds, const QString& side, Check check) {
+QString run(const MemDataSet& ds, const QString& side, Check check) {
     const QString prefix = side + QLatin1Char('_');
     const QString who = side == QLatin1String("S") ? QStringLiteral("寄件人") : QStringLiteral("收件人");
     switch (check) {
     case Check::Name:
-        return AllEmpty(ds, prefix, {"Man", "Comp"}) ? who + QStringLiteral("不能为空, 放弃保存") : QString();
+        return allEmpty(ds, prefix, {"Man", "Comp"}) ? who + QStringLiteral("不能为空, 放弃保存") : QString();
     case Check::Phone:
-        return AllEmpty(ds, prefix, {"Tel", "Mobile"}) ? who + QStringLiteral("电话不能为空, 放弃保存")
+        return allEmpty(ds, prefix, {"Tel", "Mobile"}) ? who + QStringLiteral("电话不能为空, 放弃保存")
                                                        : QString();
     case Check::Address:
-        return AllEmpty(ds, prefix, {"A", "S", "X", "Z", "City"})
+        return allEmpty(ds, prefix, {"A", "S", "X", "Z", "City"})
                    ? who + QStringLiteral("地址相关信息不能为空, 放弃保存")
                    : QString();
     }
@@ -37,17 +37,17 @@ QString Run(const MemDataSet& ds, const QString& side, Check check) {
 
 } // namespace
 
-QString CheckContact(const MemDataSet& waybill, const QString& side) {
+QString checkContact(const MemDataSet& waybill, const QString& side) {
     for (Check c : {Check::Name, Check::Phone, Check::Address})
-        if (QString warning = Run(waybill, side, c); !warning.isEmpty())
+        if (QString warning = run(waybill, side, c); !warning.isEmpty())
             return warning;
     return {};
 }
 
-QString CheckHistory(const MemDataSet& waybill) {
+QString checkHistory(const MemDataSet& waybill) {
     for (Check c : {Check::Name, Check::Phone, Check::Address})
         for (const char* side : {"S", "R"})
-            if (QString warning = Run(waybill, QLatin1String(side), c); !warning.isEmpty())
+            if (QString warning = run(waybill, QLatin1String(side), c); !warning.isEmpty())
                 return warning;
     return {};
 }

@@ -10,8 +10,8 @@ class MemDataSet;
 // trimmed of blanks and control characters first.
 namespace WaybillChecks {
 // side "S" or "R": name or company, telephone or mobile, some part of the address.
-QString CheckContact(const MemDataSet& waybill, const QString& side);
+QString checkContact(const MemDataSet& waybill, const QString& side);
 // Sender name, receiver name, sender telephone, receiver telephone, sender address,
 // receiver address, in that order.
-QString CheckHistory(const MemDataSet& waybill);
+QString checkHistory(const MemDataSet& waybill);
 } // namespace WaybillChecks

@@ -11,54 +11,54 @@ WaybillPrint::WaybillPrint(Waybill& doc, bool saveBill) : m_doc(doc) {
     m_choice.history = saveBill;
 }
 
-QString WaybillPrint::Refusal() const {
+QString WaybillPrint::refusal() const {
     if (!m_choice.history)
         return {};
     bool fresh = false;
-    for (int row = 0; row < m_doc.record().RecordCount() && !fresh; ++row)
-        fresh = !m_doc.IsReprint(row);
-    return fresh ? WaybillChecks::CheckHistory(m_doc.record()) : QString();
+    for (int row = 0; row < m_doc.record().recordCount() && !fresh; ++row)
+        fresh = !m_doc.isReprint(row);
+    return fresh ? WaybillChecks::checkHistory(m_doc.record()) : QString();
 }
 
-bool WaybillPrint::HasReprints() const {
-    for (int row = 0; row < m_doc.record().RecordCount(); ++row)
-        if (m_doc.IsReprint(row))
+bool WaybillPrint::hasReprints() const {
+    for (int row = 0; row < m_doc.record().recordCount(); ++row)
+        if (m_doc.isReprint(row))
             return true;
     return false;
 }
 
-void WaybillPrint::PrintWithoutHistory() {
-    m_choice.reason = Refusal();
+void WaybillPrint::printWithoutHistory() {
+    m_choice.reason = refusal();
     m_choice.history = false;
 }
 
-bool WaybillPrint::Prepare() {
-    m_doc.record().Post();
-    if (HasReprints() && !AskYesNo(QStringLiteral("该单号已打印过，是否按原单号重新打印？"), Answer::No))
+bool WaybillPrint::prepare() {
+    m_doc.record().post();
+    if (hasReprints() && !askYesNo(QStringLiteral("该单号已打印过，是否按原单号重新打印？"), Answer::No))
         return false;
-    if (const QString again = m_doc.OrdersAgainQuestion(); !again.isEmpty() && !AskYesNo(again, Answer::No))
+    if (const QString again = m_doc.ordersAgainQuestion(); !again.isEmpty() && !askYesNo(again, Answer::No))
         return false;
-    if (const QString refusal = Refusal(); !refusal.isEmpty()) {
-        if (!AskYesNo(QStringLiteral("%1\n\n这张快递单不能记入打印历史。是否仍然打印？\n"
+    if (const QString reason = refusal(); !reason.isEmpty()) {
+        if (!askYesNo(QStringLiteral("%1\n\n这张快递单不能记入打印历史。是否仍然打印？\n"
                                      "选“是”：照样打印，不记打印历史，单号记为已使用（注明原因）；选“否”：不"
                                      "打印，补全后再打印。")
-                          .arg(refusal),
+                          .arg(reason),
                       Answer::No))
             return false;
-        PrintWithoutHistory();
+        printWithoutHistory();
     }
     return true;
 }
 
-bool WaybillPrint::Starting(int first, int count) {
-    m_printTime = Database::DateTimeText(Seam::Current().Now());
-    const QStringList codes = m_doc.NewNumbers(first, count);
+bool WaybillPrint::starting(int first, int count) {
+    m_printTime = Database::dateTimeText(Seam::current().now());
+    const QStringList codes = m_doc.newNumbers(first, count);
     const QList<QVariantMap> bills =
-        m_choice.history ? m_doc.NewHistoryRows(first, count, m_printTime) : QList<QVariantMap>();
+        m_choice.history ? m_doc.newHistoryRows(first, count, m_printTime) : QList<QVariantMap>();
     if (codes.isEmpty() && bills.isEmpty())
         return true;
     try {
-        m_job = UnrecordedPrints::Job::Begin(codes, bills);
+        m_job = UnrecordedPrints::Job::begin(codes, bills);
     } catch (const AppError& e) {
         m_outcome = e.text();
         return false;
@@ -67,18 +67,18 @@ bool WaybillPrint::Starting(int first, int count) {
     return true;
 }
 
-void WaybillPrint::Handing(int first, int count) {
+void WaybillPrint::handing(int first, int count) {
     if (count == m_begun)
-        m_job.Handing();
+        m_job.handing();
     else if (count > 0)
-        m_job.Handing(m_doc.NewNumbers(first, count), m_choice.history
-                                                          ? m_doc.NewHistoryRows(first, count, m_printTime)
+        m_job.handing(m_doc.newNumbers(first, count), m_choice.history
+                                                          ? m_doc.newHistoryRows(first, count, m_printTime)
                                                           : QList<QVariantMap>());
 }
 
-bool WaybillPrint::Handed(int first, int count) {
+bool WaybillPrint::handed(int first, int count) {
     if (count == 0) {
-        m_job.Drop();
+        m_job.drop();
         return true;
     }
     m_sent += count;
@@ -88,7 +88,7 @@ bool WaybillPrint::Handed(int first, int count) {
         if (!m_keptRecorded) {
             m_keptRecorded = true;
             try {
-                UnrecordedPrints::RecordKept(Database::Instance()->Connection());
+                UnrecordedPrints::recordKept(Database::instance()->connection());
             } catch (const LostConnection&) {
                 throw;
             } catch (const AppError& e) {
@@ -96,13 +96,13 @@ bool WaybillPrint::Handed(int first, int count) {
                     QStringLiteral("本机保存的、之前没能记入打印历史的快递单仍无法记入：%1").arg(e.text());
             }
         }
-        m_doc.RecordPrinted(first, count, m_choice, m_printTime);
-        m_job.Recorded();
+        m_doc.recordPrinted(first, count, m_choice, m_printTime);
+        m_job.recorded();
         return true;
     } catch (const AppError& e) {
         // The pages are out: their numbers must never go back to the pool.
-        m_job.KeepAside();
-        m_doc.MarkKeptAside(first, count);
+        m_job.keepAside();
+        m_doc.markKeptAside(first, count);
         const QString kept =
             QStringLiteral("已打印的 %1 张快递单已保存在本机，%2会自动记入打印历史；它们的单号不会再被使用。")
                 .arg(count)

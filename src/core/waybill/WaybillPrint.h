@@ -16,25 +16,25 @@ public:
 
     // Why the records may not be printed as they are: the history check of the current
     // record, when the history is on and it holds new waybills. Empty when they may.
-    QString Refusal() const;
+    QString refusal() const;
     // Whether waybills printed before with their number would print again.
-    bool HasReprints() const;
+    bool hasReprints() const;
     // Asks about both (each defaults to 否); false: nothing is to be sent. A second call
     // (a second print from the same preview) asks again.
-    bool Prepare() override;
+    bool prepare() override;
     // Print anyway without history, for the refusal's reason (the command line's
     // --no-history answers it so).
-    void PrintWithoutHistory();
+    void printWithoutHistory();
 
-    bool Starting(int first, int count) override;
-    void Handing(int first, int count) override;
+    bool starting(int first, int count) override;
+    void handing(int first, int count) override;
     // count 0: nothing of the job went out (also when its output could not be made).
-    bool Handed(int first, int count) override;
+    bool handed(int first, int count) override;
     // What to tell once the print is over: jobs kept aside, or why it stopped. Empty: nothing.
-    QString Outcome() const override { return m_outcome; }
+    QString outcome() const override { return m_outcome; }
 
     // Records handed to a printer by this print.
-    int Sent() const { return m_sent; }
+    int sent() const { return m_sent; }
 
 private:
     Waybill& m_doc;

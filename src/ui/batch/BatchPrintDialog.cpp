@@ -33,7 +33,7 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     auto button = [this](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
-        Guarded::Connect(b, &QPushButton::clicked, this, run);
+        Guarded::connect(b, &QPushButton::clicked, this, run);
         return b;
     };
     auto* senderBox = new QGroupBox(QStringLiteral("寄件人"), this);
@@ -53,7 +53,7 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
         auto* edit = new QLineEdit(senderBox);
         edit->setReadOnly(true);
         edit->setObjectName(QStringLiteral("edtS") + QLatin1String(b.field));
-        DbControls::BindLineEdit(edit, &m_senders, QLatin1String(b.field));
+        DbControls::bindLineEdit(edit, &m_senders, QLatin1String(b.field));
         senderGrid->addWidget(new QLabel(QString::fromUtf8(b.caption), senderBox), b.row, b.col);
         senderGrid->addWidget(edit, b.row, b.col + 1, 1, b.span);
     }
@@ -69,7 +69,7 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     buttons->addWidget(button(QStringLiteral("清空收件人"), [this] { clearReceivers(); }));
     buttons->addWidget(button(QStringLiteral("导入订单"), [this] { importOrders(); }));
     buttons->addWidget(button(QStringLiteral("Excel导入收件人"), [this] { importOrders(); }));
-    buttons->addWidget(button(QStringLiteral("获取Excel导入格式"), [] { SaveLinkExcel(); }));
+    buttons->addWidget(button(QStringLiteral("获取Excel导入格式"), [] { saveLinkExcel(); }));
     buttons->addStretch();
     receiverLayout->addLayout(buttons);
     m_grid = new QTableView(receiverBox);
@@ -86,26 +86,26 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     auto* exit = button(QStringLiteral("退出"), [this] { reject(); });
     bottom->addWidget(exit);
     layout->addLayout(bottom);
-    connect(&m_receivers, &MemDataSet::RowsChanged, this, &BatchPrintDialog::updateStatus);
+    connect(&m_receivers, &MemDataSet::rowsChanged, this, &BatchPrintDialog::updateStatus);
     // The count of waybills with a cut value follows the list, once it rests a moment.
     m_scanDelay.setSingleShot(true);
     m_scanDelay.setInterval(300);
-    connect(&m_scanDelay, &QTimer::timeout, this, [this] { Guarded::Run([this] { startCutScan(); }); });
+    connect(&m_scanDelay, &QTimer::timeout, this, [this] { Guarded::run([this] { startCutScan(); }); });
     for (MemDataSet* list : {&m_senders, &m_receivers}) {
-        connect(list, &MemDataSet::RowsChanged, &m_scanDelay, qOverload<>(&QTimer::start));
-        connect(list, &MemDataSet::FieldChanged, &m_scanDelay, qOverload<>(&QTimer::start));
+        connect(list, &MemDataSet::rowsChanged, &m_scanDelay, qOverload<>(&QTimer::start));
+        connect(list, &MemDataSet::fieldChanged, &m_scanDelay, qOverload<>(&QTimer::start));
     }
-    connect(&m_receivers, &MemDataSet::CurrentChanged, this, &BatchPrintDialog::updateStatus);
+    connect(&m_receivers, &MemDataSet::currentChanged, this, &BatchPrintDialog::updateStatus);
 }
 
-void BatchPrintDialog::PrepareBatch() {
-    BatchData::PrepareBatch(m_records, m_senders, m_receivers);
+void BatchPrintDialog::prepareBatch() {
+    BatchData::prepareBatch(m_records, m_senders, m_receivers);
     m_grid->setModel(new MemDataSetModel(&m_receivers, this));
     showColumns();
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
-                if (i.isValid() && i.row() != m_receivers.CurrentRow())
-                    m_receivers.SetCurrentRow(i.row());
+                if (i.isValid() && i.row() != m_receivers.currentRow())
+                    m_receivers.setCurrentRow(i.row());
             });
     updateStatus();
 }
@@ -113,71 +113,71 @@ void BatchPrintDialog::PrepareBatch() {
 void BatchPrintDialog::showColumns() {
     QStringList fields;
     QStringList titles;
-    for (const auto& [field, title] : BatchData::GridColumns(m_receivers)) {
+    for (const auto& [field, title] : BatchData::gridColumns(m_receivers)) {
         fields << field;
         titles << title;
     }
-    static_cast<MemDataSetModel*>(m_grid->model())->SetColumns(fields, titles);
+    static_cast<MemDataSetModel*>(m_grid->model())->setColumns(fields, titles);
 }
 
 void BatchPrintDialog::pickSender() {
     MemDataSet picked;
-    if (!m_pickers || !m_pickers->pickSendMan(picked) || picked.RecordCount() == 0)
+    if (!m_pickers || !m_pickers->pickSendMan(picked) || picked.recordCount() == 0)
         return;
-    picked.First();
-    m_senders.EmptyDataSet();
-    BatchData::AppendContact(picked, m_senders);
+    picked.first();
+    m_senders.emptyDataSet();
+    BatchData::appendContact(picked, m_senders);
 }
 
 void BatchPrintDialog::pickReceivers() {
     MemDataSet picked;
     if (!m_pickers || !m_pickers->pickRcvMans(picked))
         return;
-    for (picked.First(); !picked.Eof(); picked.Next())
-        BatchData::AppendContact(picked, m_receivers);
+    for (picked.first(); !picked.eof(); picked.next())
+        BatchData::appendContact(picked, m_receivers);
     m_added = true;
 }
 
 void BatchPrintDialog::pasteAddresses() {
     MemDataSet parsed;
-    if (!m_taobao || !m_taobao(parsed) || parsed.RecordCount() == 0)
+    if (!m_taobao || !m_taobao(parsed) || parsed.recordCount() == 0)
         return;
-    BatchData::AppendContact(parsed, m_receivers);
+    BatchData::appendContact(parsed, m_receivers);
     m_added = true;
 }
 
 void BatchPrintDialog::removeReceiver() {
-    if (m_receivers.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要删除当前收件人吗?"), Answer::No))
-        m_receivers.Delete();
+    if (m_receivers.recordCount() > 0 && askYesNo(QStringLiteral("确定要删除当前收件人吗?"), Answer::No))
+        m_receivers.deleteCurrent();
 }
 
 void BatchPrintDialog::clearReceivers() {
-    if (m_receivers.RecordCount() > 0 && AskYesNo(QStringLiteral("确定要清空全部收件人吗?"), Answer::No))
-        m_receivers.EmptyDataSet();
+    if (m_receivers.recordCount() > 0 && askYesNo(QStringLiteral("确定要清空全部收件人吗?"), Answer::No))
+        m_receivers.emptyDataSet();
 }
 
 void BatchPrintDialog::importOrders(const QString& path) {
-    const QString file = path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"),
-                                                                       SpreadsheetReader::OpenFilter())
+    const QString file = path.isEmpty() ? Seam::current().openFileName(QStringLiteral("选择Excel文件"),
+                                                                       SpreadsheetReader::openFilter())
                                         : path;
     if (file.isEmpty())
         return;
-    const SheetData sheet = SpreadsheetReader::Read(file);
+    const SheetData sheet = SpreadsheetReader::read(file);
     if (!sheet.notes.isEmpty())
-        ShowWarning(sheet.notes.join(QLatin1Char('\n')));
+        showWarning(sheet.notes.join(QLatin1Char('\n')));
     OrderImportDialog mapping(sheet, file, this);
     if (mapping.exec() != QDialog::Accepted)
         return;
-    const OrderRecords::Table orders = OrderRecords::Build(sheet, mapping.Keys());
+    const OrderRecords::Table orders = OrderRecords::build(sheet, mapping.keys());
     // The imported orders are the batch; receivers the user added go only when asked to.
-    if (!m_added || m_receivers.RecordCount() == 0 ||
-        AskYesNo(
+    if (!m_added || m_receivers.recordCount() == 0 ||
+        askYesNo(
             QStringLiteral("列表中已有 %1 个收件人。导入的订单是否替换它们？\n（选“否”：订单加在它们后面）")
-                .arg(m_receivers.RecordCount()),
+                .arg(m_receivers.recordCount()),
             Answer::No))
-        m_receivers.EmptyDataSet();
+        m_receivers.emptyDataSet();
     m_added = true;
-    const int dropped = BatchData::AppendRecords(orders, m_receivers);
+    const int dropped = BatchData::appendRecords(orders, m_receivers);
     showColumns();
     // Said only when the list differs from the rows of the sheet.
     QStringList notes;
@@ -190,26 +190,26 @@ void BatchPrintDialog::importOrders(const QString& path) {
     if (dropped > 0)
         notes << QStringLiteral("%1 单没有收件人姓名和公司，未加入列表。").arg(dropped);
     if (!notes.isEmpty())
-        ShowInfo(notes.join(QLatin1Char('\n')));
+        showInfo(notes.join(QLatin1Char('\n')));
 }
 
 void BatchPrintDialog::pasteOrders() {
     PasteOrdersDialog paste(this);
     if (paste.exec() != QDialog::Accepted)
         return;
-    for (const PastedAddress& a : paste.Orders()) {
-        m_receivers.Append();
-        for (const auto& [field, value] : a.Fields())
-            m_receivers.SetValue(field, value);
-        m_receivers.Post();
+    for (const PastedAddress& a : paste.orders()) {
+        m_receivers.append();
+        for (const auto& [field, value] : a.fields())
+            m_receivers.setValue(field, value);
+        m_receivers.post();
     }
-    m_added = !paste.Orders().isEmpty() || m_added;
+    m_added = !paste.orders().isEmpty() || m_added;
 }
 
 void BatchPrintDialog::printBatch() {
-    const QString message = BatchData::Confirm(m_records, m_senders, m_receivers);
+    const QString message = BatchData::confirm(m_records, m_senders, m_receivers);
     if (!message.isEmpty()) {
-        ShowInfo(message);
+        showInfo(message);
         return;
     }
     m_batchOk = true;
@@ -218,8 +218,8 @@ void BatchPrintDialog::printBatch() {
 
 QString BatchPrintDialog::statusText() const {
     QString text = QStringLiteral("第%1条 共%2条")
-                       .arg(m_receivers.RecordCount() ? m_receivers.CurrentRow() + 1 : 0)
-                       .arg(m_receivers.RecordCount());
+                       .arg(m_receivers.recordCount() ? m_receivers.currentRow() + 1 : 0)
+                       .arg(m_receivers.recordCount());
     if (m_cutWaybills > 0)
         text += QStringLiteral("，其中 %1 张快递单有内容放不下（预览时红框标出）").arg(m_cutWaybills);
     return text;
@@ -251,10 +251,10 @@ void BatchPrintDialog::startCutScan() {
     auto scan = std::make_unique<CutScan>();
     MemDataSet senders;
     MemDataSet receivers;
-    senders.Assign(m_senders);
-    receivers.Assign(m_receivers);
-    scan->records.Assign(m_records);
-    if (!BatchData::Confirm(scan->records, senders, receivers).isEmpty()) {
+    senders.assign(m_senders);
+    receivers.assign(m_receivers);
+    scan->records.assign(m_records);
+    if (!BatchData::confirm(scan->records, senders, receivers).isEmpty()) {
         updateStatus();
         return;
     }
@@ -267,13 +267,13 @@ void BatchPrintDialog::startCutScan() {
 void BatchPrintDialog::continueCutScan(int generation) {
     if (!m_scan || generation != m_scanGeneration)
         return;
-    const int count = m_scan->records.RecordCount();
+    const int count = m_scan->records.recordCount();
     for (const int end = std::min(count, m_scan->next + 50); m_scan->next < end; ++m_scan->next)
-        if (!m_scan->measurer->Cuts(m_scan->next).isEmpty())
+        if (!m_scan->measurer->cuts(m_scan->next).isEmpty())
             ++m_scan->cut;
     if (m_scan->next < count) {
         QTimer::singleShot(0, this,
-                           [this, generation] { Guarded::Run([&] { continueCutScan(generation); }); });
+                           [this, generation] { Guarded::run([&] { continueCutScan(generation); }); });
         return;
     }
     m_cutWaybills = m_scan->cut;

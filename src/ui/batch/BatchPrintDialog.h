@@ -21,7 +21,7 @@ public:
     BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QWidget* parent = nullptr);
     ~BatchPrintDialog() override;
 
-    void PrepareBatch();
+    void prepareBatch();
     void pickSender();     // 选取寄件人
     void pickReceivers();  // 选取收件人
     void pasteAddresses(); // 淘宝地址

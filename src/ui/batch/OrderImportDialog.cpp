@@ -21,26 +21,26 @@ OrderImportDialog::OrderImportDialog(const SheetData& sheet, const QString& file
             .arg(QFileInfo(fileName).fileName())
             .arg(sheet.rows.size()),
         this));
-    m_map = new ColumnMapView(ColumnMapping::Targets(), this);
-    m_map->SetColumns(sheet.headers, sheet.rows.mid(0, 50), ColumnMapping::Propose(sheet.headers));
+    m_map = new ColumnMapView(ColumnMapping::targets(), this);
+    m_map->setColumns(sheet.headers, sheet.rows.mid(0, 50), ColumnMapping::propose(sheet.headers));
     layout->addWidget(m_map, 1);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole)
         ->setObjectName(QStringLiteral("btnImport"));
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &OrderImportDialog::Confirm);
+    connect(buttons, &QDialogButtonBox::accepted, this, &OrderImportDialog::confirm);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QStringList OrderImportDialog::Keys() const {
-    return m_map->Keys();
+QStringList OrderImportDialog::keys() const {
+    return m_map->keys();
 }
 
-void OrderImportDialog::Confirm() {
-    if (Guarded::Run([this] {
-            ColumnMapping::RequireReceiver(Keys());
-            ColumnMapping::Remember(m_map->Titles(), Keys());
+void OrderImportDialog::confirm() {
+    if (Guarded::run([this] {
+            ColumnMapping::requireReceiver(keys());
+            ColumnMapping::remember(m_map->titles(), keys());
         }))
         accept();
 }

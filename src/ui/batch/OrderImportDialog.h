@@ -15,11 +15,11 @@ public:
     OrderImportDialog(const SheetData& sheet, const QString& fileName, QWidget* parent = nullptr);
 
     // The mapping, once the user confirmed it with "导入".
-    QStringList Keys() const;
-    ColumnMapView* Map() const { return m_map; }
+    QStringList keys() const;
+    ColumnMapView* map() const { return m_map; }
 
 private:
-    void Confirm();
+    void confirm();
 
     ColumnMapView* m_map = nullptr;
 };

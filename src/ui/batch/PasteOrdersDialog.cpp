@@ -41,16 +41,16 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_pastedText, &QPlainTextEdit::textChanged, this, &PasteOrdersDialog::Reparse);
-    Reparse();
+    connect(m_pastedText, &QPlainTextEdit::textChanged, this, &PasteOrdersDialog::reparse);
+    reparse();
     m_pastedText->setFocus();
 }
 
-void PasteOrdersDialog::Reparse() {
+void PasteOrdersDialog::reparse() {
     m_orders.clear();
     int unread = 0;
-    for (const QString& text : SplitOrders(m_pastedText->toPlainText())) {
-        const PastedAddress a = PastedAddress::Parse(text);
+    for (const QString& text : splitOrders(m_pastedText->toPlainText())) {
+        const PastedAddress a = PastedAddress::parse(text);
         if (a.parsed)
             m_orders << a;
         else
@@ -61,7 +61,7 @@ void PasteOrdersDialog::Reparse() {
         const PastedAddress& a = m_orders[r];
         const QStringList cells{a.man,      a.mobile,   a.tel,
                                 a.province, a.city,     a.town,
-                                a.address,  a.postCode, a.Missing().join(QStringLiteral("、"))};
+                                a.address,  a.postCode, a.missing().join(QStringLiteral("、"))};
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
         if (!cells.last().isEmpty())
@@ -73,6 +73,6 @@ void PasteOrdersDialog::Reparse() {
     m_status->setText(status + QStringLiteral("。添加后可在收件人列表中修改。"));
 }
 
-QList<PastedAddress> PasteOrdersDialog::Orders() const {
+QList<PastedAddress> PasteOrdersDialog::orders() const {
     return m_orders;
 }

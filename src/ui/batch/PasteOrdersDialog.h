@@ -16,14 +16,14 @@ public:
     explicit PasteOrdersDialog(QWidget* parent = nullptr);
 
     // The orders read, those without receiver data left out.
-    QList<PastedAddress> Orders() const;
+    QList<PastedAddress> orders() const;
     QPlainTextEdit* pastedText() const { return m_pastedText; }
     QTableWidget* grid() const { return m_grid; }
 
 private:
     QPlainTextEdit* m_pastedText = nullptr;
     QTableWidget* m_grid = nullptr;
-    void Reparse();
+    void reparse();
 
     QList<PastedAddress> m_orders;
     QLabel* m_status = nullptr;

@@ -7,7 +7,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         qWarning("命令出错，没有完成：%s", e.what());
-        Guarded::Report(e);
+        Guarded::report(e);
     }
     return false;
 }

@@ -11,58 +11,58 @@ namespace DbControls {
 namespace {
 // Reloads the control whenever the field, the current record or the rows change. The
 // field is looked up when it changes, not when bound: a dataset may get its columns later.
-template <typename Load> void Follow(QObject* control, MemDataSet* ds, const QString& field, Load load) {
-    QObject::connect(ds, &MemDataSet::FieldChanged, control, [ds, field, load](int, int f) {
-        if (f == ds->FieldIndex(field))
+template <typename Load> void follow(QObject* control, MemDataSet* ds, const QString& field, Load load) {
+    QObject::connect(ds, &MemDataSet::fieldChanged, control, [ds, field, load](int, int f) {
+        if (f == ds->fieldIndex(field))
             load();
     });
-    QObject::connect(ds, &MemDataSet::CurrentChanged, control, load);
-    QObject::connect(ds, &MemDataSet::RowsChanged, control, load);
+    QObject::connect(ds, &MemDataSet::currentChanged, control, load);
+    QObject::connect(ds, &MemDataSet::rowsChanged, control, load);
     load();
 }
 } // namespace
 
-void BindLineEdit(QLineEdit* edit, MemDataSet* ds, const QString& field) {
-    Follow(edit, ds, field, [edit, ds, field] {
-        const QString text = ds->RecordCount() > 0 && ds->HasField(field) ? ds->Text(field) : QString();
+void bindLineEdit(QLineEdit* edit, MemDataSet* ds, const QString& field) {
+    follow(edit, ds, field, [edit, ds, field] {
+        const QString text = ds->recordCount() > 0 && ds->hasField(field) ? ds->text(field) : QString();
         if (edit->text() != text)
             edit->setText(text);
     });
     QObject::connect(edit, &QLineEdit::textEdited, edit, [ds, field](const QString& text) {
-        Guarded::Run([&] {
-            ds->Edit();
-            ds->SetValue(field, text);
+        Guarded::run([&] {
+            ds->edit();
+            ds->setValue(field, text);
         });
     });
 }
 
-void BindCheckBox(QCheckBox* box, MemDataSet* ds, const QString& field) {
-    Follow(box, ds, field, [box, ds, field] {
-        const bool on = ds->RecordCount() > 0 && ds->HasField(field) && ds->Value(field).toInt() != 0;
+void bindCheckBox(QCheckBox* box, MemDataSet* ds, const QString& field) {
+    follow(box, ds, field, [box, ds, field] {
+        const bool on = ds->recordCount() > 0 && ds->hasField(field) && ds->value(field).toInt() != 0;
         if (box->isChecked() != on)
             box->setChecked(on);
     });
     QObject::connect(box, &QCheckBox::clicked, box, [ds, field](bool checked) {
-        Guarded::Run([&] {
-            ds->Edit();
-            ds->SetValue(field, checked ? 1 : 0);
+        Guarded::run([&] {
+            ds->edit();
+            ds->setValue(field, checked ? 1 : 0);
         });
     });
 }
 
-void BindTick(QCheckBox* box, MemDataSet* ds, const QString& field) {
+void bindTick(QCheckBox* box, MemDataSet* ds, const QString& field) {
     static const QString tick = QStringLiteral("√");
-    Follow(box, ds, field, [box, ds, field] {
-        const bool on = ds->RecordCount() > 0 && ds->HasField(field) && ds->Text(field) == tick;
+    follow(box, ds, field, [box, ds, field] {
+        const bool on = ds->recordCount() > 0 && ds->hasField(field) && ds->text(field) == tick;
         if (box->isChecked() != on)
             box->setChecked(on);
     });
     QObject::connect(box, &QCheckBox::toggled, box, [ds, field](bool checked) {
-        if (ds->RecordCount() == 0 || !ds->HasField(field) || (ds->Text(field) == tick) == checked)
+        if (ds->recordCount() == 0 || !ds->hasField(field) || (ds->text(field) == tick) == checked)
             return;
-        Guarded::Run([&] {
-            ds->Edit();
-            ds->SetValue(field, checked ? tick : QString());
+        Guarded::run([&] {
+            ds->edit();
+            ds->setValue(field, checked ? tick : QString());
         });
     });
 }

@@ -8,9 +8,9 @@ class QString;
 // Data-aware controls: an edit or a check box showing one field of a dataset's current
 // record; a change by the user puts the dataset into edit state and writes the field.
 namespace DbControls {
-void BindLineEdit(QLineEdit* edit, MemDataSet* dataSet, const QString& field);
+void bindLineEdit(QLineEdit* edit, MemDataSet* dataSet, const QString& field);
 // The field holds 1 (ticked) or 0.
-void BindCheckBox(QCheckBox* box, MemDataSet* dataSet, const QString& field);
+void bindCheckBox(QCheckBox* box, MemDataSet* dataSet, const QString& field);
 // A waybill's tick box: the field holds "√" (ticked) or nothing.
-void BindTick(QCheckBox* box, MemDataSet* dataSet, const QString& field);
+void bindTick(QCheckBox* box, MemDataSet* dataSet, const QString& field);
 } // namespace DbControls

@@ -11,16 +11,16 @@
 namespace Guarded {
 
 // Runs the command; false when an error stopped it (and was said).
-bool Run(const std::function<void()>& command);
+bool run(const std::function<void()>& command);
 // Says why a command stopped: an AppError's text, or that memory or something unforeseen
 // ran out.
-void Report(const std::exception& error);
+void report(const std::exception& error);
 
 // The signal runs the command through Run (the signal's arguments are not passed on).
 template <typename Sender, typename Signal>
-QMetaObject::Connection Connect(const Sender* sender, Signal signal, const QObject* context,
+QMetaObject::Connection connect(const Sender* sender, Signal signal, const QObject* context,
                                 std::function<void()> command) {
-    return QObject::connect(sender, signal, context, [command = std::move(command)] { Run(command); });
+    return QObject::connect(sender, signal, context, [command = std::move(command)] { run(command); });
 }
 
 } // namespace Guarded

@@ -7,7 +7,7 @@
 
 namespace {
 // Globs only: never the file's content.
-QMimeType TypeByName(const QFileInfo& info) {
+QMimeType typeByName(const QFileInfo& info) {
     const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(info.fileName());
     return types.isEmpty() ? QMimeType() : types.first();
 }
@@ -39,7 +39,7 @@ QIcon NameOnlyIcons::icon(const QFileInfo& info) const {
         return icon(Drive);
     if (info.isDir())
         return icon(Folder);
-    const QMimeType mime = TypeByName(info);
+    const QMimeType mime = typeByName(info);
     const QIcon themed = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
     return themed.isNull() ? icon(File) : themed;
 }
@@ -49,7 +49,7 @@ QString NameOnlyIcons::type(const QFileInfo& info) const {
         return QApplication::translate("QAbstractFileIconProvider", "Drive");
     if (info.isDir())
         return QApplication::translate("QAbstractFileIconProvider", "Folder");
-    const QMimeType mime = TypeByName(info);
+    const QMimeType mime = typeByName(info);
     if (mime.isValid())
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
     return info.suffix().isEmpty()

@@ -11,7 +11,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-void WidgetSeam::Message(MsgKind kind, const QString& caption, const QString& text) {
+void WidgetSeam::message(MsgKind kind, const QString& caption, const QString& text) {
     QMessageBox box(kind == MsgKind::Info ? QMessageBox::Information : QMessageBox::Warning, caption, text,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
@@ -19,7 +19,7 @@ void WidgetSeam::Message(MsgKind kind, const QString& caption, const QString& te
     box.exec();
 }
 
-bool WidgetSeam::Ask(const QString& caption, const QString& text, Answer defaultAnswer) {
+bool WidgetSeam::ask(const QString& caption, const QString& text, Answer defaultAnswer) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
@@ -29,7 +29,7 @@ bool WidgetSeam::Ask(const QString& caption, const QString& text, Answer default
     return box.exec() == QMessageBox::Yes;
 }
 
-Seam::Choice WidgetSeam::AskYesNoCancel(const QString& caption, const QString& text) {
+Seam::Choice WidgetSeam::askYesNoCancel(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Question, caption, text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Cancel);
@@ -63,11 +63,11 @@ private:
 };
 } // namespace
 
-QString WidgetSeam::OpenFileName(const QString& caption, const QString& filter) {
-    return OpenFileNameIn(caption, filter, {});
+QString WidgetSeam::openFileName(const QString& caption, const QString& filter) {
+    return openFileNameIn(caption, filter, {});
 }
 
-QString WidgetSeam::SaveFileName(const QString& caption, const QString& filter, const QString& proposedName,
+QString WidgetSeam::saveFileName(const QString& caption, const QString& filter, const QString& proposedName,
                                  const QString& defaultSuffix) {
     FileDialog dialog(caption, qtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -87,18 +87,18 @@ QString WidgetSeam::qtFilter(const QString& pipeFilter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-bool WidgetSeam::OpenDocument(const QString& path) {
+bool WidgetSeam::openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-std::optional<QString> WidgetSeam::Secret(const QString& caption, const QString& text) {
+std::optional<QString> WidgetSeam::secret(const QString& caption, const QString& text) {
     bool ok = false;
     const QString typed = QInputDialog::getText(QApplication::activeWindow(), caption, text,
                                                 QLineEdit::Password, QString(), &ok);
     return ok ? std::optional<QString>(typed) : std::nullopt;
 }
 
-QString WidgetSeam::OpenFileNameIn(const QString& caption, const QString& filter, const QString& folder) {
+QString WidgetSeam::openFileNameIn(const QString& caption, const QString& filter, const QString& folder) {
     FileDialog dialog(caption, qtFilter(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!folder.isEmpty())

@@ -8,7 +8,7 @@
 
 DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent) {
     m_form = new QWidget(this);
-    EntrySurface::ShowAsPaper(m_form);
+    EntrySurface::showAsPaper(m_form);
     m_form->setObjectName(QStringLiteral("pnlPrint"));
     m_formPicture = new QLabel(m_form);
     m_formPicture->setObjectName(QStringLiteral("formPicture"));
@@ -21,8 +21,8 @@ DesignCanvas::~DesignCanvas() {
 }
 
 void DesignCanvas::loadTemplate(int templateId) {
-    m_template = std::make_unique<WaybillTemplate>(templateId, Database::Instance()->Connection());
-    EntrySurface::BuildEntrySurface(*m_template, m_form, this, EntrySurface::Design);
+    m_template = std::make_unique<WaybillTemplate>(templateId, Database::instance()->connection());
+    EntrySurface::buildEntrySurface(*m_template, m_form, this, EntrySurface::Design);
     m_form->move(0, 0);
     m_formPicture->setGeometry(m_form->rect());
     m_formPicture->lower();

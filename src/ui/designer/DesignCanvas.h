@@ -16,7 +16,7 @@ public:
     void loadTemplate(int templateId);
     // The template's picture behind the items, or the paper's edge when it has none.
     void showPicture();
-    WaybillTemplate* Model() const { return m_template.get(); }
+    WaybillTemplate* model() const { return m_template.get(); }
 
     QWidget* formPanel() const { return m_form; }
     QLabel* formPicture() const { return m_formPicture; }

@@ -15,16 +15,16 @@ const char* const DesignTarget = "designTarget";
 
 // Labels and pictures are drawn on their parent, the rest are windows of their own: only
 // those can start a band or be picked with Ctrl.
-bool IsWindowed(const QWidget* w) {
+bool isWindowed(const QWidget* w) {
     return !qobject_cast<const QLabel*>(w);
 }
 } // namespace
 
 DesignController::DesignController(QWidget* form, SelectCallback onSelect)
     : QObject(form), m_form(form), m_onSelect(std::move(onSelect)) {
-    Design(form);
+    design(form);
     for (QWidget* w : form->findChildren<QWidget*>())
-        Design(w);
+        design(w);
 }
 
 DesignController::~DesignController() {
@@ -34,7 +34,7 @@ DesignController::~DesignController() {
     delete m_band;
 }
 
-void DesignController::Design(QWidget* control) {
+void DesignController::design(QWidget* control) {
     if (qobject_cast<GrabHandle*>(control) || qobject_cast<QRubberBand*>(control))
         return;
     control->installEventFilter(this);
@@ -51,14 +51,14 @@ QWidget* DesignController::senderOf(QObject* watched) const {
     return qobject_cast<QWidget*>(watched);
 }
 
-bool DesignController::IsSelected(const QWidget* control) const {
+bool DesignController::isSelected(const QWidget* control) const {
     for (const auto& c : m_selection)
         if (c == control)
             return true;
     return false;
 }
 
-QList<GrabHandle*> DesignController::Handles() const {
+QList<GrabHandle*> DesignController::handles() const {
     QList<GrabHandle*> handles;
     for (const auto& h : m_handles)
         if (h)
@@ -87,22 +87,22 @@ void DesignController::controlDestroyed(QObject* gone) {
 void DesignController::removeFromSelection(int index) {
     QWidget* control = m_selection.value(index);
     m_selection.removeAt(index);
-    for (GrabHandle* h : Handles())
-        if (h->Control() == control || h->Control() == nullptr)
+    for (GrabHandle* h : handles())
+        if (h->control() == control || h->control() == nullptr)
             delete h;
     m_handles.removeAll(nullptr);
 }
 
-void DesignController::ClearSelection() {
+void DesignController::clearSelection() {
     for (int i = int(m_selection.size()) - 1; i >= 0; --i)
         removeFromSelection(i);
 }
 
 void DesignController::updateHandles(bool show) {
-    const int count = SelectionCount();
-    for (GrabHandle* h : Handles()) {
-        h->Place();
-        const bool corner = h->Position() % 2 == 0;
+    const int count = selectionCount();
+    for (GrabHandle* h : handles()) {
+        h->place();
+        const bool corner = h->position() % 2 == 0;
         h->setVisible(show && (count == 1 || (count >= 2 && corner)));
         if (count > 1)
             h->setCursor(Qt::ArrowCursor);
@@ -133,13 +133,13 @@ void DesignController::designMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
     if (sender->property("tag").toInt() == 99 && sender->parentWidget()) {
         if (shift & Qt::ShiftModifier)
             return;
-        ClearSelection();
+        clearSelection();
         m_bandStart = pos;
         m_banding = true;
         m_bandParent = sender->parentWidget();
         return;
     }
-    const bool wasSelected = IsSelected(sender);
+    const bool wasSelected = isSelected(sender);
     if (shift & Qt::ShiftModifier) {
         if (sender == m_form)
             return;
@@ -153,8 +153,8 @@ void DesignController::designMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
         return;
     }
     if ((shift & Qt::ControlModifier) || sender == m_form) {
-        ClearSelection();
-        if (!IsWindowed(sender))
+        clearSelection();
+        if (!isWindowed(sender))
             return;
         const bool hasChildren = !sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() &&
                                  !qobject_cast<QAbstractScrollArea*>(sender) &&
@@ -172,7 +172,7 @@ void DesignController::designMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
         return;
     }
     if (!wasSelected) {
-        ClearSelection();
+        clearSelection();
         addToSelection(sender);
     }
     setDragging(true);
@@ -199,7 +199,7 @@ void DesignController::designMouseMove(QWidget* sender, const QPoint& pos) {
         m_rawLead += delta;
         const QPoint step =
             m_snapToMm ? QPoint(snapMm(m_rawLead.x()), snapMm(m_rawLead.y())) - sender->pos() : delta;
-        for (int i = SelectionCount() - 1; i >= 0; --i) {
+        for (int i = selectionCount() - 1; i >= 0; --i) {
             QWidget* c = m_selection[i];
             if (c && c->parentWidget() == sender->parentWidget())
                 c->move(c->pos() + step);
@@ -239,7 +239,7 @@ void DesignController::endBand(QWidget* sender) {
     const QPoint b = sender == m_form ? m_bandEnd : sender->mapFrom(m_form, m_bandEnd);
     const QRect band(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                      QSize(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
-    ClearSelection();
+    clearSelection();
     for (QWidget* child : sender->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         // The form picture (tag 99) and the handles are not items.
         if (qobject_cast<GrabHandle*>(child) || child->property("tag").toInt() == 99 || !child->isVisible())
@@ -252,7 +252,7 @@ void DesignController::endBand(QWidget* sender) {
 
 void DesignController::designKeyDown(int key, Qt::KeyboardModifiers shift) {
     if (m_selection.isEmpty() || !(shift & (Qt::ShiftModifier | Qt::ControlModifier)) ||
-        key == Qt::Key_Shift || key == Qt::Key_Control || (SelectionCount() == 1 && Selection(0) == m_form))
+        key == Qt::Key_Shift || key == Qt::Key_Control || (selectionCount() == 1 && selection(0) == m_form))
         return;
     if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
         return;
@@ -282,14 +282,14 @@ void DesignController::designKeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 void DesignController::handlePress(GrabHandle*, const QPoint& pos) {
-    if (SelectionCount() > 1)
+    if (selectionCount() > 1)
         return;
     setDragging(true);
     m_lastPos = pos;
 }
 
 void DesignController::handleMove(GrabHandle* handle, const QPoint& p) {
-    QWidget* c = handle->Control();
+    QWidget* c = handle->control();
     if (!m_dragging || !c)
         return;
     const int dx = m_lastPos.x() - p.x();
@@ -301,7 +301,7 @@ void DesignController::handleMove(GrabHandle* handle, const QPoint& p) {
         m_beforeChange();
     }
     QRect r = c->geometry();
-    const int pos = handle->Position();
+    const int pos = handle->position();
     if ((pos == 0 || pos == 6 || pos == 7) && r.width() + dx >= 2) {
         r.setLeft(r.left() - dx);
         m_lastPos.setX(p.x());

@@ -25,18 +25,18 @@ public:
     ~DesignController() override;
 
     // Puts a control (and its inner widgets) into design state; new items too.
-    void Design(QWidget* control);
+    void design(QWidget* control);
 
-    QWidget* Form() const { return m_form; }
-    int SelectionCount() const { return int(m_selection.size()); }
-    QWidget* Selection(int index) const { return m_selection.value(index); }
-    bool IsSelected(const QWidget* control) const;
+    QWidget* form() const { return m_form; }
+    int selectionCount() const { return int(m_selection.size()); }
+    QWidget* selection(int index) const { return m_selection.value(index); }
+    bool isSelected(const QWidget* control) const;
     void addToSelection(QWidget* control);
     void removeFromSelection(int index);
-    void ClearSelection();
+    void clearSelection();
     void updateHandles(bool show);
     void setDragging(bool value);
-    QList<GrabHandle*> Handles() const;
+    QList<GrabHandle*> handles() const;
 
     // Called before a move, a resize or a key step changes bounds (the designer window
     // keeps its undo steps this way).

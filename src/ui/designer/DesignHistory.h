@@ -10,22 +10,22 @@ class DesignHistory {
 public:
     using Snapshot = QList<ItemSettings>;
 
-    void Push(const Snapshot& before) {
+    void push(const Snapshot& before) {
         m_undo.append(before);
         m_redo.clear();
     }
-    bool CanUndo() const { return !m_undo.isEmpty(); }
-    bool CanRedo() const { return !m_redo.isEmpty(); }
+    bool canUndo() const { return !m_undo.isEmpty(); }
+    bool canRedo() const { return !m_redo.isEmpty(); }
     // The state to go back to; `current` becomes redoable.
-    Snapshot Undo(const Snapshot& current) {
+    Snapshot undo(const Snapshot& current) {
         m_redo.append(current);
         return m_undo.takeLast();
     }
-    Snapshot Redo(const Snapshot& current) {
+    Snapshot redo(const Snapshot& current) {
         m_undo.append(current);
         return m_redo.takeLast();
     }
-    void Clear() {
+    void clear() {
         m_undo.clear();
         m_redo.clear();
     }

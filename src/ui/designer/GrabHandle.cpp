@@ -14,7 +14,7 @@ GrabHandle::GrabHandle(DesignController* hook, QWidget* control, int position)
     setCursor(cursors[position]);
 }
 
-void GrabHandle::Place() {
+void GrabHandle::place() {
     if (!m_control)
         return;
     const QRect c = m_control->geometry();
@@ -42,7 +42,7 @@ void GrabHandle::mouseMoveEvent(QMouseEvent* event) {
 }
 
 QPoint GrabHandle::inCanvas(const QMouseEvent* event) const {
-    return mapTo(m_controller->Form(), event->position().toPoint());
+    return mapTo(m_controller->form(), event->position().toPoint());
 }
 
 void GrabHandle::mouseReleaseEvent(QMouseEvent* event) {

@@ -13,10 +13,10 @@ class GrabHandle : public QWidget {
 public:
     GrabHandle(DesignController* hook, QWidget* control, int position);
 
-    QWidget* Control() const { return m_control; }
-    int Position() const { return m_position; }
+    QWidget* control() const { return m_control; }
+    int position() const { return m_position; }
     // Placed by the control's bounds and raised.
-    void Place();
+    void place();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

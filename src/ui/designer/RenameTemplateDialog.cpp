@@ -21,7 +21,7 @@ RenameTemplateDialog::RenameTemplateDialog(const QString& name, QWidget* parent)
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
-    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { acceptName(); });
+    Guarded::connect(buttons, &QDialogButtonBox::accepted, this, [this] { acceptName(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setFixedSize(sizeHint());
 }

@@ -47,7 +47,7 @@
 
 namespace {
 
-QToolButton* ToolButton(QWidget* parent, const QString& text, bool checkable = true) {
+QToolButton* toolButton(QWidget* parent, const QString& text, bool checkable = true) {
     auto* b = new QToolButton(parent);
     b->setText(text);
     b->setCheckable(checkable);
@@ -93,7 +93,7 @@ private:
     mutable bool m_refused = false;
 };
 
-QSpinBox* SpinBox(QWidget* parent, int min, int max) {
+QSpinBox* spinBox(QWidget* parent, int min, int max) {
     auto* box = new QSpinBox(parent);
     box->setRange(min, max);
     box->setKeyboardTracking(true);
@@ -158,7 +158,7 @@ void TemplateDesigner::buildLayout() {
     auto command = [this, toolbar](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
-        Guarded::Connect(b, &QPushButton::clicked, this, run);
+        Guarded::connect(b, &QPushButton::clicked, this, run);
         toolbar->addWidget(b);
         return b;
     };
@@ -169,27 +169,27 @@ void TemplateDesigner::buildLayout() {
     add->setObjectName(QStringLiteral("btnNew"));
     auto* addMenu = new QMenu(add);
     addMenu->addAction(QStringLiteral("空白模板"), this,
-                       [this] { Guarded::Run([this] { newBlankTemplate(); }); });
+                       [this] { Guarded::run([this] { newBlankTemplate(); }); });
     QMenu* stock = addMenu->addMenu(QStringLiteral("从标准标签"));
-    for (const QString& name : StockLabels::Names())
-        stock->addAction(name, this, [this, name] { Guarded::Run([this, name] { openStock(name); }); });
+    for (const QString& name : StockLabels::names())
+        stock->addAction(name, this, [this, name] { Guarded::run([this, name] { openStock(name); }); });
     add->setMenu(addMenu);
     command(QStringLiteral("删除当前模板"), [this] { deleteTemplate(); });
     command(QStringLiteral("导出模板"), [this] { exportTemplate(); });
     command(QStringLiteral("导入模板"), [this] { importTemplate(); });
-    command(QStringLiteral("撤销"), [this] { Undo(); })->setToolTip(QStringLiteral("撤销 (Ctrl+Z)"));
-    command(QStringLiteral("重做"), [this] { Redo(); })->setToolTip(QStringLiteral("重做 (Ctrl+Y)"));
+    command(QStringLiteral("撤销"), [this] { undo(); })->setToolTip(QStringLiteral("撤销 (Ctrl+Z)"));
+    command(QStringLiteral("重做"), [this] { redo(); })->setToolTip(QStringLiteral("重做 (Ctrl+Y)"));
     // The keys act at once, each press a step (a button's shortcut would wait for its
     // click to show and drop a second press meanwhile).
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
         redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y)); // one key twice would be ambiguous
     const std::pair<QList<QKeySequence>, std::function<void()>> keys[] = {
-        {QKeySequence::keyBindings(QKeySequence::Undo), [this] { Undo(); }}, {redoKeys, [this] { Redo(); }}};
+        {QKeySequence::keyBindings(QKeySequence::Undo), [this] { undo(); }}, {redoKeys, [this] { redo(); }}};
     for (const auto& [shortcuts, run] : keys) {
         auto* action = new QAction(this);
         action->setShortcuts(shortcuts);
-        Guarded::Connect(action, &QAction::triggered, this, run);
+        Guarded::connect(action, &QAction::triggered, this, run);
         addAction(action);
     }
     auto* zoom = new QComboBox(this);
@@ -258,7 +258,7 @@ QWidget* TemplateDesigner::buildHeader() {
     };
     m_paperWidth = cm(4, 40);
     m_paperHeight = cm(4, 40);
-    m_fontSize = SpinBox(pageBox, 8, 32);
+    m_fontSize = spinBox(pageBox, 8, 32);
     m_offsetLeft = new WholeMmBox(pageBox);
     m_offsetTop = new WholeMmBox(pageBox);
     m_offsetLeft->setObjectName(QStringLiteral("edtLeft"));
@@ -287,7 +287,7 @@ QWidget* TemplateDesigner::buildHeader() {
                  {"←", "向左整体位移1mm", [this] { m_offsetLeft->setValue(m_offsetLeft->value() - 1); }},
                  {"复位", "复位", [this] { m_offsetTop->setValue(0), m_offsetLeft->setValue(0); }}};
     for (const auto& m : moves) {
-        QToolButton* b = ToolButton(pageBox, QString::fromUtf8(m.text), false);
+        QToolButton* b = toolButton(pageBox, QString::fromUtf8(m.text), false);
         b->setToolTip(QString::fromUtf8(m.hint));
         connect(b, &QToolButton::clicked, this, m.run);
         offsets->addWidget(b);
@@ -295,8 +295,8 @@ QWidget* TemplateDesigner::buildHeader() {
     auto* picture = new QPushButton(QStringLiteral("背景图..."), pageBox);
     auto* clear = new QPushButton(QStringLiteral("清空背景"), pageBox);
     picture->setObjectName(QStringLiteral("btnPicture"));
-    Guarded::Connect(picture, &QPushButton::clicked, this, [this] { chooseBackground(); });
-    Guarded::Connect(clear, &QPushButton::clicked, this, [this] { clearBackground(); });
+    Guarded::connect(picture, &QPushButton::clicked, this, [this] { chooseBackground(); });
+    Guarded::connect(clear, &QPushButton::clicked, this, [this] { clearBackground(); });
     offsets->addWidget(picture);
     offsets->addWidget(clear);
     grid->addLayout(offsets, 1, 6, 1, 2);
@@ -310,17 +310,17 @@ QWidget* TemplateDesigner::buildFontTool() {
     m_fontName = new QComboBox(bar);
     m_fontName->setEditable(true);
     m_fontName->addItems(QFontDatabase::families());
-    m_itemFontSize = SpinBox(bar, 4, 100);
+    m_itemFontSize = spinBox(bar, 4, 100);
     row->addWidget(m_fontName);
     row->addWidget(new QLabel(QStringLiteral("字号"), bar));
     row->addWidget(m_itemFontSize);
-    m_bold = ToolButton(bar, QStringLiteral("B"));
-    m_italic = ToolButton(bar, QStringLiteral("I"));
-    m_underline = ToolButton(bar, QStringLiteral("U"));
-    m_strikeOut = ToolButton(bar, QStringLiteral("S"));
-    m_alignLeft = ToolButton(bar, QStringLiteral("左"));
-    m_alignCenter = ToolButton(bar, QStringLiteral("中"));
-    m_alignRight = ToolButton(bar, QStringLiteral("右"));
+    m_bold = toolButton(bar, QStringLiteral("B"));
+    m_italic = toolButton(bar, QStringLiteral("I"));
+    m_underline = toolButton(bar, QStringLiteral("U"));
+    m_strikeOut = toolButton(bar, QStringLiteral("S"));
+    m_alignLeft = toolButton(bar, QStringLiteral("左"));
+    m_alignCenter = toolButton(bar, QStringLiteral("中"));
+    m_alignRight = toolButton(bar, QStringLiteral("右"));
     auto* alignment = new QButtonGroup(bar);
     for (QToolButton* b : {m_alignLeft, m_alignCenter, m_alignRight})
         alignment->addButton(b);
@@ -340,7 +340,7 @@ QWidget* TemplateDesigner::buildFontTool() {
     connect(m_fontName, &QComboBox::currentTextChanged, this, [this](const QString& name) {
         if (name.trimmed().isEmpty())
             return; // an emptied box keeps the stored name
-        applyToSelection([&name](QWidget* w) { EntrySurface::SetFontName(w, name.trimmed()); });
+        applyToSelection([&name](QWidget* w) { EntrySurface::setFontName(w, name.trimmed()); });
     });
     connect(m_itemFontSize, &QSpinBox::valueChanged, this, [this](int size) {
         applyToSelection([size](QWidget* w) {
@@ -367,7 +367,7 @@ QWidget* TemplateDesigner::buildFontTool() {
         connect(button, &QToolButton::clicked, this, [this, a = align] {
             applyToSelection([a](QWidget* w) {
                 if (auto* e = qobject_cast<FieldEdit*>(w))
-                    e->SetAlignment(a);
+                    e->setFieldAlignment(a);
                 else if (auto* box = qobject_cast<QCheckBox*>(w); box && a != Qt::AlignHCenter)
                     box->setLayoutDirection(a == Qt::AlignRight ? Qt::RightToLeft : Qt::LeftToRight);
             });
@@ -383,10 +383,10 @@ QWidget* TemplateDesigner::buildPositionTool() {
     m_fieldLabel->setMinimumWidth(90);
     m_fieldLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     row->addWidget(m_fieldLabel);
-    m_itemWidth = SpinBox(bar, 1, 1600);
-    m_itemHeight = SpinBox(bar, 1, 1600);
-    m_itemLeft = SpinBox(bar, 1, 1600);
-    m_itemTop = SpinBox(bar, 1, 1600);
+    m_itemWidth = spinBox(bar, 1, 1600);
+    m_itemHeight = spinBox(bar, 1, 1600);
+    m_itemLeft = spinBox(bar, 1, 1600);
+    m_itemTop = spinBox(bar, 1, 1600);
     const std::pair<const char*, QSpinBox*> boxes[] = {
         {"  宽度", m_itemWidth}, {"  高度", m_itemHeight}, {"  左边", m_itemLeft}, {"  上边", m_itemTop}};
     for (const auto& [caption, box] : boxes) {
@@ -409,13 +409,13 @@ QWidget* TemplateDesigner::buildPositionTool() {
     const std::pair<const char*, const char*> sides[] = {
         {"left", "左对齐"}, {"right", "右对齐"}, {"down", "下对齐"}, {"top", "上对齐"}};
     for (const auto& [side, hint] : sides) {
-        QToolButton* b = ToolButton(bar, QString::fromUtf8(hint).left(1), false);
+        QToolButton* b = toolButton(bar, QString::fromUtf8(hint).left(1), false);
         b->setToolTip(QString::fromUtf8(hint));
         connect(b, &QToolButton::clicked, this, [this, s = QString::fromLatin1(side)] { alignSelection(s); });
         row->addWidget(b);
     }
     row->addWidget(new QLabel(QStringLiteral("Tab次序"), bar));
-    m_tabOrder = SpinBox(bar, 0, 200);
+    m_tabOrder = spinBox(bar, 0, 200);
     row->addWidget(m_tabOrder);
     row->addStretch();
     connect(m_tabOrder, &QSpinBox::valueChanged, this, &TemplateDesigner::applyPanel);
@@ -441,7 +441,7 @@ QWidget* TemplateDesigner::buildTypePanel() {
         return p;
     };
     m_dataFrom = new QComboBox(dataTypePanel);
-    for (const auto& e : FieldCatalog::Entries())
+    for (const auto& e : FieldCatalog::entries())
         m_dataFrom->addItem(e.caption);
     m_dataFrom->setCurrentIndex(-1);
     m_sourcePanel = panel(QStringLiteral("来源"), m_dataFrom);
@@ -451,7 +451,7 @@ QWidget* TemplateDesigner::buildTypePanel() {
     auto* imageLayout = new QHBoxLayout(imageRow);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     m_imagePath = new QLineEdit(imageRow);
-    auto* imagePathButton = ToolButton(imageRow, QStringLiteral("..."), false);
+    auto* imagePathButton = toolButton(imageRow, QStringLiteral("..."), false);
     imageLayout->addWidget(m_imagePath, 1);
     imageLayout->addWidget(imagePathButton);
     m_imagePanel = panel(QStringLiteral("图片路径"), imageRow);
@@ -496,9 +496,9 @@ QWidget* TemplateDesigner::buildTypePanel() {
     connect(m_barKind, &QComboBox::currentIndexChanged, this, &TemplateDesigner::applyPanel);
     connect(m_rotate, &QComboBox::currentIndexChanged, this, &TemplateDesigner::applyPanel);
     connect(imagePathButton, &QToolButton::clicked, this, [this] {
-        const QString pictures = AppPaths::FilePath(QStringLiteral("Img"));
-        AppPaths::MakeDir(pictures);
-        const QString file = Seam::Current().OpenFileNameIn(
+        const QString pictures = AppPaths::filePath(QStringLiteral("Img"));
+        AppPaths::makeDir(pictures);
+        const QString file = Seam::current().openFileNameIn(
             QStringLiteral("图片"),
             QStringLiteral("图片文件(*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp"), pictures);
         if (!file.isEmpty())
@@ -527,10 +527,10 @@ QWidget* TemplateDesigner::buildFieldColumn() {
                                      {"FieldDesc", QMetaType::QString},
                                      {"show", QMetaType::Bool},
                                      {"ID", QMetaType::Int}})
-        m_fields.AddField(QLatin1String(name), type, true);
-    m_fields.Open();
+        m_fields.addField(QLatin1String(name), type, true);
+    m_fields.open();
     auto* model = new MemDataSetModel(&m_fields, this);
-    model->SetColumns({"FieldDesc", "show", "Kind"}, {"项目名称", "显示", "Kind"});
+    model->setColumns({"FieldDesc", "show", "Kind"}, {"项目名称", "显示", "Kind"});
     m_filter = new QSortFilterProxyModel(this);
     m_filter->setSourceModel(model);
     m_filter->setFilterKeyColumn(2);
@@ -554,12 +554,12 @@ QWidget* TemplateDesigner::buildFieldColumn() {
     });
     connect(m_filter, &QAbstractItemModel::modelReset, this, firstRowCurrent);
     connect(m_filter, &QAbstractItemModel::rowsInserted, this, firstRowCurrent);
-    Guarded::Connect(m_fieldList, &QTableView::doubleClicked, this, [this] { addSelectedFields(); });
+    Guarded::connect(m_fieldList, &QTableView::doubleClicked, this, [this] { addSelectedFields(); });
     auto* buttons = new QGridLayout;
     auto button = [this, sidePanel](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, sidePanel);
         b->setAutoDefault(false);
-        Guarded::Connect(b, &QPushButton::clicked, this, run);
+        Guarded::connect(b, &QPushButton::clicked, this, run);
         return b;
     };
     buttons->addWidget(button(QStringLiteral("添加选定项目"), [this] { addSelectedFields(); }), 0, 0);

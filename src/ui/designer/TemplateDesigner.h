@@ -56,20 +56,20 @@ public:
     void chooseBackground(const QString& path = {}); // 背景图
     void clearBackground();                          // 清空背景
     void applyBigMarker();                           // 大头笔效果
-    void Undo();
-    void Redo();
+    void undo();
+    void redo();
     // The canvas shown larger or smaller; bounds stay in surface pixels.
     void setZoom(double factor);
-    double Zoom() const { return m_zoom; }
+    double zoom() const { return m_zoom; }
     // Alignment of the selection: "left", "right", "top", "down".
     void alignSelection(const QString& side);
 
     QStringList& templateNames() { return m_templateNames; } // every template name, from the main window
 
     const QStringList& templateNames() const { return m_templateNames; }
-    DesignCanvas* Canvas() const { return m_canvas; }
-    DesignController* Designer() const { return m_designer; }
-    QWidget* CurrentItem() const { return m_currentItem; }
+    DesignCanvas* canvas() const { return m_canvas; }
+    DesignController* designer() const { return m_designer; }
+    QWidget* currentItem() const { return m_currentItem; }
 
     QLineEdit* templateNameBox() const { return m_templateName; }
     QLineEdit* descBox() const { return m_desc; }
@@ -181,8 +181,8 @@ private:
     // One toolbar setting applied to every selected control.
     void applyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures = false);
     void chooseColor(bool font);
-    DesignHistory::Snapshot Snapshot() const;
-    void Restore(const DesignHistory::Snapshot& items);
+    DesignHistory::Snapshot snapshot() const;
+    void restore(const DesignHistory::Snapshot& items);
     void beforeChange();
     // The canvas takes the paper size of the header boxes at once.
     void resizeCanvas();

@@ -49,22 +49,22 @@
 namespace {
 const int TypeOfIndex[] = {0, 1, 3, 4, 2};
 
-int IndexOfType(int dataType) {
+int indexOfType(int dataType) {
     for (int i = 0; i < 5; ++i)
         if (TypeOfIndex[i] == dataType)
             return i;
     return -1;
 }
 
-bool IsPicture(const QWidget* w) {
+bool isPicture(const QWidget* w) {
     return qobject_cast<const ItemImage*>(w) != nullptr;
 }
 
-void SetLabelColor(QLabel* label, int tcolor) {
+void setLabelColor(QLabel* label, int tcolor) {
     label->setProperty("tcolor", tcolor);
     label->setAutoFillBackground(true);
     QPalette p = label->palette();
-    p.setColor(QPalette::Window, StoredColor::ToQColor(tcolor));
+    p.setColor(QPalette::Window, StoredColor::toQColor(tcolor));
     label->setPalette(p);
 }
 } // namespace
@@ -73,7 +73,7 @@ void TemplateDesigner::openTemplate(int templateId) {
     m_templateId = templateId;
     m_currentItem = nullptr;
     m_scene->clear(); // the previous canvas with its designer
-    m_history.Clear();
+    m_history.clear();
     m_canvas = new DesignCanvas;
     m_canvas->loadTemplate(templateId);
     m_scene->addWidget(m_canvas)->setPos(0, 0);
@@ -90,24 +90,24 @@ void TemplateDesigner::openTemplate(int templateId) {
 QByteArray TemplateDesigner::designState() const {
     if (!m_canvas)
         return {};
-    QByteArray state = ItemSettingsText::Write(Snapshot()).toUtf8();
+    QByteArray state = ItemSettingsText::write(snapshot()).toUtf8();
     for (const QLineEdit* box : {templateNameBox(), descBox()})
         state += '\0' + box->text().toUtf8();
     for (double value : {paperWidthBox()->value(), paperHeightBox()->value(), double(fontSizeBox()->value()),
                          double(offsetLeftBox()->value()), double(offsetTopBox()->value())})
         state += '\0' + QByteArray::number(value);
-    state += '\0' + QCryptographicHash::hash(m_canvas->Model()->PictureData, QCryptographicHash::Sha1);
+    state += '\0' + QCryptographicHash::hash(m_canvas->model()->PictureData, QCryptographicHash::Sha1);
     return state;
 }
 
 void TemplateDesigner::reject() {
     if (designState() != m_savedState) {
-        switch (AskSaveChanges()) {
+        switch (askSaveChanges()) {
         case Seam::Choice::Cancel:
             return;
         case Seam::Choice::Yes:
             // Saving closes the window; a refused name keeps it open with the changes.
-            Guarded::Run([this] { saveTemplate(); });
+            Guarded::run([this] { saveTemplate(); });
             return;
         case Seam::Choice::No:
             break;
@@ -132,7 +132,7 @@ void TemplateDesigner::applyGrid() {
 }
 
 void TemplateDesigner::loadHeader() {
-    const WaybillTemplate* m = m_canvas->Model();
+    const WaybillTemplate* m = m_canvas->model();
     templateNameBox()->setText(m->TemplateName);
     descBox()->setText(m->TemplateDesc);
     paperWidthBox()->setValue(m->PageWidthCm);
@@ -143,7 +143,7 @@ void TemplateDesigner::loadHeader() {
 }
 
 void TemplateDesigner::storeHeader() {
-    WaybillTemplate* m = m_canvas->Model();
+    WaybillTemplate* m = m_canvas->model();
     m->TemplateName = templateNameBox()->text();
     m->TemplateDesc = descBox()->text();
     m->PageWidthCm = paperWidthBox()->value();
@@ -161,7 +161,7 @@ bool TemplateDesigner::validateName() {
         refusal = QStringLiteral("模板名称重复，请重新命名");
     if (refusal.isEmpty())
         return true;
-    ShowInfo(refusal);
+    showInfo(refusal);
     templateNameBox()->setFocus();
     return false;
 }
@@ -169,31 +169,31 @@ bool TemplateDesigner::validateName() {
 void TemplateDesigner::loadItemGrid() {
     QList<QList<QVariant>> rows;
     int id = 0;
-    for (const auto& e : FieldCatalog::Entries())
-        rows.append({e.group, e.ItemType(), e.key, e.caption,
-                     m_canvas->Model()->UsedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
-    m_fields.EmptyDataSet();
-    m_fields.AppendRows(rows);
+    for (const auto& e : FieldCatalog::entries())
+        rows.append({e.group, e.itemType(), e.key, e.caption,
+                     m_canvas->model()->UsedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
+    m_fields.emptyDataSet();
+    m_fields.appendRows(rows);
 }
 
 void TemplateDesigner::refreshShowFlags() {
-    const int current = m_fields.CurrentRow();
+    const int current = m_fields.currentRow();
     const int viewRow = m_fieldList->currentIndex().row();
     // The list stays where it stands, so the row under the pointer stays the same field.
     const int scrolled = m_fieldList->verticalScrollBar()->value();
     QList<QList<QVariant>> rows;
-    for (int r = 0; r < m_fields.RecordCount(); ++r) {
+    for (int r = 0; r < m_fields.recordCount(); ++r) {
         QList<QVariant> row;
-        for (int f = 0; f < m_fields.FieldCount(); ++f)
-            row.append(m_fields.ValueAt(r, f));
-        row[m_fields.FieldIndex(QStringLiteral("show"))] = m_canvas->Model()->UsedKeys.contains(
-            row[m_fields.FieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
+        for (int f = 0; f < m_fields.fieldCount(); ++f)
+            row.append(m_fields.valueAt(r, f));
+        row[m_fields.fieldIndex(QStringLiteral("show"))] = m_canvas->model()->UsedKeys.contains(
+            row[m_fields.fieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
         rows.append(row);
     }
-    m_fields.EmptyDataSet();
-    m_fields.AppendRows(rows);
-    if (current >= 0 && current < m_fields.RecordCount())
-        m_fields.SetCurrentRow(current);
+    m_fields.emptyDataSet();
+    m_fields.appendRows(rows);
+    if (current >= 0 && current < m_fields.recordCount())
+        m_fields.setCurrentRow(current);
     if (viewRow >= 0) {
         m_fieldList->setAutoScroll(false);
         m_fieldList->selectRow(viewRow);
@@ -204,11 +204,11 @@ void TemplateDesigner::refreshShowFlags() {
 
 void TemplateDesigner::itemSelected(QWidget* control) {
     m_currentItem = control;
-    if (qobject_cast<ItemLabel*>(control) || IsPicture(control) || control->property("tag").toInt() == 99) {
+    if (qobject_cast<ItemLabel*>(control) || isPicture(control) || control->property("tag").toInt() == 99) {
         fieldLabel()->clear();
     } else {
-        const QString key = StripItemPrefix(control->objectName());
-        const auto& entries = FieldCatalog::Entries();
+        const QString key = stripItemPrefix(control->objectName());
+        const auto& entries = FieldCatalog::entries();
         for (int p = 0; p < entries.size(); ++p) {
             if (entries[p].key.compare(key, Qt::CaseInsensitive) != 0)
                 continue;
@@ -230,7 +230,7 @@ void TemplateDesigner::itemSelected(QWidget* control) {
 void TemplateDesigner::loadPanel(QWidget* control) {
     m_applyEnabled = false;
     const auto enable = qScopeGuard([this] { m_applyEnabled = true; });
-    const bool picture = IsPicture(control) || control->property("tag").toInt() == 99;
+    const bool picture = isPicture(control) || control->property("tag").toInt() == 99;
     auto alignment = [this](Qt::Alignment a) {
         (a & Qt::AlignRight     ? alignRightButton()
          : a & Qt::AlignHCenter ? alignCenterButton()
@@ -238,7 +238,7 @@ void TemplateDesigner::loadPanel(QWidget* control) {
             ->setChecked(true);
     };
     if (auto* e = qobject_cast<FieldEdit*>(control)) {
-        alignment(e->Alignment());
+        alignment(e->fieldAlignment());
         tabOrderBox()->setValue(e->property("tabOrder").toInt());
     } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
         alignLeftButton()->setChecked(true);
@@ -249,11 +249,11 @@ void TemplateDesigner::loadPanel(QWidget* control) {
         textBox()->setText(label->text());
     }
     if (!picture) {
-        SetLabelColor(fontColorLabel(), EntrySurface::FontColorOf(control));
-        SetLabelColor(colorLabel(), EntrySurface::BackgroundOf(control));
+        setLabelColor(fontColorLabel(), EntrySurface::fontColorOf(control));
+        setLabelColor(colorLabel(), EntrySurface::backgroundOf(control));
         const QFont f = control->font();
         // The name as stored, shown even when no such font is installed here.
-        const QString name = EntrySurface::FontNameOf(control);
+        const QString name = EntrySurface::fontNameOf(control);
         const int index = m_fontName->findText(name, Qt::MatchFixedString);
         if (index >= 0)
             m_fontName->setCurrentIndex(index);
@@ -269,14 +269,14 @@ void TemplateDesigner::loadPanel(QWidget* control) {
     itemHeightBox()->setValue(control->height());
     itemLeftBox()->setValue(control->x());
     itemTopBox()->setValue(control->y());
-    const TemplateItem* item = m_canvas->Model()->FindItem(control);
+    const TemplateItem* item = m_canvas->model()->findItem(control);
     if (!item)
         return;
-    dateTypeBox()->setCurrentIndex(IndexOfType(item->DataType));
+    dateTypeBox()->setCurrentIndex(indexOfType(item->DataType));
     switchTypePanels();
     textBox()->setText(item->DataType == 3 ? item->Text : QString());
     imagePathBox()->setText(item->DataType == 4 ? item->Text : QString());
-    dataFromBox()->setCurrentIndex(item->DataType == 1 ? dataFromBox()->findText(CaptionOf(item->FieldCopy))
+    dataFromBox()->setCurrentIndex(item->DataType == 1 ? dataFromBox()->findText(captionOf(item->FieldCopy))
                                                        : -1);
     barTextBox()->setChecked(item->BarShowText == QLatin1String("Y"));
     barKindBox()->setCurrentIndex(std::max(0, barKindBox()->findData(item->BarKind)));
@@ -298,18 +298,18 @@ void TemplateDesigner::switchTypePanels() {
 
 void TemplateDesigner::showBarFit(QWidget* control) {
     barFitLabel()->clear();
-    const TemplateItem* item = m_canvas ? m_canvas->Model()->FindItem(control) : nullptr;
-    const auto kind = item ? Barcode::KindOf(item->BarKind) : std::nullopt;
+    const TemplateItem* item = m_canvas ? m_canvas->model()->findItem(control) : nullptr;
+    const auto kind = item ? Barcode::kindOf(item->BarKind) : std::nullopt;
     if (!kind)
         return;
     // Measured with a 20-character number on a thermal printer's dots (203 per inch).
     const QString sample = QStringLiteral("12345678901234567890");
-    const Barcode::Symbol symbol = Barcode::Encode(*kind, sample);
+    const Barcode::Symbol symbol = Barcode::encode(*kind, sample);
     const double dots = 203 / 2.54 / 38.0; // per surface pixel
     QSizeF room(control->width() * dots, control->height() * dots);
     if (item->BarShowText == QLatin1String("Y") && symbol.linear)
         room.setHeight(room.height() - QFontMetricsF(control->font()).height() * dots);
-    if (Barcode::ModuleSize(symbol, room, {1, 1}) > 0)
+    if (Barcode::moduleSize(symbol, room, {1, 1}) > 0)
         return;
     const int neededMm = int(std::ceil(symbol.columns * 25.4 / 203.0));
     barFitLabel()->setText(QStringLiteral("放不下：20 位单号的条码至少要 %1 毫米%2")
@@ -335,22 +335,22 @@ void TemplateDesigner::applyPanel() {
                                 : alignCenterButton()->isChecked() ? Qt::AlignHCenter
                                                                    : Qt::AlignLeft;
     if (auto* e = qobject_cast<FieldEdit*>(control)) {
-        e->SetAlignment(align);
-        EntrySurface::SetFontColor(e, fontColor);
-        EntrySurface::SetBackground(e, color);
+        e->setFieldAlignment(align);
+        EntrySurface::setFontColor(e, fontColor);
+        EntrySurface::setBackground(e, color);
         e->setProperty("tabOrder", tabOrderBox()->value());
     } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
         box->setLayoutDirection(Qt::LeftToRight);
-        EntrySurface::SetFontColor(box, fontColor);
-        EntrySurface::SetBackground(box, color);
+        EntrySurface::setFontColor(box, fontColor);
+        EntrySurface::setBackground(box, color);
         box->setProperty("tabOrder", tabOrderBox()->value());
     } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
         label->setAlignment(align | Qt::AlignTop);
-        EntrySurface::SetFontColor(label, fontColor);
-        EntrySurface::SetBackground(label, color);
+        EntrySurface::setFontColor(label, fontColor);
+        EntrySurface::setBackground(label, color);
         label->setText(textBox()->text());
     }
-    if (TemplateItem* item = m_canvas->Model()->FindItem(control)) {
+    if (TemplateItem* item = m_canvas->model()->findItem(control)) {
         const int index = dateTypeBox()->currentIndex();
         const int wasType = item->DataType;
         if (index >= 0)
@@ -359,14 +359,14 @@ void TemplateDesigner::applyPanel() {
         item->Text = item->DataType == 3   ? textBox()->text()
                      : item->DataType == 4 ? imagePathBox()->text()
                                            : QString();
-        const QString copyFrom = item->DataType == 1 ? KeyOfCaption(dataFromBox()->currentText()) : QString();
+        const QString copyFrom = item->DataType == 1 ? keyOfCaption(dataFromBox()->currentText()) : QString();
         const bool ownField =
             !copyFrom.isEmpty() && copyFrom.compare(item->FieldName, Qt::CaseInsensitive) == 0;
         const bool sourceChanged = copyFrom.compare(item->FieldCopy, Qt::CaseInsensitive) != 0;
         item->FieldCopy = copyFrom;
         if (ownField && sourceChanged)
-            ShowWarning(QStringLiteral("克隆项目“%1”的来源是它自己的字段，它不会显示任何内容。请另选来源。")
-                            .arg(CaptionOf(item->FieldName)));
+            showWarning(QStringLiteral("克隆项目“%1”的来源是它自己的字段，它不会显示任何内容。请另选来源。")
+                            .arg(captionOf(item->FieldName)));
         if (item->DataType == 4 && !item->Text.isEmpty() && QFileInfo::exists(item->Text))
             if (auto* image = qobject_cast<ItemImage*>(control))
                 image->setPixmap(QPixmap(item->Text));
@@ -385,9 +385,9 @@ void TemplateDesigner::applyPanel() {
             e->setBarcode(item->BarKind, item->BarShowText == QLatin1String("Y"), item->Rotate);
         showBarFit(control);
     }
-    if (!IsPicture(control)) {
+    if (!isPicture(control)) {
         if (!m_fontName->currentText().trimmed().isEmpty())
-            EntrySurface::SetFontName(control, m_fontName->currentText().trimmed());
+            EntrySurface::setFontName(control, m_fontName->currentText().trimmed());
         QFont f = control->font();
         f.setPointSize(itemFontSizeBox()->value());
         f.setBold(boldButton()->isChecked());
@@ -402,20 +402,20 @@ void TemplateDesigner::applyToSelection(const std::function<void(QWidget*)>& app
     if (!m_applyEnabled || !m_designer)
         return;
     beforeChange();
-    for (int i = 0; i < m_designer->SelectionCount(); ++i) {
-        QWidget* w = m_designer->Selection(i);
-        if (w && (includePictures || !IsPicture(w)))
+    for (int i = 0; i < m_designer->selectionCount(); ++i) {
+        QWidget* w = m_designer->selection(i);
+        if (w && (includePictures || !isPicture(w)))
             apply(w);
     }
     m_designer->updateHandles(true);
 }
 
 void TemplateDesigner::alignSelection(const QString& side) {
-    if (!m_designer || m_designer->SelectionCount() < 2)
+    if (!m_designer || m_designer->selectionCount() < 2)
         return;
     QList<QWidget*> all;
-    for (int i = 0; i < m_designer->SelectionCount(); ++i)
-        all << m_designer->Selection(i);
+    for (int i = 0; i < m_designer->selectionCount(); ++i)
+        all << m_designer->selection(i);
     int edge = side == QLatin1String("left") || side == QLatin1String("top") ? INT_MAX : INT_MIN;
     for (QWidget* w : all) {
         if (side == QLatin1String("left"))
@@ -451,18 +451,18 @@ void TemplateDesigner::chooseColor(bool font) {
     const bool field = qobject_cast<FieldEdit*>(current) || qobject_cast<QCheckBox*>(current);
     QColor start = Qt::white;
     if (field)
-        start = StoredColor::ToQColor(font ? EntrySurface::FontColorOf(current)
-                                           : EntrySurface::BackgroundOf(current));
+        start = StoredColor::toQColor(font ? EntrySurface::fontColorOf(current)
+                                           : EntrySurface::backgroundOf(current));
     const QColor chosen = QColorDialog::getColor(start, this);
     if (!chosen.isValid())
         return;
-    const int value = StoredColor::FromQColor(chosen);
-    SetLabelColor(font ? fontColorLabel() : colorLabel(), value);
+    const int value = StoredColor::fromQColor(chosen);
+    setLabelColor(font ? fontColorLabel() : colorLabel(), value);
     applyToSelection([font, value](QWidget* w) {
         if (font)
-            EntrySurface::SetFontColor(w, value);
+            EntrySurface::setFontColor(w, value);
         else if (qobject_cast<FieldEdit*>(w) || qobject_cast<QCheckBox*>(w))
-            EntrySurface::SetBackground(w, value);
+            EntrySurface::setBackground(w, value);
     });
 }
 
@@ -476,9 +476,9 @@ void TemplateDesigner::saveTemplate() {
     if (!validateName())
         return;
     storeHeader();
-    EntrySurface::SaveToTemplate(*m_canvas->Model());
+    EntrySurface::saveToTemplate(*m_canvas->model());
     m_savedState = designState();
-    ShowInfo(QStringLiteral("保存成功"));
+    showInfo(QStringLiteral("保存成功"));
     accept();
 }
 
@@ -497,7 +497,7 @@ void TemplateDesigner::newBlankTemplate() {
 }
 
 void TemplateDesigner::openStock(const QString& name) {
-    const StockLabels::Layout layout = StockLabels::LayoutOf(name);
+    const StockLabels::Layout layout = StockLabels::layoutOf(name);
     openTemplate(-1);
     QString free = name;
     for (int n = 2; m_templateNames.contains(free, Qt::CaseInsensitive); ++n)
@@ -506,57 +506,57 @@ void TemplateDesigner::openStock(const QString& name) {
     paperWidthBox()->setValue(layout.widthCm);
     paperHeightBox()->setValue(layout.heightCm);
     fontSizeBox()->setValue(10);
-    m_canvas->Model()->ClearPicture();
+    m_canvas->model()->clearPicture();
     m_canvas->showPicture();
-    Restore(layout.items);
-    m_history.Clear();
+    restore(layout.items);
+    m_history.clear();
 }
 
 void TemplateDesigner::deleteTemplate() {
-    if (!AskYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）"), Answer::No))
+    if (!askYesNo(QStringLiteral("确定要删除当前模板吗？（提醒：删除后将不能恢复）"), Answer::No))
         return;
-    m_canvas->Model()->DeleteTemplate();
-    ShowInfo(QStringLiteral("删除成功"));
+    m_canvas->model()->deleteTemplate();
+    showInfo(QStringLiteral("删除成功"));
     accept();
 }
 
 void TemplateDesigner::exportTemplate() {
     if (m_templateId <= 0) {
-        ShowWarning(QStringLiteral("当前模板请先保存！"));
+        showWarning(QStringLiteral("当前模板请先保存！"));
         return;
     }
     const QString file =
-        Seam::Current().SaveFileName(QStringLiteral("导出模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
+        Seam::current().saveFileName(QStringLiteral("导出模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
                                      QString(), QStringLiteral("dat"));
     if (file.isEmpty())
         return;
-    m_canvas->Model()->ExportTemplate(file);
-    ShowInfo(QStringLiteral("导出成功"));
+    m_canvas->model()->exportTemplate(file);
+    showInfo(QStringLiteral("导出成功"));
 }
 
 void TemplateDesigner::importTemplate() {
     const QString file =
-        Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
+        Seam::current().openFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
     if (file.isEmpty())
         return;
-    if (m_canvas->Model()->ImportTemplate(file, [this](QString& name) { return renameTemplate(name, this); }))
-        ShowInfo(QStringLiteral("导入成功"));
+    if (m_canvas->model()->importTemplate(file, [this](QString& name) { return renameTemplate(name, this); }))
+        showInfo(QStringLiteral("导入成功"));
 }
 
 void TemplateDesigner::addSelectedFields() {
     const QModelIndex row = m_filter->mapToSource(m_fieldList->currentIndex());
-    if (m_fields.RecordCount() == 0 || !row.isValid())
+    if (m_fields.recordCount() == 0 || !row.isValid())
         return;
     beforeChange();
-    TemplateItem* item = EntrySurface::AddFieldItem(
-        *m_canvas->Model(), m_fields.ValueAt(row.row(), m_fields.FieldIndex("type")).toString(),
-        m_fields.ValueAt(row.row(), m_fields.FieldIndex("FieldName")).toString());
+    TemplateItem* item = EntrySurface::addFieldItem(
+        *m_canvas->model(), m_fields.valueAt(row.row(), m_fields.fieldIndex("type")).toString(),
+        m_fields.valueAt(row.row(), m_fields.fieldIndex("FieldName")).toString());
     if (!item)
         return;
     QWidget* control = qobject_cast<QWidget*>(item->Control.data());
     placeNewItem(control);
-    m_designer->Design(control);
-    m_designer->ClearSelection();
+    m_designer->design(control);
+    m_designer->clearSelection();
     m_designer->addToSelection(control);
     m_designer->updateHandles(true);
     refreshShowFlags();
@@ -564,23 +564,23 @@ void TemplateDesigner::addSelectedFields() {
 
 void TemplateDesigner::addText() {
     beforeChange();
-    TemplateItem* item = EntrySurface::AddLabelItem(*m_canvas->Model());
+    TemplateItem* item = EntrySurface::addLabelItem(*m_canvas->model());
     placeNewItem(qobject_cast<QWidget*>(item->Control.data()));
-    m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
+    m_designer->design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
 void TemplateDesigner::addPicture() {
     beforeChange();
-    TemplateItem* item = EntrySurface::AddImageItem(*m_canvas->Model());
+    TemplateItem* item = EntrySurface::addImageItem(*m_canvas->model());
     placeNewItem(qobject_cast<QWidget*>(item->Control.data()));
-    m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
+    m_designer->design(qobject_cast<QWidget*>(item->Control.data()));
 }
 
 void TemplateDesigner::deleteSelectedItems() {
     // Every selected item goes, in one undo step; without a selection, the current one.
     QStringList names;
-    for (int i = 0; i < m_designer->SelectionCount(); ++i)
-        if (QWidget* control = m_designer->Selection(i))
+    for (int i = 0; i < m_designer->selectionCount(); ++i)
+        if (QWidget* control = m_designer->selection(i))
             names << control->objectName();
     if (names.isEmpty() && m_currentItem)
         names << m_currentItem->objectName();
@@ -588,9 +588,9 @@ void TemplateDesigner::deleteSelectedItems() {
         return;
     beforeChange();
     m_currentItem = nullptr;
-    m_designer->ClearSelection();
+    m_designer->clearSelection();
     for (const QString& name : std::as_const(names))
-        EntrySurface::DeleteItem(*m_canvas->Model(), name);
+        EntrySurface::deleteItem(*m_canvas->model(), name);
     refreshShowFlags();
 }
 
@@ -598,29 +598,29 @@ void TemplateDesigner::chooseBackground(const QString& path) {
     if (!validateName())
         return;
     const QString file =
-        path.isEmpty() ? Seam::Current().OpenFileName(QStringLiteral("背景图"), FormPicture::OpenFilter())
+        path.isEmpty() ? Seam::current().openFileName(QStringLiteral("背景图"), FormPicture::openFilter())
                        : path;
     if (file.isEmpty())
         return;
-    if (!m_canvas->Model()->SetPictureData(FormPicture::FromFile(file)))
+    if (!m_canvas->model()->setPictureData(FormPicture::fromFile(file)))
         throw AppError(QStringLiteral("%1 无法载入").arg(QFileInfo(file).fileName()));
     m_canvas->showPicture();
-    ShowInfo(QStringLiteral("已载入"));
+    showInfo(QStringLiteral("已载入"));
 }
 
 void TemplateDesigner::clearBackground() {
     if (!validateName())
         return;
-    m_canvas->Model()->ClearPicture();
+    m_canvas->model()->clearPicture();
     m_canvas->showPicture();
-    ShowInfo(QStringLiteral("已清空"));
+    showInfo(QStringLiteral("已清空"));
 }
 
-DesignHistory::Snapshot TemplateDesigner::Snapshot() const {
+DesignHistory::Snapshot TemplateDesigner::snapshot() const {
     DesignHistory::Snapshot items;
-    for (const TemplateItem* item : m_canvas->Model()->Items)
+    for (const TemplateItem* item : m_canvas->model()->Items)
         if (auto* w = qobject_cast<QWidget*>(item->Control.data()))
-            items.append(EntrySurface::SettingsOf(*item, w->objectName()));
+            items.append(EntrySurface::settingsOf(*item, w->objectName()));
     return items;
 }
 
@@ -633,7 +633,7 @@ void TemplateDesigner::beforeChange() {
             box = w;
     if (box && box == m_editing)
         return;
-    m_history.Push(Snapshot());
+    m_history.push(snapshot());
     m_editing = box;
 }
 
@@ -680,8 +680,8 @@ void TemplateDesigner::watchEdit(QWidget* box) {
 void TemplateDesigner::resizeCanvas() {
     if (!m_canvas || !m_applyEnabled)
         return;
-    const QSize size(WaybillTemplate::CmToPixels(paperWidthBox()->value()),
-                     WaybillTemplate::CmToPixels(paperHeightBox()->value()));
+    const QSize size(WaybillTemplate::cmToPixels(paperWidthBox()->value()),
+                     WaybillTemplate::cmToPixels(paperHeightBox()->value()));
     m_canvas->formPanel()->resize(size);
     m_canvas->formPicture()->setGeometry(m_canvas->formPanel()->rect());
     if (auto* grid = m_canvas->formPanel()->findChild<MmGrid*>(QString(), Qt::FindDirectChildrenOnly))
@@ -706,28 +706,28 @@ void TemplateDesigner::placeNewItem(QWidget* control) {
     control->move(at);
 }
 
-void TemplateDesigner::Restore(const DesignHistory::Snapshot& items) {
-    m_designer->ClearSelection();
+void TemplateDesigner::restore(const DesignHistory::Snapshot& items) {
+    m_designer->clearSelection();
     m_currentItem = nullptr;
-    WaybillTemplate* model = m_canvas->Model();
+    WaybillTemplate* model = m_canvas->model();
     qDeleteAll(model->Items);
     model->Items.clear();
-    model->NameMan.Clear();
-    EntrySurface::BuildItems(*model, items, EntrySurface::Design);
+    model->NameMan.clear();
+    EntrySurface::buildItems(*model, items, EntrySurface::Design);
     for (const TemplateItem* item : model->Items)
-        m_designer->Design(qobject_cast<QWidget*>(item->Control.data()));
+        m_designer->design(qobject_cast<QWidget*>(item->Control.data()));
     refreshShowFlags();
 }
 
-void TemplateDesigner::Undo() {
+void TemplateDesigner::undo() {
     // The next keystroke in a box is a new step, whichever box has the focus.
     m_editing = nullptr;
-    if (m_history.CanUndo())
-        Restore(m_history.Undo(Snapshot()));
+    if (m_history.canUndo())
+        restore(m_history.undo(snapshot()));
 }
 
-void TemplateDesigner::Redo() {
+void TemplateDesigner::redo() {
     m_editing = nullptr;
-    if (m_history.CanRedo())
-        Restore(m_history.Redo(Snapshot()));
+    if (m_history.canRedo())
+        restore(m_history.redo(snapshot()));
 }

@@ -15,42 +15,42 @@ namespace EntrySurface {
 enum Mode { Entry = 0, Design = 1 };
 
 // Sizes and centres the surface on the template's paper and builds one control per item.
-void BuildEntrySurface(WaybillTemplate& model, QWidget* surface, QWidget* owner, int mode);
+void buildEntrySurface(WaybillTemplate& model, QWidget* surface, QWidget* owner, int mode);
 
 // Builds items from settings onto the model's surface (after the ones it has).
-void BuildItems(WaybillTemplate& model, const QList<ItemSettings>& sections, int mode);
+void buildItems(WaybillTemplate& model, const QList<ItemSettings>& sections, int mode);
 
 // Design mode: new items at their starting bounds; the answer is the new item.
-TemplateItem* AddFieldItem(WaybillTemplate& model, const QString& type, const QString& key);
-TemplateItem* AddLabelItem(WaybillTemplate& model);
-TemplateItem* AddImageItem(WaybillTemplate& model);
+TemplateItem* addFieldItem(WaybillTemplate& model, const QString& type, const QString& key);
+TemplateItem* addLabelItem(WaybillTemplate& model);
+TemplateItem* addImageItem(WaybillTemplate& model);
 // Removes the first item whose control has that name (ignoring case).
-void DeleteItem(WaybillTemplate& model, const QString& name);
+void deleteItem(WaybillTemplate& model, const QString& name);
 
 // Reads the controls back into the settings text and writes the whole row.
-void SaveToTemplate(WaybillTemplate& model);
+void saveToTemplate(WaybillTemplate& model);
 
 // The waybill's view of an entry surface: the fixed-text items show these texts (by
 // item), and the boxes of the number field (and every number item) cannot be typed in.
-void ShowLabelTexts(WaybillTemplate& model, const QList<std::pair<int, QString>>& texts);
-void MarkNumberFields(WaybillTemplate& model, const QString& numberField);
+void showLabelTexts(WaybillTemplate& model, const QList<std::pair<int, QString>>& texts);
+void markNumberFields(WaybillTemplate& model, const QString& numberField);
 // One item as its control shows it now, under the given section name.
-ItemSettings SettingsOf(const TemplateItem& item, const QString& section);
+ItemSettings settingsOf(const TemplateItem& item, const QString& section);
 
 // The hint holds an entry field's key; only some hints are shown as tool tips.
-QString HintOf(const QWidget* control);
+QString hintOf(const QWidget* control);
 // The surface is white paper where no form picture covers it (thermal labels have none).
-void ShowAsPaper(QWidget* surface);
+void showAsPaper(QWidget* surface);
 // The font name as the template stores it ("Arial", "宋体"); the control shows the mapped
 // family (FontMap).
-QString FontNameOf(const QWidget* control);
-void SetFontName(QWidget* control, const QString& name);
-void SetHint(QWidget* control, const QString& hint, bool shown);
+QString fontNameOf(const QWidget* control);
+void setFontName(QWidget* control, const QString& name);
+void setHint(QWidget* control, const QString& hint, bool shown);
 // Font colour as stored (0x00BBGGRR).
-int FontColorOf(const QWidget* control);
-void SetFontColor(QWidget* control, int tcolor);
+int fontColorOf(const QWidget* control);
+void setFontColor(QWidget* control, int tcolor);
 // Background colour as stored (0x00BBGGRR or a negative system colour).
-int BackgroundOf(const QWidget* control);
-void SetBackground(QWidget* control, int tcolor);
+int backgroundOf(const QWidget* control);
+void setBackground(QWidget* control, int tcolor);
 
 } // namespace EntrySurface

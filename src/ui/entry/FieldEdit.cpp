@@ -18,7 +18,7 @@ FieldEdit::FieldEdit(QWidget* parent) : QTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(1);
-    Guarded::Connect(this, &QTextEdit::textChanged, this, [this] { storeToField(); });
+    Guarded::connect(this, &QTextEdit::textChanged, this, [this] { storeToField(); });
     connect(this, &QTextEdit::textChanged, this, &FieldEdit::refit);
 }
 
@@ -42,7 +42,7 @@ void FieldEdit::refit() {
     QFont item = font();
     item.setPointSizeF(m_itemPointSize);
     // The box the printout gives the value: the item less the report's text gap.
-    const TextFit::Fit fit = TextFit::FitPointSize(Value(), item, QSizeF(width() - 4, height() - 2), true, 6);
+    const TextFit::Fit fit = TextFit::fitPointSize(value(), item, QSizeF(width() - 4, height() - 2), true, 6);
     if (!qFuzzyCompare(fit.pointSize, font().pointSizeF())) {
         QFont shown = font();
         shown.setPointSizeF(fit.pointSize);
@@ -58,14 +58,14 @@ void FieldEdit::setBarcode(const QString& kind, bool showText, int rotate) {
 }
 
 void FieldEdit::paintEvent(QPaintEvent* event) {
-    const auto kind = Barcode::KindOf(m_barKind);
+    const auto kind = Barcode::kindOf(m_barKind);
     if (!kind || hasFocus()) {
         QTextEdit::paintEvent(event);
         return;
     }
     // Bound: the value; in design mode a sample, as the code will look.
-    const QString value =
-        isBound() ? Value() : (*kind == Barcode::Kind::QR ? toPlainText() : QStringLiteral("1234567890"));
+    const QString shown =
+        isBound() ? value() : (*kind == Barcode::Kind::QR ? toPlainText() : QStringLiteral("1234567890"));
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), viewport()->palette().color(QPalette::Base));
     QRectF room = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
@@ -75,20 +75,20 @@ void FieldEdit::paintEvent(QPaintEvent* event) {
         const QSizeF size = m_rotate == 90 || m_rotate == 270 ? room.size().transposed() : room.size();
         room = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
     }
-    const Barcode::Symbol symbol = Barcode::Encode(*kind, value);
+    const Barcode::Symbol symbol = Barcode::encode(*kind, shown);
     const double textHeight = m_barText && symbol.linear ? QFontMetricsF(font()).height() : 0;
     QRectF bars = room;
     bars.setBottom(room.bottom() - textHeight);
-    if (!symbol.IsValid() || !Barcode::Paint(p, bars, symbol, {1, 1})) {
+    if (!symbol.isValid() || !Barcode::paint(p, bars, symbol, {1, 1})) {
         p.setPen(Qt::red);
         p.drawText(room, Qt::AlignCenter | Qt::TextWordWrap,
-                   value.isEmpty() ? QString() : QStringLiteral("条码放不下"));
+                   shown.isEmpty() ? QString() : QStringLiteral("条码放不下"));
         return;
     }
     if (textHeight > 0) {
         p.setPen(palette().color(QPalette::Text));
         p.drawText(QRectF(room.left(), bars.bottom(), room.width(), textHeight),
-                   Qt::AlignHCenter | Qt::AlignTop, value);
+                   Qt::AlignHCenter | Qt::AlignTop, shown);
     }
 }
 
@@ -122,34 +122,34 @@ void FieldEdit::resizeEvent(QResizeEvent* event) {
 
 void FieldEdit::bind(MemDataSet* dataSet, const QString& field) {
     m_field = field;
-    if (!dataSet || !dataSet->HasField(field))
+    if (!dataSet || !dataSet->hasField(field))
         return;
     m_dataSet = dataSet;
-    const int index = dataSet->FieldIndex(field);
-    connect(dataSet, &MemDataSet::FieldChanged, this, [this, index](int, int f) {
+    const int index = dataSet->fieldIndex(field);
+    connect(dataSet, &MemDataSet::fieldChanged, this, [this, index](int, int f) {
         if (f == index)
             loadFromField();
     });
-    connect(dataSet, &MemDataSet::CurrentChanged, this, &FieldEdit::loadFromField);
-    connect(dataSet, &MemDataSet::RowsChanged, this, &FieldEdit::loadFromField);
+    connect(dataSet, &MemDataSet::currentChanged, this, &FieldEdit::loadFromField);
+    connect(dataSet, &MemDataSet::rowsChanged, this, &FieldEdit::loadFromField);
     loadFromField();
 }
 
-void FieldEdit::SetAlignment(Qt::Alignment alignment) {
+void FieldEdit::setFieldAlignment(Qt::Alignment alignment) {
     m_alignment = alignment;
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(alignment);
     document()->setDefaultTextOption(option);
 }
 
-QString FieldEdit::Value() const {
+QString FieldEdit::value() const {
     return toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
 void FieldEdit::loadFromField() {
-    if (!m_dataSet || !m_dataSet->HasField(m_field))
+    if (!m_dataSet || !m_dataSet->hasField(m_field))
         return;
-    QString text = m_dataSet->Text(m_field);
+    QString text = m_dataSet->text(m_field);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text == toPlainText())
         return;
@@ -159,16 +159,16 @@ void FieldEdit::loadFromField() {
 }
 
 void FieldEdit::storeToField() {
-    if (m_loading || !m_dataSet || !m_dataSet->Active() || !m_dataSet->HasField(m_field) || isReadOnly())
+    if (m_loading || !m_dataSet || !m_dataSet->active() || !m_dataSet->hasField(m_field) || isReadOnly())
         return;
-    const QString value = Value();
-    if (value == m_dataSet->Text(m_field))
+    const QString typed = value();
+    if (typed == m_dataSet->text(m_field))
         return;
-    m_dataSet->Edit();
-    m_dataSet->SetValue(m_field, value);
+    m_dataSet->edit();
+    m_dataSet->setValue(m_field, typed);
 }
 
 void FieldEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     QTextEdit::mouseDoubleClickEvent(event);
-    Q_EMIT DoubleClicked(this);
+    Q_EMIT doubleClicked(this);
 }

@@ -15,13 +15,13 @@ public:
 
     void bind(MemDataSet* dataSet, const QString& field);
     bool isBound() const { return !m_dataSet.isNull(); }
-    MemDataSet* DataSet() const { return m_dataSet; }
-    QString DataField() const { return m_field; }
+    MemDataSet* dataSet() const { return m_dataSet; }
+    QString dataField() const { return m_field; }
 
-    void SetAlignment(Qt::Alignment alignment);
-    Qt::Alignment Alignment() const { return m_alignment; }
+    void setFieldAlignment(Qt::Alignment alignment);
+    Qt::Alignment fieldAlignment() const { return m_alignment; }
     // The text as a field value (CR LF line breaks).
-    QString Value() const;
+    QString value() const;
 
     // A value too long for the box is shown smaller (as it will be printed), down to the
     // smallest size; the font set before this call is the item's own.
@@ -38,10 +38,10 @@ public:
     // An item printed as a barcode shows the barcode while it is not being typed into (in
     // design mode a sample of the code); empty kind: text.
     void setBarcode(const QString& kind, bool showText, int rotate);
-    QString BarKind() const { return m_barKind; }
+    QString barKind() const { return m_barKind; }
 
 Q_SIGNALS:
-    void DoubleClicked(FieldEdit* edit);
+    void doubleClicked(FieldEdit* edit);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -11,43 +11,43 @@ namespace PickFields {
 
 namespace {
 
-void PickContact(MemDataSet* target, bool receiver) {
-    PickService* service = PickService::Current();
+void pickContact(MemDataSet* target, bool receiver) {
+    PickService* service = PickService::current();
     if (!service || !target)
         return;
     MemDataSet picked;
-    if (!(receiver ? service->pickRcvMan(picked) : service->pickSendMan(picked)) || picked.RecordCount() == 0)
+    if (!(receiver ? service->pickRcvMan(picked) : service->pickSendMan(picked)) || picked.recordCount() == 0)
         return;
-    picked.First();
-    ContactFill::FillFromContact(picked, *target, receiver ? QStringLiteral("R_") : QStringLiteral("S_"));
+    picked.first();
+    ContactFill::fillFromContact(picked, *target, receiver ? QStringLiteral("R_") : QStringLiteral("S_"));
 }
 
 } // namespace
 
 void pickIntoField(WaybillTemplate&, FieldEdit* edit) {
-    MemDataSet* ds = edit->DataSet();
-    const QString key = edit->DataField();
-    const QString kind = PickKindOf(key);
+    MemDataSet* ds = edit->dataSet();
+    const QString key = edit->dataField();
+    const QString kind = pickKindOf(key);
     if (kind == QLatin1String("P")) {
-        PickService* service = PickService::Current();
+        PickService* service = PickService::current();
         if (!service || !ds)
             return;
-        const QString spaced = service->spacePostCode(edit->Value().remove(QLatin1Char(' ')));
+        const QString spaced = service->spacePostCode(edit->value().remove(QLatin1Char(' ')));
         if (!spaced.isEmpty()) {
-            ds->Edit();
-            ds->SetValue(key, spaced);
+            ds->edit();
+            ds->setValue(key, spaced);
         }
     } else if (kind == QLatin1String("R") || kind == QLatin1String("S")) {
-        PickContact(ds, kind == QLatin1String("R"));
+        pickContact(ds, kind == QLatin1String("R"));
     }
 }
 
 void pickReceiver(WaybillTemplate& model) {
-    PickContact(model.DataSet, true);
+    pickContact(model.DataSet, true);
 }
 
 void pickSender(WaybillTemplate& model) {
-    PickContact(model.DataSet, false);
+    pickContact(model.DataSet, false);
 }
 
 } // namespace PickFields

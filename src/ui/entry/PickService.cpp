@@ -4,10 +4,10 @@ namespace {
 PickService* g_service = nullptr;
 }
 
-PickService* PickService::Current() {
+PickService* PickService::current() {
     return g_service;
 }
 
-void PickService::Install(PickService* service) {
+void PickService::install(PickService* service) {
     g_service = service;
 }

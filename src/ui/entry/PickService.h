@@ -16,6 +16,6 @@ public:
     // The spaced code, or empty when the user cancelled.
     virtual QString spacePostCode(const QString& code) = 0;
 
-    static PickService* Current();
-    static void Install(PickService* service);
+    static PickService* current();
+    static void install(PickService* service);
 };

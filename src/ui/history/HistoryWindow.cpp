@@ -81,7 +81,7 @@ const std::pair<const char*, Period::Kind> Periods[] = {
 
 } // namespace
 
-HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHistory(), parent) {
+HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::ofHistory(), parent) {
     setWindowTitle(QStringLiteral("快递单打印历史查询"));
     makeReportList();
     auto dateBox = [this] {
@@ -100,9 +100,9 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
             m_periodMenu->addSeparator();
             continue;
         }
-        Guarded::Connect(m_periodMenu->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
+        Guarded::connect(m_periodMenu->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
                          [this, k = kind] {
-                             SetPeriod(int(k));
+                             setPeriod(int(k));
                              runQuery();
                          });
     }
@@ -120,7 +120,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
     m_webOnly->setObjectName(QStringLiteral("ckWebOnly"));
     m_webOnly->setToolTip(QStringLiteral("只列出网页订单系统经本机打印服务打印的快递单"));
     searchLayout()->addWidget(m_webOnly);
-    Guarded::Connect(m_webOnly, &QCheckBox::toggled, this, [this] { runQuery(); });
+    Guarded::connect(m_webOnly, &QCheckBox::toggled, this, [this] { runQuery(); });
 
     QStringList fields;
     QStringList titles;
@@ -138,15 +138,15 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
         fields << QStringLiteral("CD%1").arg(i, 2, 10, QLatin1Char('0'));
     while (titles.size() < fields.size())
         titles << fields[titles.size()];
-    SetColumns(fields, titles);
+    setColumns(fields, titles);
     for (int c = 0; c < fields.size(); ++c)
         grid()->setColumnHidden(c, c >= int(std::size(Columns)) || !Columns[c].shown);
     grid()->horizontalHeader()->setFixedHeight(40); // group title over column title
     for (const char* f : {"PrintTime", "CreateTime"})
-        grid()->setColumnWidth(rows()->ColumnOf(QLatin1String(f)), 150);
+        grid()->setColumnWidth(rows()->columnOf(QLatin1String(f)), 150);
     const QColor yellow(0xF2, 0xED, 0xAA); // 11202034
-    rows()->SetTitleColor(QStringLiteral("BillBarCode"), yellow);
-    rows()->SetTitleColor(QStringLiteral("Status"), yellow);
+    rows()->setTitleColor(QStringLiteral("BillBarCode"), yellow);
+    rows()->setTitleColor(QStringLiteral("Status"), yellow);
 
     m_scanTool = new ScanNumberTool(this);
     m_statusTool = new StatusMarkTool(this);
@@ -176,68 +176,68 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::OfHi
 HistoryWindow::~HistoryWindow() = default;
 
 void HistoryWindow::afterShow() {
-    const QDate today = Seam::Current().Now().date();
+    const QDate today = Seam::current().now().date();
     m_from->setDate(QDate(today.year(), today.month(), 1));
     m_to->setDate(today);
     showMaximized();
     runQuery();
 }
 
-void HistoryWindow::SetPeriod(int kind) {
-    const auto [from, to] = Period::Range(Period::Kind(kind), Seam::Current().Now().date());
+void HistoryWindow::setPeriod(int kind) {
+    const auto [from, to] = Period::range(Period::Kind(kind), Seam::current().now().date());
     m_from->setDate(from);
     m_to->setDate(to);
 }
 
 void HistoryWindow::buildWhere() {
     // Whole days, as a range on the stored text so the index on PrintTime is used.
-    queryDef().SetSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode",
-                          BillOrders::OrderExpression()},
+    queryDef().setSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode",
+                          BillOrders::orderExpression()},
                          m_search->text());
-    queryDef().RequireRange(QStringLiteral("PrintTime"), m_from->date().toString(Qt::ISODate),
+    queryDef().requireRange(QStringLiteral("PrintTime"), m_from->date().toString(Qt::ISODate),
                             m_to->date().addDays(1).toString(Qt::ISODate));
     if (m_webOnly->isChecked())
-        WebPrints::OnlyThese(queryDef());
+        WebPrints::onlyThese(queryDef());
 }
 
 void HistoryWindow::exportShipping() {
     // The list's keys are its IDs: no row is read for them.
-    const QList<qint64> ids(rows()->Keys().cbegin(), rows()->Keys().cend());
-    const BillOrders::Shipping list = BillOrders::ShippingList(Database::Instance()->Connection(), ids);
+    const QList<qint64> ids(rows()->keys().cbegin(), rows()->keys().cend());
+    const BillOrders::Shipping list = BillOrders::shippingList(Database::instance()->connection(), ids);
     if (list.rows.isEmpty()) {
-        ShowInfo(QStringLiteral("列表中没有既有订单编号又有运单号的快递单（订单编号来自导入的订单表格）。"));
+        showInfo(QStringLiteral("列表中没有既有订单编号又有运单号的快递单（订单编号来自导入的订单表格）。"));
         return;
     }
-    const QString file = Seam::Current().SaveFileName(
+    const QString file = Seam::current().saveFileName(
         QStringLiteral("导出发货单"), QStringLiteral("Excel文件(*.xlsx)|*.xlsx|CSV文件(*.csv)|*.csv"),
         QStringLiteral("发货单-%1.xlsx")
-            .arg(Seam::Current().Now().date().toString(QStringLiteral("yyyyMMdd"))),
+            .arg(Seam::current().now().date().toString(QStringLiteral("yyyyMMdd"))),
         QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    SpreadsheetWriter::Write(file, {QStringLiteral("发货单"), list.headers, list.rows});
-    ShowInfo(QStringLiteral("已导出 %1 个订单的发货信息：%2").arg(list.rows.size()).arg(file));
+    SpreadsheetWriter::write(file, {QStringLiteral("发货单"), list.headers, list.rows});
+    showInfo(QStringLiteral("已导出 %1 个订单的发货信息：%2").arg(list.rows.size()).arg(file));
 }
 
-bool HistoryWindow::IsEmpty() const {
-    return rows()->Count() == 0;
+bool HistoryWindow::isEmpty() const {
+    return rows()->count() == 0;
 }
 
-QVariant HistoryWindow::CurrentValue(const QString& field) const {
-    return rows()->Value(CurrentRow(), field);
+QVariant HistoryWindow::currentValue(const QString& field) const {
+    return rows()->value(currentRow(), field);
 }
 
 void HistoryWindow::writeCurrent(const QString& field, const QString& value) {
     if (field != QLatin1String("BillBarCode") && field != QLatin1String("Status"))
         throw AppError(QStringLiteral("不能修改字段 %1").arg(field));
-    const int row = CurrentRow();
-    TableRows::SetValue(QStringLiteral("Bills"), field, value, rows()->KeyAt(row));
-    rows()->RowChanged(row);
+    const int row = currentRow();
+    TableRows::setValue(QStringLiteral("Bills"), field, value, rows()->keyAt(row));
+    rows()->rowChanged(row);
 }
 
-void HistoryWindow::Advance() {
-    const int row = CurrentRow();
-    if (row + 1 >= rows()->Count()) {
+void HistoryWindow::advance() {
+    const int row = currentRow();
+    if (row + 1 >= rows()->count()) {
         m_atEnd = true;
         return;
     }
@@ -249,11 +249,11 @@ QList<qint64> HistoryWindow::selectedIds() const {
     QList<int> picked;
     for (const QModelIndex& index : grid()->selectionModel()->selectedRows())
         picked << index.row();
-    if (picked.isEmpty() && rows()->Count() > 0)
-        picked << CurrentRow();
+    if (picked.isEmpty() && rows()->count() > 0)
+        picked << currentRow();
     std::sort(picked.begin(), picked.end());
     QList<qint64> ids;
     for (int row : std::as_const(picked))
-        ids << rows()->KeyAt(row);
+        ids << rows()->keyAt(row);
     return ids;
 }

@@ -19,12 +19,12 @@ public:
 
     // Writes BillBarCode or Status of the current row at once.
     void writeCurrent(const QString& field, const QString& value);
-    QVariant CurrentValue(const QString& field) const;
-    bool IsEmpty() const;
+    QVariant currentValue(const QString& field) const;
+    bool isEmpty() const;
     // Moves to the next row; at the last row it stays and remembers that it is at the end.
-    void Advance();
-    bool AtEnd() const { return m_atEnd; }
-    void SetPeriod(int kind);
+    void advance();
+    bool atEnd() const { return m_atEnd; }
+    void setPeriod(int kind);
 
     QDateEdit* fromDate() const { return m_from; }
     QDateEdit* toDate() const { return m_to; }

@@ -30,23 +30,23 @@ NumberImportDialog::NumberImportDialog(QWidget* parent) : ModalWindow(parent) {
     grid->setColumnStretch(2, 1);
     for (QPushButton* b : {getFormat, load, confirm, exit})
         b->setAutoDefault(false);
-    Guarded::Connect(getFormat, &QPushButton::clicked, this, [] { SaveCodeExcel(); });
-    Guarded::Connect(load, &QPushButton::clicked, this, [this] { loadWorkbook(); });
-    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { confirmImport(); });
+    Guarded::connect(getFormat, &QPushButton::clicked, this, [] { saveCodeExcel(); });
+    Guarded::connect(load, &QPushButton::clicked, this, [this] { loadWorkbook(); });
+    Guarded::connect(confirm, &QPushButton::clicked, this, [this] { confirmImport(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool NumberImportDialog::loadWorkbook(const QString& path) {
     if (path.isEmpty())
         return m_preview->chooseAndLoad();
-    m_preview->Load(path);
+    m_preview->load(path);
     return true;
 }
 
 bool NumberImportDialog::confirmImport() {
     if (!m_preview->confirmAndImport([this](const SheetPreview::Progress& progress) {
-            const NumberPool::Imported result = NumberPool::Import(m_preview->rows(), progress);
-            return SheetPreview::Outcome{result.added, NumberPool::SkippedNote(result.skipped)};
+            const NumberPool::Imported result = NumberPool::import(m_preview->rows(), progress);
+            return SheetPreview::Outcome{result.added, NumberPool::skippedNote(result.skipped)};
         }))
         return false;
     accept();

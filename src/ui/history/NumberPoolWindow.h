@@ -13,8 +13,8 @@ public:
     explicit NumberPoolWindow(QWidget* parent = nullptr);
 
     // Yes to their question moves the current row's number to "N" / "E".
-    void Recycle();
-    void Discard();
+    void recycle();
+    void discard();
     void clearAll();
     void importSheet() override;
 
@@ -31,5 +31,5 @@ private:
     QRadioButton* m_used = nullptr;
     QRadioButton* m_free = nullptr;
     QRadioButton* m_all = nullptr;
-    void SetFlag(const QString& question, const QString& flag);
+    void setFlag(const QString& question, const QString& flag);
 };

@@ -29,7 +29,7 @@ ScanNumberTool::ScanNumberTool(HistoryWindow* bills) : QDialog(bills), m_bills(b
     exit->setAutoDefault(false);
     layout->addWidget(exit, 0, Qt::AlignRight);
     connect(exit, &QPushButton::clicked, this, &QWidget::hide);
-    Guarded::Connect(m_barcode, &QLineEdit::returnPressed, this, [this] { ScanStep(); });
+    Guarded::connect(m_barcode, &QLineEdit::returnPressed, this, [this] { scanStep(); });
 }
 
 void ScanNumberTool::showEvent(QShowEvent* event) {
@@ -45,23 +45,23 @@ bool ScanNumberTool::event(QEvent* event) {
     return QDialog::event(event);
 }
 
-void ScanNumberTool::ScanStep() {
-    if (m_bills->IsEmpty()) {
-        ShowInfo(QStringLiteral("数据为空，请刷新数据"));
+void ScanNumberTool::scanStep() {
+    if (m_bills->isEmpty()) {
+        showInfo(QStringLiteral("数据为空，请刷新数据"));
         return;
     }
-    if (!m_bills->CurrentValue(QStringLiteral("BillBarCode")).toString().isEmpty() &&
-        !AskYesNo(QStringLiteral("该记录有单号，是否覆盖当前记录？"), Answer::No))
+    if (!m_bills->currentValue(QStringLiteral("BillBarCode")).toString().isEmpty() &&
+        !askYesNo(QStringLiteral("该记录有单号，是否覆盖当前记录？"), Answer::No))
         return;
     if (m_barcode->text().isEmpty()) {
-        ShowInfo(QStringLiteral("单号为空"));
+        showInfo(QStringLiteral("单号为空"));
         return;
     }
     m_bills->writeCurrent(QStringLiteral("BillBarCode"), m_barcode->text());
-    if (m_bills->AtEnd()) {
-        ShowInfo(QStringLiteral("已是最后一条记录"));
+    if (m_bills->atEnd()) {
+        showInfo(QStringLiteral("已是最后一条记录"));
         return;
     }
     m_barcode->clear();
-    m_bills->Advance();
+    m_bills->advance();
 }

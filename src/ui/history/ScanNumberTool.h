@@ -11,7 +11,7 @@ class ScanNumberTool : public QDialog {
     Q_OBJECT
 public:
     explicit ScanNumberTool(HistoryWindow* bills);
-    void ScanStep();
+    void scanStep();
 
     QLineEdit* barcodeBox() const { return m_barcode; }
 

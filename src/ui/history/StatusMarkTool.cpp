@@ -29,20 +29,20 @@ StatusMarkTool::StatusMarkTool(HistoryWindow* bills) : QDialog(bills), m_bills(b
     grid->addWidget(update, 3, 0);
     grid->addWidget(exit, 3, 1);
     connect(exit, &QPushButton::clicked, this, &QWidget::hide);
-    Guarded::Connect(update, &QPushButton::clicked, this, [this] { updateStep(); });
+    Guarded::connect(update, &QPushButton::clicked, this, [this] { updateStep(); });
 }
 
 void StatusMarkTool::updateStep() {
-    if (m_bills->IsEmpty()) {
-        ShowInfo(QStringLiteral("数据为空，请刷新数据"));
+    if (m_bills->isEmpty()) {
+        showInfo(QStringLiteral("数据为空，请刷新数据"));
         return;
     }
     const QString value = m_sent->isChecked()     ? QStringLiteral("已送出")
                           : m_signed->isChecked() ? QStringLiteral("已签收")
                                                   : m_statusEdit->text();
     m_bills->writeCurrent(QStringLiteral("Status"), value);
-    if (m_bills->AtEnd())
-        ShowInfo(QStringLiteral("已是最后一条记录"));
+    if (m_bills->atEnd())
+        showInfo(QStringLiteral("已是最后一条记录"));
     else
-        m_bills->Advance();
+        m_bills->advance();
 }

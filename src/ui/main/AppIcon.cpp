@@ -7,12 +7,12 @@
 
 namespace AppIcon {
 
-const QList<int>& Sizes() {
+const QList<int>& sizes() {
     static const QList<int> sizes{16, 22, 24, 32, 48, 64, 128, 256, 512};
     return sizes;
 }
 
-QImage Draw(int size) {
+QImage draw(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -63,10 +63,10 @@ QImage Draw(int size) {
     return image;
 }
 
-QIcon Icon() {
+QIcon icon() {
     QIcon icon;
-    for (int size : Sizes())
-        icon.addPixmap(QPixmap::fromImage(Draw(size)));
+    for (int size : sizes())
+        icon.addPixmap(QPixmap::fromImage(draw(size)));
     return icon;
 }
 

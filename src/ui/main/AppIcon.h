@@ -7,8 +7,8 @@
 // band, address lines and barcode. The window icon and the installed hicolor icons come
 // from the same drawing.
 namespace AppIcon {
-QImage Draw(int size);
+QImage draw(int size);
 // Every size the desktop asks for.
-const QList<int>& Sizes();
-QIcon Icon();
+const QList<int>& sizes();
+QIcon icon();
 } // namespace AppIcon

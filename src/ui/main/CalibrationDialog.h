@@ -36,7 +36,7 @@ public:
     void loadStored();
     void applyMeasured();
     void printSheet();
-    void Save();
+    void save();
     // 退出, Escape and closing: unsaved values are saved, dropped or kept as the user answers.
     void reject() override;
 
@@ -53,13 +53,13 @@ private:
     QComboBox* m_template = nullptr;
     QComboBox* m_printer = nullptr;
     QCheckBox* m_direct = nullptr;
-    int TemplateId() const;
-    void UpdatePreview();
+    int templateId() const;
+    void updatePreview();
     // The values as stored for the printer and template chosen, or as last saved.
-    QList<double> Entered() const;
+    QList<double> entered() const;
     QList<double> m_stored;
     // The calibration in the boxes.
-    Calibration Shown() const;
+    Calibration shown() const;
     // What the last sheet printed here went out with.
     std::optional<Calibration> m_printedWith;
 };

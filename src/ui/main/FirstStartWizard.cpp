@@ -24,13 +24,13 @@
 
 namespace {
 
-QLabel* Note(const QString& text, QWidget* parent) {
+QLabel* note(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     return label;
 }
 
-QLineEdit* Line(const QString& name, QWidget* parent) {
+QLineEdit* line(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
@@ -60,24 +60,24 @@ QWizardPage* FirstStartWizard::senderPage() {
     page->setSubTitle(QStringLiteral("新快递单会自动填上默认寄件人。以后可以在“寄件人管理”中修改。"));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(
-        Note(QStringLiteral("欢迎使用快递单打印！这个向导帮您做好开始打印前的几项设置，每一步都可以留空，"
+        note(QStringLiteral("欢迎使用快递单打印！这个向导帮您做好开始打印前的几项设置，每一步都可以留空，"
                             "也可以按“跳过”直接开始。"),
              page));
     auto* form = new QFormLayout;
-    m_person = Line(QStringLiteral("edtMan"), page);
-    m_mobile = Line(QStringLiteral("edtMobile"), page);
-    m_phone = Line(QStringLiteral("edtTel"), page);
-    m_company = Line(QStringLiteral("edtComp"), page);
-    m_address = Line(QStringLiteral("edtA"), page);
+    m_person = line(QStringLiteral("edtMan"), page);
+    m_mobile = line(QStringLiteral("edtMobile"), page);
+    m_phone = line(QStringLiteral("edtTel"), page);
+    m_company = line(QStringLiteral("edtComp"), page);
+    m_address = line(QStringLiteral("edtA"), page);
     form->addRow(QStringLiteral("联系人 *"), m_person);
     form->addRow(QStringLiteral("手机号码"), m_mobile);
     form->addRow(QStringLiteral("固定电话"), m_phone);
     form->addRow(QStringLiteral("公司名称"), m_company);
     form->addRow(QStringLiteral("寄件地址 *"), m_address);
     layout->addLayout(form);
-    layout->addWidget(Note(QStringLiteral("带 * 的必须填写；手机号码和固定电话至少填一个。"), page));
+    layout->addWidget(note(QStringLiteral("带 * 的必须填写；手机号码和固定电话至少填一个。"), page));
     layout->addStretch();
-    const FirstStart::Sender known = FirstStart::DefaultSender();
+    const FirstStart::Sender known = FirstStart::defaultSender();
     m_person->setText(known.man);
     m_mobile->setText(known.mobile);
     m_phone->setText(known.tel);
@@ -86,11 +86,11 @@ QWizardPage* FirstStartWizard::senderPage() {
     return page;
 }
 
-QComboBox* FirstStartWizard::PrinterBox(FirstStart::Kind kind) {
+QComboBox* FirstStartWizard::printerBox(FirstStart::Kind kind) {
     auto* box = new QComboBox(this);
     box->setEditable(true); // a printer of another station, or one that is offline
     box->addItems(QPrinterInfo::availablePrinterNames());
-    QString chosen = FirstStart::PrinterOf(kind);
+    QString chosen = FirstStart::printerOf(kind);
     if (chosen.isEmpty())
         chosen = QPrinterInfo::defaultPrinterName();
     box->setCurrentText(chosen);
@@ -105,9 +105,9 @@ QWizardPage* FirstStartWizard::printerPage() {
         QStringLiteral("选择打印快递单和热敏标签的打印机，打印一张校准页，用尺子量出十字线的位置，"
                        "在“校准…”中填入，打印的内容就会正好落在格子里。"));
     auto* grid = new QGridLayout(page);
-    m_waybillPrinter = PrinterBox(Kind::Waybill);
+    m_waybillPrinter = printerBox(Kind::Waybill);
     m_waybillPrinter->setObjectName(QStringLiteral("cmbWaybillPrinter"));
-    m_labelPrinter = PrinterBox(Kind::Label);
+    m_labelPrinter = printerBox(Kind::Label);
     m_labelPrinter->setObjectName(QStringLiteral("cmbLabelPrinter"));
     m_waybillSheet = new QPushButton(QStringLiteral("打印校准页"), page);
     m_waybillSheet->setObjectName(QStringLiteral("btnWaybillSheet"));
@@ -117,8 +117,8 @@ QWizardPage* FirstStartWizard::printerPage() {
     m_waybillCalibrate->setObjectName(QStringLiteral("btnWaybillCalibrate"));
     m_labelCalibrate = new QPushButton(QStringLiteral("校准…"), page);
     m_labelCalibrate->setObjectName(QStringLiteral("btnLabelCalibrate"));
-    const QList<FirstStart::Target> waybills = FirstStart::Targets(Kind::Waybill);
-    const bool labels = !FirstStart::Targets(Kind::Label).isEmpty();
+    const QList<FirstStart::Target> waybills = FirstStart::targets(Kind::Waybill);
+    const bool labels = !FirstStart::targets(Kind::Label).isEmpty();
     grid->addWidget(new QLabel(QStringLiteral("快递单（%1）")
                                    .arg(waybills.isEmpty() ? SampleTemplate::Name : waybills.first().name),
                                page),
@@ -136,10 +136,10 @@ QWizardPage* FirstStartWizard::printerPage() {
     m_waybillCalibrate->setEnabled(!waybills.isEmpty());
     m_labelSheet->setEnabled(labels);
     m_labelCalibrate->setEnabled(labels);
-    Guarded::Connect(m_waybillSheet, &QPushButton::clicked, this, [this] { printSheet(Kind::Waybill); });
-    Guarded::Connect(m_labelSheet, &QPushButton::clicked, this, [this] { printSheet(Kind::Label); });
-    Guarded::Connect(m_waybillCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Waybill); });
-    Guarded::Connect(m_labelCalibrate, &QPushButton::clicked, this, [this] { Calibrate(Kind::Label); });
+    Guarded::connect(m_waybillSheet, &QPushButton::clicked, this, [this] { printSheet(Kind::Waybill); });
+    Guarded::connect(m_labelSheet, &QPushButton::clicked, this, [this] { printSheet(Kind::Label); });
+    Guarded::connect(m_waybillCalibrate, &QPushButton::clicked, this, [this] { calibrate(Kind::Waybill); });
+    Guarded::connect(m_labelCalibrate, &QPushButton::clicked, this, [this] { calibrate(Kind::Label); });
     return page;
 }
 
@@ -156,7 +156,7 @@ QWizardPage* FirstStartWizard::receiverPage() {
     layout->addWidget(m_importButton, 0, Qt::AlignLeft);
     layout->addWidget(m_receivers);
     layout->addStretch();
-    Guarded::Connect(m_importButton, &QPushButton::clicked, this, [this] { importReceivers(); });
+    Guarded::connect(m_importButton, &QPushButton::clicked, this, [this] { importReceivers(); });
     showReceiverCount();
     return page;
 }
@@ -166,11 +166,11 @@ QWizardPage* FirstStartWizard::finishPage() {
     page->setTitle(QStringLiteral("设置完成"));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(
-        Note(QStringLiteral("按“完成”开始使用。主窗口中选择模板、填写收件人后按 F11 预览、F12 打印；"
+        note(QStringLiteral("按“完成”开始使用。主窗口中选择模板、填写收件人后按 F11 预览、F12 打印；"
                             "按 F1 打开用户指南。以上设置以后都可以在“系统”菜单和地址簿中修改。"),
              page));
     layout->addWidget(
-        Note(QStringLiteral(
+        note(QStringLiteral(
                  "订单在网页订单系统（ERP）里？在“系统 → 系统设置”中打开“打印服务”，网页即可用本机的模板、"
                  "校准和单号池直接打印（见用户指南“网页打印”）。"),
              page));
@@ -183,20 +183,20 @@ QString FirstStartWizard::chosenPrinter(FirstStart::Kind kind) const {
 }
 
 void FirstStartWizard::printSheet(FirstStart::Kind kind) {
-    const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
+    const QList<FirstStart::Target> targets = FirstStart::targets(kind);
     if (targets.isEmpty())
         return;
-    Guarded::Run([&] {
-        const WaybillTemplate model(targets.first().id, Database::Instance()->Connection());
-        PrintCommands::Print(CalibrationSheet::Compose(model), this, chosenPrinter(kind));
+    Guarded::run([&] {
+        const WaybillTemplate model(targets.first().id, Database::instance()->connection());
+        PrintCommands::print(CalibrationSheet::compose(model), this, chosenPrinter(kind));
     });
 }
 
-void FirstStartWizard::Calibrate(FirstStart::Kind kind) {
-    const QList<FirstStart::Target> targets = FirstStart::Targets(kind);
+void FirstStartWizard::calibrate(FirstStart::Kind kind) {
+    const QList<FirstStart::Target> targets = FirstStart::targets(kind);
     if (targets.isEmpty())
         return;
-    FirstStart::RememberPrinter(kind, chosenPrinter(kind));
+    FirstStart::rememberPrinter(kind, chosenPrinter(kind));
     CalibrationDialog window(targets.first().id, this);
     window.exec();
 }
@@ -209,27 +209,27 @@ void FirstStartWizard::importReceivers() {
 }
 
 void FirstStartWizard::showReceiverCount() {
-    m_receivers->setText(QStringLiteral("地址簿中现有收件人 %1 个。").arg(FirstStart::ReceiverCount()));
+    m_receivers->setText(QStringLiteral("地址簿中现有收件人 %1 个。").arg(FirstStart::receiverCount()));
 }
 
 bool FirstStartWizard::validateCurrentPage() {
     QString refused;
-    const bool saved = Guarded::Run([&] {
+    const bool saved = Guarded::run([&] {
         if (currentId() == SenderStep) {
-            refused = FirstStart::SaveSender(
+            refused = FirstStart::saveSender(
                 {m_person->text(), m_mobile->text(), m_phone->text(), m_company->text(), m_address->text()});
         } else if (currentId() == PrinterStep) {
-            FirstStart::RememberPrinter(FirstStart::Kind::Waybill, chosenPrinter(FirstStart::Kind::Waybill));
-            FirstStart::RememberPrinter(FirstStart::Kind::Label, chosenPrinter(FirstStart::Kind::Label));
+            FirstStart::rememberPrinter(FirstStart::Kind::Waybill, chosenPrinter(FirstStart::Kind::Waybill));
+            FirstStart::rememberPrinter(FirstStart::Kind::Label, chosenPrinter(FirstStart::Kind::Label));
         }
     });
     if (!refused.isEmpty())
-        ShowInfo(refused);
+        showInfo(refused);
     return saved && refused.isEmpty() && QWizard::validateCurrentPage();
 }
 
 void FirstStartWizard::done(int result) {
     // Finished or skipped: either way the assistant has had its turn.
-    FirstStart::MarkDone();
+    FirstStart::markDone();
     QWizard::done(result);
 }

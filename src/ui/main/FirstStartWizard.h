@@ -55,9 +55,9 @@ private:
     QWizardPage* printerPage();
     QWizardPage* receiverPage();
     QWizardPage* finishPage();
-    QComboBox* PrinterBox(FirstStart::Kind kind);
+    QComboBox* printerBox(FirstStart::Kind kind);
     void printSheet(FirstStart::Kind kind);
-    void Calibrate(FirstStart::Kind kind);
+    void calibrate(FirstStart::Kind kind);
     void importReceivers();
     void showReceiverCount();
     // The printer typed or chosen for the kind.

@@ -56,7 +56,7 @@
 namespace {} // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
-    PickService::Install(&m_call);
+    PickService::install(&m_call);
     setWindowTitle(QStringLiteral("Corvane快递单打印软件"));
     resize(989, 678);
     QPalette tips = QToolTip::palette();
@@ -87,7 +87,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
     m_canvas->setPalette(grey);
     m_body->setWidget(m_canvas);
     m_form = new QWidget(m_canvas);
-    EntrySurface::ShowAsPaper(m_form);
+    EntrySurface::showAsPaper(m_form);
     m_form->setObjectName(QStringLiteral("pnlPrint"));
     formPicture = new QLabel(m_form);
     formPicture->setObjectName(QStringLiteral("formPicture"));
@@ -98,27 +98,27 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
                        static_cast<QObject*>(m_body->viewport()), static_cast<QObject*>(m_form)})
         o->installEventFilter(this);
 
-    connect(&m_doc, &Waybill::LabelsChanged, this, [this] {
-        if (WaybillTemplate* model = m_doc.Template())
-            EntrySurface::ShowLabelTexts(*model, m_doc.LabelTexts());
+    connect(&m_doc, &Waybill::labelsChanged, this, [this] {
+        if (WaybillTemplate* model = m_doc.waybillTemplate())
+            EntrySurface::showLabelTexts(*model, m_doc.labelTexts());
     });
-    Guarded::Run([this] {
-        m_doc.PrepareDataSet();
+    Guarded::run([this] {
+        m_doc.prepareDataSet();
         loadTemplateList();
-        m_doc.LoadOptions();
+        m_doc.loadOptions();
         selectTemplate();
-        m_doc.NewDoc();
+        m_doc.newDoc();
     });
 }
 
 MainWindow::~MainWindow() {
     // The controls go with the template object, before the window's own children.
-    m_doc.DropTemplate();
-    PickService::Install(nullptr);
+    m_doc.dropTemplate();
+    PickService::install(nullptr);
 }
 
-QAction* MainWindow::AddAction(const char* name, const QString& caption, const QKeySequence& shortcut,
-                               const QString& hint) {
+QAction* MainWindow::addMenuAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+                                   const QString& hint) {
     auto* a = new QAction(caption, this);
     a->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty())
@@ -131,13 +131,13 @@ QAction* MainWindow::AddAction(const char* name, const QString& caption, const Q
     return a;
 }
 
-QAction* MainWindow::Action(const QString& name) const {
+QAction* MainWindow::action(const QString& name) const {
     return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
 void MainWindow::saveContact(const QString& side) {
-    if (const QString warning = WaybillChecks::CheckContact(m_doc.record(), side); !warning.isEmpty()) {
-        ShowWarning(warning);
+    if (const QString warning = WaybillChecks::checkContact(m_doc.record(), side); !warning.isEmpty()) {
+        showWarning(warning);
         return;
     }
     std::unique_ptr<RecordEditDialog> editor;
@@ -146,84 +146,89 @@ void MainWindow::saveContact(const QString& side) {
     else
         editor = std::make_unique<ContactEditDialog>(QStringLiteral("R"), this);
     editor->openNew(QStringLiteral("Links"));
-    ContactFill::FillContactFrom(m_doc.record(), editor->rows(), side + QLatin1Char('_'));
+    ContactFill::fillContactFrom(m_doc.record(), editor->rows(), side + QLatin1Char('_'));
     editor->exec();
 }
 
 void MainWindow::buildCommands() {
     auto run = [this](QAction* a, std::function<void()> f) {
-        Guarded::Connect(a, &QAction::triggered, this, f);
+        Guarded::connect(a, &QAction::triggered, this, f);
     };
     // A waybill is filled on a template: without one there is nothing to start (and no
     // number to draw).
     auto start = [this](void (Waybill::*rule)()) {
         return [this, rule] {
-            if (!m_doc.Template())
-                ShowInfo(QStringLiteral("请先选择模板，再开单。"));
+            if (!m_doc.waybillTemplate())
+                showInfo(QStringLiteral("请先选择模板，再开单。"));
             else
                 (m_doc.*rule)();
         };
     };
-    run(AddAction("actNewDoc", QStringLiteral("【开单】"), Qt::Key_F2,
-                  QStringLiteral("可在系统设置里，设置默认的开单规则")),
-        start(&Waybill::NewDoc));
-    run(AddAction("actNewEmpty", QStringLiteral("【开单】空白单")), start(&Waybill::NewEmpty));
-    run(AddAction("actNewSender", QStringLiteral("【开单】默认寄件人")), start(&Waybill::NewSender));
-    run(AddAction("actNewDfltValue", QStringLiteral("【开单】载入内容")), start(&Waybill::NewDfltValue));
-    run(AddAction("actNewDftAdd", QStringLiteral("【开单】载入内容与默认寄件人")),
-        start(&Waybill::NewDftAdd));
-    run(AddAction("actTaobaoAddr", QStringLiteral("淘宝地址解析"), Qt::Key_F6), [this] {
+    run(addMenuAction("actNewDoc", QStringLiteral("【开单】"), Qt::Key_F2,
+                      QStringLiteral("可在系统设置里，设置默认的开单规则")),
+        start(&Waybill::newDoc));
+    run(addMenuAction("actNewEmpty", QStringLiteral("【开单】空白单")), start(&Waybill::newEmpty));
+    run(addMenuAction("actNewSender", QStringLiteral("【开单】默认寄件人")), start(&Waybill::newSender));
+    run(addMenuAction("actNewDfltValue", QStringLiteral("【开单】载入内容")), start(&Waybill::newDfltValue));
+    run(addMenuAction("actNewDftAdd", QStringLiteral("【开单】载入内容与默认寄件人")),
+        start(&Waybill::newDftAdd));
+    run(addMenuAction("actTaobaoAddr", QStringLiteral("淘宝地址解析"), Qt::Key_F6), [this] {
         MemDataSet parsed;
         if (m_call.getTaobaoAddr(parsed))
-            m_doc.FillContact(parsed, QStringLiteral("R_"));
+            m_doc.fillContact(parsed, QStringLiteral("R_"));
     });
-    run(AddAction("actImportTemplate", QStringLiteral("导入模板")), [this] { importTemplate(); });
-    run(AddAction("actExportTemplate", QStringLiteral("导出当前模板")), [this] { exportTemplate(); });
-    run(AddAction("actSltS", QStringLiteral("寄件人选择"), {}, QStringLiteral("双击编辑框，可选择寄件人")),
+    run(addMenuAction("actImportTemplate", QStringLiteral("导入模板")), [this] { importTemplate(); });
+    run(addMenuAction("actExportTemplate", QStringLiteral("导出当前模板")), [this] { exportTemplate(); });
+    run(addMenuAction("actSltS", QStringLiteral("寄件人选择"), {},
+                      QStringLiteral("双击编辑框，可选择寄件人")),
         [this] {
             MemDataSet picked;
             if (m_call.pickSendMan(picked))
-                m_doc.FillContact(picked, QStringLiteral("S_"));
+                m_doc.fillContact(picked, QStringLiteral("S_"));
         });
-    run(AddAction("actSltR", QStringLiteral("收件人选择"), {}, QStringLiteral("双击编辑框，可选择收件人")),
+    run(addMenuAction("actSltR", QStringLiteral("收件人选择"), {},
+                      QStringLiteral("双击编辑框，可选择收件人")),
         [this] {
             MemDataSet picked;
             if (m_call.pickRcvMan(picked))
-                m_doc.FillContact(picked, QStringLiteral("R_"));
+                m_doc.fillContact(picked, QStringLiteral("R_"));
         });
-    run(AddAction("actSaveS", QStringLiteral("保存寄件人")), [this] { saveContact(QStringLiteral("S")); });
-    run(AddAction("actSaveR", QStringLiteral("保存收件人")), [this] { saveContact(QStringLiteral("R")); });
-    run(AddAction("actSaveValue", QStringLiteral("保存内容"), {},
-                  QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
+    run(addMenuAction("actSaveS", QStringLiteral("保存寄件人")),
+        [this] { saveContact(QStringLiteral("S")); });
+    run(addMenuAction("actSaveR", QStringLiteral("保存收件人")),
+        [this] { saveContact(QStringLiteral("R")); });
+    run(addMenuAction("actSaveValue", QStringLiteral("保存内容"), {},
+                      QStringLiteral("常录固定项，可以用此功能保存为“默认“， 【新建并载入内容】时调入")),
         [this] { saveValues(); });
-    run(AddAction("actDesignTemplate", QStringLiteral("模板设计与管理"), Qt::Key_F4),
+    run(addMenuAction("actDesignTemplate", QStringLiteral("模板设计与管理"), Qt::Key_F4),
         [this] { designTemplate(); });
-    run(AddAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.showRcvMan(); });
-    run(AddAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.showSendMan(); });
-    run(AddAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.showCodes(); });
-    run(AddAction("actDocHistory", QStringLiteral("快递单历史查询与管理")), [this] { m_call.showBills(); });
-    run(AddAction("actOption", QStringLiteral("系统设置")), [this] { openOptions(); });
-    run(AddAction("actSysData", QStringLiteral("系统数据维护")), [this] { openMaintenance(); });
-    run(AddAction("actDbSetup", QStringLiteral("数据库设置")), [this] { openDatabaseSetup(); });
-    run(AddAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
+    run(addMenuAction("actRcvMan", QStringLiteral("收件人管理")), [this] { m_call.showRcvMan(); });
+    run(addMenuAction("actSendMan", QStringLiteral("寄件人管理")), [this] { m_call.showSendMan(); });
+    run(addMenuAction("actCodes", QStringLiteral("编码导入")), [this] { m_call.showCodes(); });
+    run(addMenuAction("actDocHistory", QStringLiteral("快递单历史查询与管理")),
+        [this] { m_call.showBills(); });
+    run(addMenuAction("actOption", QStringLiteral("系统设置")), [this] { openOptions(); });
+    run(addMenuAction("actSysData", QStringLiteral("系统数据维护")), [this] { openMaintenance(); });
+    run(addMenuAction("actDbSetup", QStringLiteral("数据库设置")), [this] { openDatabaseSetup(); });
+    run(addMenuAction("actCalibrate", QStringLiteral("打印机校准")), [this] {
         CalibrationDialog window(templateIdOf(m_templateBox->currentText()), this);
         window.exec();
     });
-    run(AddAction("actPriview", QStringLiteral("预览"), Qt::Key_F11),
+    run(addMenuAction("actPriview", QStringLiteral("预览"), Qt::Key_F11),
         [this] { runReport(PrintCommands::previewBill); });
-    QAction* print = AddAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
+    QAction* print = addMenuAction("actPrint", QStringLiteral("打印"), Qt::Key_F12);
     run(print, [this] { runReport(PrintCommands::printBill); });
-    connect(AddAction("Action1", QStringLiteral("Action1"), QKeySequence(Qt::CTRL | Qt::Key_P)),
+    connect(addMenuAction("Action1", QStringLiteral("Action1"), QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, print, &QAction::trigger);
-    QAction* design = AddAction("actPrintDesign", QStringLiteral("打印设计"));
+    QAction* design = addMenuAction("actPrintDesign", QStringLiteral("打印设计"));
     design->setVisible(false);
     run(design, [this] { runReport(PrintCommands::designBill); });
-    run(AddAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7), [this] { batchPrint(); });
-    run(AddAction("actOperate", QStringLiteral("【操作】"), Qt::Key_F3), [this] { showEntryMenu(); });
-    connect(AddAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
+    run(addMenuAction("actBatchPrint", QStringLiteral("批量打印"), Qt::Key_F7), [this] { batchPrint(); });
+    run(addMenuAction("actOperate", QStringLiteral("【操作】"), Qt::Key_F3), [this] { showEntryMenu(); });
+    connect(addMenuAction("actExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
-    run(AddAction("actHelp", QStringLiteral("【操作说明】"), Qt::Key_F1), [this] { openGuide(); });
-    run(AddAction("actAbout", QStringLiteral("关于...")), [this] { showAbout(); });
+    run(addMenuAction("actHelp", QStringLiteral("【操作说明】"), Qt::Key_F1), [this] { openGuide(); });
+    run(addMenuAction("actAbout", QStringLiteral("关于...")), [this] { showAbout(); });
 
     m_saveHistory = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
     m_saveHistory->setObjectName(QStringLiteral("ckPrintSave"));
@@ -256,7 +261,7 @@ void MainWindow::buildToolStrip() {
     m_templateBox->setFont(comboFont);
     m_templateBox->setFixedSize(166, 26);
     templateBar->addWidget(m_templateBox);
-    Guarded::Connect(m_templateBox, &QComboBox::currentTextChanged, this, [this] { loadChosenTemplate(); });
+    Guarded::connect(m_templateBox, &QComboBox::currentTextChanged, this, [this] { loadChosenTemplate(); });
 
     auto button = [templateBar](const QString& caption, int width, bool blueFont) {
         auto* b = new QPushButton(caption, templateBar);
@@ -273,7 +278,7 @@ void MainWindow::buildToolStrip() {
     };
     auto* loadButton = button(QStringLiteral("载入"), 56, false);
     loadButton->setToolTip(QStringLiteral("载入模板格式"));
-    Guarded::Connect(loadButton, &QPushButton::clicked, this, [this] { loadChosenTemplate(); });
+    Guarded::connect(loadButton, &QPushButton::clicked, this, [this] { loadChosenTemplate(); });
     const struct {
         const char* action;
         QString caption;
@@ -286,7 +291,7 @@ void MainWindow::buildToolStrip() {
                    {"actPrint", QStringLiteral("【打印】F12"), 120, true},
                    {"actHelp", QStringLiteral("【操作说明】F1"), 119, false}};
     for (const auto& b : buttons) {
-        QAction* a = Action(QLatin1String(b.action));
+        QAction* a = action(QLatin1String(b.action));
         QPushButton* pb = button(b.caption, b.width, b.blue);
         pb->setEnabled(a->isEnabled());
         connect(a, &QAction::changed, pb, [pb, a] { pb->setEnabled(a->isEnabled()); });
@@ -313,7 +318,7 @@ void MainWindow::buildMenus() {
             else if (n == QLatin1String("ckPrintSave"))
                 menu->addAction(m_saveHistory);
             else
-                menu->addAction(Action(n));
+                menu->addAction(action(n));
         }
     };
     fill(menuBar()->addMenu(QStringLiteral("系统(&S)")),
@@ -360,14 +365,14 @@ void MainWindow::buildMenus() {
 void MainWindow::loadTemplateList() {
     const QSignalBlocker block(m_templateBox);
     m_templateBox->clear();
-    for (const TemplateList::Entry& t : TemplateList::All())
+    for (const TemplateList::Entry& t : TemplateList::all())
         m_templateBox->addItem(t.name);
     m_templateBox->setCurrentIndex(-1);
     m_templateBox->setEditText(QString());
 }
 
 int MainWindow::templateIdOf(const QString& name) const {
-    return TemplateList::IdOf(name);
+    return TemplateList::idOf(name);
 }
 
 void MainWindow::selectTemplate() {
@@ -388,20 +393,20 @@ void MainWindow::selectTemplate() {
 void MainWindow::loadChosenTemplate() {
     // The template before goes first: a new one that cannot be loaded leaves none.
     formPicture->clear();
-    m_doc.SetTemplate(nullptr, 0, {});
+    m_doc.setTemplate(nullptr, 0, {});
     const QString name = m_templateBox->currentText();
     const int id = templateIdOf(name);
-    auto model = std::make_unique<WaybillTemplate>(id, Database::Instance()->Connection());
+    auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
     model->DataSet = &m_doc.record();
     formPicture->setPixmap(QPixmap::fromImage(model->Picture));
     m_body->horizontalScrollBar()->setValue(0);
     m_body->verticalScrollBar()->setValue(0);
-    EntrySurface::BuildEntrySurface(*model, m_form, this, EntrySurface::Entry);
+    EntrySurface::buildEntrySurface(*model, m_form, this, EntrySurface::Entry);
     formPicture->setGeometry(m_form->rect());
     formPicture->lower();
     fitFormToView();
-    m_doc.SetTemplate(std::move(model), id, name);
-    EntrySurface::MarkNumberFields(*m_doc.Template(), m_doc.NumberField());
+    m_doc.setTemplate(std::move(model), id, name);
+    EntrySurface::markNumberFields(*m_doc.waybillTemplate(), m_doc.numberField());
 }
 
 void MainWindow::fitFormToView() {
@@ -438,11 +443,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A web page's task stops after the document being printed; the page may send it
     // again, and what is on paper is not printed twice.
     if (m_service)
-        m_service->Stop();
+        m_service->stop();
     if (!m_closed) {
         m_closed = true;
-        Guarded::Run([this] {
-            m_doc.ReturnNumbers();
+        Guarded::run([this] {
+            m_doc.returnNumbers();
             saveSettings();
         });
     }
@@ -466,41 +471,41 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::runReport(const ReportRoutine& routine) {
-    if (!m_doc.Template())
+    if (!m_doc.waybillTemplate())
         return;
-    m_doc.SpreadTicks();
-    m_doc.RenewChanged();
-    ReportPage page = m_doc.Compose();
+    m_doc.spreadTicks();
+    m_doc.renewChanged();
+    ReportPage page = m_doc.compose();
     page.copies = m_copies->value();
     WaybillPrint recorder(m_doc, m_saveHistory->isChecked());
     routine(page, this, &recorder);
-    if (recorder.Sent() > 0)
+    if (recorder.sent() > 0)
         afterPrinted();
 }
 
 void MainWindow::batchPrint() {
-    if (!m_doc.Template())
+    if (!m_doc.waybillTemplate())
         return;
     // A batch starts from a new waybill, never from one printed as it stands (its receiver,
     // goods and remarks belong to a parcel that went out).
-    m_doc.record().Post();
-    if (m_doc.PrintedAsIs(0))
-        m_doc.NewDoc();
+    m_doc.record().post();
+    if (m_doc.printedAsIs(0))
+        m_doc.newDoc();
     BatchPrintDialog batch(
         &m_call, [this](MemDataSet& out) { return m_call.getTaobaoAddr(out); }, this);
-    batch.records().Assign(m_doc.record());
-    batch.PrepareBatch();
+    batch.records().assign(m_doc.record());
+    batch.prepareBatch();
     batch.setComposer([this](const MemDataSet* records) {
-        return ReportComposer::ComposeRecords(*m_doc.Template(), records);
+        return ReportComposer::composeRecords(*m_doc.waybillTemplate(), records);
     });
     batch.exec();
     if (!batch.batchOk())
         return;
     QProgressDialog progress(QStringLiteral("正在生成快递单…"), QStringLiteral("取消"), 0,
-                             batch.records().RecordCount(), this);
+                             batch.records().recordCount(), this);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
-    const bool built = m_doc.FillBatch(batch.records(), [&progress](int done) {
+    const bool built = m_doc.fillBatch(batch.records(), [&progress](int done) {
         progress.setValue(done);
         QApplication::processEvents();
         return !progress.wasCanceled();
@@ -508,11 +513,11 @@ void MainWindow::batchPrint() {
     progress.reset();
     if (!built)
         return;
-    m_doc.SetOrderNumbers(BatchData::OrderNumbers(batch.receivers()));
+    m_doc.setOrderNumbers(BatchData::orderNumbers(batch.receivers()));
     // Said once the progress window is gone, so it can be answered; the waybills without
     // a number print as they are.
-    if (const QString message = m_doc.WithoutNumberMessage(); !message.isEmpty())
-        ShowInfo(message);
+    if (const QString message = m_doc.withoutNumberMessage(); !message.isEmpty())
+        showInfo(message);
     runReport(PrintCommands::previewBill);
 }
 
@@ -530,35 +535,36 @@ void MainWindow::designTemplate() {
 }
 
 void MainWindow::exportTemplate() {
-    if (!m_doc.Template())
+    if (!m_doc.waybillTemplate())
         return;
-    const QString file = Seam::Current().SaveFileName(
+    const QString file = Seam::current().saveFileName(
         QStringLiteral("导出当前模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
-        m_doc.Template()->TemplateName + QStringLiteral(".dat"), QStringLiteral("dat"));
+        m_doc.waybillTemplate()->TemplateName + QStringLiteral(".dat"), QStringLiteral("dat"));
     if (file.isEmpty())
         return;
-    m_doc.Template()->ExportTemplate(file);
-    ShowInfo(QStringLiteral("导出成功"));
+    m_doc.waybillTemplate()->exportTemplate(file);
+    showInfo(QStringLiteral("导出成功"));
 }
 
 void MainWindow::importTemplate() {
     const QString file =
-        Seam::Current().OpenFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
-    if (file.isEmpty() || !m_doc.Template())
+        Seam::current().openFileName(QStringLiteral("导入模板"), QStringLiteral("模板文件 (*.dat)|*.dat"));
+    if (file.isEmpty() || !m_doc.waybillTemplate())
         return;
     // The list is loaded again once a file was chosen, whatever the import answers.
     const auto reload = qScopeGuard([this] {
         loadTemplateList();
         selectTemplate();
     });
-    if (m_doc.Template()->ImportTemplate(file, [this](QString& name) { return m_call.renameTemplate(name); }))
-        ShowInfo(QStringLiteral("导入成功"));
+    if (m_doc.waybillTemplate()->importTemplate(
+            file, [this](QString& name) { return m_call.renameTemplate(name); }))
+        showInfo(QStringLiteral("导入成功"));
 }
 
 void MainWindow::openOptions() {
     if (!m_call.showSysOption())
         return;
-    m_doc.LoadOptions();
+    m_doc.loadOptions();
     // The dialog's history setting is what the user just chose; the check item follows it.
     m_saveHistory->setChecked(Options::SaveHistory.read());
     applyServiceOption();
@@ -566,41 +572,41 @@ void MainWindow::openOptions() {
 
 void MainWindow::applyServiceOption() {
     if (!ServiceOptions::Enabled.read()) {
-        if (m_service && m_service->Listening()) {
-            m_service->Stop();
+        if (m_service && m_service->listening()) {
+            m_service->stop();
             statusBar()->showMessage(QStringLiteral("网页打印服务已停止"), 10000);
         }
         return;
     }
     if (!m_service) {
         m_service = std::make_unique<PrintService>();
-        m_service->SetAskOrigins(true);
-        connect(m_service.get(), &PrintService::Activity, this,
+        m_service->setAskOrigins(true);
+        connect(m_service.get(), &PrintService::activity, this,
                 [this](const QString& text) { statusBar()->showMessage(text); });
-        connect(m_service.get(), &PrintService::Logged, this,
+        connect(m_service.get(), &PrintService::logged, this,
                 [this](const QString& line) { statusBar()->showMessage(line, 10000); });
     }
     // A service already listening keeps its tasks; a changed port takes effect at the next start.
-    if (m_service->Listening())
+    if (m_service->listening())
         return;
-    if (const QString failure = m_service->Start(); !failure.isEmpty()) {
-        ShowWarning(failure);
+    if (const QString failure = m_service->start(); !failure.isEmpty()) {
+        showWarning(failure);
         return;
     }
-    statusBar()->showMessage(QStringLiteral("网页打印服务已启动：ws://127.0.0.1:%1").arg(m_service->Port()),
+    statusBar()->showMessage(QStringLiteral("网页打印服务已启动：ws://127.0.0.1:%1").arg(m_service->port()),
                              10000);
 }
 
-void MainWindow::ReleaseDatabase() {
-    m_doc.SetTemplate(nullptr, 0, {});
+void MainWindow::releaseDatabase() {
+    m_doc.setTemplate(nullptr, 0, {});
 }
 
 bool MainWindow::webTaskPrinting() {
     // A web page's task records its waybills in the open database while it prints: the
     // database is not replaced or switched under it.
-    if (!m_service || !m_service->Busy())
+    if (!m_service || !m_service->busy())
         return false;
-    ShowInfo(
+    showInfo(
         QStringLiteral("网页打印任务正在打印，请等它打完（或在网页上取消）后再做数据维护或更换数据库。"));
     return true;
 }
@@ -611,56 +617,56 @@ void MainWindow::openDatabaseSetup() {
     DatabaseDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    DbSettings::SetSessionPassword(dialog.passwordBox()->text());
+    DbSettings::setSessionPassword(dialog.passwordBox()->text());
     // The open waybill's numbers go back to the pool it came from before the switch.
-    ReleaseDatabase();
+    releaseDatabase();
     QString refused;
     try {
-        DbSetup::Switch(dialog.Chosen(), Startup::ReopenDataStore);
+        DbSetup::switchTo(dialog.chosen(), Startup::reopenDataStore);
     } catch (const AppError& e) {
         refused = e.text();
     }
     loadTemplateList();
     selectTemplate();
-    m_doc.NewDoc();
+    m_doc.newDoc();
     if (refused.isEmpty())
-        ShowInfo(QStringLiteral("已切换到%1。").arg(DbSettings::Current().Describe()));
+        showInfo(QStringLiteral("已切换到%1。").arg(DbSettings::current().describe()));
     else
-        ShowWarning(refused);
+        showWarning(refused);
 }
 
 void MainWindow::openMaintenance() {
     if (webTaskPrinting())
         return;
     // A restore closes the connection: nothing may hold it then.
-    const bool restored = m_call.showSysData([this] { ReleaseDatabase(); });
+    const bool restored = m_call.showSysData([this] { releaseDatabase(); });
     if (!restored)
         return;
     loadTemplateList();
     selectTemplate();
-    m_doc.NewDoc();
+    m_doc.newDoc();
 }
 
 void MainWindow::afterShown() {
-    if (FirstStart::Pending()) {
+    if (FirstStart::pending()) {
         FirstStartWizard assistant(this);
         assistant.exec();
-        Guarded::Run([this] { m_doc.NewDoc(); });
+        Guarded::run([this] { m_doc.newDoc(); });
     }
     applyServiceOption();
-    if (const int waiting = UnrecordedPrints::Waiting(); waiting > 0)
-        ShowWarning(
+    if (const int waiting = UnrecordedPrints::waiting(); waiting > 0)
+        showWarning(
             QStringLiteral("有 %1 张已打印的快递单还没有记入打印历史：打印时与数据库服务器的连接中断了。"
                            "它们保存在本机，服务器恢复后的下一次打印时自动记入，单号不会再被使用。")
                 .arg(waiting));
 }
 
 void MainWindow::afterPrinted() {
-    const int total = m_doc.record().RecordCount();
-    const int printed = m_doc.PrintedCount();
+    const int total = m_doc.record().recordCount();
+    const int printed = m_doc.printedCount();
     if (printed < total) {
-        m_doc.DropPrinted();
-        ShowInfo(
+        m_doc.dropPrinted();
+        showInfo(
             QStringLiteral("打印已停止：前 %1 张快递单（共 %2 张）已送到打印机，已记为已打印；"
                            "其余 %3 张没有打印，仍保留在当前批次中（单号不变），可以按 F11 预览后再打印。")
                 .arg(printed)
@@ -669,14 +675,14 @@ void MainWindow::afterPrinted() {
         return;
     }
     if (m_doc.afterPrint().compare(QLatin1String("OP1"), Qt::CaseInsensitive) == 0)
-        m_doc.NewDoc();
+        m_doc.newDoc();
 }
 
 void MainWindow::saveValues() {
-    if (!m_doc.Template())
+    if (!m_doc.waybillTemplate())
         return;
-    DefaultValues::SaveDefaultValues(*m_doc.Template(), m_doc.record());
-    ShowInfo(QStringLiteral("保存成功"));
+    DefaultValues::saveDefaultValues(*m_doc.waybillTemplate(), m_doc.record());
+    showInfo(QStringLiteral("保存成功"));
 }
 
 void MainWindow::showEntryMenu() {
@@ -696,10 +702,10 @@ QString MainWindow::userGuide() {
 void MainWindow::openGuide() {
     const QString guide = userGuide();
     if (guide.isEmpty()) {
-        ShowWarning(QStringLiteral("找不到操作说明（guide/index.html），请重新安装本程序。"));
+        showWarning(QStringLiteral("找不到操作说明（guide/index.html），请重新安装本程序。"));
         return;
     }
-    Seam::Current().ShowDocument(guide);
+    Seam::current().showDocument(guide);
 }
 
 void MainWindow::showAbout() {

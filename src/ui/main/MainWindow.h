@@ -25,9 +25,9 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Waybill& Doc() { return m_doc; }
+    Waybill& doc() { return m_doc; }
     ToolWindows& zemCallForm() { return m_call; }
-    WaybillTemplate* curPFObj() const { return m_doc.Template(); }
+    WaybillTemplate* currentTemplate() const { return m_doc.waybillTemplate(); }
     QComboBox* templateBox() const { return m_templateBox; }
     QSpinBox* copiesBox() const { return m_copies; } // 份数
     QAction* saveHistory() const { return m_saveHistory; }
@@ -36,7 +36,7 @@ public:
     QMenu* entryMenu() const { return m_entryMenu; }
 
     // The command table, by action name ("actNewDoc", ...).
-    QAction* Action(const QString& name) const;
+    QAction* action(const QString& name) const;
 
     void loadTemplateList();
     int templateIdOf(const QString& name) const;
@@ -68,12 +68,12 @@ public:
     // still wait to be recorded.
     void afterShown();
     // Lets go of everything that holds the database (the template, the held numbers).
-    void ReleaseDatabase();
+    void releaseDatabase();
     // Whether a web page's task prints now (then said, and the caller does nothing).
     bool webTaskPrinting();
     // The print service runs while 系统设置 says so; a port it cannot take is told.
     void applyServiceOption();
-    PrintService* Service() const { return m_service.get(); }
+    PrintService* service() const { return m_service.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -91,8 +91,8 @@ private:
     void buildToolStrip();
     void buildCommands();
     void buildMenus();
-    QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut = {},
-                       const QString& hint = {});
+    QAction* addMenuAction(const char* name, const QString& caption, const QKeySequence& shortcut = {},
+                           const QString& hint = {});
     using ReportRoutine = std::function<int(const ReportPage&, QWidget*, PrintJobs::JobRecorder*)>;
     // Print, preview or design the open waybill; a print runs afterPrinted once.
     void runReport(const ReportRoutine& routine);

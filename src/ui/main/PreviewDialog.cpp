@@ -40,46 +40,46 @@ PreviewDialog::PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder, 
     layout->addWidget(m_status);
 
     bar->addAction(
-        AddButton(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printPages(); }));
+        addButton(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printPages(); }));
     // Where a test print came out off, the calibration is one click away.
     if (m_page.calibrated && m_page.templateId > 0)
-        bar->addAction(AddButton(QStringLiteral("打印机校准"), {}, [this] {
+        bar->addAction(addButton(QStringLiteral("打印机校准"), {}, [this] {
             CalibrationDialog window(m_page.templateId, this);
             window.exec();
         }));
     bar->addSeparator();
-    bar->addAction(AddButton(QStringLiteral("导出PDF"), {}, [this] { exportPdf(); }));
-    bar->addAction(AddButton(QStringLiteral("导出图片"), {}, [this] { exportImages(); }));
+    bar->addAction(addButton(QStringLiteral("导出PDF"), {}, [this] { exportPdf(); }));
+    bar->addAction(addButton(QStringLiteral("导出图片"), {}, [this] { exportImages(); }));
     bar->addSeparator();
     bar->addAction(
-        AddButton(QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { setZoom(m_zoom * 1.25); }));
+        addButton(QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { setZoom(m_zoom * 1.25); }));
     bar->addAction(
-        AddButton(QStringLiteral("缩小"), QKeySequence::ZoomOut, [this] { setZoom(m_zoom / 1.25); }));
-    bar->addAction(AddButton(QStringLiteral("100%"), {}, [this] { setZoom(1.0); }));
+        addButton(QStringLiteral("缩小"), QKeySequence::ZoomOut, [this] { setZoom(m_zoom / 1.25); }));
+    bar->addAction(addButton(QStringLiteral("100%"), {}, [this] { setZoom(1.0); }));
     bar->addSeparator();
-    bar->addAction(AddButton(QStringLiteral("首页"), Qt::Key_Home, [this] { showPage(0); }));
-    bar->addAction(AddButton(QStringLiteral("上一页"), Qt::Key_PageUp, [this] { showPage(m_current - 1); }));
+    bar->addAction(addButton(QStringLiteral("首页"), Qt::Key_Home, [this] { showPage(0); }));
+    bar->addAction(addButton(QStringLiteral("上一页"), Qt::Key_PageUp, [this] { showPage(m_current - 1); }));
     bar->addAction(
-        AddButton(QStringLiteral("下一页"), Qt::Key_PageDown, [this] { showPage(m_current + 1); }));
+        addButton(QStringLiteral("下一页"), Qt::Key_PageDown, [this] { showPage(m_current + 1); }));
     bar->addAction(
-        AddButton(QStringLiteral("末页"), Qt::Key_End, [this] { showPage(m_page.PageCount() - 1); }));
+        addButton(QStringLiteral("末页"), Qt::Key_End, [this] { showPage(m_page.pageCount() - 1); }));
     bar->addSeparator();
-    bar->addAction(AddButton(QStringLiteral("关闭"), Qt::Key_Escape, [this] { reject(); }));
-    Refresh();
+    bar->addAction(addButton(QStringLiteral("关闭"), Qt::Key_Escape, [this] { reject(); }));
+    refresh();
 }
 
-QAction* PreviewDialog::AddButton(const QString& caption, const QKeySequence& shortcut,
+QAction* PreviewDialog::addButton(const QString& caption, const QKeySequence& shortcut,
                                   const std::function<void()>& run) {
     auto* action = new QAction(caption, this);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-    Guarded::Connect(action, &QAction::triggered, this, run);
+    Guarded::connect(action, &QAction::triggered, this, run);
     addAction(action);
     return action;
 }
 
 QString PreviewDialog::statusText() const {
-    QString text = QStringLiteral("第 %1 页 共 %2 页").arg(m_current + 1).arg(m_page.PageCount());
+    QString text = QStringLiteral("第 %1 页 共 %2 页").arg(m_current + 1).arg(m_page.pageCount());
     if (!m_cuts.isEmpty())
         text +=
             QStringLiteral("　本页有 %1 项内容放不下所在的框（红框标出），打印出来不完整").arg(m_cuts.size());
@@ -87,19 +87,19 @@ QString PreviewDialog::statusText() const {
 }
 
 void PreviewDialog::showPage(int index) {
-    m_current = std::clamp(index, 0, std::max(0, m_page.PageCount() - 1));
-    Refresh();
+    m_current = std::clamp(index, 0, std::max(0, m_page.pageCount() - 1));
+    refresh();
 }
 
 void PreviewDialog::setZoom(double zoom) {
     m_zoom = std::clamp(zoom, 0.25, 4.0);
-    Refresh();
+    refresh();
 }
 
-void PreviewDialog::Refresh() {
+void PreviewDialog::refresh() {
     // Only the page on screen is rendered, however many records there are.
     m_cuts.clear();
-    const QImage image = ReportRenderer::RenderImage(m_page, m_current, ScreenDpi * m_zoom, false, &m_cuts);
+    const QImage image = ReportRenderer::renderImage(m_page, m_current, ScreenDpi * m_zoom, false, &m_cuts);
     m_view->setPixmap(QPixmap::fromImage(image));
     m_view->resize(image.size());
     m_status->setText(statusText());
@@ -108,32 +108,32 @@ void PreviewDialog::Refresh() {
 void PreviewDialog::printPages() {
     m_printedRecords = std::max(m_printedRecords, PrintCommands::printRecords(m_page, this, {}, m_recorder));
     // Part of a batch went out: what remains is printed from the main window again.
-    if (m_printedRecords > 0 && m_printedRecords < m_page.PageCount())
+    if (m_printedRecords > 0 && m_printedRecords < m_page.pageCount())
         reject();
 }
 
 bool PreviewDialog::exportPdf(QString fileName) {
     if (fileName.isEmpty())
         fileName =
-            Seam::Current().SaveFileName(QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf)|*.pdf"),
+            Seam::current().saveFileName(QStringLiteral("导出PDF"), QStringLiteral("PDF文件(*.pdf)|*.pdf"),
                                          QStringLiteral("快递单.pdf"), QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return false;
-    if (!ReportRenderer::WritePdf(m_page, fileName))
+    if (!ReportRenderer::writePdf(m_page, fileName))
         throw AppError(QStringLiteral("无法写入文件 %1").arg(fileName));
-    ShowInfo(QStringLiteral("导出成功"));
+    showInfo(QStringLiteral("导出成功"));
     return true;
 }
 
 bool PreviewDialog::exportImages(QString fileName) {
     if (fileName.isEmpty())
-        fileName = Seam::Current().SaveFileName(QStringLiteral("导出图片"),
+        fileName = Seam::current().saveFileName(QStringLiteral("导出图片"),
                                                 QStringLiteral("PNG图片(*.png)|*.png|JPEG图片(*.jpg)|*.jpg"),
                                                 QStringLiteral("快递单.png"), QStringLiteral("png"));
     if (fileName.isEmpty())
         return false;
     const QFileInfo info(fileName);
-    const int pages = m_page.PageCount();
+    const int pages = m_page.pageCount();
     for (int i = 0; i < pages; ++i) {
         // Several pages: one file each, numbered from 1.
         const QString name =
@@ -141,9 +141,9 @@ bool PreviewDialog::exportImages(QString fileName) {
                 ? fileName
                 : info.dir().filePath(
                       QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(i + 1).arg(info.suffix()));
-        if (!ReportRenderer::WriteImage(ReportRenderer::RenderImage(m_page, i, 300, true), name))
+        if (!ReportRenderer::writeImage(ReportRenderer::renderImage(m_page, i, 300, true), name))
             throw AppError(QStringLiteral("无法写入文件 %1").arg(name));
     }
-    ShowInfo(QStringLiteral("导出成功"));
+    showInfo(QStringLiteral("导出成功"));
     return true;
 }

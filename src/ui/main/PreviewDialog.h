@@ -19,11 +19,11 @@ public:
     explicit PreviewDialog(ReportPage page, PrintJobs::JobRecorder* recorder = nullptr,
                            QWidget* parent = nullptr);
 
-    bool Printed() const { return m_printedRecords > 0; }
+    bool printed() const { return m_printedRecords > 0; }
     // Records sent to the printer, from the first (all, or those of the jobs before a cancel).
     int printedRecords() const { return m_printedRecords; }
-    int CurrentPage() const { return m_current; }
-    double Zoom() const { return m_zoom; }
+    int currentPage() const { return m_current; }
+    double zoom() const { return m_zoom; }
     QString statusText() const;
 
     void showPage(int index);
@@ -34,8 +34,8 @@ public:
     bool exportImages(QString fileName = {});
 
 private:
-    void Refresh();
-    QAction* AddButton(const QString& caption, const QKeySequence& shortcut,
+    void refresh();
+    QAction* addButton(const QString& caption, const QKeySequence& shortcut,
                        const std::function<void()>& run);
 
     ReportPage m_page;

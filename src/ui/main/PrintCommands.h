@@ -21,14 +21,14 @@ public:
     static int previewBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder);
     // There is no report designer: the composed page opens in the preview.
     static int designBill(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder);
-    static int Preview(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder = nullptr);
+    static int preview(const ReportPage& page, QWidget* parent, PrintJobs::JobRecorder* recorder = nullptr);
 
     // The template's printer preselected (or printed to directly when its template says
     // so), else the print dialog; then every sheet at the printer's resolution on paper
     // the size of the page, with no margins and the printer's calibration for the
     // template; progress and cancel for more than one sheet. A printer named in
     // `preselect` is offered in the dialog instead of the template's own.
-    static bool Print(const ReportPage& page, QWidget* parent, const QString& preselect = {});
+    static bool print(const ReportPage& page, QWidget* parent, const QString& preselect = {});
     // The same for a batch, which goes out in jobs (PrintJobs): answers how many records,
     // from the first, were sent: all, none, or those of the jobs before a cancel.
     static int printRecords(const ReportPage& page, QWidget* parent, const QString& preselect = {},

@@ -34,11 +34,11 @@ void ToolWindows::showCodes() {
 void ToolWindows::showBills() {
     HistoryWindow window(m_owner);
     QObject::connect(&window, &HistoryWindow::reprintAsked, &window, [&window](const QList<qint64>& ids) {
-        Guarded::Run([&] {
+        Guarded::run([&] {
             // Previewed first, like the main print; each job counted as it leaves.
-            for (Reprint::Job& job : Reprint::Prepare(ids)) {
+            for (Reprint::Job& job : Reprint::prepare(ids)) {
                 Reprint::Counter counter(job.billIds);
-                PrintCommands::Preview(job.page, &window, &counter);
+                PrintCommands::preview(job.page, &window, &counter);
             }
         });
     });
@@ -53,7 +53,7 @@ bool ToolWindows::showSysOption() {
 bool ToolWindows::showSysData(const std::function<void()>& releaseDatabase) {
     MaintenanceDialog window(releaseDatabase, m_owner);
     window.exec();
-    return window.Restored();
+    return window.restored();
 }
 
 bool ToolWindows::renameTemplate(QString& name) {
@@ -64,31 +64,31 @@ bool ToolWindows::getTaobaoAddr(MemDataSet& out) {
     PasteAddressDialog window(m_owner);
     if (window.exec() != QDialog::Accepted)
         return false;
-    out.Assign(window.contact());
+    out.assign(window.contact());
     return true;
 }
 
-bool ToolWindows::Pick(const QString& type, bool multiSelect, MemDataSet& out) {
+bool ToolWindows::pick(const QString& type, bool multiSelect, MemDataSet& out) {
     ContactPicker picker(type, m_owner);
     picker.setMultiSelect(multiSelect);
     picker.setQueryDef(ContactListWindow::linkQuery(type, QString()));
     picker.exec();
     if (!picker.picked())
         return false;
-    out.Assign(picker.picks());
+    out.assign(picker.picks());
     return true;
 }
 
 bool ToolWindows::pickSendMan(MemDataSet& out) {
-    return Pick(QStringLiteral("S"), false, out);
+    return pick(QStringLiteral("S"), false, out);
 }
 
 bool ToolWindows::pickRcvMan(MemDataSet& out) {
-    return Pick(QStringLiteral("R"), false, out);
+    return pick(QStringLiteral("R"), false, out);
 }
 
 bool ToolWindows::pickRcvMans(MemDataSet& out) {
-    return Pick(QStringLiteral("R"), true, out);
+    return pick(QStringLiteral("R"), true, out);
 }
 
 QString ToolWindows::spacePostCode(const QString& code) {

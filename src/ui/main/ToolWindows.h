@@ -32,7 +32,7 @@ public:
     QString spacePostCode(const QString& code) override;
 
 private:
-    bool Pick(const QString& type, bool multiSelect, MemDataSet& out);
+    bool pick(const QString& type, bool multiSelect, MemDataSet& out);
 
     QWidget* m_owner;
 };

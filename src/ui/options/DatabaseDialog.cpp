@@ -54,24 +54,24 @@ DatabaseDialog::DatabaseDialog(QWidget* parent) : QDialog(parent) {
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
 
-    const DbSettings current = DbSettings::Current();
-    (current.IsPostgres() ? m_shared : m_local)->setChecked(true);
-    m_host->setText(current.IsPostgres() ? current.host : QStringLiteral("localhost"));
+    const DbSettings current = DbSettings::current();
+    (current.isPostgres() ? m_shared : m_local)->setChecked(true);
+    m_host->setText(current.isPostgres() ? current.host : QStringLiteral("localhost"));
     m_port->setValue(current.port);
-    m_database->setText(current.IsPostgres() ? current.name : QStringLiteral("corvane"));
+    m_database->setText(current.isPostgres() ? current.name : QStringLiteral("corvane"));
     m_user->setText(current.user);
-    m_password->setText(DbSettings::Password());
+    m_password->setText(DbSettings::password());
     connect(m_shared, &QRadioButton::toggled, this, [this] { updateEnabled(); });
-    Guarded::Connect(m_testButton, &QPushButton::clicked, this, [this] { testConnection(); });
-    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (m_local->isChecked() || Complete())
+    Guarded::connect(m_testButton, &QPushButton::clicked, this, [this] { testConnection(); });
+    Guarded::connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (m_local->isChecked() || complete())
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateEnabled();
 }
 
-DbSettings DatabaseDialog::Chosen() const {
+DbSettings DatabaseDialog::chosen() const {
     DbSettings s;
     if (m_local->isChecked())
         return s;
@@ -91,7 +91,7 @@ void DatabaseDialog::updateEnabled() {
     m_result->clear();
 }
 
-bool DatabaseDialog::Complete() {
+bool DatabaseDialog::complete() {
     QStringList missing;
     if (m_host->text().trimmed().isEmpty())
         missing << QStringLiteral("服务器");
@@ -106,13 +106,13 @@ bool DatabaseDialog::Complete() {
 }
 
 void DatabaseDialog::testConnection() {
-    if (!Complete())
+    if (!complete())
         return;
-    DbSettings::SetSessionPassword(m_password->text());
+    DbSettings::setSessionPassword(m_password->text());
     m_result->setText(QStringLiteral("正在连接……"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_result->setText(DbSetup::Probe(Chosen()));
+        m_result->setText(DbSetup::probe(chosen()));
     } catch (const AppError& e) {
         m_result->setText(e.text());
     }

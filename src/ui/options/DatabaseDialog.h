@@ -18,7 +18,7 @@ class DatabaseDialog : public QDialog {
 public:
     explicit DatabaseDialog(QWidget* parent = nullptr);
     // The settings as the boxes show them.
-    DbSettings Chosen() const;
+    DbSettings chosen() const;
 
     QRadioButton* localButton() const { return m_local; }
     QRadioButton* sharedButton() const { return m_shared; }
@@ -45,5 +45,5 @@ private:
     void updateEnabled();
     void testConnection();
     // False (with the reason shown) when the shared settings are incomplete.
-    bool Complete();
+    bool complete();
 };

@@ -26,7 +26,7 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
     auto button = [this](QWidget* parent, const QString& caption, void (MaintenanceDialog::*run)()) {
         auto* b = new QPushButton(caption, parent);
         b->setAutoDefault(false);
-        Guarded::Connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
+        Guarded::connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
         return b;
     };
 
@@ -47,14 +47,14 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
     billsGrid->addWidget(m_to, 0, 3);
     billsGrid->addWidget(button(bills, QStringLiteral("清空选择日期"), &MaintenanceDialog::clearRange), 0, 4);
     billsGrid->addWidget(new QLabel(QStringLiteral("删除全部单据历史"), bills), 1, 0, 1, 4);
-    billsGrid->addWidget(button(bills, QStringLiteral("全部清空"), &MaintenanceDialog::ClearAllBills), 1, 4);
+    billsGrid->addWidget(button(bills, QStringLiteral("全部清空"), &MaintenanceDialog::clearAllBills), 1, 4);
     page->addWidget(bills);
     const struct {
         const char* group;
         const char* text;
         void (MaintenanceDialog::*run)();
     } contacts[] = {{"寄件人", "删除全部寄件人资料", &MaintenanceDialog::clearSenders},
-                    {"收件人", "删除全部收件人资料", &MaintenanceDialog::ClearReceivers}};
+                    {"收件人", "删除全部收件人资料", &MaintenanceDialog::clearReceivers}};
     for (const auto& c : contacts) {
         auto* box = new QGroupBox(QString::fromUtf8(c.group), clearing);
         auto* row = new QHBoxLayout(box);
@@ -62,7 +62,7 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
         row->addWidget(button(box, QStringLiteral("全部清空"), c.run));
         page->addWidget(box);
     }
-    page->addWidget(button(clearing, QStringLiteral("一键初始化"), &MaintenanceDialog::Initialize));
+    page->addWidget(button(clearing, QStringLiteral("一键初始化"), &MaintenanceDialog::initialize));
     tabs->addTab(clearing, QStringLiteral("数据清空"));
 
     auto* backup = new QWidget(tabs);
@@ -77,76 +77,76 @@ MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWid
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(exit, 0, Qt::AlignRight);
 
-    const auto [from, to] = DataMaintenance::DefaultRange(Seam::Current().Now().date());
+    const auto [from, to] = DataMaintenance::defaultRange(Seam::current().now().date());
     m_from->setDate(from);
     m_to->setDate(to);
 }
 
-void MaintenanceDialog::Clear(const QString& question, const std::function<void()>& statements,
+void MaintenanceDialog::clear(const QString& question, const std::function<void()>& statements,
                               const QString& success) {
-    if (!AskYesNo(question, Answer::No))
+    if (!askYesNo(question, Answer::No))
         return;
     try {
         statements();
     } catch (const AppError& e) {
-        ShowInfo(QStringLiteral("错误：") + e.text());
+        showInfo(QStringLiteral("错误：") + e.text());
         return;
     }
-    ShowInfo(success);
+    showInfo(success);
 }
 
 void MaintenanceDialog::clearRange() {
-    Clear(QStringLiteral("确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"),
-          [this] { DataMaintenance::ClearBills(m_from->date(), m_to->date()); });
+    clear(QStringLiteral("确定清空当前日期时间段的单据历史吗？注意，删除不可恢复！"),
+          [this] { DataMaintenance::clearBills(m_from->date(), m_to->date()); });
 }
 
-void MaintenanceDialog::ClearAllBills() {
-    Clear(QStringLiteral("确定清空所有的单据历史吗？注意，删除不可恢复！"),
-          [] { DataMaintenance::ClearAllBills(); });
+void MaintenanceDialog::clearAllBills() {
+    clear(QStringLiteral("确定清空所有的单据历史吗？注意，删除不可恢复！"),
+          [] { DataMaintenance::clearAllBills(); });
 }
 
 void MaintenanceDialog::clearSenders() {
-    Clear(QStringLiteral("确定清空寄件人信息吗？注意，删除不可恢复！"),
-          [] { DataMaintenance::ClearLinks(QStringLiteral("S")); });
+    clear(QStringLiteral("确定清空寄件人信息吗？注意，删除不可恢复！"),
+          [] { DataMaintenance::clearLinks(QStringLiteral("S")); });
 }
 
-void MaintenanceDialog::ClearReceivers() {
-    Clear(QStringLiteral("确定清空收件人信息吗？注意，删除不可恢复！"),
-          [] { DataMaintenance::ClearLinks(QStringLiteral("R")); });
+void MaintenanceDialog::clearReceivers() {
+    clear(QStringLiteral("确定清空收件人信息吗？注意，删除不可恢复！"),
+          [] { DataMaintenance::clearLinks(QStringLiteral("R")); });
 }
 
-void MaintenanceDialog::Initialize() {
-    Clear(
-        QStringLiteral("确定清空初始化系统吗？注意，删除不可恢复！"), [] { DataMaintenance::Initialize(); },
+void MaintenanceDialog::initialize() {
+    clear(
+        QStringLiteral("确定清空初始化系统吗？注意，删除不可恢复！"), [] { DataMaintenance::initialize(); },
         QStringLiteral("初始化成功"));
 }
 
 void MaintenanceDialog::backupAll() {
-    const QString folder = DataMaintenance::BackupFolder();
+    const QString folder = DataMaintenance::backupFolder();
     // The dialog opens in the folder; one made for it and left empty goes again.
     const bool made = !QFileInfo::exists(folder);
-    DataMaintenance::MakeBackupFolder();
+    DataMaintenance::makeBackupFolder();
     const auto unused = qScopeGuard([&] {
         if (made)
             QDir().rmdir(folder);
     });
-    const QString file = Seam::Current().SaveFileName(
+    const QString file = Seam::current().saveFileName(
         QStringLiteral("备份所有数据"), QStringLiteral("数据文件|*.db"),
-        QDir(folder).filePath(DataMaintenance::ProposedBackupName(Seam::Current().Now().date())),
+        QDir(folder).filePath(DataMaintenance::proposedBackupName(Seam::current().now().date())),
         QStringLiteral("db"));
     if (file.isEmpty())
         return;
-    DataMaintenance::Backup(file);
-    ShowInfo(QStringLiteral("备份成功"));
+    DataMaintenance::backup(file);
+    showInfo(QStringLiteral("备份成功"));
 }
 
 void MaintenanceDialog::restoreAll() {
-    const QString file = Seam::Current().OpenFileNameIn(
-        QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"), DataMaintenance::BackupFolder());
+    const QString file = Seam::current().openFileNameIn(
+        QStringLiteral("恢复所有数据"), QStringLiteral("数据文件|*.db"), DataMaintenance::backupFolder());
     if (file.isEmpty())
         return;
-    DataMaintenance::Validate(file);
-    if (!AskYesNo(QStringLiteral(
+    DataMaintenance::validate(file);
+    if (!askYesNo(QStringLiteral(
                       "恢复将用 %1 中的数据替换当前的全部数据（模板、寄件人和收件人、打印历史、编码）。\n"
                       "当前数据会先自动备份到“数据备份”文件夹。确定恢复吗？")
                       .arg(QDir::toNativeSeparators(file)),
@@ -155,6 +155,6 @@ void MaintenanceDialog::restoreAll() {
     if (m_release)
         m_release();
     m_restored = true; // the caller reloads, whatever happens next
-    if (DataMaintenance::Restore(file))
-        ShowInfo(QStringLiteral("恢复成功"));
+    if (DataMaintenance::restore(file))
+        showInfo(QStringLiteral("恢复成功"));
 }

@@ -14,13 +14,13 @@ public:
     explicit MaintenanceDialog(std::function<void()> releaseDatabase = {}, QWidget* parent = nullptr);
 
     void clearRange();
-    void ClearAllBills();
+    void clearAllBills();
     void clearSenders();
-    void ClearReceivers();
-    void Initialize();
+    void clearReceivers();
+    void initialize();
     void backupAll();
     void restoreAll();
-    bool Restored() const { return m_restored; }
+    bool restored() const { return m_restored; }
 
     QDateEdit* fromDate() const { return m_from; }
     QDateEdit* toDate() const { return m_to; }
@@ -29,7 +29,7 @@ private:
     QDateEdit* m_to = nullptr;
     QDateEdit* m_from = nullptr;
     // Asks, runs, and says "清除成功" (or the given text) or "错误：" and the message.
-    void Clear(const QString& question, const std::function<void()>& statements,
+    void clear(const QString& question, const std::function<void()>& statements,
                const QString& success = QStringLiteral("清除成功"));
 
     std::function<void()> m_release;

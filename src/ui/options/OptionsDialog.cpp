@@ -17,7 +17,7 @@
 
 namespace {
 
-QButtonGroup* Group(QWidget* parent, QVBoxLayout* layout, const QString& title, const QStringList& captions,
+QButtonGroup* group(QWidget* parent, QVBoxLayout* layout, const QString& title, const QStringList& captions,
                     int preset) {
     auto* box = new QGroupBox(title, parent);
     auto* boxLayout = new QVBoxLayout(box);
@@ -33,7 +33,7 @@ QButtonGroup* Group(QWidget* parent, QVBoxLayout* layout, const QString& title, 
 }
 
 // "OP3" (any case) selects button 3; anything else leaves the preset.
-void Select(QButtonGroup* group, const QString& code) {
+void select(QButtonGroup* group, const QString& code) {
     const QString c = code.toUpper();
     if (c.size() == 3 && c.startsWith(QLatin1String("OP")))
         if (QAbstractButton* b = group->button(c.mid(2).toInt()))
@@ -50,9 +50,9 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     row->addWidget(m_operator, 1);
     layout->addLayout(row);
     m_newWaybill =
-        Group(this, layout, QStringLiteral("  默认 [开单] 规则  "),
+        group(this, layout, QStringLiteral("  默认 [开单] 规则  "),
               {"空白单", "默认寄件人开新单", "按界面保存内容开新单", "界面保存内容 +  默认寄件人 开新单"}, 2);
-    m_afterPrint = Group(this, layout, QStringLiteral("  打印后处理  "), {"开单", "不做处理"}, 2);
+    m_afterPrint = group(this, layout, QStringLiteral("  打印后处理  "), {"开单", "不做处理"}, 2);
     m_saveHistory = new QCheckBox(QStringLiteral("打印时保存快递单历史 "), this);
     m_saveHistory->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
     layout->addWidget(m_saveHistory);
@@ -86,12 +86,12 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     ok->setDefault(true);
     layout->addWidget(buttons);
     // What was chosen stays in the window when it cannot be saved.
-    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { saveOptions(); });
+    Guarded::connect(buttons, &QDialogButtonBox::accepted, this, [this] { saveOptions(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     m_operator->setText(Options::PrintedBy.read());
-    Select(m_newWaybill, Options::NewWaybill.read());
-    Select(m_afterPrint, Options::AfterPrint.read());
+    select(m_newWaybill, Options::NewWaybill.read());
+    select(m_afterPrint, Options::AfterPrint.read());
     m_saveHistory->setChecked(Options::SaveHistory.read());
     m_splitJobs->setChecked(Options::SplitJobs.read());
     m_serviceBox->setChecked(ServiceOptions::Enabled.read());
@@ -110,7 +110,7 @@ void OptionsDialog::saveOptions() {
         ServiceOptions::Enabled.put(doc, m_serviceBox->isChecked());
     // The token itself is never written, only what tells it again.
     if (!m_token->text().isEmpty())
-        ServiceOptions::Token.put(doc, AccessToken::Stored(m_token->text()));
+        ServiceOptions::Token.put(doc, AccessToken::stored(m_token->text()));
     Options::PrintedBy.writeFile(doc);
     accept();
 }

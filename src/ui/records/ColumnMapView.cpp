@@ -24,7 +24,7 @@ ColumnMapView::ColumnMapView(QList<ColumnMapping::Target> targets, QWidget* pare
     setObjectName(QStringLiteral("ColumnMap"));
 }
 
-void ColumnMapView::SetColumns(const QStringList& titles, const QList<SheetRow>& rows,
+void ColumnMapView::setColumns(const QStringList& titles, const QList<SheetRow>& rows,
                                const QStringList& keys) {
     m_titles = titles;
     setRowCount(int(titles.size()));
@@ -35,7 +35,7 @@ void ColumnMapView::SetColumns(const QStringList& titles, const QList<SheetRow>&
             if (samples.size() == SampleRows)
                 break;
             // As the import will read them: ="…" and apostrophes already off.
-            if (const QString value = OrderRecords::Clean(row.value(c)); !value.isEmpty())
+            if (const QString value = OrderRecords::clean(row.value(c)); !value.isEmpty())
                 samples << value;
         }
         auto* sample = new QTableWidgetItem(samples.join(QStringLiteral(" | ")));
@@ -53,7 +53,7 @@ void ColumnMapView::SetColumns(const QStringList& titles, const QList<SheetRow>&
     }
 }
 
-QStringList ColumnMapView::Keys() const {
+QStringList ColumnMapView::keys() const {
     QStringList keys;
     for (int c = 0; c < m_titles.size(); ++c)
         keys << fieldBox(c)->currentData().toString();

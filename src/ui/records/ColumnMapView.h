@@ -16,9 +16,9 @@ public:
     ColumnMapView(QList<ColumnMapping::Target> targets, QWidget* parent = nullptr);
 
     // The columns and a few of their values; the boxes start at the given keys.
-    void SetColumns(const QStringList& titles, const QList<SheetRow>& rows, const QStringList& keys);
-    QStringList Titles() const { return m_titles; }
-    QStringList Keys() const;
+    void setColumns(const QStringList& titles, const QList<SheetRow>& rows, const QStringList& keys);
+    QStringList titles() const { return m_titles; }
+    QStringList keys() const;
     QComboBox* fieldBox(int column) const;
 
 Q_SIGNALS:

@@ -30,7 +30,7 @@ private:
     // The checks before a contact is written; refuses with a message and the focus on
     // the field to fill.
     void qMainBeforePost(MemDataSet& ds);
-    [[noreturn]] void Refuse(bool warning, const QString& text, QWidget* focus);
+    [[noreturn]] void refuse(bool warning, const QString& text, QWidget* focus);
     void bindFields() override;
 
     QString m_type;

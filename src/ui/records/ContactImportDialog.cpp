@@ -35,7 +35,7 @@ ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent) 
     grid->addWidget(m_preview, 3, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("各列填入的字段（可以改选；列名相同的表格下次沿用）："), this),
                     4, 0, 1, 4);
-    m_map = new ColumnMapView(ColumnMapping::ContactTargets(), this);
+    m_map = new ColumnMapView(ColumnMapping::contactTargets(), this);
     grid->addWidget(m_map, 5, 0, 1, 4);
     grid->setRowStretch(3, 3);
     grid->setRowStretch(5, 2);
@@ -49,9 +49,9 @@ ContactImportDialog::ContactImportDialog(QWidget* parent) : ModalWindow(parent) 
     grid->setColumnStretch(2, 1);
     for (QPushButton* b : {getFormat, load, confirm, exit})
         b->setAutoDefault(false);
-    Guarded::Connect(getFormat, &QPushButton::clicked, this, [] { SaveLinkExcel(); });
-    Guarded::Connect(load, &QPushButton::clicked, this, [this] { loadWorkbook(); });
-    Guarded::Connect(confirm, &QPushButton::clicked, this, [this] { confirmImport(); });
+    Guarded::connect(getFormat, &QPushButton::clicked, this, [] { saveLinkExcel(); });
+    Guarded::connect(load, &QPushButton::clicked, this, [this] { loadWorkbook(); });
+    Guarded::connect(confirm, &QPushButton::clicked, this, [this] { confirmImport(); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -60,29 +60,29 @@ bool ContactImportDialog::loadWorkbook(const QString& path) {
         if (!m_preview->chooseAndLoad())
             return false;
     } else {
-        m_preview->Load(path);
+        m_preview->load(path);
     }
-    ContactImport::DropBlankRows(m_preview->rows());
-    const QStringList titles = ContactImport::Titles(m_preview->rows());
-    m_map->SetColumns(titles, ContactImport::Rows(m_preview->rows(), 50), ColumnMapping::Propose(titles));
+    ContactImport::dropBlankRows(m_preview->rows());
+    const QStringList titles = ContactImport::titles(m_preview->rows());
+    m_map->setColumns(titles, ContactImport::rows(m_preview->rows(), 50), ColumnMapping::propose(titles));
     return true;
 }
 
 bool ContactImportDialog::confirmImport() {
     const QString type = m_sender->isChecked() ? QStringLiteral("S") : QStringLiteral("R");
-    const QStringList keys = m_map->Keys();
-    if (m_preview->rows().RecordCount() > 0)
-        ColumnMapping::RequireReceiver(keys);
+    const QStringList keys = m_map->keys();
+    if (m_preview->rows().recordCount() > 0)
+        ColumnMapping::requireReceiver(keys);
     if (!m_preview->confirmAndImport([this, &type, &keys](const SheetPreview::Progress& progress) {
             const ContactImport::Outcome done =
-                ContactImport::Import(m_preview->rows(), type, keys, progress);
+                ContactImport::import(m_preview->rows(), type, keys, progress);
             return SheetPreview::Outcome{
                 done.added, done.skipped > 0
                                 ? QStringLiteral("%1 行没有联系人信息，已跳过。").arg(done.skipped)
                                 : QString()};
         }))
         return false;
-    ColumnMapping::Remember(m_map->Titles(), keys);
+    ColumnMapping::remember(m_map->titles(), keys);
     accept();
     return true;
 }

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 
 ListQuery ContactListWindow::linkQuery(const QString& type, const QString& orderBy) {
-    ListQuery def = ListQuery::OfContacts(type, orderBy);
+    ListQuery def = ListQuery::ofContacts(type, orderBy);
     if (type == QLatin1String("S"))
         def.EditClass = [](QWidget* parent) -> RecordEditDialog* {
             return new ContactEditDialog(QStringLiteral("S"), parent);
@@ -34,11 +34,11 @@ ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
     if (senders) {
         fields.prepend(QStringLiteral("IsDefault"));
         titles.prepend(QStringLiteral("默认"));
-        rows()->SetBooleanColumns({QStringLiteral("IsDefault")});
+        rows()->setBooleanColumns({QStringLiteral("IsDefault")});
     }
-    SetColumns(fields + LinkColumns::Fields(), titles + LinkColumns::Titles());
+    setColumns(fields + LinkColumns::fields(), titles + LinkColumns::titles());
 }
 
 void ContactListWindow::buildWhere() {
-    queryDef().SetSearch(LinkColumns::SearchColumns(), m_search->text());
+    queryDef().setSearch(LinkColumns::searchColumns(), m_search->text());
 }

@@ -22,20 +22,20 @@ ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicke
     topLayout()->addWidget(refresh);
     m_search->setFocus();
     setSearchBox(m_search);
-    Guarded::Connect(m_search, &QLineEdit::textChanged, this, [this] { runQuery(); });
+    Guarded::connect(m_search, &QLineEdit::textChanged, this, [this] { runQuery(); });
     connect(refresh, &QPushButton::clicked, this, [this] {
         m_indexLoaded = false;
-        Guarded::Run([this] { runQuery(); });
+        Guarded::run([this] { runQuery(); });
     });
 }
 
 void ContactPicker::loadRows() {
     if (!m_indexLoaded) {
-        m_index.Load(m_type);
+        m_index.load(m_type);
         m_indexLoaded = true;
         const bool senders = m_type == QLatin1String("S");
-        SetColumns(QStringList{PagedRowsModel::TickColumn, "Man"} + LinkColumns::Fields(),
-                   QStringList{"选择", senders ? "寄件人" : "收件人"} + LinkColumns::Titles());
+        setColumns(QStringList{PagedRowsModel::TickColumn, "Man"} + LinkColumns::fields(),
+                   QStringList{"选择", senders ? "寄件人" : "收件人"} + LinkColumns::titles());
     }
-    rows()->SetKeys(m_index.Filter(m_search->text()));
+    rows()->setKeys(m_index.filter(m_search->text()));
 }

@@ -5,7 +5,7 @@
 
 namespace GridColumns {
 
-void Fit(QTableView* grid) {
+void fit(QTableView* grid) {
     const QAbstractItemModel* model = grid->model();
     if (!model)
         return;

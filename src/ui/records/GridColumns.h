@@ -6,5 +6,5 @@ class QTableView;
 // is never cut), never narrower than set. Only the rows already loaded are measured, so a
 // list of a million rows costs nothing.
 namespace GridColumns {
-void Fit(QTableView* grid);
+void fit(QTableView* grid);
 }

@@ -13,5 +13,5 @@ void ModalWindow::showEvent(QShowEvent* event) {
     if (m_shown)
         return;
     m_shown = true;
-    Guarded::Run([this] { afterShow(); });
+    Guarded::run([this] { afterShow(); });
 }

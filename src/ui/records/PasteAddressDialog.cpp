@@ -18,7 +18,7 @@
 PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("淘宝地址解析"));
     resize(560, 460);
-    TableRows::LoadEmpty(m_contact, QStringLiteral("Links"));
+    TableRows::loadEmpty(m_contact, QStringLiteral("Links"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("将淘宝地址信息粘贴于此"), this), 0, 0, 1, 4);
     m_pastedText = new QPlainTextEdit(this);
@@ -51,7 +51,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
         edit->setObjectName(QStringLiteral("edt") + QLatin1String(b.field));
         if (b.required)
             edit->setPalette(tip);
-        DbControls::BindLineEdit(edit, &m_contact, QLatin1String(b.field));
+        DbControls::bindLineEdit(edit, &m_contact, QLatin1String(b.field));
         grid->addWidget(new QLabel(QString::fromUtf8(b.caption), this), 2 + i / 2, (i % 2) * 2);
         grid->addWidget(edit, 2 + i / 2, (i % 2) * 2 + 1);
         setTabOrder(previous, edit);
@@ -74,7 +74,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     m_missing->setStyleSheet(QStringLiteral("color: #b00000"));
     grid->addWidget(m_missing, 7, 0, 1, 4);
     grid->addWidget(buttons, 8, 0, 1, 4);
-    Guarded::Connect(buttons, &QDialogButtonBox::accepted, this, [this] { Confirm(); });
+    Guarded::connect(buttons, &QDialogButtonBox::accepted, this, [this] { confirm(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pastedText, &QPlainTextEdit::textChanged, this, &PasteAddressDialog::parsePasted);
     parsePasted();
@@ -89,25 +89,25 @@ bool PasteAddressDialog::eventFilter(QObject* watched, QEvent* event) {
             if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
                 m_pastedText->insertPlainText(QStringLiteral("\n"));
             else
-                Confirm();
+                confirm();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void PasteAddressDialog::Confirm() {
-    m_contact.Post();
+void PasteAddressDialog::confirm() {
+    m_contact.post();
     accept();
 }
 
 void PasteAddressDialog::parsePasted() {
     const QString text = m_pastedText->toPlainText();
-    const PastedAddress a = PastedAddress::Parse(text);
-    m_contact.Edit();
-    for (const auto& [field, value] : a.Fields())
-        m_contact.SetValue(field, value);
-    const QStringList missing = a.Missing();
+    const PastedAddress a = PastedAddress::parse(text);
+    m_contact.edit();
+    for (const auto& [field, value] : a.fields())
+        m_contact.setValue(field, value);
+    const QStringList missing = a.missing();
     m_missing->setText(
         text.trimmed().isEmpty() || missing.isEmpty()
             ? QString()

@@ -15,7 +15,7 @@ public:
     explicit PasteAddressDialog(QWidget* parent = nullptr);
     void parsePasted();
     // The parsed (and corrected) address is taken.
-    void Confirm();
+    void confirm();
 
     QPlainTextEdit* pastedText() const { return m_pastedText; }
     QLabel* missingLabel() const { return m_missing; } // what the text did not give

@@ -26,24 +26,24 @@ PostcodeDialog::PostcodeDialog(const QString& code, QWidget* parent) : QDialog(p
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PostcodeDialog::Confirm);
+    connect(buttons, &QDialogButtonBox::accepted, this, &PostcodeDialog::confirm);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_code->setFocus();
 }
 
-QString PostcodeDialog::Answer() const {
-    return result() == Accepted ? PostCode::Space(m_code->text(), m_spacing->value()) : QString();
+QString PostcodeDialog::answer() const {
+    return result() == Accepted ? PostCode::space(m_code->text(), m_spacing->value()) : QString();
 }
 
-void PostcodeDialog::Confirm() {
+void PostcodeDialog::confirm() {
     // The spacing is remembered for next time; the code the user typed goes into the
     // waybill whether or not it could be.
-    Guarded::Run([this] { Options::PostcodeSpacing.write(QString::number(m_spacing->value())); });
+    Guarded::run([this] { Options::PostcodeSpacing.write(QString::number(m_spacing->value())); });
     accept();
 }
 
 QString spacePostCode(const QString& code, QWidget* parent) {
     PostcodeDialog dialog(code, parent);
     dialog.exec();
-    return dialog.Answer();
+    return dialog.answer();
 }

@@ -11,8 +11,8 @@ class PostcodeDialog : public QDialog {
 public:
     explicit PostcodeDialog(const QString& code, QWidget* parent = nullptr);
     // The spaced text; the spacing is remembered for next time. Empty when cancelled.
-    QString Answer() const;
-    void Confirm();
+    QString answer() const;
+    void confirm();
 
     QLineEdit* codeBox() const { return m_code; }
     QSpinBox* spacingBox() const { return m_spacing; }

@@ -29,8 +29,8 @@ RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent) {
         lowerPanel->addWidget(b);
     }
     layout->addLayout(lowerPanel);
-    Guarded::Connect(m_saveAdd, &QPushButton::clicked, this, [this] { saveAndAdd(); });
-    Guarded::Connect(m_saveClose, &QPushButton::clicked, this, [this] { saveAndClose(); });
+    Guarded::connect(m_saveAdd, &QPushButton::clicked, this, [this] { saveAndAdd(); });
+    Guarded::connect(m_saveClose, &QPushButton::clicked, this, [this] { saveAndClose(); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -43,47 +43,47 @@ void RecordEditDialog::bindOnce() {
 
 void RecordEditDialog::openNew(const QString& table) {
     m_table = table;
-    TableRows::LoadEmpty(m_rows, table);
+    TableRows::loadEmpty(m_rows, table);
     bindOnce();
     m_new = true;
-    m_rows.Append();
+    m_rows.append();
 }
 
 void RecordEditDialog::openRow(const QString& table, qint64 id) {
     m_table = table;
-    TableRows::LoadRow(m_rows, table, id);
+    TableRows::loadRow(m_rows, table, id);
     bindOnce();
     m_new = false;
-    if (m_rows.RecordCount() == 0)
+    if (m_rows.recordCount() == 0)
         throw AppError(QStringLiteral("该记录已不存在"));
-    m_rows.Edit();
+    m_rows.edit();
 }
 
 bool RecordEditDialog::saveData() {
     beforeSave();
     try {
-        m_rows.Post();
+        m_rows.post();
     } catch (const EAbort&) {
         return false;
     }
     if (!canSave())
         return false;
-    WriteRow();
+    writeRow();
     afterSave();
     return true;
 }
 
-void RecordEditDialog::WriteRow() {
+void RecordEditDialog::writeRow() {
     if (m_new) {
-        const qint64 id = TableRows::Insert(m_table, m_rows);
+        const qint64 id = TableRows::insert(m_table, m_rows);
         m_new = false;
-        m_rows.SetReadOnly(QStringLiteral("ID"), false);
-        m_rows.Edit();
-        m_rows.SetValue(QStringLiteral("ID"), id);
-        m_rows.Post();
+        m_rows.setReadOnly(QStringLiteral("ID"), false);
+        m_rows.edit();
+        m_rows.setValue(QStringLiteral("ID"), id);
+        m_rows.post();
         return;
     }
-    TableRows::Update(m_table, m_rows);
+    TableRows::update(m_table, m_rows);
 }
 
 void RecordEditDialog::saveAndClose() {
@@ -95,8 +95,8 @@ void RecordEditDialog::saveAndAdd() {
     if (!saveData())
         return;
     m_new = true;
-    m_rows.EmptyDataSet();
-    m_rows.Append();
+    m_rows.emptyDataSet();
+    m_rows.append();
 }
 
 void RecordEditDialog::showEvent(QShowEvent* event) {

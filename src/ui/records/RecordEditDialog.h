@@ -40,7 +40,7 @@ protected:
     virtual void beforeSave() {}
     virtual void afterSave() {}
     // Whether the current row is still to be added to the table.
-    bool Inserting() const { return m_new; }
+    bool inserting() const { return m_new; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -51,7 +51,7 @@ private:
     QPushButton* m_exitButton = nullptr;
     MemDataSet m_rows;
     QWidget* m_body = nullptr;
-    void WriteRow();
+    void writeRow();
 
     void bindOnce();
 

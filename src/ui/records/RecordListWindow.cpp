@@ -37,8 +37,8 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     m_searchLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_searchPanel);
     m_rows =
-        new PagedRowsModel(Database::Instance()->Connection(), m_query.TableName, m_query.KeyField, this);
-    m_rows->SetExtraColumns(m_query.ExtraColumns);
+        new PagedRowsModel(Database::instance()->connection(), m_query.TableName, m_query.KeyField, this);
+    m_rows->setExtraColumns(m_query.ExtraColumns);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridMain"));
     m_grid->setModel(m_rows);
@@ -64,7 +64,7 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
         m_newAction->setVisible(false);
         m_editAction->setVisible(false);
     }
-    Guarded::Connect(m_grid, &QTableView::doubleClicked, this, [this] { editRow(); });
+    Guarded::connect(m_grid, &QTableView::doubleClicked, this, [this] { editRow(); });
     connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordListWindow::updateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RecordListWindow::updateStatus);
@@ -77,10 +77,10 @@ QAction* RecordListWindow::insertCommand(QAction* before, const QString& caption
 
 void RecordListWindow::addSearchBox(QLineEdit* box) {
     m_searchLayout->addWidget(box, 1);
-    Guarded::Connect(box, &QLineEdit::returnPressed, this, [this] { runQuery(); });
+    Guarded::connect(box, &QLineEdit::returnPressed, this, [this] { runQuery(); });
 }
 
-int RecordListWindow::CurrentRow() const {
+int RecordListWindow::currentRow() const {
     return std::max(0, m_grid->currentIndex().row());
 }
 
@@ -90,7 +90,7 @@ QAction* RecordListWindow::addCommand(const QString& caption, const QKeySequence
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     addAction(action);
-    Guarded::Connect(action, &QAction::triggered, this, run);
+    Guarded::connect(action, &QAction::triggered, this, run);
     auto* button = new QPushButton(caption, this);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, action, &QAction::trigger);
@@ -108,8 +108,8 @@ QAction* RecordListWindow::addCommand(const QString& caption, const QKeySequence
     return action;
 }
 
-void RecordListWindow::SetColumns(const QStringList& fields, const QStringList& titles) {
-    m_rows->SetColumns(fields, titles);
+void RecordListWindow::setColumns(const QStringList& fields, const QStringList& titles) {
+    m_rows->setColumns(fields, titles);
 }
 
 void RecordListWindow::makeReportList() {
@@ -119,18 +119,18 @@ void RecordListWindow::makeReportList() {
     m_importAction->setVisible(false);
 }
 
-bool RecordListWindow::HasRows() const {
-    return m_rows->Count() > 0;
+bool RecordListWindow::hasRows() const {
+    return m_rows->count() > 0;
 }
 
 void RecordListWindow::runQuery() {
     m_queried = true;
     buildWhere();
-    m_rows->Clear();
-    m_rows->LoadKeys(m_query.Statement(), m_query.Binds());
-    if (HasRows())
+    m_rows->clear();
+    m_rows->loadKeys(m_query.statement(), m_query.binds());
+    if (hasRows())
         m_grid->selectRow(0);
-    GridColumns::Fit(m_grid);
+    GridColumns::fit(m_grid);
 }
 
 void RecordListWindow::addRow() {
@@ -144,28 +144,28 @@ void RecordListWindow::addRow() {
 }
 
 void RecordListWindow::editRow() {
-    if (!m_query.EditClass || !HasRows())
+    if (!m_query.EditClass || !hasRows())
         return;
-    const int row = CurrentRow();
+    const int row = currentRow();
     std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
-    editor->openRow(m_query.TableName, m_rows->KeyAt(row));
+    editor->openRow(m_query.TableName, m_rows->keyAt(row));
     editor->exec();
     editor.reset();
     runQuery();
 }
 
 void RecordListWindow::deleteRows() {
-    if (!HasRows() || !AskYesNo(QStringLiteral("确定删除当前记录吗?"), Answer::No))
+    if (!hasRows() || !askYesNo(QStringLiteral("确定删除当前记录吗?"), Answer::No))
         return;
-    const int row = CurrentRow();
+    const int row = currentRow();
     try {
-        TableRows::Delete(m_query.TableName, m_query.KeyField, m_rows->KeyAt(row));
+        TableRows::remove(m_query.TableName, m_query.KeyField, m_rows->keyAt(row));
     } catch (const AppError& e) {
-        ShowWarning(QStringLiteral("删除失败：信息") + e.text());
+        showWarning(QStringLiteral("删除失败：信息") + e.text());
         return;
     }
     if (m_reportList)
-        ShowInfo(QStringLiteral("删除成功"));
+        showInfo(QStringLiteral("删除成功"));
     runQuery();
 }
 
@@ -177,15 +177,15 @@ void RecordListWindow::importSheet() {
 
 void RecordListWindow::exportSheet() {
     if (!m_queried) {
-        ShowInfo(QStringLiteral("请查询数据"));
+        showInfo(QStringLiteral("请查询数据"));
         return;
     }
-    if (!HasRows()) {
-        ShowInfo(QStringLiteral("没有数据"));
+    if (!hasRows()) {
+        showInfo(QStringLiteral("没有数据"));
         return;
     }
     const QString file =
-        Seam::Current().SaveFileName(QStringLiteral("数据导出"), SpreadsheetWriter::SaveFilter(),
+        Seam::current().saveFileName(QStringLiteral("数据导出"), SpreadsheetWriter::saveFilter(),
                                      windowTitle() + QStringLiteral(".xls"), QStringLiteral("xls"));
     if (file.isEmpty())
         return;
@@ -193,15 +193,15 @@ void RecordListWindow::exportSheet() {
     sheet.sheetName = windowTitle();
     QList<int> columns;
     for (int c = 0; c < m_rows->columnCount(); ++c) {
-        if (m_grid->isColumnHidden(c) || m_rows->Fields().at(c) == PagedRowsModel::TickColumn)
+        if (m_grid->isColumnHidden(c) || m_rows->fields().at(c) == PagedRowsModel::TickColumn)
             continue;
         columns << c;
         sheet.headers << m_rows->headerData(c, Qt::Horizontal).toString();
     }
-    QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, m_rows->Count(), this);
+    QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0, m_rows->count(), this);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
-    for (int row = 0; row < m_rows->Count(); ++row) {
+    for (int row = 0; row < m_rows->count(); ++row) {
         if (row % 500 == 0) {
             progress.setValue(row);
             QApplication::processEvents();
@@ -210,16 +210,16 @@ void RecordListWindow::exportSheet() {
         }
         QVariantList values;
         for (int c : std::as_const(columns))
-            values << m_rows->Shown(row, m_rows->Fields().at(c));
+            values << m_rows->shown(row, m_rows->fields().at(c));
         sheet.rows.append(values);
     }
     progress.reset();
-    SpreadsheetWriter::Write(file, sheet);
+    SpreadsheetWriter::write(file, sheet);
 }
 
 QString RecordListWindow::statusText() const {
-    const int row = HasRows() ? CurrentRow() + 1 : 0;
-    return QStringLiteral("第 %1 笔  共 %2 笔").arg(row).arg(m_rows->Count());
+    const int row = hasRows() ? currentRow() + 1 : 0;
+    return QStringLiteral("第 %1 笔  共 %2 笔").arg(row).arg(m_rows->count());
 }
 
 void RecordListWindow::updateStatus() {

@@ -49,12 +49,12 @@ protected:
     // A search box of the window: Enter in it runs 查询.
     void addSearchBox(QLineEdit* box);
     // Visible columns with their titles; hidden ones are not listed.
-    void SetColumns(const QStringList& fields, const QStringList& titles);
+    void setColumns(const QStringList& fields, const QStringList& titles);
     // A report list: no add, edit or import, and a deletion says "删除成功".
     void makeReportList();
     // A button of the window's own, placed before the button of `before`.
     QAction* insertCommand(QAction* before, const QString& caption, std::function<void()> run);
-    int CurrentRow() const;
+    int currentRow() const;
 
 private:
     QAction* m_exitAction = nullptr;
@@ -72,7 +72,7 @@ private:
     QAction* addCommand(const QString& caption, const QKeySequence& shortcut, std::function<void()> run,
                         QAction* before = nullptr);
     void updateStatus();
-    bool HasRows() const;
+    bool hasRows() const;
 
     QHBoxLayout* m_buttons = nullptr;
     QLabel* m_status = nullptr;

@@ -41,15 +41,15 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     auto button = [this, lowerPanel](const QString& caption, std::function<void()> run) {
         auto* b = new QPushButton(caption, this);
         b->setAutoDefault(false);
-        Guarded::Connect(b, &QPushButton::clicked, this, run);
+        Guarded::connect(b, &QPushButton::clicked, this, run);
         lowerPanel->addWidget(b);
         return b;
     };
     button(QStringLiteral("新增"), [this] { addRow(); });
     button(QStringLiteral("编辑"), [this] { editRow(); });
     lowerPanel->addSpacing(16);
-    m_pickAll = button(QStringLiteral("全选"), [this] { m_rows->SetAllTicked(true); });
-    m_pickNone = button(QStringLiteral("全不选"), [this] { m_rows->SetAllTicked(false); });
+    m_pickAll = button(QStringLiteral("全选"), [this] { m_rows->setAllTicked(true); });
+    m_pickNone = button(QStringLiteral("全不选"), [this] { m_rows->setAllTicked(false); });
     m_pickAll->setObjectName(QStringLiteral("btnAll"));
     m_pickNone->setObjectName(QStringLiteral("btnNone"));
     lowerPanel->addStretch();
@@ -60,9 +60,9 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     layout->addWidget(m_status);
 }
 
-void RecordPicker::SetColumns(const QStringList& fields, const QStringList& titles) {
-    m_rows->SetColumns(fields, titles);
-    const int tick = m_rows->ColumnOf(PagedRowsModel::TickColumn);
+void RecordPicker::setColumns(const QStringList& fields, const QStringList& titles) {
+    m_rows->setColumns(fields, titles);
+    const int tick = m_rows->columnOf(PagedRowsModel::TickColumn);
     if (tick >= 0)
         m_grid->setColumnHidden(tick, !m_multiSelect);
     m_pickAll->setVisible(m_multiSelect);
@@ -76,23 +76,23 @@ void RecordPicker::setSearchBox(QLineEdit* box) {
 }
 
 void RecordPicker::pickCurrent() {
-    if (!m_rows || m_rows->Count() == 0)
+    if (!m_rows || m_rows->count() == 0)
         return;
     if (!m_multiSelect)
         return pickChosen();
-    const int row = CurrentRow();
-    m_rows->SetTicked(row, !m_rows->Ticked(row));
+    const int row = currentRow();
+    m_rows->setTicked(row, !m_rows->ticked(row));
 }
 
 bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_rows && (watched == m_searchBox || watched == m_grid)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded::Run([this] { pickCurrent(); });
+            Guarded::run([this] { pickCurrent(); });
             return true;
         }
-        if (watched == m_searchBox && (key == Qt::Key_Down || key == Qt::Key_Up) && m_rows->Count() > 0) {
-            const int row = std::clamp(CurrentRow() + (key == Qt::Key_Down ? 1 : -1), 0, m_rows->Count() - 1);
+        if (watched == m_searchBox && (key == Qt::Key_Down || key == Qt::Key_Up) && m_rows->count() > 0) {
+            const int row = std::clamp(currentRow() + (key == Qt::Key_Down ? 1 : -1), 0, m_rows->count() - 1);
             m_grid->selectRow(row);
             return true;
         }
@@ -102,13 +102,13 @@ bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
         event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());
-        if (index.isValid() && index.column() == m_rows->ColumnOf(PagedRowsModel::TickColumn)) {
+        if (index.isValid() && index.column() == m_rows->columnOf(PagedRowsModel::TickColumn)) {
             const int row = index.row();
             const int anchor = m_tickAnchor;
             const bool shift = mouse->modifiers() & Qt::ShiftModifier;
             QTimer::singleShot(0, this, [this, row, anchor, shift] {
-                if (shift && anchor >= 0 && anchor < m_rows->Count() && row < m_rows->Count())
-                    m_rows->SetRangeTicked(anchor, row, m_rows->Ticked(row));
+                if (shift && anchor >= 0 && anchor < m_rows->count() && row < m_rows->count())
+                    m_rows->setRangeTicked(anchor, row, m_rows->ticked(row));
             });
             m_tickAnchor = row;
         }
@@ -118,17 +118,17 @@ bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
 
 void RecordPicker::setQueryDef(const ListQuery& def) {
     m_query = def;
-    m_rows = new PagedRowsModel(Database::Instance()->Connection(), def.TableName, def.KeyField, this);
+    m_rows = new PagedRowsModel(Database::instance()->connection(), def.TableName, def.KeyField, this);
     m_grid->setModel(m_rows);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordPicker::updateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RecordPicker::updateStatus);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        Guarded::Run([this, index] {
+        Guarded::run([this, index] {
             if (!m_multiSelect)
                 pickChosen();
             else if (index.isValid())
-                m_rows->SetTicked(index.row(), !m_rows->Ticked(index.row()));
+                m_rows->setTicked(index.row(), !m_rows->ticked(index.row()));
         });
     });
     runQuery();
@@ -136,45 +136,45 @@ void RecordPicker::setQueryDef(const ListQuery& def) {
 
 void RecordPicker::loadRows() {
     m_tickAnchor = -1;
-    m_rows->LoadKeys(m_query.Statement(), m_query.Binds());
+    m_rows->loadKeys(m_query.statement(), m_query.binds());
 }
 
 void RecordPicker::runQuery() {
     buildWhere();
     loadRows();
-    if (m_rows->Count() > 0)
+    if (m_rows->count() > 0)
         m_grid->selectRow(0);
-    GridColumns::Fit(m_grid);
+    GridColumns::fit(m_grid);
 }
 
-int RecordPicker::CurrentRow() const {
+int RecordPicker::currentRow() const {
     return std::max(0, m_grid->currentIndex().row());
 }
 
 void RecordPicker::pickChosen() {
-    if (!m_rows || m_rows->Count() == 0)
+    if (!m_rows || m_rows->count() == 0)
         return;
     const QVector<qint64> keys =
-        m_multiSelect ? m_rows->TickedKeys() : QVector<qint64>{m_rows->KeyAt(CurrentRow())};
-    m_picks.ClearFields();
+        m_multiSelect ? m_rows->tickedKeys() : QVector<qint64>{m_rows->keyAt(currentRow())};
+    m_picks.clearFields();
     if (m_multiSelect)
-        m_picks.AddField(PagedRowsModel::TickColumn, QMetaType::Bool);
+        m_picks.addField(PagedRowsModel::TickColumn, QMetaType::Bool);
     MemDataSet rows;
-    TableRows::LoadEmpty(rows, m_query.TableName);
-    for (int f = 0; f < rows.FieldCount(); ++f)
-        m_picks.AddField(rows.FieldAt(f).name, rows.FieldAt(f).type);
-    m_picks.Open();
+    TableRows::loadEmpty(rows, m_query.TableName);
+    for (int f = 0; f < rows.fieldCount(); ++f)
+        m_picks.addField(rows.fieldAt(f).name, rows.fieldAt(f).type);
+    m_picks.open();
     for (qint64 key : keys) {
-        const int row = int(m_rows->Keys().indexOf(key));
-        const QSqlRecord record = m_rows->Record(row);
-        m_picks.Append();
+        const int row = int(m_rows->keys().indexOf(key));
+        const QSqlRecord record = m_rows->record(row);
+        m_picks.append();
         if (m_multiSelect)
-            m_picks.SetValue(PagedRowsModel::TickColumn, true);
+            m_picks.setValue(PagedRowsModel::TickColumn, true);
         for (int f = 0; f < record.count(); ++f)
-            m_picks.SetValue(record.fieldName(f), record.value(f));
+            m_picks.setValue(record.fieldName(f), record.value(f));
     }
-    m_picks.Post();
-    m_picks.First();
+    m_picks.post();
+    m_picks.first();
     m_picked = true;
     accept();
 }
@@ -203,13 +203,13 @@ void RecordPicker::addRow() {
 }
 
 void RecordPicker::editRow() {
-    if (m_rows && m_rows->Count() > 0)
-        openEditor(m_rows->KeyAt(CurrentRow()));
+    if (m_rows && m_rows->count() > 0)
+        openEditor(m_rows->keyAt(currentRow()));
 }
 
 QString RecordPicker::statusText() const {
-    const int count = m_rows ? m_rows->Count() : 0;
-    return QStringLiteral("第%1条 共%2条").arg(count > 0 ? CurrentRow() + 1 : 0).arg(count);
+    const int count = m_rows ? m_rows->count() : 0;
+    return QStringLiteral("第%1条 共%2条").arg(count > 0 ? currentRow() + 1 : 0).arg(count);
 }
 
 void RecordPicker::updateStatus() {

@@ -49,7 +49,7 @@ protected:
     virtual void loadRows();
     // After an add or edit, before the list is queried again.
     virtual void afterEdit() {}
-    void SetColumns(const QStringList& fields, const QStringList& titles);
+    void setColumns(const QStringList& fields, const QStringList& titles);
     // The search box: Up and Down move in the list, Enter picks the row (ticks it with
     // multiSelect), as Enter on a row of the list does.
     void setSearchBox(QLineEdit* box);
@@ -67,7 +67,7 @@ private:
     QTableView* m_grid = nullptr;
     void pickCurrent();
     void updateStatus();
-    int CurrentRow() const;
+    int currentRow() const;
     void openEditor(qint64 id);
 
     QLabel* m_status = nullptr;

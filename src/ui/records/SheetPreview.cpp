@@ -27,36 +27,36 @@ SheetPreview::SheetPreview(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_grid, 1);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
-    connect(&m_rows, &MemDataSet::CurrentChanged, this, &SheetPreview::updateStatus);
-    connect(&m_rows, &MemDataSet::RowsChanged, this, &SheetPreview::updateStatus);
+    connect(&m_rows, &MemDataSet::currentChanged, this, &SheetPreview::updateStatus);
+    connect(&m_rows, &MemDataSet::rowsChanged, this, &SheetPreview::updateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
-                if (i.isValid() && i.row() != m_rows.CurrentRow())
-                    m_rows.SetCurrentRow(i.row());
+                if (i.isValid() && i.row() != m_rows.currentRow())
+                    m_rows.setCurrentRow(i.row());
             });
     updateStatus();
 }
 
 bool SheetPreview::chooseAndLoad() {
     const QString file =
-        Seam::Current().OpenFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::OpenFilter());
+        Seam::current().openFileName(QStringLiteral("选择Excel文件"), SpreadsheetReader::openFilter());
     if (file.isEmpty())
         return false;
-    return Guarded::Run([&] { Load(file); });
+    return Guarded::run([&] { load(file); });
 }
 
-void SheetPreview::Load(const QString& path) {
-    const SheetData sheet = SpreadsheetReader::Read(path);
-    ContactImport::ToDataSet(sheet, m_rows);
-    for (int c = 0; c < m_rows.FieldCount(); ++c)
+void SheetPreview::load(const QString& path) {
+    const SheetData sheet = SpreadsheetReader::read(path);
+    ContactImport::toDataSet(sheet, m_rows);
+    for (int c = 0; c < m_rows.fieldCount(); ++c)
         m_grid->setColumnWidth(c, 68);
     if (!sheet.notes.isEmpty())
-        ShowWarning(sheet.notes.join(QLatin1Char('\n')));
+        showWarning(sheet.notes.join(QLatin1Char('\n')));
 }
 
 bool SheetPreview::confirmAndImport(const std::function<Outcome(const Progress&)>& import) {
-    const int count = m_rows.RecordCount();
-    if (!m_rows.Active() || count == 0 || !AskYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
+    const int count = m_rows.recordCount();
+    if (!m_rows.active() || count == 0 || !askYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
         return false;
     QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, count, this);
     progress.setWindowModality(Qt::ApplicationModal);
@@ -70,18 +70,18 @@ bool SheetPreview::confirmAndImport(const std::function<Outcome(const Progress&)
     progress.reset();
     if (outcome.added == 0) {
         if (!cancelled && !outcome.note.isEmpty())
-            ShowWarning(QStringLiteral("没有导入任何数据。") + outcome.note);
+            showWarning(QStringLiteral("没有导入任何数据。") + outcome.note);
         return false;
     }
-    ShowInfo(outcome.note.isEmpty() ? QStringLiteral("导入成功")
+    showInfo(outcome.note.isEmpty() ? QStringLiteral("导入成功")
                                     : QStringLiteral("导入成功。") + outcome.note);
     return true;
 }
 
 QString SheetPreview::statusText() const {
     return QStringLiteral("第%1条 共%2条")
-        .arg(m_rows.RecordCount() ? m_rows.CurrentRow() + 1 : 0)
-        .arg(m_rows.RecordCount());
+        .arg(m_rows.recordCount() ? m_rows.currentRow() + 1 : 0)
+        .arg(m_rows.recordCount());
 }
 
 void SheetPreview::updateStatus() {

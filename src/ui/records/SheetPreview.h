@@ -20,7 +20,7 @@ public:
     // and the preview keeps what it held. False when nothing was loaded.
     bool chooseAndLoad();
     // Loads the file (throws AppError).
-    void Load(const QString& path);
+    void load(const QString& path);
 
     using Progress = std::function<bool(int done, int total)>;
     // What an import did: rows added (0 when cancelled) and what the user should know
