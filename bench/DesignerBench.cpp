@@ -70,9 +70,9 @@ double designerDrag() {
     auto* view = designer.findChild<QGraphicsView*>();
     QWidget* viewport = view->viewport();
     QList<QWidget*> chosen;
-    for (TemplateItem* item : designer.canvas()->model()->Items)
+    for (TemplateItem* item : designer.canvas()->model()->items)
         if (chosen.size() < 50)
-            if (auto* w = qobject_cast<QWidget*>(item->Control.data()))
+            if (auto* w = qobject_cast<QWidget*>(item->control.data()))
                 chosen << w;
     auto pointOf = [&](QWidget* w) { return view->mapFromScene(QPointF(w->geometry().center())); };
     for (qsizetype i = 0; i < chosen.size(); ++i) {

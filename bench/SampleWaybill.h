@@ -18,7 +18,7 @@ public:
                            .toInt();
         m_doc.prepareDataSet();
         auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
-        model->DataSet = &m_doc.record();
+        model->dataSet = &m_doc.record();
         EntrySurface::buildEntrySurface(*model, &m_panel, &m_panel, EntrySurface::Entry);
         m_doc.setTemplate(std::move(model), id, SampleTemplate::Name);
         m_doc.newEmpty();

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         Seam::install(nullptr);
         QDir::setCurrent(workingDir);
-        const QByteArray fromPng = d.canvas()->model()->PictureData;
+        const QByteArray fromPng = d.canvas()->model()->pictureData;
         QVERIFY(fromPng.startsWith("\xFF\xD8\xFF"));
         const QImage shown = QImage::fromData(fromPng);
         QCOMPARE(shown.size(), QSize(400, 300));
@@ -137,17 +137,17 @@ private Q_SLOTS:
             seam.fileNames = {data.path(c.file)};
             QTest::mouseClick(button, Qt::LeftButton);
             QCOMPARE(seam.messages.last().text, QStringLiteral("已载入"));
-            const QByteArray stored = d.canvas()->model()->PictureData;
+            const QByteArray stored = d.canvas()->model()->pictureData;
             QVERIFY2(stored.startsWith("\xFF\xD8\xFF"), c.file);
             QCOMPARE(stored == data.readFile(c.file), c.sameBytes);
             QCOMPARE(QImage::fromData(stored).size(), QSize(400, 300));
         }
-        const QByteArray before = d.canvas()->model()->PictureData;
+        const QByteArray before = d.canvas()->model()->pictureData;
         seam.fileNames = {data.path("notes.jpg")};
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(seam.messages.last().text,
                  QStringLiteral("notes.jpg 不是可识别的图片（支持 JPEG、PNG、TIFF、BMP），未载入"));
-        QCOMPARE(d.canvas()->model()->PictureData, before);
+        QCOMPARE(d.canvas()->model()->pictureData, before);
     }
 
     // 退出 (and Escape) with unsaved changes asks; 取消 stays, 否 drops the changes, 是 saves.
@@ -188,7 +188,7 @@ private Q_SLOTS:
             QTest::keyClick(&d, Qt::Key_Escape);
             QCOMPARE(seam.questions, QStringList{"确认|是否保存修改？"});
             QCOMPARE(d.isVisible(), c.open);
-            QCOMPARE(WaybillTemplate(id, Database::instance()->connection()).TemplateDesc, c.stored);
+            QCOMPARE(WaybillTemplate(id, Database::instance()->connection()).templateDesc, c.stored);
         }
     }
 
@@ -208,9 +208,9 @@ private Q_SLOTS:
             if (b->text() == QStringLiteral("添加选定项目"))
                 add = b;
         QVERIFY(add);
-        const int before = int(d.canvas()->model()->Items.size());
+        const int before = int(d.canvas()->model()->items.size());
         QTest::mouseClick(add, Qt::LeftButton);
-        QCOMPARE(int(d.canvas()->model()->Items.size()), before + 1);
+        QCOMPARE(int(d.canvas()->model()->items.size()), before + 1);
 
         QScrollBar* bar = d.fieldList()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
@@ -228,7 +228,7 @@ private Q_SLOTS:
             QCOMPARE(bar->value(), scrolled);
             QCOMPARE(d.fieldList()->model()->data(d.fieldList()->indexAt(spot)).toString(), field);
         }
-        QCOMPARE(int(d.canvas()->model()->Items.size()), before + 3);
+        QCOMPARE(int(d.canvas()->model()->items.size()), before + 3);
     }
 
     void itemsAndPanel() {
@@ -284,20 +284,20 @@ private Q_SLOTS:
         // 删除项目 takes every selected item, and one undo brings them all back.
         select(d, {man, tel});
         QCOMPARE(d.currentItem(), tel);
-        const int before = int(d.canvas()->model()->Items.size());
+        const int before = int(d.canvas()->model()->items.size());
         QPushButton* del = nullptr;
         for (QPushButton* b : d.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("删除项目(Del)"))
                 del = b;
         QVERIFY(del);
         QTest::mouseClick(del, Qt::LeftButton);
-        QCOMPARE(int(d.canvas()->model()->Items.size()), before - 2);
+        QCOMPARE(int(d.canvas()->model()->items.size()), before - 2);
         QVERIFY(!item(d, "S01_R_Tel") && !item(d, "S01_R_Man"));
         QVERIFY(!d.currentItem());
         QCOMPARE(d.fieldRows().valueAt(22, d.fieldRows().fieldIndex("show")).toBool(),
                  false); // R_Tel row unmarked
         d.undo();
-        QCOMPARE(int(d.canvas()->model()->Items.size()), before);
+        QCOMPARE(int(d.canvas()->model()->items.size()), before);
         QVERIFY(item(d, "S01_R_Tel") && item(d, "S01_R_Man"));
     }
 
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(item(d, "S01_R_Man")->x(), 40);
         d.redo();
         QCOMPARE(item(d, "S01_R_Man")->x(), 123);
-        QCOMPARE(d.canvas()->model()->Items.size(), 4);
+        QCOMPARE(d.canvas()->model()->items.size(), 4);
     }
 
     // Typed into a position box, a change is one step of the design: Ctrl+Z in any box

@@ -26,7 +26,7 @@ struct Surface {
         panel = new QWidget(&window);
         cds.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
         cds.append();
-        model.DataSet = &cds;
+        model.dataSet = &cds;
         EntrySurface::buildEntrySurface(model, panel, &window, mode);
     }
     template <typename T> T* control(const QString& name) const { return panel->findChild<T*>(name); }
@@ -61,7 +61,7 @@ private Q_SLOTS:
         data.openDatabase();
         Surface s(TestData::addTemplate("t", "", widthCm, 15.0), EntrySurface::Entry, parent);
         QCOMPARE(s.panel->geometry(), geometry);
-        QVERIFY(s.model.Items.isEmpty());
+        QVERIFY(s.model.items.isEmpty());
         QVERIFY(s.panel->isVisible() || !s.window.isVisible());
     }
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
         data.openDatabase();
         Surface s(0);
         QCOMPARE(s.panel->size(), QSize(760, 570));
-        QVERIFY(s.model.Items.isEmpty());
+        QVERIFY(s.model.items.isEmpty());
     }
 
     void entryFieldsColoursAndFonts() {
@@ -126,7 +126,7 @@ private Q_SLOTS:
             section("S01_R_Man", "FieldName=R_Man");
         const int id = TestData::addTemplate("t", settings);
         Surface entry(id);
-        QCOMPARE(entry.model.PickButtons.size(), 3);
+        QCOMPARE(entry.model.pickButtons.size(), 3);
         auto* first = entry.control<ClickPanel>("btn_S01_S_Man");
         auto* second = entry.control<ClickPanel>("btn_S02_S_Man");
         QVERIFY(first && second && entry.control<ClickPanel>("btn_S01_R_Man"));
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(first->toolTip(), QStringLiteral("选择寄件人 --- 或者双击输入框"));
 
         Surface design(id, EntrySurface::Design);
-        QVERIFY(design.model.PickButtons.isEmpty());
+        QVERIFY(design.model.pickButtons.isEmpty());
         auto* caption = design.control<FieldEdit>("S01_S_Man");
         QCOMPARE(caption->toPlainText(), QStringLiteral("寄件人"));
         QVERIFY(caption->isReadOnly() && !caption->isBound());
@@ -178,11 +178,11 @@ private Q_SLOTS:
         QCOMPARE(s.control<ItemLabel>("S02_Label")->text(), QStringLiteral("文本"));
         QVERIFY(s.control<ItemImage>("S01_Image") && s.control<ItemImage>("S02_Image"));
         QCOMPARE(seam.messages.size(), 1); // the broken file only; a missing one is skipped
-        QCOMPARE(s.model.Items.size(), 5);
-        QCOMPARE(s.model.Items[2]->DataType, 4);
+        QCOMPARE(s.model.items.size(), 5);
+        QCOMPARE(s.model.items[2]->dataType, 4);
         auto* tick = s.control<QCheckBox>("S01_CK03");
         QCOMPARE(EntrySurface::hintOf(tick), QStringLiteral("CK03"));
-        QCOMPARE(s.model.UsedKeys, QStringList({"Label", "Image", "CK03"}));
+        QCOMPARE(s.model.usedKeys, QStringList({"Label", "Image", "CK03"}));
     }
 
     void unknownKeysStillOpen() {
@@ -192,7 +192,7 @@ private Q_SLOTS:
         const QString settings =
             section("S01_Nope", "FieldName=Nope") + section("S01_R_Man", "FieldName=R_Man");
         Surface s(TestData::addTemplate("t", settings));
-        QCOMPARE(s.model.Items.size(), 2);
+        QCOMPARE(s.model.items.size(), 2);
         QVERIFY(!s.control<FieldEdit>("S01_Nope")->isBound());
         QVERIFY(s.control<FieldEdit>("S01_R_Man")->isBound());
         QCOMPARE(seam.messages.size(), 1);
@@ -219,26 +219,26 @@ private Q_SLOTS:
                                                       section("S01_R_Man", "FieldName=R_Man\r\nLeft=40"));
         Surface s(id, EntrySurface::Design);
         TemplateItem* tick = EntrySurface::addFieldItem(s.model, "C", "CK01");
-        QCOMPARE(tick->Control->objectName(), QStringLiteral("S02_CK01"));
-        QCOMPARE(qobject_cast<QWidget*>(tick->Control.data())->geometry(), QRect(0, 30, 13, 13));
+        QCOMPARE(tick->control->objectName(), QStringLiteral("S02_CK01"));
+        QCOMPARE(qobject_cast<QWidget*>(tick->control.data())->geometry(), QRect(0, 30, 13, 13));
         TemplateItem* field = EntrySurface::addFieldItem(s.model, "E", "R_Comp");
-        QCOMPARE(qobject_cast<FieldEdit*>(field->Control.data())->toPlainText(),
+        QCOMPARE(qobject_cast<FieldEdit*>(field->control.data())->toPlainText(),
                  QStringLiteral("收件(公司)"));
-        QCOMPARE(EntrySurface::backgroundOf(qobject_cast<QWidget*>(field->Control.data())),
+        QCOMPARE(EntrySurface::backgroundOf(qobject_cast<QWidget*>(field->control.data())),
                  StoredColor::fromHtml("#FFD6C1"));
         QVERIFY(!EntrySurface::addFieldItem(s.model, "X", "R_Man"));
         TemplateItem* label = EntrySurface::addLabelItem(s.model);
-        QCOMPARE(label->DataType, 3);
-        label->DataType = 0;
+        QCOMPARE(label->dataType, 3);
+        label->dataType = 0;
         EntrySurface::addImageItem(s.model);
-        QCOMPARE(s.model.UsedKeys, QStringList({"CK01", "R_Man", "R_Comp", "Label", "Image"}));
+        QCOMPARE(s.model.usedKeys, QStringList({"CK01", "R_Man", "R_Comp", "Label", "Image"}));
         EntrySurface::deleteItem(s.model, "s01_r_man");
         EntrySurface::deleteItem(s.model, "NoSuchItem");
-        QCOMPARE(s.model.Items.size(), 5);
-        QCOMPARE(s.model.UsedKeys, QStringList({"CK01", "R_Comp", "Label", "Image"}));
+        QCOMPARE(s.model.items.size(), 5);
+        QCOMPARE(s.model.usedKeys, QStringList({"CK01", "R_Comp", "Label", "Image"}));
 
         EntrySurface::saveToTemplate(s.model);
-        QCOMPARE(label->DataType, 3); // a label saved with 0 keeps 3
+        QCOMPARE(label->dataType, 3); // a label saved with 0 keeps 3
         WaybillTemplate back(id, Database::instance()->connection());
         const auto items = back.readItemSettings();
         QStringList sections;

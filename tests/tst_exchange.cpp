@@ -135,11 +135,11 @@ private Q_SLOTS:
             Database::instance()->scalar("select ID from Model where MDName=?", {"申通快递"}).toInt();
         QVERIFY(id > 0);
         WaybillTemplate t(id, Database::instance()->connection());
-        QCOMPARE(t.TemplateDesc, QStringLiteral("申通\r\n三联"));
-        QCOMPARE(t.PageWidthCm, 23.5);
-        QCOMPARE(t.OffsetLeftMm, -2);
-        QCOMPARE(int(t.FontSize), 11);
-        QCOMPARE(t.Picture.size(), QSize(24, 16));
+        QCOMPARE(t.templateDesc, QStringLiteral("申通\r\n三联"));
+        QCOMPARE(t.pageWidthCm, 23.5);
+        QCOMPARE(t.offsetLeftMm, -2);
+        QCOMPARE(int(t.fontSize), 11);
+        QCOMPARE(t.picture.size(), QSize(24, 16));
         const auto items = t.readItemSettings();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[1].text, QStringLiteral("到付"));

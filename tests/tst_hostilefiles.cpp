@@ -471,7 +471,7 @@ private Q_SLOTS:
                            .toInt();
         QVERIFY(id > 0);
         WaybillTemplate model(id, Database::instance()->connection());
-        QCOMPARE(model.Picture.size(), QSize(30, 20));
+        QCOMPARE(model.picture.size(), QSize(30, 20));
         QCOMPARE(model.readItemSettings().value(0).fieldName, QStringLiteral("R_Man"));
     }
 

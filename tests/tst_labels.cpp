@@ -231,7 +231,7 @@ private Q_SLOTS:
         const int id = Database::instance()->scalar("select ID from Model where MDName=?", {name}).toInt();
         QVERIFY(id > 0);
         WaybillTemplate model(id, Database::instance()->connection());
-        QVERIFY(model.Picture.isNull());
+        QVERIFY(model.picture.isNull());
         const QString number = QStringLiteral("YT7530000123456789AB");
         const QString pdf = printRecord(id,
                                         {{"BillNo", number},
@@ -247,7 +247,7 @@ private Q_SLOTS:
         for (const ItemSettings& it : StockLabels::layoutOf(name).items)
             if (it.barKind == "CODE128")
                 stubTop = std::max(stubTop, it.top);
-        const double stub = (stubTop - 4) / (model.PageHeightCm * 38);
+        const double stub = (stubTop - 4) / (model.pageHeightCm * 38);
         const QStringList top = scan(pdf, 0, data.dir(), QRectF(0, 0, 1, stub));
         QCOMPARE(top.count("CODE-128:" + number), 1);
         QCOMPARE(top.count("QR-Code:" + number), 1);

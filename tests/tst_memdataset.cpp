@@ -102,11 +102,11 @@ private Q_SLOTS:
         cds.addField("Num", QMetaType::Int);
         cds.open();
         QStringList events;
-        cds.OnNewRecord = [&](MemDataSet& ds) {
+        cds.onNewRecord = [&](MemDataSet& ds) {
             ds.setValue("Num", ds.recordCount());
             events << "new";
         };
-        cds.BeforePost = [&](MemDataSet& ds) {
+        cds.beforePost = [&](MemDataSet& ds) {
             if (ds.text("R_Man").isEmpty())
                 throw AppError("收件人不能为空");
             events << "post";

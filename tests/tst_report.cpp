@@ -215,8 +215,8 @@ private Q_SLOTS:
         w.load(id, "t");
         w.doc.newEmpty();
         QList<ItemSettings> shown;
-        for (const TemplateItem* item : std::as_const(w.model().Items)) {
-            auto* control = qobject_cast<QWidget*>(item->Control.data());
+        for (const TemplateItem* item : std::as_const(w.model().items)) {
+            auto* control = qobject_cast<QWidget*>(item->control.data());
             ItemSettings s = EntrySurface::settingsOf(*item, control->objectName());
             if (auto* edit = qobject_cast<FieldEdit*>(control); edit && !edit->isBound())
                 s.fieldName.clear();
@@ -293,7 +293,7 @@ private Q_SLOTS:
             for (const ReportObject& o : page.objects) {
                 if (o.item < 0 || o.kind == ReportObject::Kind::Picture)
                     continue;
-                QObject* control = w.model().Items[o.item]->Control;
+                QObject* control = w.model().items[o.item]->control;
                 const QString shown = qobject_cast<FieldEdit*>(control)
                                           ? qobject_cast<FieldEdit*>(control)->toPlainText()
                                           : qobject_cast<ItemLabel*>(control)->text();

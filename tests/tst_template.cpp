@@ -56,15 +56,15 @@ private Q_SLOTS:
         const int id = addRow(QString("[S01_R_Man]\r\nFieldName=R_Man\r\n"), jpeg);
         WaybillTemplate t(id, Database::instance()->connection());
         QVERIFY(t.hasRow());
-        QCOMPARE(t.TemplateName, QStringLiteral("中通 O'Neil"));
-        QCOMPARE(t.TemplateDesc, QStringLiteral("desc"));
-        QCOMPARE(t.PageWidthCm, 23.5);
-        QCOMPARE(t.PageHeightCm, 12.7);
-        QCOMPARE(t.OffsetLeftMm, -2);
-        QCOMPARE(t.OffsetTopMm, 3);
-        QCOMPARE(int(t.FontSize), 10);
-        QCOMPARE(t.PictureData, jpeg);
-        QCOMPARE(t.Picture.size(), QSize(40, 30));
+        QCOMPARE(t.templateName, QStringLiteral("中通 O'Neil"));
+        QCOMPARE(t.templateDesc, QStringLiteral("desc"));
+        QCOMPARE(t.pageWidthCm, 23.5);
+        QCOMPARE(t.pageHeightCm, 12.7);
+        QCOMPARE(t.offsetLeftMm, -2);
+        QCOMPARE(t.offsetTopMm, 3);
+        QCOMPARE(int(t.fontSize), 10);
+        QCOMPARE(t.pictureData, jpeg);
+        QCOMPARE(t.picture.size(), QSize(40, 30));
         QCOMPARE(t.readItemSettings().size(), 1);
     }
 
@@ -89,12 +89,12 @@ private Q_SLOTS:
                                "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_Label]\r\nType=L\r\nText=寄\r\n"));
         WaybillTemplate t(templateId, Database::instance()->connection());
         QVERIFY(!t.hasRow());
-        QCOMPARE(t.PageWidthCm, 20.0);
-        QCOMPARE(t.PageHeightCm, 15.0);
-        QCOMPARE(int(t.FontSize), 12);
-        QCOMPARE(t.TemplateName, QString());
-        QCOMPARE(t.OffsetLeftMm + t.OffsetTopMm, 0);
-        QVERIFY(t.Picture.isNull());
+        QCOMPARE(t.pageWidthCm, 20.0);
+        QCOMPARE(t.pageHeightCm, 15.0);
+        QCOMPARE(int(t.fontSize), 12);
+        QCOMPARE(t.templateName, QString());
+        QCOMPARE(t.offsetLeftMm + t.offsetTopMm, 0);
+        QVERIFY(t.picture.isNull());
         const auto settings = t.readItemSettings();
         QCOMPARE(settings.size(), items);
         if (items)
@@ -107,9 +107,9 @@ private Q_SLOTS:
         const int id =
             addRow(QVariant(QMetaType(QMetaType::QString)), QByteArray("GIF89a not a jpeg at all"));
         WaybillTemplate t(id, Database::instance()->connection());
-        QVERIFY(t.Picture.isNull());
-        QVERIFY(t.PictureData.isEmpty());
-        QCOMPARE(t.TemplateName, QStringLiteral("中通 O'Neil"));
+        QVERIFY(t.picture.isNull());
+        QVERIFY(t.pictureData.isEmpty());
+        QCOMPARE(t.templateName, QStringLiteral("中通 O'Neil"));
         QVERIFY(t.readItemSettings().isEmpty()); // null settings text: no items
     }
 
@@ -131,25 +131,25 @@ private Q_SLOTS:
         data.openDatabase();
         const int before = Database::instance()->scalar("select count(*) from Model").toInt();
         WaybillTemplate t(-1, Database::instance()->connection());
-        t.TemplateName = "韵达";
-        t.PageWidthCm = 21.0;
-        t.OffsetLeftMm = -4;
+        t.templateName = "韵达";
+        t.pageWidthCm = 21.0;
+        t.offsetLeftMm = -4;
         const QByteArray jpeg = jpegBytes(21, 15);
         QVERIFY(t.setPictureData(jpeg));
         QVERIFY(!t.setPictureData("junk")); // refused, the picture stays
-        QCOMPARE(t.PictureData, jpeg);
+        QCOMPARE(t.pictureData, jpeg);
         t.saveToTemplate({entry("R_Man", 10), entry("R_A", 20)});
-        t.TemplateDesc = "second save";
+        t.templateDesc = "second save";
         t.saveToTemplate({entry("R_Man", 10)});
-        QCOMPARE(t.TemplateId, -1);
+        QCOMPARE(t.templateId, -1);
         QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(), before + 1);
 
         WaybillTemplate back(t.rowId(), Database::instance()->connection());
-        QCOMPARE(back.TemplateName, QStringLiteral("韵达"));
-        QCOMPARE(back.TemplateDesc, QStringLiteral("second save"));
-        QCOMPARE(back.PageWidthCm, 21.0);
-        QCOMPARE(back.OffsetLeftMm, -4);
-        QCOMPARE(back.PictureData, jpeg); // stored byte for byte
+        QCOMPARE(back.templateName, QStringLiteral("韵达"));
+        QCOMPARE(back.templateDesc, QStringLiteral("second save"));
+        QCOMPARE(back.pageWidthCm, 21.0);
+        QCOMPARE(back.offsetLeftMm, -4);
+        QCOMPARE(back.pictureData, jpeg); // stored byte for byte
         QCOMPARE(back.settingsText(), ItemSettingsText::write({entry("R_Man", 10)}));
 
         back.clearPicture();
@@ -176,14 +176,14 @@ private Q_SLOTS:
                            ->scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
                            .toInt();
         WaybillTemplate t(id, Database::instance()->connection());
-        QCOMPARE(t.Picture.size(), QSize(WaybillTemplate::cmToPixels(t.PageWidthCm),
-                                         WaybillTemplate::cmToPixels(t.PageHeightCm)));
+        QCOMPARE(t.picture.size(), QSize(WaybillTemplate::cmToPixels(t.pageWidthCm),
+                                         WaybillTemplate::cmToPixels(t.pageHeightCm)));
         const auto items = t.readItemSettings();
         QStringList keys;
         for (const auto& it : items) {
             keys << it.fieldName;
-            QVERIFY(it.left + it.width <= t.Picture.width());
-            QVERIFY(it.top + it.height <= t.Picture.height());
+            QVERIFY(it.left + it.width <= t.picture.width());
+            QVERIFY(it.top + it.height <= t.picture.height());
         }
         for (const char* key :
              {"S_Man", "S_Tel", "S_A", "R_Man", "R_Tel", "R_A", "IT_Name", "BillNo", "CK01"})

@@ -216,8 +216,8 @@ int print(const Options& o) {
     if (Database::instance()->readOnly())
         doc.drawNoNumbers();
     auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
-    WaybillTemplate::checkPaperSize(model->PageWidthCm, model->PageHeightCm);
-    model->DataSet = &doc.record();
+    WaybillTemplate::checkPaperSize(model->pageWidthCm, model->pageHeightCm);
+    model->dataSet = &doc.record();
     model->loadItems();
     doc.setTemplate(std::move(model), id, name);
     doc.record().emptyDataSet();

@@ -62,21 +62,21 @@ QJsonArray templates() {
         QJsonArray fields;
         QStringList seen;
         bool takesNumber = false;
-        for (const TemplateItem* item : std::as_const(model.Items)) {
-            takesNumber = takesNumber || item->DataType == 2;
+        for (const TemplateItem* item : std::as_const(model.items)) {
+            takesNumber = takesNumber || item->dataType == 2;
             const bool typed =
-                item->DataType == 0 && (item->Type == QLatin1String("E") || item->Type == QLatin1String("C"));
-            if (!typed || item->FieldName.isEmpty() || seen.contains(item->FieldName, Qt::CaseInsensitive))
+                item->dataType == 0 && (item->type == QLatin1String("E") || item->type == QLatin1String("C"));
+            if (!typed || item->fieldName.isEmpty() || seen.contains(item->fieldName, Qt::CaseInsensitive))
                 continue;
-            seen << item->FieldName;
-            fields.append(QJsonObject{{QStringLiteral("key"), item->FieldName},
-                                      {QStringLiteral("caption"), captionOf(item->FieldName)}});
+            seen << item->fieldName;
+            fields.append(QJsonObject{{QStringLiteral("key"), item->fieldName},
+                                      {QStringLiteral("caption"), captionOf(item->fieldName)}});
         }
         // Tenths of a millimetre, as the page is laid out.
         auto mm = [](double cm) { return std::round(cm * 100) / 10; };
         templates.append(QJsonObject{{QStringLiteral("name"), t.name},
-                                     {QStringLiteral("widthMm"), mm(model.PageWidthCm)},
-                                     {QStringLiteral("heightMm"), mm(model.PageHeightCm)},
+                                     {QStringLiteral("widthMm"), mm(model.pageWidthCm)},
+                                     {QStringLiteral("heightMm"), mm(model.pageHeightCm)},
                                      {QStringLiteral("takesNumber"), takesNumber},
                                      {QStringLiteral("fields"), fields}});
     }

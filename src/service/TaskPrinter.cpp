@@ -66,8 +66,8 @@ std::unique_ptr<Waybill> fill(const PrintTask& task, bool drawNumbers) {
     if (!drawNumbers)
         doc->drawNoNumbers();
     auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
-    WaybillTemplate::checkPaperSize(model->PageWidthCm, model->PageHeightCm);
-    model->DataSet = &doc->record();
+    WaybillTemplate::checkPaperSize(model->pageWidthCm, model->pageHeightCm);
+    model->dataSet = &doc->record();
     model->loadItems();
     doc->setTemplate(std::move(model), id, task.templateName);
 

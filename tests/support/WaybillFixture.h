@@ -23,7 +23,7 @@ struct WaybillFixture {
     void load(int templateId, const QString& name) {
         doc.setTemplate(nullptr, 0, {});
         auto model = std::make_unique<WaybillTemplate>(templateId, Database::instance()->connection());
-        model->DataSet = &doc.record();
+        model->dataSet = &doc.record();
         EntrySurface::buildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
         doc.setTemplate(std::move(model), templateId, name);
         EntrySurface::markNumberFields(*doc.waybillTemplate(), doc.numberField());

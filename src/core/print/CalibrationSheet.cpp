@@ -20,19 +20,19 @@ QPointF crossA() {
 }
 
 QPointF crossB(const WaybillTemplate& model) {
-    return {WaybillTemplate::paperMm(model.PageWidthCm) - 20.0,
-            WaybillTemplate::paperMm(model.PageHeightCm) - 20.0};
+    return {WaybillTemplate::paperMm(model.pageWidthCm) - 20.0,
+            WaybillTemplate::paperMm(model.pageHeightCm) - 20.0};
 }
 
 ReportPage compose(const WaybillTemplate& model, const Calibration& applied, const QString& printer) {
-    WaybillTemplate::checkPaperSize(model.PageWidthCm, model.PageHeightCm);
+    WaybillTemplate::checkPaperSize(model.pageWidthCm, model.pageHeightCm);
     ReportPage page;
-    page.templateId = model.TemplateId;
+    page.templateId = model.templateId;
     // The calibration is the one given, not the stored one the print would look up.
     page.calibrated = false;
     page.calibration = applied;
-    page.widthMm = WaybillTemplate::paperMm(model.PageWidthCm);
-    page.heightMm = WaybillTemplate::paperMm(model.PageHeightCm);
+    page.widthMm = WaybillTemplate::paperMm(model.pageWidthCm);
+    page.heightMm = WaybillTemplate::paperMm(model.pageHeightCm);
     QImage sheet(int(px(page.widthMm)), int(px(page.heightMm)), QImage::Format_RGB32);
     sheet.setDotsPerMeterX(qRound(Dpi / 0.0254));
     sheet.setDotsPerMeterY(qRound(Dpi / 0.0254));
@@ -58,8 +58,8 @@ ReportPage compose(const WaybillTemplate& model, const Calibration& applied, con
     // The template's items as outlines, where they are meant to land.
     p.setPen(QPen(QColor(0, 90, 200), 2, Qt::DashLine));
     const double perPixel = 10.0 / 38.0; // mm per surface pixel
-    const double offsetX = std::ceil(model.OffsetLeftMm * 3.8) * perPixel;
-    const double offsetY = std::ceil(model.OffsetTopMm * 3.8) * perPixel;
+    const double offsetX = std::ceil(model.offsetLeftMm * 3.8) * perPixel;
+    const double offsetY = std::ceil(model.offsetTopMm * 3.8) * perPixel;
     for (const ItemSettings& s : model.readItemSettings())
         p.drawRect(QRectF(px(s.left * perPixel + offsetX), px(s.top * perPixel + offsetY),
                           px(s.width * perPixel), px(s.height * perPixel)));
@@ -90,7 +90,7 @@ ReportPage compose(const WaybillTemplate& model, const Calibration& applied, con
     p.setFont(note);
     p.setPen(Qt::black);
     const QString who =
-        printer.isEmpty() ? model.TemplateName : printer + QLatin1Char('/') + model.TemplateName;
+        printer.isEmpty() ? model.templateName : printer + QLatin1Char('/') + model.templateName;
     p.drawText(QPointF(px(12), px(page.heightMm / 2)),
                QStringLiteral("已按 %1 校准：%2").arg(who, applied.describe()));
     p.end();

@@ -53,26 +53,26 @@ int offsetPixels(int mm) {
 
 ReportPage compose(const WaybillTemplate& model, const QList<ItemSettings>& items,
                    const MemDataSet* dataSet) {
-    WaybillTemplate::checkPaperSize(model.PageWidthCm, model.PageHeightCm);
+    WaybillTemplate::checkPaperSize(model.pageWidthCm, model.pageHeightCm);
     // Shifted off the paper, every value would be printed nowhere.
-    if (const QString problem = WaybillTemplate::offsetProblem(model.OffsetLeftMm, model.OffsetTopMm);
+    if (const QString problem = WaybillTemplate::offsetProblem(model.offsetLeftMm, model.offsetTopMm);
         !problem.isEmpty())
         throw AppError(problem);
     ReportPage page;
     page.dataSet = dataSet;
-    page.templateId = model.TemplateId;
+    page.templateId = model.templateId;
     ReportObject back;
     back.kind = ReportObject::Kind::Picture;
     back.name = QStringLiteral("BackPicture");
     back.alignClient = true;
-    back.picture = model.Picture;
+    back.picture = model.picture;
     back.printable = false;
     page.objects.append(back);
-    page.widthMm = WaybillTemplate::paperMm(model.PageWidthCm);
-    page.heightMm = WaybillTemplate::paperMm(model.PageHeightCm);
+    page.widthMm = WaybillTemplate::paperMm(model.pageWidthCm);
+    page.heightMm = WaybillTemplate::paperMm(model.pageHeightCm);
 
-    const int dy = offsetPixels(model.OffsetTopMm);
-    const int dx = offsetPixels(model.OffsetLeftMm);
+    const int dy = offsetPixels(model.offsetTopMm);
+    const int dx = offsetPixels(model.offsetLeftMm);
     // The last number item draws the numbers, as the waybill's number keeper finds it.
     qsizetype numberItem = -1;
     for (qsizetype i = 0; i < items.size(); ++i)
@@ -120,7 +120,7 @@ ReportPage compose(const WaybillTemplate& model, const QList<ItemSettings>& item
 
 QList<ItemSettings> itemsOf(const WaybillTemplate& model, const MemDataSet* records) {
     QList<ItemSettings> items;
-    const int templateSize = model.FontSize > 0 ? model.FontSize : 12;
+    const int templateSize = model.fontSize > 0 ? model.fontSize : 12;
     for (ItemSettings s : model.readItemSettings()) {
         if (!s.isItem())
             continue; // the surface builds no control for it

@@ -6,8 +6,8 @@
 #include "SqlDialect.h"
 
 void ListQuery::setSearch(const QStringList& columns, const QString& text) {
-    Where.clear();
-    WhereBinds.clear();
+    where.clear();
+    whereBinds.clear();
     if (text.isEmpty())
         return;
     QString escaped = text;
@@ -18,41 +18,41 @@ void ListQuery::setSearch(const QStringList& columns, const QString& text) {
     for (const QString& c : columns) {
         parts << QStringLiteral("(%1 %2 ? escape '\\')")
                      .arg(c, SqlDialect::like(Database::instance()->connection()));
-        WhereBinds << QVariant(QLatin1Char('%') + escaped + QLatin1Char('%'));
+        whereBinds << QVariant(QLatin1Char('%') + escaped + QLatin1Char('%'));
     }
-    Where = QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
+    where = QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
 ListQuery ListQuery::ofTable(const QString& table) {
     ListQuery def;
-    def.TableName = table;
-    def.SelectSql = QStringLiteral("select * from %1 where 1=1").arg(table);
-    def.OrderBy = QStringLiteral(" order by ID");
+    def.tableName = table;
+    def.selectSql = QStringLiteral("select * from %1 where 1=1").arg(table);
+    def.orderBy = QStringLiteral(" order by ID");
     return def;
 }
 
 ListQuery ListQuery::ofHistory() {
     ListQuery def = ofTable(QStringLiteral("Bills"));
-    def.ExtraColumns = BillOrders::orderExpression() + QStringLiteral(" as \"OrderNo\"");
+    def.extraColumns = BillOrders::orderExpression() + QStringLiteral(" as \"OrderNo\"");
     return def;
 }
 
 ListQuery ListQuery::ofContacts(const QString& type, const QString& orderBy) {
     ListQuery def;
-    def.TableName = QStringLiteral("Links");
-    def.SelectSql = QStringLiteral("select * from Links where Type=?");
-    def.SelectBinds = {type};
-    def.OrderBy = orderBy;
+    def.tableName = QStringLiteral("Links");
+    def.selectSql = QStringLiteral("select * from Links where Type=?");
+    def.selectBinds = {type};
+    def.orderBy = orderBy;
     return def;
 }
 
 void ListQuery::requireEqual(const QString& column, const QVariant& value) {
-    Where.prepend(QStringLiteral(" and (%1=?)").arg(column));
-    WhereBinds.prepend(value);
+    where.prepend(QStringLiteral(" and (%1=?)").arg(column));
+    whereBinds.prepend(value);
 }
 
 void ListQuery::requireRange(const QString& column, const QVariant& from, const QVariant& to) {
-    Where.prepend(QStringLiteral(" and (%1 >= ? and %1 < ?)").arg(column));
-    WhereBinds.prepend(to);
-    WhereBinds.prepend(from);
+    where.prepend(QStringLiteral(" and (%1 >= ? and %1 < ?)").arg(column));
+    whereBinds.prepend(to);
+    whereBinds.prepend(from);
 }

@@ -11,18 +11,18 @@ class RecordEditDialog;
 // What a list, picker or report window lists: its table, base statement, filter, order,
 // key and editor. Values travel as bound parameters beside the statement text.
 struct ListQuery {
-    QString TableName;
-    QString Where; // each condition begins with " and "
-    QVariantList WhereBinds;
-    QString ExtraWhere;
-    QString SelectSql; // always ends in a where clause
-    QVariantList SelectBinds;
-    QString OrderBy;
-    QString KeyField = QStringLiteral("ID");
+    QString tableName;
+    QString where; // each condition begins with " and "
+    QVariantList whereBinds;
+    QString extraWhere;
+    QString selectSql; // always ends in a where clause
+    QVariantList selectBinds;
+    QString orderBy;
+    QString keyField = QStringLiteral("ID");
     // Columns computed beside the table's own for each row shown ("expr as \"Name\", ...").
-    QString ExtraColumns;
+    QString extraColumns;
     // Creates the edit window of a row of the table; empty: no adding or editing.
-    std::function<RecordEditDialog*(QWidget* parent)> EditClass;
+    std::function<RecordEditDialog*(QWidget* parent)> editClass;
 
     // Every row of the table, by ID.
     static ListQuery ofTable(const QString& table);
@@ -31,8 +31,8 @@ struct ListQuery {
     // The contacts of that type ("S" or "R") in that order (an " order by ..." clause).
     static ListQuery ofContacts(const QString& type, const QString& orderBy);
 
-    QString statement() const { return SelectSql + Where + ExtraWhere + OrderBy; }
-    QVariantList binds() const { return SelectBinds + WhereBinds; }
+    QString statement() const { return selectSql + where + extraWhere + orderBy; }
+    QVariantList binds() const { return selectBinds + whereBinds; }
 
     // " and ((c1 like ?) or (c2 like ?) ...)" matching the text anywhere in any of the
     // columns; "%", "_" and quotes typed by the user are plain characters.

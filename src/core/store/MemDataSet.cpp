@@ -209,8 +209,8 @@ void MemDataSet::checkBrowse() {
 
 void MemDataSet::scrolled() {
     Q_EMIT currentChanged(m_current);
-    if (AfterScroll)
-        AfterScroll(*this);
+    if (afterScroll)
+        afterScroll(*this);
 }
 
 void MemDataSet::setCurrentRow(int row) {
@@ -246,8 +246,8 @@ void MemDataSet::addRow(int at) {
     setState(State::Insert);
     Q_EMIT rowsChanged();
     Q_EMIT currentChanged(m_current);
-    if (OnNewRecord)
-        OnNewRecord(*this);
+    if (onNewRecord)
+        onNewRecord(*this);
 }
 
 void MemDataSet::append() {
@@ -269,8 +269,8 @@ void MemDataSet::edit() {
 void MemDataSet::post() {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
-    if (BeforePost)
-        BeforePost(*this);
+    if (beforePost)
+        beforePost(*this);
     m_backup.clear();
     setState(State::Browse);
 }

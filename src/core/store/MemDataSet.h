@@ -77,9 +77,9 @@ public:
     // signals blocked (a batch filled at once).
     void refresh();
 
-    Hook OnNewRecord;
-    Hook BeforePost;
-    Hook AfterScroll;
+    Hook onNewRecord;
+    Hook beforePost;
+    Hook afterScroll;
     // An empty hook removes the field's hook.
     void setFieldChangeHook(const QString& name, FieldHook hook);
 

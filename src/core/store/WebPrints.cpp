@@ -29,7 +29,7 @@ QHash<QString, QString> printedOf(QSqlDatabase db, const QString& taskId) {
 }
 
 void onlyThese(ListQuery& query) {
-    query.Where.prepend(QStringLiteral(" and (ID in (select BillID from WebPrints))"));
+    query.where.prepend(QStringLiteral(" and (ID in (select BillID from WebPrints))"));
 }
 
 } // namespace WebPrints

@@ -1,13 +1,13 @@
 #include "ItemNames.h"
 
 QString ItemNames::newName(const QString& base) {
-    for (Count& c : Counts) {
+    for (Count& c : m_counts) {
         if (c.base.compare(base, Qt::CaseInsensitive) == 0) {
             c.n += 1;
             return QStringLiteral("S%1_%2").arg(c.n, 2, 10, QLatin1Char('0')).arg(base);
         }
     }
-    Counts.append(Count{base, 1});
+    m_counts.append(Count{base, 1});
     return QStringLiteral("S01_") + base;
 }
 

@@ -8,14 +8,14 @@
 class ItemNames {
 public:
     QString newName(const QString& base);
-    void clear() { Counts.clear(); }
+    void clear() { m_counts.clear(); }
 
 private:
     struct Count {
         QString base;
         int n = 0;
     };
-    QList<Count> Counts;
+    QList<Count> m_counts;
 };
 
 // The base of an item name: "S01_R_Man" -> "R_Man"; anything not of the form

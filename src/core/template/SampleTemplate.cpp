@@ -118,11 +118,11 @@ namespace SampleTemplate {
 
 int install(QSqlDatabase db) {
     WaybillTemplate model(-1, db);
-    model.TemplateName = Name;
-    model.TemplateDesc = QStringLiteral("程序自带的示例模板，可在模板设计中修改或删除。");
-    model.PageWidthCm = WidthCm;
-    model.PageHeightCm = HeightCm;
-    model.FontSize = 12;
+    model.templateName = Name;
+    model.templateDesc = QStringLiteral("程序自带的示例模板，可在模板设计中修改或删除。");
+    model.pageWidthCm = WidthCm;
+    model.pageHeightCm = HeightCm;
+    model.fontSize = 12;
     model.setPictureData(drawForm());
     model.saveToTemplate(items());
     Options::LastTemplate.write(Name);

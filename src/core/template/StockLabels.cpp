@@ -150,11 +150,11 @@ void installAll(QSqlDatabase db) {
     for (const QString& name : names()) {
         const Layout layout = layoutOf(name);
         WaybillTemplate model(-1, db);
-        model.TemplateName = name;
-        model.TemplateDesc = QStringLiteral("热敏电子面单标签，不带底图。可在模板设计中修改。");
-        model.PageWidthCm = layout.widthCm;
-        model.PageHeightCm = layout.heightCm;
-        model.FontSize = 10;
+        model.templateName = name;
+        model.templateDesc = QStringLiteral("热敏电子面单标签，不带底图。可在模板设计中修改。");
+        model.pageWidthCm = layout.widthCm;
+        model.pageHeightCm = layout.heightCm;
+        model.fontSize = 10;
         model.saveToTemplate(layout.items);
     }
 }

@@ -1,21 +1,21 @@
 #include "TemplateItem.h"
 
 TemplateItem::~TemplateItem() {
-    delete Control.data();
+    delete control.data();
 }
 
 TemplateItem* TemplateItem::fromSettings(const ItemSettings& s) {
     auto* item = new TemplateItem;
-    item->Type = s.type;
-    item->FieldName = s.type == QLatin1String("E") || s.type == QLatin1String("C") ? s.fieldName : QString();
-    item->DataType = s.dataType;
-    item->Text = s.text;
-    item->AutoTypeID = s.autoTypeID;
-    item->FieldCopy = s.fieldCopy;
-    item->BarShowText = s.barShowText;
-    item->BarZoom = s.barZoom;
-    item->AutoShrink = s.autoShrink;
-    item->BarKind = s.barKind;
-    item->Rotate = s.rotate;
+    item->type = s.type;
+    item->fieldName = s.type == QLatin1String("E") || s.type == QLatin1String("C") ? s.fieldName : QString();
+    item->dataType = s.dataType;
+    item->text = s.text;
+    item->autoTypeId = s.autoTypeID;
+    item->fieldCopy = s.fieldCopy;
+    item->barShowText = s.barShowText;
+    item->barZoom = s.barZoom;
+    item->autoShrink = s.autoShrink;
+    item->barKind = s.barKind;
+    item->rotate = s.rotate;
     return item;
 }

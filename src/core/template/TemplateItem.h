@@ -16,17 +16,17 @@ public:
     // The item a stored section describes, without a control yet.
     static TemplateItem* fromSettings(const ItemSettings& s);
 
-    int AutoTypeID = 0;
-    QString FieldCopy;
-    QString FieldName;
-    QString Text;
-    QPointer<QObject> Control;
-    int DataType = 0;
-    QString Type =
+    int autoTypeId = 0;
+    QString fieldCopy;
+    QString fieldName;
+    QString text;
+    QPointer<QObject> control;
+    int dataType = 0;
+    QString type =
         QStringLiteral("E"); // as stored: "E" entry field, "C" tick box, "L" fixed text, "I" picture
-    QString BarShowText = QStringLiteral("N");
-    double BarZoom = 1.0;
-    bool AutoShrink = true;
-    QString BarKind; // empty: text
-    int Rotate = 0;
+    QString barShowText = QStringLiteral("N");
+    double barZoom = 1.0;
+    bool autoShrink = true;
+    QString barKind; // empty: text
+    int rotate = 0;
 };

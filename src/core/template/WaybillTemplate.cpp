@@ -22,21 +22,20 @@
 #include <QSqlRecord>
 #include <cmath>
 
-WaybillTemplate::WaybillTemplate(int templateId, QSqlDatabase connection)
-    : TemplateId(templateId), Connection(std::move(connection)) {
+WaybillTemplate::WaybillTemplate(int id, QSqlDatabase db) : templateId(id), connection(std::move(db)) {
     // The settings text is read as bytes: rows brought over from the Windows program may
     // hold it in GBK.
-    const std::optional<TemplateRow::Values> row = TemplateRow::read(Connection, templateId);
+    const std::optional<TemplateRow::Values> row = TemplateRow::read(connection, templateId);
     if (!row)
         return;
     m_rowId = templateId;
-    TemplateName = row->name;
-    TemplateDesc = row->desc;
-    PageWidthCm = row->widthCm;
-    PageHeightCm = row->heightCm;
-    OffsetLeftMm = row->leftMm;
-    OffsetTopMm = row->topMm;
-    FontSize = quint16(row->fontSize);
+    templateName = row->name;
+    templateDesc = row->desc;
+    pageWidthCm = row->widthCm;
+    pageHeightCm = row->heightCm;
+    offsetLeftMm = row->leftMm;
+    offsetTopMm = row->topMm;
+    fontSize = quint16(row->fontSize);
     if (!row->picture.isNull())
         setPictureData(row->picture.toByteArray());
     if (!row->settings.isNull())
@@ -44,13 +43,13 @@ WaybillTemplate::WaybillTemplate(int templateId, QSqlDatabase connection)
 }
 
 WaybillTemplate::~WaybillTemplate() {
-    qDeleteAll(Items);
-    for (const QPointer<QObject>& button : PickButtons)
+    qDeleteAll(items);
+    for (const QPointer<QObject>& button : pickButtons)
         delete button.data();
 }
 
 QString WaybillTemplate::settingsText() const {
-    if (!m_settings.isNull() || TemplateId >= 0)
+    if (!m_settings.isNull() || templateId >= 0)
         return m_settings;
     QFile starter(AppPaths::filePath(QStringLiteral("DefaultSet.ini")));
     if (!starter.open(QIODevice::ReadOnly))
@@ -71,20 +70,20 @@ bool WaybillTemplate::setPictureData(const QByteArray& bytes) {
     QImage image;
     if (!reader.read(&image))
         return false;
-    Picture = image;
-    PictureData = bytes;
+    picture = image;
+    pictureData = bytes;
     return true;
 }
 
 void WaybillTemplate::clearPicture() {
-    Picture = QImage();
-    PictureData.clear();
+    picture = QImage();
+    pictureData.clear();
 }
 
-void WaybillTemplate::saveToTemplate(const QList<ItemSettings>& items) {
-    checkPaperSize(PageWidthCm, PageHeightCm);
-    m_settings = ItemSettingsText::write(items);
-    DbTransaction tx(Connection);
+void WaybillTemplate::saveToTemplate(const QList<ItemSettings>& settings) {
+    checkPaperSize(pageWidthCm, pageHeightCm);
+    m_settings = ItemSettingsText::write(settings);
+    DbTransaction tx(connection);
     writeRow();
     savePicture();
     tx.commit();
@@ -92,30 +91,30 @@ void WaybillTemplate::saveToTemplate(const QList<ItemSettings>& items) {
 
 void WaybillTemplate::writeRow() {
     TemplateRow::Values values;
-    values.name = TemplateName;
-    values.desc = TemplateDesc;
-    values.widthCm = PageWidthCm;
-    values.heightCm = PageHeightCm;
-    values.leftMm = OffsetLeftMm;
-    values.topMm = OffsetTopMm;
-    values.fontSize = FontSize;
+    values.name = templateName;
+    values.desc = templateDesc;
+    values.widthCm = pageWidthCm;
+    values.heightCm = pageHeightCm;
+    values.leftMm = offsetLeftMm;
+    values.topMm = offsetTopMm;
+    values.fontSize = fontSize;
     if (hasRow())
-        TemplateRow::update(Connection, m_rowId, values, m_settings);
+        TemplateRow::update(connection, m_rowId, values, m_settings);
     else
-        m_rowId = TemplateRow::insert(Connection, values, m_settings);
+        m_rowId = TemplateRow::insert(connection, values, m_settings);
 }
 
 void WaybillTemplate::savePicture() {
     if (!hasRow())
         return;
-    TemplateRow::setPicture(Connection, m_rowId,
-                            PictureData.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                                  : QVariant(PictureData));
+    TemplateRow::setPicture(connection, m_rowId,
+                            pictureData.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                                  : QVariant(pictureData));
 }
 
 void WaybillTemplate::deleteTemplate() {
-    if (TemplateId > 0)
-        TemplateRow::remove(Connection, TemplateId);
+    if (templateId > 0)
+        TemplateRow::remove(connection, templateId);
 }
 
 void WaybillTemplate::exportTemplate(const QString& fileName) const {
@@ -128,9 +127,9 @@ bool WaybillTemplate::importTemplate(const QString& fileName,
     const TemplatePacket packet = TemplatePacket::load(fileName);
     if (!packet.hasRow)
         throw AppError(QStringLiteral("模板文件中没有模板，未导入"));
-    const QVariant picture = packet.value(QStringLiteral("MDIMG"));
-    if (!picture.isNull() && !picture.toByteArray().isEmpty() &&
-        QImage::fromData(picture.toByteArray()).isNull())
+    const QVariant packedPicture = packet.value(QStringLiteral("MDIMG"));
+    if (!packedPicture.isNull() && !packedPicture.toByteArray().isEmpty() &&
+        QImage::fromData(packedPicture.toByteArray()).isNull())
         throw AppError(QStringLiteral("模板文件中的图片已损坏，未导入"));
     bool widthOk = false;
     bool heightOk = false;
@@ -143,17 +142,17 @@ bool WaybillTemplate::importTemplate(const QString& fileName,
     if (name.trimmed().isEmpty())
         throw AppError(QStringLiteral("模板文件中没有模板名称（MDName），未导入"));
     // A packet without a font size takes the default one.
-    const QVariant fontSize = packet.value(QStringLiteral("FontSize"));
+    const QVariant packedFontSize = packet.value(QStringLiteral("FontSize"));
     if (const QString problem = offsetProblem(packet.value(QStringLiteral("MDLeftNum")).toDouble(),
                                               packet.value(QStringLiteral("MDTopNum")).toDouble()) +
-                                fontSizeProblem(fontSize.isNull() ? 12.0 : fontSize.toDouble());
+                                fontSizeProblem(packedFontSize.isNull() ? 12.0 : packedFontSize.toDouble());
         !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1未导入。").arg(problem));
     if (const QString problem =
             ItemSettingsText::geometryProblem(packet.value(QStringLiteral("MDSET")).toString());
         !problem.isEmpty())
         throw AppError(QStringLiteral("模板文件中的%1，未导入").arg(problem));
-    auto taken = [this](const QString& n) { return TemplateRow::nameTaken(Connection, n); };
+    auto taken = [this](const QString& n) { return TemplateRow::nameTaken(connection, n); };
     // A blank name is no name: asked again, as a name already taken is.
     while (taken(name) || name.trimmed().isEmpty())
         if (!rename || !rename(name))
@@ -174,35 +173,35 @@ bool WaybillTemplate::importTemplate(const QString& fileName,
         columns << QStringLiteral("MDName");
         values << name;
     }
-    DbTransaction tx(Connection);
-    TableInserter(Connection, QStringLiteral("Model"), columns).insert(values);
+    DbTransaction tx(connection);
+    TableInserter(connection, QStringLiteral("Model"), columns).insert(values);
     tx.commit();
     return true;
 }
 
 void WaybillTemplate::loadItems() {
-    qDeleteAll(Items);
-    Items.clear();
+    qDeleteAll(items);
+    items.clear();
     for (const ItemSettings& s : readItemSettings())
         if (s.isItem())
-            Items.append(TemplateItem::fromSettings(s));
+            items.append(TemplateItem::fromSettings(s));
 }
 
 TemplateItem* WaybillTemplate::findItem(const QObject* control) const {
-    for (TemplateItem* item : Items)
-        if (control && item->Control == control)
+    for (TemplateItem* item : items)
+        if (control && item->control == control)
             return item;
     return nullptr;
 }
 
 void WaybillTemplate::refreshUsedKeys() {
-    UsedKeys.clear();
-    for (const TemplateItem* item : Items) {
-        if (!item->Control)
+    usedKeys.clear();
+    for (const TemplateItem* item : items) {
+        if (!item->control)
             continue;
-        const QString base = stripItemPrefix(item->Control->objectName());
-        if (!UsedKeys.contains(base, Qt::CaseInsensitive))
-            UsedKeys.append(base);
+        const QString base = stripItemPrefix(item->control->objectName());
+        if (!usedKeys.contains(base, Qt::CaseInsensitive))
+            usedKeys.append(base);
     }
 }
 
@@ -253,12 +252,12 @@ int WaybillTemplate::pixelsToMm(int px) {
 
 QStringList WaybillTemplate::unknownFields() const {
     QStringList unknown;
-    if (!DataSet)
+    if (!dataSet)
         return unknown;
-    for (const TemplateItem* item : Items)
-        if ((item->Type == QLatin1String("E") || item->Type == QLatin1String("C")) &&
-            !DataSet->hasField(item->FieldName))
-            unknown << item->FieldName;
+    for (const TemplateItem* item : items)
+        if ((item->type == QLatin1String("E") || item->type == QLatin1String("C")) &&
+            !dataSet->hasField(item->fieldName))
+            unknown << item->fieldName;
     return unknown;
 }
 

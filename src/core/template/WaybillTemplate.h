@@ -20,30 +20,30 @@ class WaybillTemplate {
 public:
     // Loads the row with that ID; no row gives a 20 x 15 cm template with font size 12.
     // -1: a template being created (the starter layout applies), 0: no template.
-    WaybillTemplate(int templateId, QSqlDatabase connection);
+    WaybillTemplate(int id, QSqlDatabase db);
     ~WaybillTemplate();
     WaybillTemplate(const WaybillTemplate&) = delete;
     WaybillTemplate& operator=(const WaybillTemplate&) = delete;
 
     // The waybill picture, decoded, and its JPEG bytes exactly as loaded.
-    QImage Picture;
-    QByteArray PictureData;
-    QList<TemplateItem*> Items;           // owned
-    QList<QPointer<QObject>> PickButtons; // owned: the ">>" buttons of the entry surface
-    double PageHeightCm = 15.0;
-    double PageWidthCm = 20.0;
-    QString TemplateName;
-    MemDataSet* DataSet = nullptr; // the open waybill; not owned
-    int TemplateId = 0;
-    QSqlDatabase Connection;
-    QStringList UsedKeys;
-    QWidget* SurfaceOwner = nullptr; // not owned
-    QWidget* Surface = nullptr;      // not owned
-    quint16 FontSize = 12;
-    QString TemplateDesc;
-    int OffsetLeftMm = 0;
-    int OffsetTopMm = 0;
-    ItemNames NameMan;
+    QImage picture;
+    QByteArray pictureData;
+    QList<TemplateItem*> items;           // owned
+    QList<QPointer<QObject>> pickButtons; // owned: the ">>" buttons of the entry surface
+    double pageHeightCm = 15.0;
+    double pageWidthCm = 20.0;
+    QString templateName;
+    MemDataSet* dataSet = nullptr; // the open waybill; not owned
+    int templateId = 0;
+    QSqlDatabase connection;
+    QStringList usedKeys;
+    QWidget* surfaceOwner = nullptr; // not owned
+    QWidget* surface = nullptr;      // not owned
+    quint16 fontSize = 12;
+    QString templateDesc;
+    int offsetLeftMm = 0;
+    int offsetTopMm = 0;
+    ItemNames nameMan;
 
     // Whether the row exists (a new template has one after its first save).
     bool hasRow() const { return m_rowId > 0; }
@@ -59,7 +59,7 @@ public:
 
     // Writes the whole row with these items as its settings text, in one transaction;
     // the first save of a new template adds the row.
-    void saveToTemplate(const QList<ItemSettings>& items);
+    void saveToTemplate(const QList<ItemSettings>& settings);
     void savePicture();
     void deleteTemplate();
 

@@ -55,21 +55,21 @@ void HeldNumbers::findNumberItem(const WaybillTemplate* model) {
     m_numberField.clear();
     if (!model)
         return;
-    for (const TemplateItem* item : model->Items) {
-        if (item->DataType != 2)
+    for (const TemplateItem* item : model->items) {
+        if (item->dataType != 2)
             continue;
         m_hasNumberItem = true;
-        m_numberField = item->FieldName;
+        m_numberField = item->fieldName;
     }
 }
 
 void HeldNumbers::fillFixedTexts(const WaybillTemplate* model) {
     if (!model || !m_record)
         return;
-    for (const TemplateItem* item : model->Items) {
-        if (item->DataType != 3 || item->Type != QLatin1String("E") || !m_record->hasField(item->FieldName))
+    for (const TemplateItem* item : model->items) {
+        if (item->dataType != 3 || item->type != QLatin1String("E") || !m_record->hasField(item->fieldName))
             continue;
         m_record->edit();
-        m_record->setValue(item->FieldName, item->Text);
+        m_record->setValue(item->fieldName, item->text);
     }
 }

@@ -24,7 +24,7 @@
 #include <QSignalBlocker>
 
 Waybill::Waybill() {
-    m_record.OnNewRecord = [this](MemDataSet& ds) {
+    m_record.onNewRecord = [this](MemDataSet& ds) {
         const QString stamp = Seam::current().now().toString(QStringLiteral("yyyyMMddHHmmss"));
         ds.setValue(QStringLiteral("T_Y"), stamp.mid(0, 4));
         ds.setValue(QStringLiteral("T_M"), stamp.mid(4, 2));
@@ -34,7 +34,7 @@ Waybill::Waybill() {
         ds.setValue(QStringLiteral("T_SS"), stamp.mid(12, 2));
         ds.setValue(QStringLiteral("PrintMan"), m_printedBy);
     };
-    m_record.BeforePost = [this](MemDataSet& ds) {
+    m_record.beforePost = [this](MemDataSet& ds) {
         // The records of a batch share one text per second instead of a copy each.
         if (const QString now = Database::dateTimeText(Seam::current().now()); now != m_postedAt)
             m_postedAt = now;
@@ -90,9 +90,9 @@ void Waybill::startNew() {
     // for a day's parcels).
     QList<std::pair<QString, QVariant>> ticks;
     if (m_template && m_record.recordCount() > 0)
-        for (const TemplateItem* item : m_template->Items)
-            if (item->Type == QLatin1String("C") && m_record.hasField(item->FieldName))
-                ticks.append({item->FieldName, m_record.value(item->FieldName)});
+        for (const TemplateItem* item : m_template->items)
+            if (item->type == QLatin1String("C") && m_record.hasField(item->fieldName))
+                ticks.append({item->fieldName, m_record.value(item->fieldName)});
     m_numbers.clear();
     m_orders.clear();
     m_printed.clear();
@@ -127,8 +127,8 @@ QList<std::pair<int, QString>> Waybill::labelTexts() const {
     layout.numbers = m_numbers;
     const int row = m_record.currentRow();
     for (const ReportObject& o : std::as_const(layout.objects))
-        if (o.item >= 0 && o.item < m_template->Items.size() && (o.number || !o.dataField.isEmpty()) &&
-            m_template->Items[o.item]->Type == QLatin1String("L"))
+        if (o.item >= 0 && o.item < m_template->items.size() && (o.number || !o.dataField.isEmpty()) &&
+            m_template->items[o.item]->type == QLatin1String("L"))
             texts.append({o.item, layout.textOf(o, row)});
     return texts;
 }
@@ -143,10 +143,10 @@ void Waybill::spreadTicks() {
         return;
     const int current = m_record.currentRow();
     QList<std::pair<int, QVariant>> ticks; // field, the shown waybill's value
-    for (const TemplateItem* item : m_template->Items)
-        if (item->Type == QLatin1String("C") && m_record.hasField(item->FieldName))
-            ticks.append({m_record.fieldIndex(item->FieldName),
-                          m_record.valueAt(current, m_record.fieldIndex(item->FieldName))});
+    for (const TemplateItem* item : m_template->items)
+        if (item->type == QLatin1String("C") && m_record.hasField(item->fieldName))
+            ticks.append({m_record.fieldIndex(item->fieldName),
+                          m_record.valueAt(current, m_record.fieldIndex(item->fieldName))});
     if (ticks.isEmpty())
         return;
     {
@@ -257,19 +257,19 @@ bool Waybill::fillBatch(const MemDataSet& records, const std::function<bool(int)
     QSet<QString> entered;
     QStringList sources;
     if (m_template)
-        for (const TemplateItem* item : m_template->Items) {
-            if (item->DataType == 0)
-                entered.insert(item->FieldName.toLower());
-            else if (item->DataType == 1 && m_record.hasField(item->FieldCopy) &&
-                     !sources.contains(item->FieldCopy, Qt::CaseInsensitive))
-                sources << item->FieldCopy;
+        for (const TemplateItem* item : m_template->items) {
+            if (item->dataType == 0)
+                entered.insert(item->fieldName.toLower());
+            else if (item->dataType == 1 && m_record.hasField(item->fieldCopy) &&
+                     !sources.contains(item->fieldCopy, Qt::CaseInsensitive))
+                sources << item->fieldCopy;
         }
     QSet<QString> excluded;
     if (m_template)
-        for (const TemplateItem* item : m_template->Items) {
-            const QString field = item->FieldName.toLower();
+        for (const TemplateItem* item : m_template->items) {
+            const QString field = item->fieldName.toLower();
             const bool given = entered.contains(field) || sources.contains(field, Qt::CaseInsensitive);
-            if (item->DataType != 0 && !(item->DataType == 1 && given))
+            if (item->dataType != 0 && !(item->dataType == 1 && given))
                 excluded.insert(field);
         }
     m_record.emptyDataSet();
@@ -347,9 +347,9 @@ void Waybill::bindCopyFields() {
         m_record.setFieldChangeHook(m_record.fieldAt(f).name, nullptr);
     if (!m_template)
         return;
-    for (const TemplateItem* item : m_template->Items)
-        if (item->DataType == 1 && m_record.hasField(item->FieldCopy))
-            m_record.setFieldChangeHook(item->FieldCopy,
+    for (const TemplateItem* item : m_template->items)
+        if (item->dataType == 1 && m_record.hasField(item->fieldCopy))
+            m_record.setFieldChangeHook(item->fieldCopy,
                                         [this](MemDataSet&, const QString& f) { copyFieldChange(f); });
 }
 
@@ -362,13 +362,13 @@ void Waybill::copyFieldChange(const QString& field) {
     const auto leave = qScopeGuard([this, &field] { m_copying.remove(field.toLower()); });
     const QString text = m_record.text(field);
     bool labels = false;
-    for (const TemplateItem* item : m_template->Items) {
-        if (item->DataType != 1 || item->FieldCopy.compare(field, Qt::CaseInsensitive) != 0)
+    for (const TemplateItem* item : m_template->items) {
+        if (item->dataType != 1 || item->fieldCopy.compare(field, Qt::CaseInsensitive) != 0)
             continue;
-        if (item->Type == QLatin1String("L"))
+        if (item->type == QLatin1String("L"))
             labels = true;
-        else if (item->Type == QLatin1String("E") && m_record.hasField(item->FieldName))
-            m_record.setValue(item->FieldName, text);
+        else if (item->type == QLatin1String("E") && m_record.hasField(item->fieldName))
+            m_record.setValue(item->fieldName, text);
     }
     if (labels && !m_filling)
         showLabels();

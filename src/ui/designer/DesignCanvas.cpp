@@ -31,7 +31,7 @@ void DesignCanvas::loadTemplate(int templateId) {
 }
 
 void DesignCanvas::showPicture() {
-    const QImage& picture = m_template->Picture;
+    const QImage& picture = m_template->picture;
     m_formPicture->setPixmap(QPixmap::fromImage(picture));
     // Without a picture the edge of the paper is all there is to design against.
     m_formPicture->setFrameShape(picture.isNull() ? QFrame::Box : QFrame::NoFrame);

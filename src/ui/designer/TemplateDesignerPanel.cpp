@@ -96,7 +96,7 @@ QByteArray TemplateDesigner::designState() const {
     for (double value : {paperWidthBox()->value(), paperHeightBox()->value(), double(fontSizeBox()->value()),
                          double(offsetLeftBox()->value()), double(offsetTopBox()->value())})
         state += '\0' + QByteArray::number(value);
-    state += '\0' + QCryptographicHash::hash(m_canvas->model()->PictureData, QCryptographicHash::Sha1);
+    state += '\0' + QCryptographicHash::hash(m_canvas->model()->pictureData, QCryptographicHash::Sha1);
     return state;
 }
 
@@ -133,24 +133,24 @@ void TemplateDesigner::applyGrid() {
 
 void TemplateDesigner::loadHeader() {
     const WaybillTemplate* m = m_canvas->model();
-    templateNameBox()->setText(m->TemplateName);
-    descBox()->setText(m->TemplateDesc);
-    paperWidthBox()->setValue(m->PageWidthCm);
-    paperHeightBox()->setValue(m->PageHeightCm);
-    fontSizeBox()->setValue(m->FontSize);
-    offsetLeftBox()->setValue(m->OffsetLeftMm);
-    offsetTopBox()->setValue(m->OffsetTopMm);
+    templateNameBox()->setText(m->templateName);
+    descBox()->setText(m->templateDesc);
+    paperWidthBox()->setValue(m->pageWidthCm);
+    paperHeightBox()->setValue(m->pageHeightCm);
+    fontSizeBox()->setValue(m->fontSize);
+    offsetLeftBox()->setValue(m->offsetLeftMm);
+    offsetTopBox()->setValue(m->offsetTopMm);
 }
 
 void TemplateDesigner::storeHeader() {
     WaybillTemplate* m = m_canvas->model();
-    m->TemplateName = templateNameBox()->text();
-    m->TemplateDesc = descBox()->text();
-    m->PageWidthCm = paperWidthBox()->value();
-    m->PageHeightCm = paperHeightBox()->value();
-    m->FontSize = quint16(fontSizeBox()->value());
-    m->OffsetLeftMm = offsetLeftBox()->value();
-    m->OffsetTopMm = offsetTopBox()->value();
+    m->templateName = templateNameBox()->text();
+    m->templateDesc = descBox()->text();
+    m->pageWidthCm = paperWidthBox()->value();
+    m->pageHeightCm = paperHeightBox()->value();
+    m->fontSize = quint16(fontSizeBox()->value());
+    m->offsetLeftMm = offsetLeftBox()->value();
+    m->offsetTopMm = offsetTopBox()->value();
 }
 
 bool TemplateDesigner::validateName() {
@@ -171,7 +171,7 @@ void TemplateDesigner::loadItemGrid() {
     int id = 0;
     for (const auto& e : FieldCatalog::entries())
         rows.append({e.group, e.itemType(), e.key, e.caption,
-                     m_canvas->model()->UsedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
+                     m_canvas->model()->usedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
     m_fields.emptyDataSet();
     m_fields.appendRows(rows);
 }
@@ -186,7 +186,7 @@ void TemplateDesigner::refreshShowFlags() {
         QList<QVariant> row;
         for (int f = 0; f < m_fields.fieldCount(); ++f)
             row.append(m_fields.valueAt(r, f));
-        row[m_fields.fieldIndex(QStringLiteral("show"))] = m_canvas->model()->UsedKeys.contains(
+        row[m_fields.fieldIndex(QStringLiteral("show"))] = m_canvas->model()->usedKeys.contains(
             row[m_fields.fieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
         rows.append(row);
     }
@@ -272,15 +272,15 @@ void TemplateDesigner::loadPanel(QWidget* control) {
     const TemplateItem* item = m_canvas->model()->findItem(control);
     if (!item)
         return;
-    dateTypeBox()->setCurrentIndex(indexOfType(item->DataType));
+    dateTypeBox()->setCurrentIndex(indexOfType(item->dataType));
     switchTypePanels();
-    textBox()->setText(item->DataType == 3 ? item->Text : QString());
-    imagePathBox()->setText(item->DataType == 4 ? item->Text : QString());
-    dataFromBox()->setCurrentIndex(item->DataType == 1 ? dataFromBox()->findText(captionOf(item->FieldCopy))
+    textBox()->setText(item->dataType == 3 ? item->text : QString());
+    imagePathBox()->setText(item->dataType == 4 ? item->text : QString());
+    dataFromBox()->setCurrentIndex(item->dataType == 1 ? dataFromBox()->findText(captionOf(item->fieldCopy))
                                                        : -1);
-    barTextBox()->setChecked(item->BarShowText == QLatin1String("Y"));
-    barKindBox()->setCurrentIndex(std::max(0, barKindBox()->findData(item->BarKind)));
-    rotateBox()->setCurrentIndex(std::max(0, rotateBox()->findData(item->Rotate)));
+    barTextBox()->setChecked(item->barShowText == QLatin1String("Y"));
+    barKindBox()->setCurrentIndex(std::max(0, barKindBox()->findData(item->barKind)));
+    rotateBox()->setCurrentIndex(std::max(0, rotateBox()->findData(item->rotate)));
     showBarFit(control);
 }
 
@@ -299,7 +299,7 @@ void TemplateDesigner::switchTypePanels() {
 void TemplateDesigner::showBarFit(QWidget* control) {
     barFitLabel()->clear();
     const TemplateItem* item = m_canvas ? m_canvas->model()->findItem(control) : nullptr;
-    const auto kind = item ? Barcode::kindOf(item->BarKind) : std::nullopt;
+    const auto kind = item ? Barcode::kindOf(item->barKind) : std::nullopt;
     if (!kind)
         return;
     // Measured with a 20-character number on a thermal printer's dots (203 per inch).
@@ -307,7 +307,7 @@ void TemplateDesigner::showBarFit(QWidget* control) {
     const Barcode::Symbol symbol = Barcode::encode(*kind, sample);
     const double dots = 203 / 2.54 / 38.0; // per surface pixel
     QSizeF room(control->width() * dots, control->height() * dots);
-    if (item->BarShowText == QLatin1String("Y") && symbol.linear)
+    if (item->barShowText == QLatin1String("Y") && symbol.linear)
         room.setHeight(room.height() - QFontMetricsF(control->font()).height() * dots);
     if (Barcode::moduleSize(symbol, room, {1, 1}) > 0)
         return;
@@ -352,37 +352,37 @@ void TemplateDesigner::applyPanel() {
     }
     if (TemplateItem* item = m_canvas->model()->findItem(control)) {
         const int index = dateTypeBox()->currentIndex();
-        const int wasType = item->DataType;
+        const int wasType = item->dataType;
         if (index >= 0)
-            item->DataType = TypeOfIndex[index];
-        item->AutoTypeID = 0;
-        item->Text = item->DataType == 3   ? textBox()->text()
-                     : item->DataType == 4 ? imagePathBox()->text()
+            item->dataType = TypeOfIndex[index];
+        item->autoTypeId = 0;
+        item->text = item->dataType == 3   ? textBox()->text()
+                     : item->dataType == 4 ? imagePathBox()->text()
                                            : QString();
-        const QString copyFrom = item->DataType == 1 ? keyOfCaption(dataFromBox()->currentText()) : QString();
+        const QString copyFrom = item->dataType == 1 ? keyOfCaption(dataFromBox()->currentText()) : QString();
         const bool ownField =
-            !copyFrom.isEmpty() && copyFrom.compare(item->FieldName, Qt::CaseInsensitive) == 0;
-        const bool sourceChanged = copyFrom.compare(item->FieldCopy, Qt::CaseInsensitive) != 0;
-        item->FieldCopy = copyFrom;
+            !copyFrom.isEmpty() && copyFrom.compare(item->fieldName, Qt::CaseInsensitive) == 0;
+        const bool sourceChanged = copyFrom.compare(item->fieldCopy, Qt::CaseInsensitive) != 0;
+        item->fieldCopy = copyFrom;
         if (ownField && sourceChanged)
             showWarning(QStringLiteral("克隆项目“%1”的来源是它自己的字段，它不会显示任何内容。请另选来源。")
-                            .arg(captionOf(item->FieldName)));
-        if (item->DataType == 4 && !item->Text.isEmpty() && QFileInfo::exists(item->Text))
+                            .arg(captionOf(item->fieldName)));
+        if (item->dataType == 4 && !item->text.isEmpty() && QFileInfo::exists(item->text))
             if (auto* image = qobject_cast<ItemImage*>(control))
-                image->setPixmap(QPixmap(item->Text));
+                image->setPixmap(QPixmap(item->text));
         // A new number item is a Code 128 barcode unless told otherwise.
-        if (item->DataType == 2 && wasType != 2 && item->BarKind.isEmpty() &&
+        if (item->dataType == 2 && wasType != 2 && item->barKind.isEmpty() &&
             barKindBox()->currentIndex() == 0) {
             const QSignalBlocker block(barKindBox());
             barKindBox()->setCurrentIndex(barKindBox()->findData(QStringLiteral("CODE128")));
             barTextBox()->setChecked(true);
         }
-        item->BarShowText = barTextBox()->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-        const bool textual = item->DataType == 0 || item->DataType == 1 || item->DataType == 2;
-        item->BarKind = textual ? barKindBox()->currentData().toString() : QString();
-        item->Rotate = rotateBox()->currentData().toInt();
+        item->barShowText = barTextBox()->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+        const bool textual = item->dataType == 0 || item->dataType == 1 || item->dataType == 2;
+        item->barKind = textual ? barKindBox()->currentData().toString() : QString();
+        item->rotate = rotateBox()->currentData().toInt();
         if (auto* e = qobject_cast<FieldEdit*>(control))
-            e->setBarcode(item->BarKind, item->BarShowText == QLatin1String("Y"), item->Rotate);
+            e->setBarcode(item->barKind, item->barShowText == QLatin1String("Y"), item->rotate);
         showBarFit(control);
     }
     if (!isPicture(control)) {
@@ -553,7 +553,7 @@ void TemplateDesigner::addSelectedFields() {
         m_fields.valueAt(row.row(), m_fields.fieldIndex("FieldName")).toString());
     if (!item)
         return;
-    QWidget* control = qobject_cast<QWidget*>(item->Control.data());
+    QWidget* control = qobject_cast<QWidget*>(item->control.data());
     placeNewItem(control);
     m_designer->design(control);
     m_designer->clearSelection();
@@ -565,15 +565,15 @@ void TemplateDesigner::addSelectedFields() {
 void TemplateDesigner::addText() {
     beforeChange();
     TemplateItem* item = EntrySurface::addLabelItem(*m_canvas->model());
-    placeNewItem(qobject_cast<QWidget*>(item->Control.data()));
-    m_designer->design(qobject_cast<QWidget*>(item->Control.data()));
+    placeNewItem(qobject_cast<QWidget*>(item->control.data()));
+    m_designer->design(qobject_cast<QWidget*>(item->control.data()));
 }
 
 void TemplateDesigner::addPicture() {
     beforeChange();
     TemplateItem* item = EntrySurface::addImageItem(*m_canvas->model());
-    placeNewItem(qobject_cast<QWidget*>(item->Control.data()));
-    m_designer->design(qobject_cast<QWidget*>(item->Control.data()));
+    placeNewItem(qobject_cast<QWidget*>(item->control.data()));
+    m_designer->design(qobject_cast<QWidget*>(item->control.data()));
 }
 
 void TemplateDesigner::deleteSelectedItems() {
@@ -618,8 +618,8 @@ void TemplateDesigner::clearBackground() {
 
 DesignHistory::Snapshot TemplateDesigner::snapshot() const {
     DesignHistory::Snapshot items;
-    for (const TemplateItem* item : m_canvas->model()->Items)
-        if (auto* w = qobject_cast<QWidget*>(item->Control.data()))
+    for (const TemplateItem* item : m_canvas->model()->items)
+        if (auto* w = qobject_cast<QWidget*>(item->control.data()))
             items.append(EntrySurface::settingsOf(*item, w->objectName()));
     return items;
 }
@@ -710,12 +710,12 @@ void TemplateDesigner::restore(const DesignHistory::Snapshot& items) {
     m_designer->clearSelection();
     m_currentItem = nullptr;
     WaybillTemplate* model = m_canvas->model();
-    qDeleteAll(model->Items);
-    model->Items.clear();
-    model->NameMan.clear();
+    qDeleteAll(model->items);
+    model->items.clear();
+    model->nameMan.clear();
     EntrySurface::buildItems(*model, items, EntrySurface::Design);
-    for (const TemplateItem* item : model->Items)
-        m_designer->design(qobject_cast<QWidget*>(item->Control.data()));
+    for (const TemplateItem* item : model->items)
+        m_designer->design(qobject_cast<QWidget*>(item->control.data()));
     refreshShowFlags();
 }
 

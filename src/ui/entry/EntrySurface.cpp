@@ -74,7 +74,7 @@ void setTextColor(QWidget* w, int tcolor) {
 // then what the section stores).
 void applyFont(QWidget* w, const WaybillTemplate& model, const ItemSettings& s) {
     QFont font;
-    font.setPointSize(model.FontSize > 0 ? model.FontSize : 12);
+    font.setPointSize(model.fontSize > 0 ? model.fontSize : 12);
     if (s.color)
         setBackground(w, *s.color);
     setTextColor(w, s.fontColor.value_or(StoredColor::clBlue));
@@ -91,9 +91,9 @@ void applyFont(QWidget* w, const WaybillTemplate& model, const ItemSettings& s) 
 TemplateItem* newItem(WaybillTemplate& model, QWidget* control, const ItemSettings& s,
                       const QString& fieldName) {
     TemplateItem* item = TemplateItem::fromSettings(s);
-    item->Control = control;
-    item->FieldName = fieldName;
-    model.Items.append(item);
+    item->control = control;
+    item->fieldName = fieldName;
+    model.items.append(item);
     return item;
 }
 
@@ -104,7 +104,7 @@ void place(QWidget* w, const ItemSettings& s) {
 }
 
 ClickPanel* addPickButton(WaybillTemplate& model, FieldEdit* field, bool receiver) {
-    auto* button = new ClickPanel(QStringLiteral(">>"), model.Surface);
+    auto* button = new ClickPanel(QStringLiteral(">>"), model.surface);
     button->setObjectName(QStringLiteral("btn_") + field->objectName());
     button->setProperty("tag", 99);
     setBackground(button, StoredColor::fromHtml("#00FF00"));
@@ -118,12 +118,12 @@ ClickPanel* addPickButton(WaybillTemplate& model, FieldEdit* field, bool receive
                      [m, receiver] { receiver ? PickFields::pickReceiver(*m) : PickFields::pickSender(*m); });
     button->show();
     button->raise();
-    model.PickButtons.append(button);
+    model.pickButtons.append(button);
     return button;
 }
 
 void buildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, TabSequence& tabs) {
-    auto* edit = new FieldEdit(model.Surface);
+    auto* edit = new FieldEdit(model.surface);
     edit->setObjectName(s.section);
     place(edit, s);
     newItem(model, edit, s, s.fieldName);
@@ -133,7 +133,7 @@ void buildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, Ta
     } else {
         setBackground(edit, StoredColor::clWindow);
     }
-    model.NameMan.newName(s.fieldName);
+    model.nameMan.newName(s.fieldName);
     const QString kind = pickKindOf(s.fieldName);
     const bool entry = mode == Entry;
     if (entry && (s.fieldName.compare(QLatin1String("R_Man"), Qt::CaseInsensitive) == 0 ||
@@ -141,7 +141,7 @@ void buildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, Ta
         tabs.place(addPickButton(model, edit, s.fieldName.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)),
                    -1);
     if (entry) {
-        edit->bind(model.DataSet, s.fieldName);
+        edit->bind(model.dataSet, s.fieldName);
     } else {
         edit->setPlainText(captionOf(s.fieldName));
         edit->setReadOnly(true);
@@ -175,20 +175,20 @@ void buildEntryField(WaybillTemplate& model, const ItemSettings& s, int mode, Ta
 }
 
 void buildTickBox(WaybillTemplate& model, const ItemSettings& s, TabSequence& tabs, bool entry) {
-    auto* box = new QCheckBox(model.Surface);
+    auto* box = new QCheckBox(model.surface);
     box->setObjectName(s.section);
     place(box, s);
     setHint(box, s.fieldName, false);
     tabs.place(box, s.tabOrder);
     newItem(model, box, s, s.fieldName);
-    model.NameMan.newName(s.fieldName);
-    if (entry && model.DataSet && model.DataSet->hasField(s.fieldName))
-        DbControls::bindTick(box, model.DataSet, s.fieldName);
+    model.nameMan.newName(s.fieldName);
+    if (entry && model.dataSet && model.dataSet->hasField(s.fieldName))
+        DbControls::bindTick(box, model.dataSet, s.fieldName);
 }
 
 void buildLabel(WaybillTemplate& model, const ItemSettings& s) {
-    auto* label = new ItemLabel(model.Surface);
-    label->setObjectName(model.NameMan.newName(QStringLiteral("Label")));
+    auto* label = new ItemLabel(model.surface);
+    label->setObjectName(model.nameMan.newName(QStringLiteral("Label")));
     place(label, s);
     setHint(label, s.fieldName, false);
     label->setText(s.text);
@@ -210,8 +210,8 @@ void loadPicture(ItemImage* image, const QString& file) {
 }
 
 void buildImage(WaybillTemplate& model, const ItemSettings& s) {
-    auto* image = new ItemImage(model.Surface);
-    image->setObjectName(model.NameMan.newName(QStringLiteral("Image")));
+    auto* image = new ItemImage(model.surface);
+    image->setObjectName(model.nameMan.newName(QStringLiteral("Image")));
     place(image, s);
     setHint(image, s.fieldName, false);
     newItem(model, image, s, QString());
@@ -277,14 +277,14 @@ void setBackground(QWidget* control, int tcolor) {
 }
 
 void buildEntrySurface(WaybillTemplate& model, QWidget* surface, QWidget* owner, int mode) {
-    model.NameMan.clear();
-    model.Surface = surface;
-    model.SurfaceOwner = owner;
+    model.nameMan.clear();
+    model.surface = surface;
+    model.surfaceOwner = owner;
     surface->hide();
     const auto showAgain = qScopeGuard([surface] { surface->show(); });
 
-    const int w = WaybillTemplate::cmToPixels(model.PageWidthCm);
-    const int h = WaybillTemplate::cmToPixels(model.PageHeightCm);
+    const int w = WaybillTemplate::cmToPixels(model.pageWidthCm);
+    const int h = WaybillTemplate::cmToPixels(model.pageHeightCm);
     surface->resize(w, h);
     if (QWidget* parent = surface->parentWidget())
         surface->move(std::max(0, (parent->width() - w) / 2), std::max(0, (parent->height() - h) / 2));
@@ -293,7 +293,7 @@ void buildEntrySurface(WaybillTemplate& model, QWidget* surface, QWidget* owner,
 }
 
 void buildItems(WaybillTemplate& model, const QList<ItemSettings>& sections, int mode) {
-    QWidget* surface = model.Surface;
+    QWidget* surface = model.surface;
     TabSequence tabs;
     for (const ItemSettings& s : sections) {
         if (s.type == QLatin1String("E"))
@@ -318,7 +318,7 @@ void buildItems(WaybillTemplate& model, const QList<ItemSettings>& sections, int
 }
 
 TemplateItem* addFieldItem(WaybillTemplate& model, const QString& type, const QString& key) {
-    const int nextTab = int(model.Items.size());
+    const int nextTab = int(model.items.size());
     ItemSettings s;
     s.type = type;
     s.fieldName = key;
@@ -326,12 +326,12 @@ TemplateItem* addFieldItem(WaybillTemplate& model, const QString& type, const QS
     TemplateItem* item = nullptr;
     QWidget* control = nullptr;
     if (type == QLatin1String("E")) {
-        auto* edit = new FieldEdit(model.Surface);
+        auto* edit = new FieldEdit(model.surface);
         edit->setPlainText(captionOf(key));
         edit->setReadOnly(true);
         edit->setGeometry(0, 0, 80, 24);
         setBackground(edit, StoredColor::clWindow);
-        s.fontSize = model.FontSize;
+        s.fontSize = model.fontSize;
         applyFont(edit, model, s);
         const QString kind = pickKindOf(key);
         if (kind == QLatin1String("P"))
@@ -342,7 +342,7 @@ TemplateItem* addFieldItem(WaybillTemplate& model, const QString& type, const QS
             setBackground(edit, StoredColor::fromHtml("#FFD6C1"));
         control = edit;
     } else if (type == QLatin1String("C")) {
-        auto* box = new QCheckBox(model.Surface);
+        auto* box = new QCheckBox(model.surface);
         box->setGeometry(0, 30, 13, 13);
         s.fontSize = 16;
         applyFont(box, model, s);
@@ -350,7 +350,7 @@ TemplateItem* addFieldItem(WaybillTemplate& model, const QString& type, const QS
     } else {
         return nullptr;
     }
-    control->setObjectName(model.NameMan.newName(key));
+    control->setObjectName(model.nameMan.newName(key));
     setHint(control, key, false);
     control->setProperty(TabProperty, nextTab);
     item = newItem(model, control, s, key);
@@ -371,8 +371,8 @@ TemplateItem* addLabelItem(WaybillTemplate& model) {
     s.text = QStringLiteral("文本");
     s.barShowText = QStringLiteral("Y");
     s.fontColor = StoredColor::clBlack;
-    auto* label = new ItemLabel(s.text, model.Surface);
-    label->setObjectName(model.NameMan.newName(QStringLiteral("Label")));
+    auto* label = new ItemLabel(s.text, model.surface);
+    label->setObjectName(model.nameMan.newName(QStringLiteral("Label")));
     label->setGeometry(0, 0, 80, 24);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setProperty(ColorProperty, StoredColor::clBtnFace);
@@ -388,8 +388,8 @@ TemplateItem* addImageItem(WaybillTemplate& model) {
     ItemSettings s;
     s.type = QStringLiteral("I");
     s.dataType = 4;
-    auto* image = new ItemImage(model.Surface);
-    image->setObjectName(model.NameMan.newName(QStringLiteral("Image")));
+    auto* image = new ItemImage(model.surface);
+    image->setObjectName(model.nameMan.newName(QStringLiteral("Image")));
     image->setGeometry(0, 0, 80, 80);
     image->setAutoFillBackground(true);
     setHint(image, QStringLiteral("图片"), false);
@@ -399,10 +399,10 @@ TemplateItem* addImageItem(WaybillTemplate& model) {
 }
 
 void deleteItem(WaybillTemplate& model, const QString& name) {
-    for (qsizetype i = 0; i < model.Items.size(); ++i) {
-        TemplateItem* item = model.Items[i];
-        if (item->Control && item->Control->objectName().compare(name, Qt::CaseInsensitive) == 0) {
-            model.Items.removeAt(i);
+    for (qsizetype i = 0; i < model.items.size(); ++i) {
+        TemplateItem* item = model.items[i];
+        if (item->control && item->control->objectName().compare(name, Qt::CaseInsensitive) == 0) {
+            model.items.removeAt(i);
             delete item;
             break;
         }
@@ -412,7 +412,7 @@ void deleteItem(WaybillTemplate& model, const QString& name) {
 
 ItemSettings settingsOf(const TemplateItem& item, const QString& section) {
     ItemSettings s;
-    auto* w = qobject_cast<QWidget*>(item.Control.data());
+    auto* w = qobject_cast<QWidget*>(item.control.data());
     s.section = section;
     if (w) {
         s.left = w->x();
@@ -445,31 +445,31 @@ ItemSettings settingsOf(const TemplateItem& item, const QString& section) {
     } else {
         s.type = QStringLiteral("I");
     }
-    s.dataType = item.DataType;
-    s.autoTypeID = item.AutoTypeID;
-    s.text = item.Text;
-    s.fieldCopy = item.FieldCopy;
-    s.barShowText = item.BarShowText;
-    s.barZoom = item.BarZoom;
-    s.autoShrink = item.AutoShrink;
-    s.barKind = item.BarKind;
-    s.rotate = item.Rotate;
+    s.dataType = item.dataType;
+    s.autoTypeID = item.autoTypeId;
+    s.text = item.text;
+    s.fieldCopy = item.fieldCopy;
+    s.barShowText = item.barShowText;
+    s.barZoom = item.barZoom;
+    s.autoShrink = item.autoShrink;
+    s.barKind = item.barKind;
+    s.rotate = item.rotate;
     return s;
 }
 
 void showLabelTexts(WaybillTemplate& model, const QList<std::pair<int, QString>>& texts) {
     for (const auto& [item, text] : texts)
-        if (auto* label = qobject_cast<ItemLabel*>(model.Items.value(item) ? model.Items[item]->Control.data()
+        if (auto* label = qobject_cast<ItemLabel*>(model.items.value(item) ? model.items[item]->control.data()
                                                                            : nullptr))
             label->setText(text);
 }
 
 void markNumberFields(WaybillTemplate& model, const QString& numberField) {
-    for (const TemplateItem* item : model.Items) {
+    for (const TemplateItem* item : model.items) {
         const bool number =
-            item->DataType == 2 ||
-            (!numberField.isEmpty() && item->FieldName.compare(numberField, Qt::CaseInsensitive) == 0);
-        if (auto* edit = qobject_cast<FieldEdit*>(item->Control.data()); number && edit && edit->isBound()) {
+            item->dataType == 2 ||
+            (!numberField.isEmpty() && item->fieldName.compare(numberField, Qt::CaseInsensitive) == 0);
+        if (auto* edit = qobject_cast<FieldEdit*>(item->control.data()); number && edit && edit->isBound()) {
             edit->setReadOnly(true);
             setBackground(edit, StoredColor::clBtnFace);
         }
@@ -477,17 +477,17 @@ void markNumberFields(WaybillTemplate& model, const QString& numberField) {
 }
 
 void saveToTemplate(WaybillTemplate& model) {
-    model.NameMan.clear();
+    model.nameMan.clear();
     QList<ItemSettings> sections;
-    for (TemplateItem* item : model.Items) {
-        const auto* w = qobject_cast<QWidget*>(item->Control.data());
+    for (TemplateItem* item : model.items) {
+        const auto* w = qobject_cast<QWidget*>(item->control.data());
         if (!w)
             continue;
         ItemSettings s = settingsOf(*item, w->objectName());
         if (s.type == QLatin1String("E") || s.type == QLatin1String("C"))
-            s.section = model.NameMan.newName(s.fieldName);
-        item->DataType = ItemSettingsText::storedDataType(s.type, item->DataType);
-        s.dataType = item->DataType;
+            s.section = model.nameMan.newName(s.fieldName);
+        item->dataType = ItemSettingsText::storedDataType(s.type, item->dataType);
+        s.dataType = item->dataType;
         sections.append(s);
     }
     model.saveToTemplate(sections);

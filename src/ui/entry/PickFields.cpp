@@ -43,11 +43,11 @@ void pickIntoField(WaybillTemplate&, FieldEdit* edit) {
 }
 
 void pickReceiver(WaybillTemplate& model) {
-    pickContact(model.DataSet, true);
+    pickContact(model.dataSet, true);
 }
 
 void pickSender(WaybillTemplate& model) {
-    pickContact(model.DataSet, false);
+    pickContact(model.dataSet, false);
 }
 
 } // namespace PickFields

@@ -89,12 +89,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
     m_form = new QWidget(m_canvas);
     EntrySurface::showAsPaper(m_form);
     m_form->setObjectName(QStringLiteral("pnlPrint"));
-    formPicture = new QLabel(m_form);
-    formPicture->setObjectName(QStringLiteral("formPicture"));
-    formPicture->setScaledContents(true);
-    formPicture->setProperty("tag", 99);
+    m_formPicture = new QLabel(m_form);
+    m_formPicture->setObjectName(QStringLiteral("formPicture"));
+    m_formPicture->setScaledContents(true);
+    m_formPicture->setProperty("tag", 99);
     layout->addWidget(m_body, 1);
-    for (QObject* o : {static_cast<QObject*>(m_canvas), static_cast<QObject*>(formPicture),
+    for (QObject* o : {static_cast<QObject*>(m_canvas), static_cast<QObject*>(m_formPicture),
                        static_cast<QObject*>(m_body->viewport()), static_cast<QObject*>(m_form)})
         o->installEventFilter(this);
 
@@ -392,18 +392,18 @@ void MainWindow::selectTemplate() {
 
 void MainWindow::loadChosenTemplate() {
     // The template before goes first: a new one that cannot be loaded leaves none.
-    formPicture->clear();
+    m_formPicture->clear();
     m_doc.setTemplate(nullptr, 0, {});
     const QString name = m_templateBox->currentText();
     const int id = templateIdOf(name);
     auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
-    model->DataSet = &m_doc.record();
-    formPicture->setPixmap(QPixmap::fromImage(model->Picture));
+    model->dataSet = &m_doc.record();
+    m_formPicture->setPixmap(QPixmap::fromImage(model->picture));
     m_body->horizontalScrollBar()->setValue(0);
     m_body->verticalScrollBar()->setValue(0);
     EntrySurface::buildEntrySurface(*model, m_form, this, EntrySurface::Entry);
-    formPicture->setGeometry(m_form->rect());
-    formPicture->lower();
+    m_formPicture->setGeometry(m_form->rect());
+    m_formPicture->lower();
     fitFormToView();
     m_doc.setTemplate(std::move(model), id, name);
     EntrySurface::markNumberFields(*m_doc.waybillTemplate(), m_doc.numberField());
@@ -539,7 +539,7 @@ void MainWindow::exportTemplate() {
         return;
     const QString file = Seam::current().saveFileName(
         QStringLiteral("导出当前模板"), QStringLiteral("模板文件(*.dat)|*.dat"),
-        m_doc.waybillTemplate()->TemplateName + QStringLiteral(".dat"), QStringLiteral("dat"));
+        m_doc.waybillTemplate()->templateName + QStringLiteral(".dat"), QStringLiteral("dat"));
     if (file.isEmpty())
         return;
     m_doc.waybillTemplate()->exportTemplate(file);

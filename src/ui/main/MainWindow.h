@@ -109,7 +109,7 @@ private:
     ToolWindows m_call;
     std::unique_ptr<PrintService> m_service;
     QWidget* m_canvas = nullptr;
-    QLabel* formPicture = nullptr;
+    QLabel* m_formPicture = nullptr;
     QWidget* docButton() const { return m_docButton; }
     bool m_sized = false;
     bool m_closed = false;

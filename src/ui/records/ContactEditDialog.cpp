@@ -29,11 +29,11 @@ void markRequired(QWidget* box, QLabel* label) {
 ContactEditDialog::ContactEditDialog(const QString& type, QWidget* parent)
     : RecordEditDialog(parent), m_type(type) {
     setWindowTitle(QStringLiteral("联系人信息维护"));
-    rows().OnNewRecord = [this](MemDataSet& ds) {
+    rows().onNewRecord = [this](MemDataSet& ds) {
         ds.setValue(QStringLiteral("Type"), m_type);
         ds.setValue(QStringLiteral("IsDefault"), 0);
     };
-    rows().BeforePost = [this](MemDataSet& ds) { qMainBeforePost(ds); };
+    rows().beforePost = [this](MemDataSet& ds) { qMainBeforePost(ds); };
     disconnect(saveAddButton(), nullptr, this, nullptr);
     Guarded::connect(saveAddButton(), &QPushButton::clicked, this, [this] { saveAndAdd(); });
 }

@@ -11,11 +11,11 @@
 ListQuery ContactListWindow::linkQuery(const QString& type, const QString& orderBy) {
     ListQuery def = ListQuery::ofContacts(type, orderBy);
     if (type == QLatin1String("S"))
-        def.EditClass = [](QWidget* parent) -> RecordEditDialog* {
+        def.editClass = [](QWidget* parent) -> RecordEditDialog* {
             return new ContactEditDialog(QStringLiteral("S"), parent);
         };
     else
-        def.EditClass = [](QWidget* parent) -> RecordEditDialog* {
+        def.editClass = [](QWidget* parent) -> RecordEditDialog* {
             return new ContactEditDialog(QStringLiteral("R"), parent);
         };
     return def;

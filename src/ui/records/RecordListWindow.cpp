@@ -37,8 +37,8 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     m_searchLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_searchPanel);
     m_rows =
-        new PagedRowsModel(Database::instance()->connection(), m_query.TableName, m_query.KeyField, this);
-    m_rows->setExtraColumns(m_query.ExtraColumns);
+        new PagedRowsModel(Database::instance()->connection(), m_query.tableName, m_query.keyField, this);
+    m_rows->setExtraColumns(m_query.extraColumns);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridMain"));
     m_grid->setModel(m_rows);
@@ -60,7 +60,7 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     m_exportAction = addCommand(QStringLiteral("数据导出"), {}, [this] { exportSheet(); });
     m_exitAction = addCommand(QStringLiteral("退出"), {}, [this] { reject(); });
     m_buttons->addStretch();
-    if (!m_query.EditClass) {
+    if (!m_query.editClass) {
         m_newAction->setVisible(false);
         m_editAction->setVisible(false);
     }
@@ -134,21 +134,21 @@ void RecordListWindow::runQuery() {
 }
 
 void RecordListWindow::addRow() {
-    if (!m_query.EditClass)
+    if (!m_query.editClass)
         return;
-    std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
-    editor->openNew(m_query.TableName);
+    std::unique_ptr<RecordEditDialog> editor(m_query.editClass(this));
+    editor->openNew(m_query.tableName);
     editor->exec();
     editor.reset();
     runQuery();
 }
 
 void RecordListWindow::editRow() {
-    if (!m_query.EditClass || !hasRows())
+    if (!m_query.editClass || !hasRows())
         return;
     const int row = currentRow();
-    std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
-    editor->openRow(m_query.TableName, m_rows->keyAt(row));
+    std::unique_ptr<RecordEditDialog> editor(m_query.editClass(this));
+    editor->openRow(m_query.tableName, m_rows->keyAt(row));
     editor->exec();
     editor.reset();
     runQuery();
@@ -159,7 +159,7 @@ void RecordListWindow::deleteRows() {
         return;
     const int row = currentRow();
     try {
-        TableRows::remove(m_query.TableName, m_query.KeyField, m_rows->keyAt(row));
+        TableRows::remove(m_query.tableName, m_query.keyField, m_rows->keyAt(row));
     } catch (const AppError& e) {
         showWarning(QStringLiteral("删除失败：信息") + e.text());
         return;

@@ -118,7 +118,7 @@ bool RecordPicker::eventFilter(QObject* watched, QEvent* event) {
 
 void RecordPicker::setQueryDef(const ListQuery& def) {
     m_query = def;
-    m_rows = new PagedRowsModel(Database::instance()->connection(), def.TableName, def.KeyField, this);
+    m_rows = new PagedRowsModel(Database::instance()->connection(), def.tableName, def.keyField, this);
     m_grid->setModel(m_rows);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordPicker::updateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -160,7 +160,7 @@ void RecordPicker::pickChosen() {
     if (m_multiSelect)
         m_picks.addField(PagedRowsModel::TickColumn, QMetaType::Bool);
     MemDataSet rows;
-    TableRows::loadEmpty(rows, m_query.TableName);
+    TableRows::loadEmpty(rows, m_query.tableName);
     for (int f = 0; f < rows.fieldCount(); ++f)
         m_picks.addField(rows.fieldAt(f).name, rows.fieldAt(f).type);
     m_picks.open();
@@ -185,13 +185,13 @@ void RecordPicker::pickNothing() {
 }
 
 void RecordPicker::openEditor(qint64 id) {
-    if (!m_query.EditClass)
+    if (!m_query.editClass)
         return;
-    std::unique_ptr<RecordEditDialog> editor(m_query.EditClass(this));
+    std::unique_ptr<RecordEditDialog> editor(m_query.editClass(this));
     if (id < 0)
-        editor->openNew(m_query.TableName);
+        editor->openNew(m_query.tableName);
     else
-        editor->openRow(m_query.TableName, id);
+        editor->openRow(m_query.tableName, id);
     editor->exec();
     editor.reset();
     afterEdit();
