@@ -184,7 +184,7 @@ private Q_SLOTS:
             if (b->text() == "导出发货单")
                 exportButton = b;
         QVERIFY(exportButton);
-        for (const QString& name : {"发货单.xlsx", "发货单.csv"}) {
+        for (const char* name : {"发货单.xlsx", "发货单.csv"}) {
             seam.fileNames = {data.path(name)};
             QTest::mouseClick(exportButton, Qt::LeftButton);
             const SheetData sheet = SpreadsheetReader::read(data.path(name));

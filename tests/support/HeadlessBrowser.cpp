@@ -52,7 +52,7 @@ QString HeadlessBrowser::open(const QString& url) {
     // The page's own endpoint, from the list of targets.
     QNetworkAccessManager http;
     QString endpoint;
-    QTest::qWaitFor(
+    const bool listed = QTest::qWaitFor(
         [&] {
             QNetworkReply* reply =
                 http.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
@@ -66,7 +66,7 @@ QString HeadlessBrowser::open(const QString& url) {
             return !endpoint.isEmpty();
         },
         20000);
-    if (endpoint.isEmpty())
+    if (!listed)
         return QStringLiteral("chromium opened no page");
     m_page.open(QUrl(endpoint));
     if (!QTest::qWaitFor([this] { return m_page.state() == QAbstractSocket::ConnectedState; }, 10000))
@@ -86,7 +86,8 @@ QJsonValue HeadlessBrowser::evaluate(const QString& expression, int msecs) {
         {"params", QJsonObject{{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}}}};
     m_page.sendTextMessage(QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact)));
     QJsonValue value;
-    QTest::qWaitFor(
+    // No answer in time leaves the value undefined, which the callers check.
+    (void)QTest::qWaitFor(
         [&] {
             for (qsizetype i = 0; i < m_answers.size(); ++i)
                 if (m_answers[i].value("id").toInt() == id) {
