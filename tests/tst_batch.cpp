@@ -96,7 +96,7 @@ QStringList printOrders(MainWindow& w, ScriptedSeam& seam, const QString& file) 
         if (file.isEmpty())
             return QTest::mouseClick(buttonOf(batch, "退出"), Qt::LeftButton);
         whenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
-            QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+            QTest::mouseClick(mapping->findChild<QPushButton*>("importButton"), Qt::LeftButton);
         });
         QTest::mouseClick(buttonOf(batch, "导入订单"), Qt::LeftButton);
         whenModal<PreviewDialog>([](PreviewDialog* preview) {
@@ -249,7 +249,7 @@ private Q_SLOTS:
         fillWaybill(batch.records(), "", "", "");
         batch.prepareBatch();
         whenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
-            QTest::mouseClick(mapping->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+            QTest::mouseClick(mapping->findChild<QPushButton*>("importButton"), Qt::LeftButton);
         });
         batch.importOrders(data.path("r.xlsx"));
         QCOMPARE(batch.receivers().recordCount(), 2); // the phone-only row is gone, and said

@@ -358,7 +358,7 @@ private Q_SLOTS:
         auto* district = window.findChild<QLineEdit*>("edtZ");
         district->setFocus();
         QTest::keyClick(district, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("edtA"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("addressEdit"));
         bool labelled = false;
         for (QLabel* l : window.findChildren<QLabel*>())
             labelled |= l->text() == QStringLiteral("收件地址");

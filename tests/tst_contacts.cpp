@@ -74,7 +74,7 @@ private Q_SLOTS:
                                     << "010"
                                     << ""
                                     << "地址不能为空"
-                                    << "edtA";
+                                    << "addressEdit";
         QTest::newRow("tel only passes") << "甲"
                                          << ""
                                          << "010"
@@ -387,7 +387,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.contact().recordCount(), 1);
-        auto* missing = window.findChild<QLabel*>("lblMissing");
+        auto* missing = window.findChild<QLabel*>("missingLabel");
         QVERIFY(missing->text().isEmpty());
         QGuiApplication::clipboard()->setText(
             QStringLiteral("收货人：张三\n手机号码：+86 138 0013 8000\n详细地址：浙江杭州西湖区文三路1号"));

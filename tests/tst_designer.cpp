@@ -86,7 +86,7 @@ private Q_SLOTS:
         d.openTemplate(TestData::addTemplate("图片", Layout));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        auto* button = d.findChild<QPushButton*>("btnPicture");
+        auto* button = d.findChild<QPushButton*>("pictureButton");
         QVERIFY(button);
         QCOMPARE(d.canvas()->formPicture()->frameShape(), QFrame::Box); // the paper's edge, no picture yet
 

@@ -144,7 +144,7 @@ private Q_SLOTS:
             items << (a->isSeparator() ? "-" : a->objectName());
         QCOMPARE(items.mid(0, 8), QStringList({"actNewDoc", "-", "actNewEmpty", "actNewSender",
                                                "actNewDfltValue", "actNewDftAdd", "-", "actTaobaoAddr"}));
-        QVERIFY(items.contains("ckPrintSave"));
+        QVERIFY(items.contains("actPrintSave"));
     }
 
     void waybillCentredNeverNegative() {

@@ -187,7 +187,7 @@ private Q_SLOTS:
             OptionsDialog dialog;
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            auto* box = dialog.findChild<QCheckBox*>("ckSplitJobs");
+            auto* box = dialog.findChild<QCheckBox*>("splitJobsBox");
             QCOMPARE(box->isChecked(), !on);
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
             for (QAbstractButton* b : dialog.findChild<QDialogButtonBox*>()->buttons())

@@ -270,7 +270,7 @@ private Q_SLOTS:
             QTest::keyClick(view, Qt::Key_Return);
             QCOMPARE(variant->currentData().toString(), QStringLiteral("OT12"));
             mapped = true;
-            QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("importButton"), Qt::LeftButton);
         });
         QTest::mouseClick(buttonOf(&batch, "导入订单"), Qt::LeftButton);
         QVERIFY(mapped);
@@ -315,11 +315,11 @@ private Q_SLOTS:
         openWaybill(batch.records());
         batch.prepareBatch();
         whenModal<OrderImportDialog>([&seam](OrderImportDialog* dialog) {
-            QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("importButton"), Qt::LeftButton);
             QVERIFY(dialog->isVisible());
             QVERIFY(seam.messages.last().text.startsWith("表格中没有可识别的收件人列"));
             dialog->map()->fieldBox(0)->setCurrentIndex(dialog->map()->fieldBox(0)->findData("R_Man"));
-            QTest::mouseClick(dialog->findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("importButton"), Qt::LeftButton);
         });
         QTest::mouseClick(buttonOf(&batch, "导入订单"), Qt::LeftButton);
         QCOMPARE(batch.receivers().recordCount(), 1);
@@ -349,7 +349,7 @@ private Q_SLOTS:
             QTest::keyClick(dialog->pastedText(), Qt::Key_V, Qt::ControlModifier);
             for (int r = 0; r < dialog->grid()->rowCount(); ++r)
                 missing << dialog->grid()->item(r, 0)->text() + ":" + dialog->grid()->item(r, 8)->text();
-            QTest::mouseClick(dialog->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("addButton"), Qt::LeftButton);
         });
         QTest::mouseClick(buttonOf(&batch, "粘贴地址"), Qt::LeftButton);
         QCOMPARE(missing, QStringList({"张三:", "李四:", "王五:", "赵六:", "孙七:省、市/县"}));

@@ -73,7 +73,7 @@ BatchPrintDialog::BatchPrintDialog(PickService* pickers, TaobaoParser taobao, QW
     buttons->addStretch();
     receiverLayout->addLayout(buttons);
     m_grid = new QTableView(receiverBox);
-    m_grid->setObjectName(QStringLiteral("GridMain"));
+    m_grid->setObjectName(QStringLiteral("rows"));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     receiverLayout->addWidget(m_grid, 1);

@@ -26,7 +26,7 @@ OrderImportDialog::OrderImportDialog(const SheetData& sheet, const QString& file
     layout->addWidget(m_map, 1);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("btnImport"));
+        ->setObjectName(QStringLiteral("importButton"));
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &OrderImportDialog::confirm);

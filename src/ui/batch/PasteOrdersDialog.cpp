@@ -16,13 +16,13 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent) {
         QStringLiteral("将一个或多个订单的收货信息粘贴于此（每单之间空一行，或每单以姓名和电话开头）"),
         this));
     m_pastedText = new QPlainTextEdit(this);
-    m_pastedText->setObjectName(QStringLiteral("Memo"));
+    m_pastedText->setObjectName(QStringLiteral("pastedText"));
     QPalette pale = m_pastedText->palette();
     pale.setColor(QPalette::Base, QColor(0xFB, 0xEF, 0xC8));
     m_pastedText->setPalette(pale);
     layout->addWidget(m_pastedText, 2);
     m_grid = new QTableWidget(this);
-    m_grid->setObjectName(QStringLiteral("Orders"));
+    m_grid->setObjectName(QStringLiteral("orders"));
     m_grid->setColumnCount(9);
     m_grid->setHorizontalHeaderLabels(
         {QStringLiteral("联系人"), QStringLiteral("手机号码"), QStringLiteral("固定电话"),
@@ -36,7 +36,7 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_status);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("添加"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("btnAdd"));
+        ->setObjectName(QStringLiteral("addButton"));
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

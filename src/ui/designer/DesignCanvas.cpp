@@ -9,7 +9,7 @@
 DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent) {
     m_form = new QWidget(this);
     EntrySurface::showAsPaper(m_form);
-    m_form->setObjectName(QStringLiteral("pnlPrint"));
+    m_form->setObjectName(QStringLiteral("form"));
     m_formPicture = new QLabel(m_form);
     m_formPicture->setObjectName(QStringLiteral("formPicture"));
     m_formPicture->setScaledContents(true);

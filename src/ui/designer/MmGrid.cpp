@@ -3,7 +3,7 @@
 #include <QPainter>
 
 MmGrid::MmGrid(QWidget* surface) : QWidget(surface) {
-    setObjectName(QStringLiteral("MmGrid"));
+    setObjectName(QStringLiteral("mmGrid"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setProperty("tag", 99); // not an item: a band never takes it
     setGeometry(surface->rect());

@@ -166,7 +166,7 @@ void TemplateDesigner::buildLayout() {
     command(QStringLiteral("退出"), [this] { reject(); });
     command(QStringLiteral("刷新"), [this] { reloadTemplate(); });
     QPushButton* add = command(QStringLiteral("新增模板"), [] {}); // the menu does the work
-    add->setObjectName(QStringLiteral("btnNew"));
+    add->setObjectName(QStringLiteral("newButton"));
     auto* addMenu = new QMenu(add);
     addMenu->addAction(QStringLiteral("空白模板"), this,
                        [this] { Guarded::run([this] { newBlankTemplate(); }); });
@@ -193,7 +193,7 @@ void TemplateDesigner::buildLayout() {
         addAction(action);
     }
     auto* zoom = new QComboBox(this);
-    zoom->setObjectName(QStringLiteral("cmbZoom"));
+    zoom->setObjectName(QStringLiteral("zoomBox"));
     for (int percent : {50, 75, 100, 125, 150, 200, 300})
         zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoom->setCurrentIndex(2);
@@ -202,7 +202,7 @@ void TemplateDesigner::buildLayout() {
     toolbar->addWidget(new QLabel(QStringLiteral("缩放"), this));
     toolbar->addWidget(zoom);
     m_snapGrid = new QCheckBox(QStringLiteral("1毫米网格"), this);
-    m_snapGrid->setObjectName(QStringLiteral("chkGrid"));
+    m_snapGrid->setObjectName(QStringLiteral("snapGridBox"));
     m_snapGrid->setToolTip(QStringLiteral("显示毫米网格，用鼠标移动或改变大小时对齐到整毫米"));
     toolbar->addWidget(m_snapGrid);
     connect(m_snapGrid, &QCheckBox::toggled, this, [this] { applyGrid(); });
@@ -261,10 +261,10 @@ QWidget* TemplateDesigner::buildHeader() {
     m_fontSize = spinBox(pageBox, 8, 32);
     m_offsetLeft = new WholeMmBox(pageBox);
     m_offsetTop = new WholeMmBox(pageBox);
-    m_offsetLeft->setObjectName(QStringLiteral("edtLeft"));
-    m_offsetTop->setObjectName(QStringLiteral("edtTop"));
-    m_paperWidth->setObjectName(QStringLiteral("edtWidth"));
-    m_paperHeight->setObjectName(QStringLiteral("edtHeight"));
+    m_offsetLeft->setObjectName(QStringLiteral("leftBox"));
+    m_offsetTop->setObjectName(QStringLiteral("topBox"));
+    m_paperWidth->setObjectName(QStringLiteral("widthBox"));
+    m_paperHeight->setObjectName(QStringLiteral("heightBox"));
     connect(m_paperWidth, &QDoubleSpinBox::valueChanged, this, [this] { resizeCanvas(); });
     connect(m_paperHeight, &QDoubleSpinBox::valueChanged, this, [this] { resizeCanvas(); });
     const std::pair<const char*, QWidget*> boxes[] = {
@@ -294,7 +294,7 @@ QWidget* TemplateDesigner::buildHeader() {
     }
     auto* picture = new QPushButton(QStringLiteral("背景图..."), pageBox);
     auto* clear = new QPushButton(QStringLiteral("清空背景"), pageBox);
-    picture->setObjectName(QStringLiteral("btnPicture"));
+    picture->setObjectName(QStringLiteral("pictureButton"));
     Guarded::connect(picture, &QPushButton::clicked, this, [this] { chooseBackground(); });
     Guarded::connect(clear, &QPushButton::clicked, this, [this] { clearBackground(); });
     offsets->addWidget(picture);
@@ -395,7 +395,7 @@ QWidget* TemplateDesigner::buildPositionTool() {
         connect(box, &QSpinBox::valueChanged, this, [this] { showMillimetres(); });
     }
     m_mm = new QLabel(bar);
-    m_mm->setObjectName(QStringLiteral("lblMm"));
+    m_mm->setObjectName(QStringLiteral("mmLabel"));
     row->addWidget(m_mm);
     connect(m_itemWidth, &QSpinBox::valueChanged, this,
             [this](int v) { applyToSelection([v](QWidget* w) { w->resize(v, w->height()); }, true); });
@@ -458,7 +458,7 @@ QWidget* TemplateDesigner::buildTypePanel() {
     auto* barRow = new QWidget(dataTypePanel);
     auto* barLayout = new QHBoxLayout(barRow);
     m_barKind = new QComboBox(barRow);
-    m_barKind->setObjectName(QStringLiteral("cmbBarKind"));
+    m_barKind->setObjectName(QStringLiteral("barKindBox"));
     m_barKind->addItem(QStringLiteral("文字"), QString());
     for (const char* kind : {"CODE128", "QR", "PDF417"})
         m_barKind->addItem(QString::fromLatin1(kind) == QLatin1String("CODE128")
@@ -472,14 +472,14 @@ QWidget* TemplateDesigner::buildTypePanel() {
     barLayout->addWidget(m_barKind);
     barLayout->addWidget(m_barText);
     m_barFit = new QLabel(barRow);
-    m_barFit->setObjectName(QStringLiteral("lblBarFit"));
+    m_barFit->setObjectName(QStringLiteral("barFitLabel"));
     QPalette red = m_barFit->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     m_barFit->setPalette(red);
     barLayout->addWidget(m_barFit);
     m_barPanel = panel(QString(), barRow);
     m_rotate = new QComboBox(dataTypePanel);
-    m_rotate->setObjectName(QStringLiteral("cmbRotate"));
+    m_rotate->setObjectName(QStringLiteral("rotateBox"));
     for (int degrees : {0, 90, 180, 270})
         m_rotate->addItem(QStringLiteral("%1°").arg(degrees), degrees);
     row->addWidget(new QLabel(QStringLiteral("旋转"), dataTypePanel));

@@ -108,7 +108,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::ofHi
     }
     connect(periods, &QToolButton::clicked, this, [this] { m_periodMenu->popup(QCursor::pos()); });
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("edtWhere"));
+    m_search->setObjectName(QStringLiteral("searchBox"));
     searchLayout()->addWidget(new QLabel(QStringLiteral("从"), this));
     searchLayout()->addWidget(m_from);
     searchLayout()->addWidget(new QLabel(QStringLiteral("到"), this));
@@ -117,7 +117,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::ofHi
     searchLayout()->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话/单号/订单编号"), this));
     addSearchBox(m_search);
     m_webOnly = new QCheckBox(QStringLiteral("只看网页打印"), this);
-    m_webOnly->setObjectName(QStringLiteral("ckWebOnly"));
+    m_webOnly->setObjectName(QStringLiteral("webOnlyBox"));
     m_webOnly->setToolTip(QStringLiteral("只列出网页订单系统经本机打印服务打印的快递单"));
     searchLayout()->addWidget(m_webOnly);
     Guarded::connect(m_webOnly, &QCheckBox::toggled, this, [this] { runQuery(); });

@@ -27,7 +27,7 @@ NumberPoolWindow::NumberPoolWindow(QWidget* parent)
     m_used = new QRadioButton(QStringLiteral("已使用"), this);
     m_free->setChecked(true);
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("edtWhere"));
+    m_search->setObjectName(QStringLiteral("searchBox"));
     for (QRadioButton* rb : {m_all, m_free, m_used}) {
         searchLayout()->addWidget(rb);
         Guarded::connect(rb, &QRadioButton::clicked, this, [this] { runQuery(); });

@@ -39,7 +39,7 @@ QLineEdit* line(const QString& name, QWidget* parent) {
 } // namespace
 
 FirstStartWizard::FirstStartWizard(QWidget* parent) : QWizard(parent) {
-    setObjectName(QStringLiteral("FrmWelcome"));
+    setObjectName(QStringLiteral("firstStartWizard"));
     setWindowTitle(QStringLiteral("首次使用向导"));
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::NoBackButtonOnStartPage);
@@ -68,7 +68,7 @@ QWizardPage* FirstStartWizard::senderPage() {
     m_mobile = line(QStringLiteral("edtMobile"), page);
     m_phone = line(QStringLiteral("edtTel"), page);
     m_company = line(QStringLiteral("edtComp"), page);
-    m_address = line(QStringLiteral("edtA"), page);
+    m_address = line(QStringLiteral("addressEdit"), page);
     form->addRow(QStringLiteral("联系人 *"), m_person);
     form->addRow(QStringLiteral("手机号码"), m_mobile);
     form->addRow(QStringLiteral("固定电话"), m_phone);
@@ -106,17 +106,17 @@ QWizardPage* FirstStartWizard::printerPage() {
                        "在“校准…”中填入，打印的内容就会正好落在格子里。"));
     auto* grid = new QGridLayout(page);
     m_waybillPrinter = printerBox(Kind::Waybill);
-    m_waybillPrinter->setObjectName(QStringLiteral("cmbWaybillPrinter"));
+    m_waybillPrinter->setObjectName(QStringLiteral("waybillPrinterBox"));
     m_labelPrinter = printerBox(Kind::Label);
-    m_labelPrinter->setObjectName(QStringLiteral("cmbLabelPrinter"));
+    m_labelPrinter->setObjectName(QStringLiteral("labelPrinterBox"));
     m_waybillSheet = new QPushButton(QStringLiteral("打印校准页"), page);
-    m_waybillSheet->setObjectName(QStringLiteral("btnWaybillSheet"));
+    m_waybillSheet->setObjectName(QStringLiteral("waybillSheetButton"));
     m_labelSheet = new QPushButton(QStringLiteral("打印校准页"), page);
-    m_labelSheet->setObjectName(QStringLiteral("btnLabelSheet"));
+    m_labelSheet->setObjectName(QStringLiteral("labelSheetButton"));
     m_waybillCalibrate = new QPushButton(QStringLiteral("校准…"), page);
-    m_waybillCalibrate->setObjectName(QStringLiteral("btnWaybillCalibrate"));
+    m_waybillCalibrate->setObjectName(QStringLiteral("waybillCalibrateButton"));
     m_labelCalibrate = new QPushButton(QStringLiteral("校准…"), page);
-    m_labelCalibrate->setObjectName(QStringLiteral("btnLabelCalibrate"));
+    m_labelCalibrate->setObjectName(QStringLiteral("labelCalibrateButton"));
     const QList<FirstStart::Target> waybills = FirstStart::targets(Kind::Waybill);
     const bool labels = !FirstStart::targets(Kind::Label).isEmpty();
     grid->addWidget(new QLabel(QStringLiteral("快递单（%1）")
@@ -150,9 +150,9 @@ QWizardPage* FirstStartWizard::receiverPage() {
         QStringLiteral("已有客户名单的 Excel 表格，可以现在导入地址簿；也可以以后在“收件人管理”中导入。"));
     auto* layout = new QVBoxLayout(page);
     m_importButton = new QPushButton(QStringLiteral("从 Excel 导入收件人…"), page);
-    m_importButton->setObjectName(QStringLiteral("btnImport"));
+    m_importButton->setObjectName(QStringLiteral("importButton"));
     m_receivers = new QLabel(page);
-    m_receivers->setObjectName(QStringLiteral("lblReceivers"));
+    m_receivers->setObjectName(QStringLiteral("receiversLabel"));
     layout->addWidget(m_importButton, 0, Qt::AlignLeft);
     layout->addWidget(m_receivers);
     layout->addStretch();

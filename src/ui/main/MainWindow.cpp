@@ -76,7 +76,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
     buildMenus();
 
     m_body = new QScrollArea(central);
-    m_body->setObjectName(QStringLiteral("pnlMain"));
+    m_body->setObjectName(QStringLiteral("body"));
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setWidgetResizable(false);
     m_body->setFocusPolicy(Qt::StrongFocus);
@@ -88,7 +88,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
     m_body->setWidget(m_canvas);
     m_form = new QWidget(m_canvas);
     EntrySurface::showAsPaper(m_form);
-    m_form->setObjectName(QStringLiteral("pnlPrint"));
+    m_form->setObjectName(QStringLiteral("form"));
     m_formPicture = new QLabel(m_form);
     m_formPicture->setObjectName(QStringLiteral("formPicture"));
     m_formPicture->setScaledContents(true);
@@ -231,7 +231,7 @@ void MainWindow::buildCommands() {
     run(addMenuAction("actAbout", QStringLiteral("关于...")), [this] { showAbout(); });
 
     m_saveHistory = new QAction(QStringLiteral("打印时保存快递单历史 "), this);
-    m_saveHistory->setObjectName(QStringLiteral("ckPrintSave"));
+    m_saveHistory->setObjectName(QStringLiteral("actPrintSave"));
     m_saveHistory->setCheckable(true);
     m_saveHistory->setChecked(true);
     m_saveHistory->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
@@ -302,7 +302,7 @@ void MainWindow::buildToolStrip() {
             // Sheets per waybill, each waybill's together.
             templateBar->addWidget(new QLabel(QStringLiteral("份数"), templateBar));
             m_copies = new QSpinBox(templateBar);
-            m_copies->setObjectName(QStringLiteral("edtCopies"));
+            m_copies->setObjectName(QStringLiteral("copiesBox"));
             m_copies->setRange(1, 99);
             m_copies->setToolTip(QStringLiteral("每张快递单打印几份"));
             templateBar->addWidget(m_copies);
@@ -315,7 +315,7 @@ void MainWindow::buildMenus() {
         for (const QString& n : names) {
             if (n == QLatin1String("-"))
                 menu->addSeparator();
-            else if (n == QLatin1String("ckPrintSave"))
+            else if (n == QLatin1String("actPrintSave"))
                 menu->addAction(m_saveHistory);
             else
                 menu->addAction(action(n));
@@ -352,7 +352,7 @@ void MainWindow::buildMenus() {
                        "actImportTemplate",
                        "actExportTemplate",
                        "-",
-                       "ckPrintSave",
+                       "actPrintSave",
                        "-",
                        "actDocHistory",
                        "-",

@@ -57,7 +57,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     m_saveHistory->setToolTip(QStringLiteral("打印时，是否保存到单据历史"));
     layout->addWidget(m_saveHistory);
     m_splitJobs = new QCheckBox(QStringLiteral("超过200张时分批送到打印机（每批最多200张）"), this);
-    m_splitJobs->setObjectName(QStringLiteral("ckSplitJobs"));
+    m_splitJobs->setObjectName(QStringLiteral("splitJobsBox"));
     m_splitJobs->setToolTip(
         QStringLiteral("打印机收到第一批就开始打印；中途取消时，只有已送出的批次记为已打印"));
     layout->addWidget(m_splitJobs);
@@ -66,14 +66,14 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent) {
     m_serviceBox = new QCheckBox(QStringLiteral("打印服务：本程序打开时，允许本机网页订单系统打印（端口 %1）")
                                      .arg(ServiceOptions::Port.read()),
                                  service);
-    m_serviceBox->setObjectName(QStringLiteral("ckService"));
+    m_serviceBox->setObjectName(QStringLiteral("serviceBox"));
     m_serviceBox->setToolTip(
         QStringLiteral("网页第一次连接时会询问是否允许；端口在 config.ini 的 [service] 节中设置"));
     serviceLayout->addWidget(m_serviceBox);
     auto* tokenRow = new QHBoxLayout;
     tokenRow->addWidget(new QLabel(QStringLiteral("访问口令"), service));
     m_token = new QLineEdit(service);
-    m_token->setObjectName(QStringLiteral("edtToken"));
+    m_token->setObjectName(QStringLiteral("tokenEdit"));
     m_token->setEchoMode(QLineEdit::Password);
     m_token->setPlaceholderText(ServiceOptions::Token.read().isEmpty() ? QStringLiteral("不设口令")
                                                                        : QStringLiteral("已设置，留空不变"));

@@ -21,7 +21,7 @@ ColumnMapView::ColumnMapView(QList<ColumnMapping::Target> targets, QWidget* pare
     verticalHeader()->setVisible(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setObjectName(QStringLiteral("ColumnMap"));
+    setObjectName(QStringLiteral("columnMap"));
 }
 
 void ColumnMapView::setColumns(const QStringList& titles, const QList<SheetRow>& rows,

@@ -53,7 +53,7 @@ void ContactEditDialog::bindFields() {
     m_person = man;
     markRequired(man, manLabel);
     m_default = new QCheckBox(QStringLiteral("默认"), body());
-    m_default->setObjectName(QStringLiteral("ckDefault"));
+    m_default->setObjectName(QStringLiteral("defaultBox"));
     fields()->addWidget(m_default, row++, 1);
     if (m_type == QLatin1String("S"))
         DbControls::bindCheckBox(m_default, &rows(), QStringLiteral("IsDefault"));
@@ -68,7 +68,7 @@ void ContactEditDialog::bindFields() {
     line(QStringLiteral("邮编"), QStringLiteral("PostCode"));
     auto* addressLabel = new QLabel(QStringLiteral("寄件地址"), body());
     m_address = new FieldEdit(body());
-    m_address->setObjectName(QStringLiteral("edtA"));
+    m_address->setObjectName(QStringLiteral("addressEdit"));
     m_address->setFixedHeight(60);
     m_address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_address->bind(&rows(), QStringLiteral("A"));

@@ -27,7 +27,7 @@ ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
     setWindowTitle(senders ? QStringLiteral("寄件人管理") : QStringLiteral("收件人管理"));
     searchLayout()->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("edtWhere"));
+    m_search->setObjectName(QStringLiteral("searchBox"));
     addSearchBox(m_search);
     QStringList fields{"Man"};
     QStringList titles{"联系人"};

@@ -15,7 +15,7 @@ ContactPicker::ContactPicker(const QString& type, QWidget* parent) : RecordPicke
     setWindowTitle(senders ? QStringLiteral("获取寄件人") : QStringLiteral("获取收件人"));
     topLayout()->addWidget(new QLabel(QStringLiteral("姓名/公司名称/地址/电话"), this));
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("edtWhere"));
+    m_search->setObjectName(QStringLiteral("searchBox"));
     topLayout()->addWidget(m_search, 1);
     auto* refresh = new QPushButton(QStringLiteral("刷新数据"), this);
     refresh->setAutoDefault(false);

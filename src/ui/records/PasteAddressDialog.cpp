@@ -59,7 +59,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
         ++i;
     }
     auto* address = new FieldEdit(this);
-    address->setObjectName(QStringLiteral("edtA"));
+    address->setObjectName(QStringLiteral("addressEdit"));
     address->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     address->setPalette(tip);
     address->bind(&m_contact, QStringLiteral("A"));
@@ -70,7 +70,7 @@ PasteAddressDialog::PasteAddressDialog(QWidget* parent) : QDialog(parent) {
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     m_missing = new QLabel(this);
-    m_missing->setObjectName(QStringLiteral("lblMissing"));
+    m_missing->setObjectName(QStringLiteral("missingLabel"));
     m_missing->setStyleSheet(QStringLiteral("color: #b00000"));
     grid->addWidget(m_missing, 7, 0, 1, 4);
     grid->addWidget(buttons, 8, 0, 1, 4);

@@ -13,7 +13,7 @@ RecordEditDialog::RecordEditDialog(QWidget* parent) : ModalWindow(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     m_body = new QWidget(this);
-    m_body->setObjectName(QStringLiteral("pnlMain"));
+    m_body->setObjectName(QStringLiteral("body"));
     m_body->setAutoFillBackground(true);
     QPalette grey = m_body->palette();
     grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6));

@@ -40,7 +40,7 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
         new PagedRowsModel(Database::instance()->connection(), m_query.tableName, m_query.keyField, this);
     m_rows->setExtraColumns(m_query.extraColumns);
     m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("GridMain"));
+    m_grid->setObjectName(QStringLiteral("rows"));
     m_grid->setModel(m_rows);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -29,7 +29,7 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     m_topLayout = new QHBoxLayout(m_topPanel);
     layout->addWidget(m_topPanel);
     m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("GridMain"));
+    m_grid->setObjectName(QStringLiteral("rows"));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -50,8 +50,8 @@ RecordPicker::RecordPicker(QWidget* parent) : ModalWindow(parent) {
     lowerPanel->addSpacing(16);
     m_pickAll = button(QStringLiteral("全选"), [this] { m_rows->setAllTicked(true); });
     m_pickNone = button(QStringLiteral("全不选"), [this] { m_rows->setAllTicked(false); });
-    m_pickAll->setObjectName(QStringLiteral("btnAll"));
-    m_pickNone->setObjectName(QStringLiteral("btnNone"));
+    m_pickAll->setObjectName(QStringLiteral("allButton"));
+    m_pickNone->setObjectName(QStringLiteral("noneButton"));
     lowerPanel->addStretch();
     button(QStringLiteral("选择"), [this] { pickChosen(); });
     button(QStringLiteral("退出"), [this] { pickNothing(); })->setShortcut(Qt::Key_Escape);
