@@ -3,11 +3,13 @@
 #include "EntrySurface.h"
 #include "FieldEdit.h"
 #include "ItemImage.h"
+#include "ItemSettingsText.h"
 #include "ModalSteps.h"
 #include "PdfProbe.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
 #include "Settings.h"
+#include "StoredColor.h"
 #include "TemplateDesigner.h"
 #include "TemplateItem.h"
 #include "TestData.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -151,6 +154,41 @@ private Q_SLOTS:
     }
 
     // 退出 (and Escape) with unsaved changes asks; 取消 stays, 否 drops the changes, 是 saves.
+    // Sender and receiver fields are shown in their group's colour, not the one they
+    // store: saved unchanged they keep their own, and a colour chosen for one is saved.
+    void groupColouredFieldsKeepTheirColour() {
+        TestData data;
+        data.openDatabase();
+        const int id = TestData::addTemplate(
+            "组色", "[S01_S_Man]\r\nFieldName=S_Man\r\nLeft=40\r\nTop=40\r\nWidth=80\r\nHeight=24\r\n"
+                    "Color=-16777211\r\n"
+                    "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=40\r\nTop=80\r\nWidth=80\r\nHeight=24\r\n"
+                    "Color=-16777211\r\n");
+        TemplateDesigner d;
+        d.openTemplate(id);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::mouseClick(item(d, "S01_R_Man"), Qt::LeftButton, {}, QPoint(5, 5));
+        QLabel* background = nullptr;
+        for (QLabel* label : d.findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("背景"))
+                background = label;
+        QVERIFY(background);
+        const QColor chosen(0x12, 0x34, 0x56);
+        whenModal<QColorDialog>([chosen](QColorDialog* dialog) {
+            dialog->setCurrentColor(chosen);
+            dialog->accept();
+        });
+        QTest::mouseClick(background, Qt::LeftButton);
+        d.saveTemplate();
+        QHash<QString, int> colours;
+        for (const ItemSettings& s : ItemSettingsText::parse(
+                 Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString()))
+            colours.insert(s.section, s.color.value_or(0));
+        QCOMPARE(colours.value("S01_S_Man"), -16777211);
+        QCOMPARE(colours.value("S01_R_Man"), StoredColor::fromQColor(chosen));
+    }
+
     void exitAsksAboutUnsavedChanges() {
         TestData data;
         data.openDatabase();

@@ -159,8 +159,8 @@ private Q_SLOTS:
         QCOMPARE(e.height, 20);
         QCOMPARE(e.top, 0);
         QCOMPARE(e.fontColor.value_or(-1), 255);
-        QVERIFY(!e.color.has_value());    // system colour: the control keeps its own
-        QVERIFY(!e.fontSize.has_value()); // 0: the template's font size
+        QCOMPARE(e.color.value_or(0), -16777201); // a system colour, kept to be saved again
+        QVERIFY(!e.fontSize.has_value());         // 0: the template's font size
         QVERIFY(!e.fontName.has_value());
         QCOMPARE(e.alignment, QStringLiteral("C"));
         QVERIFY(!e.bold);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         const auto items = ItemSettingsText::parse("[S01_R_A]\nFont.Color=-1\nColor=0\n");
         QCOMPARE(items.size(), 1);
         QVERIFY(!items[0].fontColor.has_value());
-        QVERIFY(!items[0].color.has_value());
+        QCOMPARE(items[0].color.value_or(-1), 0); // kept as stored; shown only above zero
     }
 
     void legacyGbkText() {

@@ -8,6 +8,7 @@
 #include "PrintCommands.h"
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
+#include "SampleTemplate.h"
 #include "ScriptedSeam.h"
 #include "Settings.h"
 #include "StockLabels.h"
@@ -167,6 +168,40 @@ private Q_SLOTS:
         }
         QCOMPARE(Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString(), before);
         QVERIFY(!before.contains("BarKind") && !before.contains("Rotate") && !before.contains("AutoShrink"));
+    }
+
+    // The sample and every stock label, loaded into the designer and saved unchanged, keep
+    // their item settings byte for byte.
+    void shippedTemplatesSaveUnchanged() {
+        TestData data;
+        data.openDatabase();
+        QSqlDatabase db = Database::instance()->connection();
+        if (Database::instance()
+                ->scalar("select count(*) from Model where MDName=?", {SampleTemplate::Name})
+                .toInt() == 0)
+            SampleTemplate::install(db);
+        if (Database::instance()
+                ->scalar("select count(*) from Model where MDName=?", {StockLabels::names().first()})
+                .toInt() == 0)
+            StockLabels::installAll(db);
+        QStringList names = StockLabels::names();
+        names.prepend(SampleTemplate::Name);
+        for (const QString& name : std::as_const(names)) {
+            const int id =
+                Database::instance()->scalar("select ID from Model where MDName=?", {name}).toInt();
+            QVERIFY2(id > 0, qPrintable(name));
+            const QString before =
+                Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString();
+            QVERIFY(before.contains("[S01_"));
+            {
+                QWidget surface;
+                WaybillTemplate model(id, db);
+                EntrySurface::buildEntrySurface(model, &surface, &surface, EntrySurface::Design);
+                EntrySurface::saveToTemplate(model);
+            }
+            QCOMPARE(Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString(),
+                     before);
+        }
     }
 
     // A number item made in the designer draws from the pool, is used when printed and

@@ -220,6 +220,12 @@ private Q_SLOTS:
             ItemSettings s = EntrySurface::settingsOf(*item, control->objectName());
             if (auto* edit = qobject_cast<FieldEdit*>(control); edit && !edit->isBound())
                 s.fieldName.clear();
+            if (qobject_cast<QCheckBox*>(control)) {
+                // Shown in the application's font; what its section stores is only kept.
+                s.fontName = EntrySurface::fontNameOf(control);
+                s.fontSize = control->font().pointSize();
+                s.fontColor = EntrySurface::fontColorOf(control);
+            }
             shown << s;
         }
         const ReportPage surface = ReportComposer::compose(w.model(), shown, &w.doc.record());

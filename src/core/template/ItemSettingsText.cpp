@@ -26,6 +26,14 @@ std::optional<int> positive(const IniDoc::Section& s, const QString& key) {
     return v > 0 ? std::optional<int>(v) : std::nullopt;
 }
 
+// A number whatever its sign (colours below zero are the system's, clWindow and the
+// like); none when the key is missing or holds no number.
+std::optional<int> stored(const IniDoc::Section& s, const QString& key) {
+    const QString text = s.value(key);
+    const int v = toInt(text, 0);
+    return v == toInt(text, 1) ? std::optional<int>(v) : std::nullopt;
+}
+
 // Position and size keys with the range a sane item lies in (surface pixels: a 100 cm
 // page is 3800 pixels wide); values beyond would overflow when added together.
 struct GeometryKey {
@@ -61,7 +69,7 @@ ItemSettings read(const IniDoc::Section& s) {
         it.fontName = fontName;
     it.fontSize = positive(s, QStringLiteral("Font.Size"));
     it.fontColor = positive(s, QStringLiteral("Font.Color"));
-    it.color = positive(s, QStringLiteral("Color"));
+    it.color = stored(s, QStringLiteral("Color"));
     it.bold = s.value(QStringLiteral("Font.IsB")) == QLatin1String("Y");
     it.italic = s.value(QStringLiteral("Font.IsI")) == QLatin1String("Y");
     it.underline = s.value(QStringLiteral("Font.IsU")) == QLatin1String("Y");

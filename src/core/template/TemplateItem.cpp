@@ -17,5 +17,6 @@ TemplateItem* TemplateItem::fromSettings(const ItemSettings& s) {
     item->autoShrink = s.autoShrink;
     item->barKind = s.barKind;
     item->rotate = s.rotate;
+    item->color = s.color;
     return item;
 }

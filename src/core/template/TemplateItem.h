@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "ItemSettings.h"
 
@@ -29,4 +30,11 @@ public:
     bool autoShrink = true;
     QString barKind; // empty: text
     int rotate = 0;
+    // The background as stored. The entry surface shows fields of the sender, receiver
+    // and payment groups in their group's colour whatever it is, so the widget's colour
+    // is not the item's.
+    std::optional<int> color;
+    // A tick box is shown and printed in the application's font; the font its section
+    // stores is kept here and saved again as it was.
+    std::optional<ItemSettings> storedFont;
 };

@@ -331,6 +331,8 @@ void TemplateDesigner::applyPanel() {
     beforeChange();
     const int fontColor = fontColorLabel()->property("tcolor").toInt();
     const int color = colorLabel()->property("tcolor").toInt();
+    // The colour shown may be the group colour of a field, not the one it stores.
+    const bool colorChanged = color != EntrySurface::backgroundOf(control);
     const Qt::Alignment align = alignRightButton()->isChecked()    ? Qt::AlignRight
                                 : alignCenterButton()->isChecked() ? Qt::AlignHCenter
                                                                    : Qt::AlignLeft;
@@ -351,6 +353,8 @@ void TemplateDesigner::applyPanel() {
         label->setText(textBox()->text());
     }
     if (TemplateItem* item = m_canvas->model()->findItem(control)) {
+        if (colorChanged)
+            item->color = color;
         const int index = dateTypeBox()->currentIndex();
         const int wasType = item->dataType;
         if (index >= 0)
@@ -458,11 +462,14 @@ void TemplateDesigner::chooseColor(bool font) {
         return;
     const int value = StoredColor::fromQColor(chosen);
     setLabelColor(font ? fontColorLabel() : colorLabel(), value);
-    applyToSelection([font, value](QWidget* w) {
-        if (font)
+    applyToSelection([this, font, value](QWidget* w) {
+        if (font) {
             EntrySurface::setFontColor(w, value);
-        else if (qobject_cast<FieldEdit*>(w) || qobject_cast<QCheckBox*>(w))
+        } else if (qobject_cast<FieldEdit*>(w) || qobject_cast<QCheckBox*>(w)) {
             EntrySurface::setBackground(w, value);
+            if (TemplateItem* item = m_canvas->model()->findItem(w))
+                item->color = value;
+        }
     });
 }
 

@@ -75,7 +75,8 @@ void setTextColor(QWidget* w, int tcolor) {
 void applyFont(QWidget* w, const WaybillTemplate& model, const ItemSettings& s) {
     QFont font;
     font.setPointSize(model.fontSize > 0 ? model.fontSize : 12);
-    if (s.color)
+    // System colours (below zero) leave the widget's own background.
+    if (s.color && *s.color > 0)
         setBackground(w, *s.color);
     setTextColor(w, s.fontColor.value_or(StoredColor::clBlue));
     if (s.fontSize)
@@ -180,7 +181,7 @@ void buildTickBox(WaybillTemplate& model, const ItemSettings& s, TabSequence& ta
     place(box, s);
     setHint(box, s.fieldName, false);
     tabs.place(box, s.tabOrder);
-    newItem(model, box, s, s.fieldName);
+    newItem(model, box, s, s.fieldName)->storedFont = s;
     model.nameMan.newName(s.fieldName);
     if (entry && model.dataSet && model.dataSet->hasField(s.fieldName))
         DbControls::bindTick(box, model.dataSet, s.fieldName);
@@ -354,6 +355,7 @@ TemplateItem* addFieldItem(WaybillTemplate& model, const QString& type, const QS
     setHint(control, key, false);
     control->setProperty(TabProperty, nextTab);
     item = newItem(model, control, s, key);
+    item->color = backgroundOf(control);
     finish(model, control);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), control->mapToGlobal(QPointF(1, 1)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -380,6 +382,7 @@ TemplateItem* addLabelItem(WaybillTemplate& model) {
     applyFont(label, model, s);
     setTextColor(label, StoredColor::clBlack);
     TemplateItem* item = newItem(model, label, s, QString());
+    item->color = backgroundOf(label);
     finish(model, label);
     return item;
 }
@@ -394,6 +397,7 @@ TemplateItem* addImageItem(WaybillTemplate& model) {
     image->setAutoFillBackground(true);
     setHint(image, QStringLiteral("图片"), false);
     TemplateItem* item = newItem(model, image, s, QString());
+    item->color = backgroundOf(image);
     finish(model, image);
     return item;
 }
@@ -423,7 +427,6 @@ ItemSettings settingsOf(const TemplateItem& item, const QString& section) {
         s.fontName = fontNameOf(w);
         s.fontSize = w->font().pointSize();
         s.fontColor = fontColorOf(w);
-        s.color = backgroundOf(w);
         s.bold = w->font().bold();
         s.italic = w->font().italic();
         s.underline = w->font().underline();
@@ -444,6 +447,19 @@ ItemSettings settingsOf(const TemplateItem& item, const QString& section) {
         s.alignment = letterOf(label->alignment());
     } else {
         s.type = QStringLiteral("I");
+    }
+    if (item.color)
+        s.color = item.color;
+    else if (w)
+        s.color = backgroundOf(w);
+    if (const std::optional<ItemSettings>& f = item.storedFont) {
+        s.fontName = f->fontName;
+        s.fontSize = f->fontSize;
+        s.fontColor = f->fontColor;
+        s.bold = f->bold;
+        s.italic = f->italic;
+        s.underline = f->underline;
+        s.strikeOut = f->strikeOut;
     }
     s.dataType = item.dataType;
     s.autoTypeID = item.autoTypeId;
