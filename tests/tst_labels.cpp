@@ -140,25 +140,41 @@ private Q_SLOTS:
         QVERIFY(ink.height() > ink.width()); // the bars run across the tall box
     }
 
-    // A template saved before barcodes loads and saves the same settings text.
+    // A template saved before barcodes loads and saves the same settings text, also when
+    // another program wrote its keys in another order.
+    void oldTemplatesSaveUnchanged_data() {
+        QTest::addColumn<bool>("reordered");
+        QTest::newRow("as the designer wrote it") << false;
+        QTest::newRow("keys in another order") << true;
+    }
     void oldTemplatesSaveUnchanged() {
+        QFETCH(bool, reordered);
         TestData data;
         data.openDatabase();
         // As the designer wrote it: an entry field, a number item, a fixed text, a picture.
-        const QString before = "[S01_IT_Name]\r\nWidth=200\r\nHeight=26\r\nTop=300\r\nLeft=86\r\nFieldName="
-                               "IT_Name\r\nType=E\r\nTabOrder=0\r\n"
-                               "Font.Alignment=L\r\nFont.Name=Arial\r\nFont.Size=12\r\nFont.Color "
-                               "=16711680\r\nColor=-16777211\r\nFont.IsB=N\r\n"
-                               "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=0\r\nAutoTypeID=0\r\nText="
-                               "\r\nFieldCopy=\r\nBarShowText=N\r\n"
-                               "BarZoom=1\r\n\r\n"
-                               "[S01_BillNo]\r\nWidth=300\r\nHeight=30\r\nTop=400\r\nLeft=110\r\nFieldName="
-                               "BillNo\r\nType=E\r\nTabOrder=1\r\n"
-                               "Font.Alignment=C\r\nFont.Name=宋体\r\nFont.Size=14\r\nFont.Color "
-                               "=255\r\nColor=-16777211\r\nFont.IsB=Y\r\n"
-                               "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=2\r\nAutoTypeID=0\r\nText="
-                               "\r\nFieldCopy=\r\nBarShowText=Y\r\n"
-                               "BarZoom=1.5\r\n\r\n";
+        QString before = "[S01_IT_Name]\r\nWidth=200\r\nHeight=26\r\nTop=300\r\nLeft=86\r\nFieldName="
+                         "IT_Name\r\nType=E\r\nTabOrder=0\r\n"
+                         "Font.Alignment=L\r\nFont.Name=Arial\r\nFont.Size=12\r\nFont.Color "
+                         "=16711680\r\nColor=-16777211\r\nFont.IsB=N\r\n"
+                         "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=0\r\nAutoTypeID=0\r\nText="
+                         "\r\nFieldCopy=\r\nBarShowText=N\r\n"
+                         "BarZoom=1\r\n\r\n"
+                         "[S01_BillNo]\r\nWidth=300\r\nHeight=30\r\nTop=400\r\nLeft=110\r\nFieldName="
+                         "BillNo\r\nType=E\r\nTabOrder=1\r\n"
+                         "Font.Alignment=C\r\nFont.Name=宋体\r\nFont.Size=14\r\nFont.Color "
+                         "=255\r\nColor=-16777211\r\nFont.IsB=Y\r\n"
+                         "Font.IsI=N\r\nFont.IsU=N\r\nFont.IsA=N\r\nDataType=2\r\nAutoTypeID=0\r\nText="
+                         "\r\nFieldCopy=\r\nBarShowText=Y\r\n"
+                         "BarZoom=1.5\r\n\r\n";
+        if (reordered) {
+            QStringList sections = before.split("\r\n\r\n", Qt::SkipEmptyParts);
+            for (QString& section : sections) {
+                QStringList lines = section.split("\r\n");
+                std::reverse(lines.begin() + 1, lines.end()); // the header stays first
+                section = lines.join("\r\n");
+            }
+            before = sections.join("\r\n\r\n") + "\r\n\r\n";
+        }
         const int id = TestData::addTemplate("旧模板", before);
         {
             QWidget surface;

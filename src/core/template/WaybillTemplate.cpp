@@ -82,7 +82,11 @@ void WaybillTemplate::clearPicture() {
 
 void WaybillTemplate::saveToTemplate(const QList<ItemSettings>& settings) {
     checkPaperSize(pageWidthCm, pageHeightCm);
-    m_settings = ItemSettingsText::write(settings);
+    // Settings that say what the stored text says leave that text as it was: another
+    // program may order or space its keys differently, or keep sections this one skips.
+    const QString written = ItemSettingsText::write(settings);
+    if (m_settings.isNull() || written != ItemSettingsText::write(ItemSettingsText::parse(m_settings)))
+        m_settings = written;
     DbTransaction tx(connection);
     writeRow();
     savePicture();
