@@ -192,14 +192,7 @@ private Q_SLOTS:
         TestData data;
         data.openDatabase();
         QSqlDatabase db = Database::instance()->connection();
-        if (Database::instance()
-                ->scalar("select count(*) from Model where MDName=?", {SampleTemplate::Name})
-                .toInt() == 0)
-            SampleTemplate::install(db);
-        if (Database::instance()
-                ->scalar("select count(*) from Model where MDName=?", {StockLabels::names().first()})
-                .toInt() == 0)
-            StockLabels::installAll(db);
+        // A new database holds them all.
         QStringList names = StockLabels::names();
         names.prepend(SampleTemplate::Name);
         for (const QString& name : std::as_const(names)) {

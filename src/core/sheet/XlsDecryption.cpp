@@ -1,6 +1,7 @@
 #include "XlsDecryption.h"
 
 #include <QCryptographicHash>
+#include <QStringEncoder>
 #include <QtEndian>
 #include <array>
 #include <functional>
@@ -37,13 +38,7 @@ private:
 };
 
 QByteArray passwordBytes() {
-    QByteArray out;
-    for (QChar c : DefaultPassword) {
-        char le[2];
-        qToLittleEndian(c.unicode(), le);
-        out.append(le, 2);
-    }
-    return out;
+    return QStringEncoder(QStringConverter::Utf16LE).encode(DefaultPassword);
 }
 
 QByteArray blockBytes(quint32 block) {

@@ -7,13 +7,9 @@
 #include <QLabel>
 
 DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent) {
-    m_form = new QWidget(this);
-    EntrySurface::showAsPaper(m_form);
-    m_form->setObjectName(QStringLiteral("form"));
-    m_formPicture = new QLabel(m_form);
-    m_formPicture->setObjectName(QStringLiteral("formPicture"));
-    m_formPicture->setScaledContents(true);
-    m_formPicture->setProperty("tag", 99);
+    const EntrySurface::Paper paper = EntrySurface::newPaper(this);
+    m_form = paper.form;
+    m_formPicture = paper.picture;
 }
 
 DesignCanvas::~DesignCanvas() {

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScopeGuard>
 
@@ -231,11 +232,19 @@ QString hintOf(const QWidget* control) {
     return control->property(HintProperty).toString();
 }
 
-void showAsPaper(QWidget* surface) {
-    QPalette paper = surface->palette();
-    paper.setColor(QPalette::Window, Qt::white);
-    surface->setPalette(paper);
-    surface->setAutoFillBackground(true);
+Paper newPaper(QWidget* parent) {
+    Paper paper;
+    paper.form = new QWidget(parent);
+    paper.form->setObjectName(QStringLiteral("form"));
+    QPalette white = paper.form->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    paper.form->setPalette(white);
+    paper.form->setAutoFillBackground(true);
+    paper.picture = new QLabel(paper.form);
+    paper.picture->setObjectName(QStringLiteral("formPicture"));
+    paper.picture->setScaledContents(true);
+    paper.picture->setProperty("tag", 99);
+    return paper;
 }
 
 QString fontNameOf(const QWidget* control) {

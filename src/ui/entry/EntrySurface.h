@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QLabel;
 class QWidget;
 class TemplateItem;
 class WaybillTemplate;
@@ -39,8 +40,13 @@ ItemSettings settingsOf(const TemplateItem& item, const QString& section);
 
 // The hint holds an entry field's key; only some hints are shown as tool tips.
 QString hintOf(const QWidget* control);
-// The surface is white paper where no form picture covers it (thermal labels have none).
-void showAsPaper(QWidget* surface);
+// The form the items stand on: white paper where no form picture covers it (thermal
+// labels have none), and the label that shows the picture.
+struct Paper {
+    QWidget* form = nullptr;
+    QLabel* picture = nullptr;
+};
+Paper newPaper(QWidget* parent);
 // The font name as the template stores it ("Arial", "宋体"); the control shows the mapped
 // family (FontMap).
 QString fontNameOf(const QWidget* control);

@@ -86,13 +86,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
     grey.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE6)); // 15132648
     m_canvas->setPalette(grey);
     m_body->setWidget(m_canvas);
-    m_form = new QWidget(m_canvas);
-    EntrySurface::showAsPaper(m_form);
-    m_form->setObjectName(QStringLiteral("form"));
-    m_formPicture = new QLabel(m_form);
-    m_formPicture->setObjectName(QStringLiteral("formPicture"));
-    m_formPicture->setScaledContents(true);
-    m_formPicture->setProperty("tag", 99);
+    const EntrySurface::Paper paper = EntrySurface::newPaper(m_canvas);
+    m_form = paper.form;
+    m_formPicture = paper.picture;
     layout->addWidget(m_body, 1);
     for (QObject* o : {static_cast<QObject*>(m_canvas), static_cast<QObject*>(m_formPicture),
                        static_cast<QObject*>(m_body->viewport()), static_cast<QObject*>(m_form)})
