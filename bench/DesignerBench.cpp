@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DesignCanvas.h"
 #include "DesignController.h"
+#include "EntryView.h"
 #include "Schema.h"
 #include "TemplateDesigner.h"
 #include "TemplateItem.h"
@@ -70,10 +71,9 @@ double designerDrag() {
     auto* view = designer.findChild<QGraphicsView*>();
     QWidget* viewport = view->viewport();
     QList<QWidget*> chosen;
-    for (TemplateItem* item : designer.canvas()->model()->items)
+    for (QWidget* w : designer.canvas()->view()->widgets())
         if (chosen.size() < 50)
-            if (auto* w = qobject_cast<QWidget*>(item->control.data()))
-                chosen << w;
+            chosen << w;
     auto pointOf = [&](QWidget* w) { return view->mapFromScene(QPointF(w->geometry().center())); };
     for (qsizetype i = 0; i < chosen.size(); ++i) {
         const QPoint at = pointOf(chosen[i]);

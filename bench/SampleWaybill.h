@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Database.h"
-#include "EntrySurface.h"
+#include "EntryView.h"
 #include "SampleTemplate.h"
 #include "Waybill.h"
 #include "WaybillTemplate.h"
@@ -17,9 +17,9 @@ public:
                            ->scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
                            .toInt();
         m_doc.prepareDataSet();
+        m_view.follow(m_doc);
         auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
         model->dataSet = &m_doc.record();
-        EntrySurface::buildEntrySurface(*model, &m_panel, &m_panel, EntrySurface::Entry);
         m_doc.setTemplate(std::move(model), id, SampleTemplate::Name);
         m_doc.newEmpty();
     }
@@ -45,7 +45,8 @@ public:
     }
 
 private:
-    // Declared so that the waybill and its template go before the surface they are shown on.
+    // Declared so that the waybill and its template go before the view they are shown in.
     QWidget m_panel;
+    EntryView m_view{&m_panel, EntryView::Mode::Entry};
     Waybill m_doc;
 };

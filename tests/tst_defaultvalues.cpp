@@ -122,22 +122,22 @@ private Q_SLOTS:
         QCOMPARE(w.doc.record().text("R_Tel"), QString()); // an empty contact column clears the field
         QCOMPARE(w.doc.record().text("S_Man"), QString());
 
-        PickFields::pickSender(w.model());
+        PickFields::pickSender(&w.doc.record());
         QCOMPARE(w.doc.record().text("S_Man"), QStringLiteral("联系人S"));
         QCOMPARE(w.doc.record().text("S_Oth05"), QStringLiteral("备注"));
 
         picker.spaced = "1 0 0 0 2 0";
-        PickFields::pickIntoField(w.model(), w.control<FieldEdit>("S01_CD01"));
+        PickFields::pickIntoField(w.control<FieldEdit>("S01_CD01"));
         QCOMPARE(picker.asked, QStringLiteral("100020"));
         QCOMPARE(w.doc.record().text("CD01"), QStringLiteral("1 0 0 0 2 0"));
 
         picker.answer = false; // a cancelled picker changes nothing
         picker.spaced.clear();
-        PickFields::pickReceiver(w.model());
-        PickFields::pickIntoField(w.model(), w.control<FieldEdit>("S01_CD01"));
+        PickFields::pickReceiver(&w.doc.record());
+        PickFields::pickIntoField(w.control<FieldEdit>("S01_CD01"));
         QCOMPARE(w.doc.record().text("R_Man"), QStringLiteral("联系人R"));
         QCOMPARE(w.doc.record().text("CD01"), QStringLiteral("1 0 0 0 2 0"));
-        PickFields::pickIntoField(w.model(), w.control<FieldEdit>("S01_R_Tel")); // no pick kind
+        PickFields::pickIntoField(w.control<FieldEdit>("S01_R_Tel")); // no pick kind
         QCOMPARE(picker.picks, QStringList({"R", "S", "R"}));
     }
 };

@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "DesignCanvas.h"
 #include "EntrySurface.h"
+#include "EntryView.h"
 #include "FieldEdit.h"
 #include "ItemImage.h"
 #include "ItemSettingsText.h"
@@ -51,6 +52,15 @@ void select(TemplateDesigner& d, const QList<QWidget*>& controls) {
     d.designer()->clearSelection();
     for (QWidget* c : controls)
         d.designer()->addToSelection(c);
+}
+
+// Typed into the position boxes for that item alone.
+void place(TemplateDesigner& d, QWidget* control, const QRect& bounds) {
+    select(d, {control});
+    d.itemLeftBox()->setValue(bounds.x());
+    d.itemTopBox()->setValue(bounds.y());
+    d.itemWidthBox()->setValue(bounds.width());
+    d.itemHeightBox()->setValue(bounds.height());
 }
 } // namespace
 
@@ -246,9 +256,9 @@ private Q_SLOTS:
             if (b->text() == QStringLiteral("添加选定项目"))
                 add = b;
         QVERIFY(add);
-        const int before = int(d.canvas()->model()->items.size());
+        const int before = int(d.canvas()->model()->items().size());
         QTest::mouseClick(add, Qt::LeftButton);
-        QCOMPARE(int(d.canvas()->model()->items.size()), before + 1);
+        QCOMPARE(int(d.canvas()->model()->items().size()), before + 1);
 
         QScrollBar* bar = d.fieldList()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
@@ -266,7 +276,7 @@ private Q_SLOTS:
             QCOMPARE(bar->value(), scrolled);
             QCOMPARE(d.fieldList()->model()->data(d.fieldList()->indexAt(spot)).toString(), field);
         }
-        QCOMPARE(int(d.canvas()->model()->items.size()), before + 3);
+        QCOMPARE(int(d.canvas()->model()->items().size()), before + 3);
     }
 
     void itemsAndPanel() {
@@ -289,9 +299,9 @@ private Q_SLOTS:
         d.itemWidthBox()->setValue(300);
         QCOMPARE(man->width(), 300);
         QCOMPARE(tel->width(), 300);
-        QCOMPARE(image->width(), 300);    // pictures take the position boxes too
-        man->setGeometry(80, 40, 20, 24); // right edge at 100
-        tel->setGeometry(90, 80, 60, 24); // right edge at 150
+        QCOMPARE(image->width(), 300);   // pictures take the position boxes too
+        place(d, man, {80, 40, 20, 24}); // right edge at 100
+        place(d, tel, {90, 80, 60, 24}); // right edge at 150
         select(d, {man, tel});
         d.alignSelection("right");
         QCOMPARE(man->x() + man->width(), 150);
@@ -322,20 +332,20 @@ private Q_SLOTS:
         // 删除项目 takes every selected item, and one undo brings them all back.
         select(d, {man, tel});
         QCOMPARE(d.currentItem(), tel);
-        const int before = int(d.canvas()->model()->items.size());
+        const int before = int(d.canvas()->model()->items().size());
         QPushButton* del = nullptr;
         for (QPushButton* b : d.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("删除项目(Del)"))
                 del = b;
         QVERIFY(del);
         QTest::mouseClick(del, Qt::LeftButton);
-        QCOMPARE(int(d.canvas()->model()->items.size()), before - 2);
+        QCOMPARE(int(d.canvas()->model()->items().size()), before - 2);
         QVERIFY(!item(d, "S01_R_Tel") && !item(d, "S01_R_Man"));
         QVERIFY(!d.currentItem());
         QCOMPARE(d.fieldRows().valueAt(22, d.fieldRows().fieldIndex("show")).toBool(),
                  false); // R_Tel row unmarked
         d.undo();
-        QCOMPARE(int(d.canvas()->model()->items.size()), before);
+        QCOMPARE(int(d.canvas()->model()->items().size()), before);
         QVERIFY(item(d, "S01_R_Tel") && item(d, "S01_R_Man"));
     }
 
@@ -355,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(item(d, "S01_R_Man")->x(), 40);
         d.redo();
         QCOMPARE(item(d, "S01_R_Man")->x(), 123);
-        QCOMPARE(d.canvas()->model()->items.size(), 4);
+        QCOMPARE(d.canvas()->model()->items().size(), 4);
     }
 
     // Typed into a position box, a change is one step of the design: Ctrl+Z in any box
@@ -408,7 +418,7 @@ private Q_SLOTS:
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, press + QPoint(20, 40));
         QCOMPARE(d.currentItem(), tel);
         QCOMPARE(tel->pos(), QPoint(100, 100)); // 20 x 40 screen pixels at 200% are 10 x 20 on the form
-        QCOMPARE(EntrySurface::settingsOf(*d.canvas()->model()->findItem(tel), "x").left, 100);
+        QCOMPARE(d.canvas()->view()->itemOf(tel)->geometry.topLeft(), QPoint(100, 100));
     }
 
     void toolbarsRemembered() {
@@ -439,7 +449,7 @@ private Q_SLOTS:
             d.fieldList()->selectRow(0); // 收件人
             d.addSelectedFields();
             QWidget* field = item(d, "S01_R_Man");
-            field->setGeometry(150, 120, 200, 30);
+            place(d, field, {150, 120, 200, 30});
             d.saveTemplate();
             QCOMPARE(seam.messages.last().text, QStringLiteral("保存成功"));
             newId = Database::instance()->scalar("select ID from Model where MDName=?", {"新模板"}).toInt();

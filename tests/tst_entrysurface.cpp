@@ -1,11 +1,13 @@
 #include "ClickPanel.h"
 #include "Database.h"
 #include "EntrySurface.h"
+#include "EntryView.h"
 #include "FieldEdit.h"
 #include "ItemImage.h"
 #include "ItemLabel.h"
 #include "ItemSettingsText.h"
 #include "MemDataSet.h"
+#include "NewItems.h"
 #include "ScriptedSeam.h"
 #include "StoredColor.h"
 #include "TemplateItem.h"
@@ -20,18 +22,22 @@ namespace {
 
 // A window with a surface panel, a waybill dataset and a template built in one mode.
 struct Surface {
-    explicit Surface(int templateId, int mode = EntrySurface::Entry, QSize parentSize = {1000, 800})
+    explicit Surface(int templateId, EntryView::Mode mode = EntryView::Mode::Entry,
+                     QSize parentSize = {1000, 800})
         : model(templateId, Database::instance()->connection()) {
         window.resize(parentSize);
         panel = new QWidget(&window);
         cds.createFromQuery(Database::instance()->connection(), "select * from Bills where 1=2");
         cds.append();
         model.dataSet = &cds;
-        EntrySurface::buildEntrySurface(model, panel, &window, mode);
+        view = new EntryView(panel, mode, &window);
+        view->showTemplate(&model);
     }
+    ~Surface() { view->showTemplate(nullptr); }
     template <typename T> T* control(const QString& name) const { return panel->findChild<T*>(name); }
     QWidget window;
     QWidget* panel = nullptr;
+    EntryView* view = nullptr;
     MemDataSet cds;
     WaybillTemplate model;
 };
@@ -59,9 +65,9 @@ private Q_SLOTS:
         QFETCH(QRect, geometry);
         TestData data;
         data.openDatabase();
-        Surface s(TestData::addTemplate("t", "", widthCm, 15.0), EntrySurface::Entry, parent);
+        Surface s(TestData::addTemplate("t", "", widthCm, 15.0), EntryView::Mode::Entry, parent);
         QCOMPARE(s.panel->geometry(), geometry);
-        QVERIFY(s.model.items.isEmpty());
+        QVERIFY(s.model.items().isEmpty());
         QVERIFY(s.panel->isVisible() || !s.window.isVisible());
     }
 
@@ -70,7 +76,7 @@ private Q_SLOTS:
         data.openDatabase();
         Surface s(0);
         QCOMPARE(s.panel->size(), QSize(760, 570));
-        QVERIFY(s.model.items.isEmpty());
+        QVERIFY(s.model.items().isEmpty());
     }
 
     void entryFieldsColoursAndFonts() {
@@ -126,7 +132,6 @@ private Q_SLOTS:
             section("S01_R_Man", "FieldName=R_Man");
         const int id = TestData::addTemplate("t", settings);
         Surface entry(id);
-        QCOMPARE(entry.model.pickButtons.size(), 3);
         auto* first = entry.control<ClickPanel>("btn_S01_S_Man");
         auto* second = entry.control<ClickPanel>("btn_S02_S_Man");
         QVERIFY(first && second && entry.control<ClickPanel>("btn_S01_R_Man"));
@@ -134,8 +139,8 @@ private Q_SLOTS:
         QCOMPARE(second->geometry(), QRect(150, 6, 20, 30));
         QCOMPARE(first->toolTip(), QStringLiteral("选择寄件人 --- 或者双击输入框"));
 
-        Surface design(id, EntrySurface::Design);
-        QVERIFY(design.model.pickButtons.isEmpty());
+        Surface design(id, EntryView::Mode::Design);
+        QVERIFY(design.panel->findChildren<ClickPanel*>().isEmpty());
         auto* caption = design.control<FieldEdit>("S01_S_Man");
         QCOMPARE(caption->toPlainText(), QStringLiteral("寄件人"));
         QVERIFY(caption->isReadOnly() && !caption->isBound());
@@ -178,11 +183,11 @@ private Q_SLOTS:
         QCOMPARE(s.control<ItemLabel>("S02_Label")->text(), QStringLiteral("文本"));
         QVERIFY(s.control<ItemImage>("S01_Image") && s.control<ItemImage>("S02_Image"));
         QCOMPARE(seam.messages.size(), 1); // the broken file only; a missing one is skipped
-        QCOMPARE(s.model.items.size(), 5);
-        QCOMPARE(s.model.items[2]->dataType, 4);
+        QCOMPARE(s.model.items().size(), 5);
+        QCOMPARE(s.model.items()[2]->source, TemplateItem::Source::Picture);
         auto* tick = s.control<QCheckBox>("S01_CK03");
         QCOMPARE(EntrySurface::hintOf(tick), QStringLiteral("CK03"));
-        QCOMPARE(s.model.usedKeys, QStringList({"Label", "Image", "CK03"}));
+        QCOMPARE(s.model.usedKeys(), QStringList({"CK03"}));
     }
 
     void unknownKeysStillOpen() {
@@ -192,7 +197,7 @@ private Q_SLOTS:
         const QString settings =
             section("S01_Nope", "FieldName=Nope") + section("S01_R_Man", "FieldName=R_Man");
         Surface s(TestData::addTemplate("t", settings));
-        QCOMPARE(s.model.items.size(), 2);
+        QCOMPARE(s.model.items().size(), 2);
         QVERIFY(!s.control<FieldEdit>("S01_Nope")->isBound());
         QVERIFY(s.control<FieldEdit>("S01_R_Man")->isBound());
         QCOMPARE(seam.messages.size(), 1);
@@ -217,35 +222,42 @@ private Q_SLOTS:
         data.openDatabase();
         const int id = TestData::addTemplate("t", section("S01_CK01", "Type=C\r\nFieldName=CK01") +
                                                       section("S01_R_Man", "FieldName=R_Man\r\nLeft=40"));
-        Surface s(id, EntrySurface::Design);
-        TemplateItem* tick = EntrySurface::addFieldItem(s.model, "C", "CK01");
-        QCOMPARE(tick->control->objectName(), QStringLiteral("S02_CK01"));
-        QCOMPARE(qobject_cast<QWidget*>(tick->control.data())->geometry(), QRect(0, 30, 13, 13));
-        TemplateItem* field = EntrySurface::addFieldItem(s.model, "E", "R_Comp");
-        QCOMPARE(qobject_cast<FieldEdit*>(field->control.data())->toPlainText(),
-                 QStringLiteral("收件(公司)"));
-        QCOMPARE(EntrySurface::backgroundOf(qobject_cast<QWidget*>(field->control.data())),
-                 StoredColor::fromHtml("#FFD6C1"));
-        QVERIFY(!EntrySurface::addFieldItem(s.model, "X", "R_Man"));
-        TemplateItem* label = EntrySurface::addLabelItem(s.model);
-        QCOMPARE(label->dataType, 3);
-        label->dataType = 0;
-        EntrySurface::addImageItem(s.model);
-        QCOMPARE(s.model.usedKeys, QStringList({"CK01", "R_Man", "R_Comp", "Label", "Image"}));
-        EntrySurface::deleteItem(s.model, "s01_r_man");
-        EntrySurface::deleteItem(s.model, "NoSuchItem");
-        QCOMPARE(s.model.items.size(), 5);
-        QCOMPARE(s.model.usedKeys, QStringList({"CK01", "R_Comp", "Label", "Image"}));
+        Surface s(id, EntryView::Mode::Design);
+        auto add = [&s](const TemplateItem& item) { return s.view->addWidget(s.model.addItem(item)); };
+        QWidget* tick = add(*NewItems::field("C", "CK01", s.model));
+        QCOMPARE(tick->objectName(), QStringLiteral("S02_CK01"));
+        QCOMPARE(tick->geometry(), QRect(0, 30, 13, 13));
+        auto* field = qobject_cast<FieldEdit*>(add(*NewItems::field("E", "R_Comp", s.model)));
+        QCOMPARE(field->toPlainText(), QStringLiteral("收件(公司)"));
+        QCOMPARE(EntrySurface::backgroundOf(field), StoredColor::fromHtml("#FFD6C1"));
+        QVERIFY(!NewItems::field("X", "R_Man", s.model));
+        TemplateItem* label = s.view->itemOf(add(NewItems::text(s.model)));
+        QCOMPARE(label->source, TemplateItem::Source::FixedText);
+        label->source = TemplateItem::Source::Entry;
+        add(NewItems::picture());
+        QCOMPARE(s.model.usedKeys(), QStringList({"CK01", "R_Man", "R_Comp"}));
+        const TemplateItem* first = s.model.items()[0];
+        s.view->removeWidget(first);
+        s.model.removeItem(first);
+        QCOMPARE(s.model.items().size(), 5);
+        QCOMPARE(s.panel->findChildren<QCheckBox*>().size(), 1);
+        QCOMPARE(s.model.addItem(*NewItems::field("C", "ck01", s.model))->section,
+                 QStringLiteral("S03_ck01"));
+        s.model.removeItem(s.model.items().last());
 
-        EntrySurface::saveToTemplate(s.model);
-        QCOMPARE(label->dataType, 3); // a label saved with 0 keeps 3
+        // Saved, the tick box left takes the first name.
+        s.model.saveToTemplate();
+        s.view->refreshNames();
+        QCOMPARE(tick->objectName(), QStringLiteral("S01_CK01"));
+        QCOMPARE(label->source, TemplateItem::Source::FixedText); // a label saved with 0 keeps 3
         WaybillTemplate back(id, Database::instance()->connection());
         const auto items = back.readItemSettings();
         QStringList sections;
         for (const auto& it : items)
             sections << it.section + ":" + it.type;
         QCOMPARE(sections,
-                 QStringList({"S01_CK01:C", "S02_CK01:C", "S01_R_Comp:E", "S01_Label:L", "S01_Image:I"}));
+                 QStringList({"S01_R_Man:E", "S01_CK01:C", "S01_R_Comp:E", "S01_Label:L", "S01_Image:I"}));
+        QCOMPARE(items[0].left, 40);
         QCOMPARE(items[2].fieldName, QStringLiteral("R_Comp"));
         QCOMPARE(items[3].dataType, 3);
         QCOMPARE(items[4].dataType, 4);

@@ -143,6 +143,14 @@ private Q_SLOTS:
         const auto items = t.readItemSettings();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[1].text, QStringLiteral("到付"));
+        // Its sections hold only some keys; saved in the designer unchanged, they stay so.
+        {
+            ScriptedSeam seam;
+            TemplateDesigner d;
+            d.openTemplate(id);
+            d.saveTemplate();
+        }
+        QCOMPARE(WaybillTemplate(id, Database::instance()->connection()).settingsText(), t.settingsText());
         // Extra columns are dropped; attribute names in any case.
         Database::instance()->exec("delete from Model where ID=?", {id});
         QVERIFY(any.importTemplate(fixture("extra-columns.dat"), {}));

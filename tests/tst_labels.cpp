@@ -76,6 +76,13 @@ QString printRecord(int templateId, const QList<std::pair<QString, QString>>& va
     return pdf;
 }
 
+// Opened in the designer and saved without a change.
+void saveUnchanged(int id) {
+    ScriptedSeam seam;
+    TemplateDesigner d;
+    d.openTemplate(id);
+    d.saveTemplate();
+}
 } // namespace
 
 class TestLabels : public QObject {
@@ -144,11 +151,20 @@ private Q_SLOTS:
     // another program wrote its keys in another order.
     void oldTemplatesSaveUnchanged_data() {
         QTest::addColumn<bool>("reordered");
-        QTest::newRow("as the designer wrote it") << false;
-        QTest::newRow("keys in another order") << true;
+        QTest::addColumn<QString>("sparse");
+        QTest::newRow("as the designer wrote it") << false << QString();
+        QTest::newRow("keys in another order") << true << QString();
+        // Sections with only some keys, as hand-made packets and other programs hold them.
+        QTest::newRow("few keys")
+            << false
+            << QStringLiteral("[S01_R_Man]\r\nWidth=120\r\nHeight=24\r\nTop=50\r\nLeft=100\r\n"
+                              "FieldName=R_Man\r\nType=E\r\n\r\n[S01_Label]\r\nType=L\r\nText=到付\r\n"
+                              "Left=10\r\nTop=10\r\n\r\n[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\n"
+                              "Font.Size=30\r\nFont.Alignment=R\r\n\r\n");
     }
     void oldTemplatesSaveUnchanged() {
         QFETCH(bool, reordered);
+        QFETCH(QString, sparse);
         TestData data;
         data.openDatabase();
         // As the designer wrote it: an entry field, a number item, a fixed text, a picture.
@@ -175,15 +191,34 @@ private Q_SLOTS:
             }
             before = sections.join("\r\n\r\n") + "\r\n\r\n";
         }
+        if (!sparse.isEmpty())
+            before = sparse;
         const int id = TestData::addTemplate("旧模板", before);
-        {
-            QWidget surface;
-            WaybillTemplate model(id, Database::instance()->connection());
-            EntrySurface::buildEntrySurface(model, &surface, &surface, EntrySurface::Design);
-            EntrySurface::saveToTemplate(model);
-        }
+        saveUnchanged(id);
         QCOMPARE(Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString(), before);
         QVERIFY(!before.contains("BarKind") && !before.contains("Rotate") && !before.contains("AutoShrink"));
+        // Then moved by one pixel: saved again from the items, every key written.
+        {
+            ScriptedSeam seam;
+            TemplateDesigner d;
+            d.openTemplate(id);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QWidget* first = d.canvas()->formPanel()->findChild<QWidget*>(
+                ItemSettingsText::parse(before).constFirst().section, Qt::FindDirectChildrenOnly);
+            QVERIFY(first);
+            const QRect was = first->geometry();
+            QTest::mouseClick(first->focusProxy() ? first->focusProxy() : first, Qt::LeftButton, {},
+                              QPoint(2, 2));
+            QTest::keyClick(first, Qt::Key_Right, Qt::ControlModifier);
+            QCOMPARE(first->geometry(), was.translated(1, 0));
+            d.saveTemplate();
+        }
+        const QList<ItemSettings> after = ItemSettingsText::parse(
+            Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString());
+        QList<ItemSettings> expected = ItemSettingsText::parse(before);
+        expected[0].left += 1;
+        QCOMPARE(ItemSettingsText::write(after), ItemSettingsText::write(expected));
     }
 
     // The sample and every stock label, loaded into the designer and saved unchanged, keep
@@ -191,7 +226,6 @@ private Q_SLOTS:
     void shippedTemplatesSaveUnchanged() {
         TestData data;
         data.openDatabase();
-        QSqlDatabase db = Database::instance()->connection();
         // A new database holds them all.
         QStringList names = StockLabels::names();
         names.prepend(SampleTemplate::Name);
@@ -202,12 +236,7 @@ private Q_SLOTS:
             const QString before =
                 Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString();
             QVERIFY(before.contains("[S01_"));
-            {
-                QWidget surface;
-                WaybillTemplate model(id, db);
-                EntrySurface::buildEntrySurface(model, &surface, &surface, EntrySurface::Design);
-                EntrySurface::saveToTemplate(model);
-            }
+            saveUnchanged(id);
             QCOMPARE(Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString(),
                      before);
         }

@@ -45,7 +45,7 @@ private Q_SLOTS:
         MainWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvane快递单打印软件"));
         QCOMPARE(w.templateBox()->currentText(), SampleTemplate::Name);
-        QVERIFY(w.currentTemplate()->items.size() > 10);
+        QVERIFY(w.currentTemplate()->items().size() > 10);
         QCOMPARE(w.formPanel()->size(), QSize(874, 482));
         QCOMPARE(w.doc().record().recordCount(), 1);
         QVERIFY(!w.doc().record().text("T_Y").isEmpty());
@@ -79,7 +79,7 @@ private Q_SLOTS:
             QCOMPARE(w.templateBox()->currentText(), SampleTemplate::Name);
             w.templateBox()->setCurrentIndex(w.templateBox()->findText("Ａ韵达"));
             QCOMPARE(w.doc().templateName(), QStringLiteral("Ａ韵达"));
-            QCOMPARE(w.currentTemplate()->items.size(), 1);
+            QCOMPARE(w.currentTemplate()->items().size(), 1);
             w.close();
         }
         QCOMPARE(readIniStr("config.ini", "option", "default", ""), QStringLiteral("Ａ韵达"));
@@ -107,7 +107,7 @@ private Q_SLOTS:
         // Every edit of the chooser's text reloads; an unknown name is no template.
         w.templateBox()->setEditText("不存在");
         QCOMPARE(w.doc().templateId(), 0);
-        QVERIFY(w.currentTemplate()->items.isEmpty());
+        QVERIFY(w.currentTemplate()->items().isEmpty());
     }
 
     void f2StartsANewWaybill() {

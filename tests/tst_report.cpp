@@ -1,6 +1,7 @@
 #include "EntrySurface.h"
 #include "FieldEdit.h"
 #include "ItemLabel.h"
+#include "ItemSettingsText.h"
 #include "PdfProbe.h"
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
@@ -214,17 +215,29 @@ private Q_SLOTS:
         WaybillFixture w;
         w.load(id, "t");
         w.doc.newEmpty();
+        // Each item as its widget shows it.
         QList<ItemSettings> shown;
-        for (const TemplateItem* item : std::as_const(w.model().items)) {
-            auto* control = qobject_cast<QWidget*>(item->control.data());
-            ItemSettings s = EntrySurface::settingsOf(*item, control->objectName());
-            if (auto* edit = qobject_cast<FieldEdit*>(control); edit && !edit->isBound())
-                s.fieldName.clear();
-            if (qobject_cast<QCheckBox*>(control)) {
-                // Shown in the application's font; what its section stores is only kept.
-                s.fontName = EntrySurface::fontNameOf(control);
-                s.fontSize = control->font().pointSize();
-                s.fontColor = EntrySurface::fontColorOf(control);
+        for (const TemplateItem* item : w.model().items()) {
+            QWidget* control = w.view.widgetOf(item);
+            ItemSettings s = item->settings();
+            s.left = control->x();
+            s.top = control->y();
+            s.width = control->width();
+            s.height = control->height();
+            s.fontName = EntrySurface::fontNameOf(control);
+            s.fontSize = control->font().pointSize();
+            s.fontColor = EntrySurface::fontColorOf(control);
+            s.bold = control->font().bold();
+            s.italic = control->font().italic();
+            s.underline = control->font().underline();
+            s.alignment = QStringLiteral("L");
+            if (auto* edit = qobject_cast<FieldEdit*>(control)) {
+                s.fontSize = edit->itemPointSize();
+                s.alignment = ItemSettingsText::letterOf(edit->fieldAlignment());
+                if (!edit->isBound())
+                    s.fieldName.clear();
+            } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
+                s.alignment = ItemSettingsText::letterOf(label->alignment());
             }
             shown << s;
         }
@@ -299,7 +312,7 @@ private Q_SLOTS:
             for (const ReportObject& o : page.objects) {
                 if (o.item < 0 || o.kind == ReportObject::Kind::Picture)
                     continue;
-                QObject* control = w.model().items[o.item]->control;
+                QWidget* control = w.view.widgetOf(w.model().items()[o.item]);
                 const QString shown = qobject_cast<FieldEdit*>(control)
                                           ? qobject_cast<FieldEdit*>(control)->toPlainText()
                                           : qobject_cast<ItemLabel*>(control)->text();

@@ -138,9 +138,11 @@ private Q_SLOTS:
         QVERIFY(t.setPictureData(jpeg));
         QVERIFY(!t.setPictureData("junk")); // refused, the picture stays
         QCOMPARE(t.pictureData, jpeg);
-        t.saveToTemplate({entry("R_Man", 10), entry("R_A", 20)});
+        t.setItems({entry("R_Man", 10), entry("R_A", 20)});
+        t.saveToTemplate();
         t.templateDesc = "second save";
-        t.saveToTemplate({entry("R_Man", 10)});
+        t.removeItem(t.items().last());
+        t.saveToTemplate();
         QCOMPARE(t.templateId, -1);
         QCOMPARE(Database::instance()->scalar("select count(*) from Model").toInt(), before + 1);
 
@@ -208,7 +210,7 @@ private Q_SLOTS:
         data.openDatabase();
         const int id = TestData::addTemplate("坏纸", "[S01_R_Man]\r\nFieldName=R_Man\r\n", width, height);
         WaybillTemplate model(id, Database::instance()->connection());
-        QVERIFY_THROWS_EXCEPTION(AppError, model.saveToTemplate({}));
+        QVERIFY_THROWS_EXCEPTION(AppError, model.saveToTemplate());
         QVERIFY_THROWS_EXCEPTION(AppError, ReportComposer::compose(model, {}, nullptr));
         model.exportTemplate(data.path("bad.dat"));
         Database::instance()->exec("delete from Model");

@@ -218,7 +218,6 @@ int print(const Options& o) {
     auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
     WaybillTemplate::checkPaperSize(model->pageWidthCm, model->pageHeightCm);
     model->dataSet = &doc.record();
-    model->loadItems();
     doc.setTemplate(std::move(model), id, name);
     doc.record().emptyDataSet();
     doc.record().append();

@@ -58,14 +58,12 @@ QJsonArray templates() {
     QJsonArray templates;
     for (const TemplateList::Entry& t : TemplateList::all()) {
         WaybillTemplate model(t.id, Database::instance()->connection());
-        model.loadItems();
         QJsonArray fields;
         QStringList seen;
         bool takesNumber = false;
-        for (const TemplateItem* item : std::as_const(model.items)) {
-            takesNumber = takesNumber || item->dataType == 2;
-            const bool typed =
-                item->dataType == 0 && (item->type == QLatin1String("E") || item->type == QLatin1String("C"));
+        for (const TemplateItem* item : model.items()) {
+            takesNumber = takesNumber || item->source == TemplateItem::Source::Number;
+            const bool typed = item->source == TemplateItem::Source::Entry && item->fillsField();
             if (!typed || item->fieldName.isEmpty() || seen.contains(item->fieldName, Qt::CaseInsensitive))
                 continue;
             seen << item->fieldName;

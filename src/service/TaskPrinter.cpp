@@ -68,7 +68,6 @@ std::unique_ptr<Waybill> fill(const PrintTask& task, bool drawNumbers) {
     auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
     WaybillTemplate::checkPaperSize(model->pageWidthCm, model->pageHeightCm);
     model->dataSet = &doc->record();
-    model->loadItems();
     doc->setTemplate(std::move(model), id, task.templateName);
 
     QHash<QString, std::shared_ptr<MemDataSet>> senders;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Database.h"
-#include "EntrySurface.h"
+#include "EntryView.h"
 #include "MemDataSet.h"
 #include "Waybill.h"
 #include "WaybillPrint.h"
@@ -15,18 +15,13 @@
 struct WaybillFixture {
     WaybillFixture() {
         doc.prepareDataSet();
-        QObject::connect(&doc, &Waybill::labelsChanged, &panel, [this] {
-            if (WaybillTemplate* model = doc.waybillTemplate())
-                EntrySurface::showLabelTexts(*model, doc.labelTexts());
-        });
+        view.follow(doc);
     }
     void load(int templateId, const QString& name) {
         doc.setTemplate(nullptr, 0, {});
         auto model = std::make_unique<WaybillTemplate>(templateId, Database::instance()->connection());
         model->dataSet = &doc.record();
-        EntrySurface::buildEntrySurface(*model, &panel, &panel, EntrySurface::Entry);
         doc.setTemplate(std::move(model), templateId, name);
-        EntrySurface::markNumberFields(*doc.waybillTemplate(), doc.numberField());
     }
     WaybillTemplate& model() const { return *doc.waybillTemplate(); }
     // The page as the main window prints it: the tick boxes shown spread over a batch,
@@ -58,5 +53,6 @@ struct WaybillFixture {
     template <typename T> T* control(const QString& name) const { return panel.findChild<T*>(name); }
 
     QWidget panel;
+    EntryView view{&panel, EntryView::Mode::Entry};
     Waybill doc;
 };

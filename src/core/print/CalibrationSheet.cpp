@@ -1,4 +1,5 @@
 #include "CalibrationSheet.h"
+#include "SurfaceUnits.h"
 
 #include "FontMap.h"
 #include "ItemSettingsText.h"
@@ -57,9 +58,9 @@ ReportPage compose(const WaybillTemplate& model, const Calibration& applied, con
         p.drawText(QPointF(px(0.5), px(mm) - px(0.5)), QString::number(mm));
     // The template's items as outlines, where they are meant to land.
     p.setPen(QPen(QColor(0, 90, 200), 2, Qt::DashLine));
-    const double perPixel = 10.0 / 38.0; // mm per surface pixel
-    const double offsetX = std::ceil(model.offsetLeftMm * 3.8) * perPixel;
-    const double offsetY = std::ceil(model.offsetTopMm * 3.8) * perPixel;
+    const double perPixel = SurfaceUnits::MmPerPixel;
+    const double offsetX = std::ceil(model.offsetLeftMm * SurfaceUnits::PixelsPerMm) * perPixel;
+    const double offsetY = std::ceil(model.offsetTopMm * SurfaceUnits::PixelsPerMm) * perPixel;
     for (const ItemSettings& s : model.readItemSettings())
         p.drawRect(QRectF(px(s.left * perPixel + offsetX), px(s.top * perPixel + offsetY),
                           px(s.width * perPixel), px(s.height * perPixel)));

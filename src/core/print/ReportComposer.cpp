@@ -7,6 +7,7 @@
 #include "LiveFiles.h"
 #include "MemDataSet.h"
 #include "StoredColor.h"
+#include "SurfaceUnits.h"
 #include "WaybillTemplate.h"
 
 #include <QFileInfo>
@@ -48,7 +49,7 @@ ReportObject textObject(const ItemSettings& s, int dx, int dy) {
 } // namespace
 
 int offsetPixels(int mm) {
-    return int(std::ceil(mm * 3.8));
+    return int(std::ceil(mm * SurfaceUnits::PixelsPerMm));
 }
 
 ReportPage compose(const WaybillTemplate& model, const QList<ItemSettings>& items,
@@ -91,7 +92,7 @@ ReportPage compose(const WaybillTemplate& model, const QList<ItemSettings>& item
             page.objects.append(o);
         } else if (s.type == QLatin1String("L")) {
             ReportObject o = textObject(s, dx, dy);
-            o.text = s.caption;
+            o.text = s.text;
             if (s.dataType == 1 && dataSet && dataSet->hasField(s.fieldCopy))
                 o.dataField = s.fieldCopy;
             o.number = i == numberItem;

@@ -20,18 +20,18 @@ const QString Tick = QStringLiteral("√");
 
 // The fields a template's entry fields and tick boxes fill in that record, by item.
 bool filled(const TemplateItem* item, const MemDataSet& record) {
-    return (item->type == QLatin1String("E") || item->type == QLatin1String("C")) && item->dataType == 0 &&
-           !item->fieldName.isEmpty() && record.hasField(item->fieldName);
+    return item->fillsField() && item->source == TemplateItem::Source::Entry && !item->fieldName.isEmpty() &&
+           record.hasField(item->fieldName);
 }
 } // namespace
 
 void saveDefaultValues(const WaybillTemplate& model, const MemDataSet& record) {
     IniDoc doc = readIniFile(FileName);
-    for (const TemplateItem* item : model.items) {
+    for (const TemplateItem* item : model.items()) {
         if (!filled(item, record))
             continue;
         const QString value = record.text(item->fieldName);
-        if (item->type == QLatin1String("C"))
+        if (item->kind == TemplateItem::Kind::TickBox)
             doc.setValue(Section, item->fieldName, value == Tick ? QStringLiteral("Y") : QStringLiteral("N"));
         else
             doc.setValue(Section, item->fieldName,
@@ -44,11 +44,11 @@ void loadDefaultValues(const WaybillTemplate& model, MemDataSet& record) {
     static const QRegularExpression marker(QStringLiteral("\\[#13#10\\]"),
                                            QRegularExpression::CaseInsensitiveOption);
     const IniDoc doc = readIniFile(FileName);
-    for (const TemplateItem* item : model.items) {
+    for (const TemplateItem* item : model.items()) {
         if (!filled(item, record) || isSystemField(item->fieldName))
             continue;
         QString value = doc.value(Section, item->fieldName);
-        if (item->type == QLatin1String("C"))
+        if (item->kind == TemplateItem::Kind::TickBox)
             value = value == QLatin1String("Y") ? Tick : QString();
         else
             value.replace(marker, QStringLiteral("\r\n"));

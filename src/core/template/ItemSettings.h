@@ -4,8 +4,8 @@
 #include <optional>
 
 // One item of a template as its settings section holds it. Reading leaves the optional
-// values empty where the stored value is to be ignored (the control keeps its default);
-// writing expects every value filled in from the live control.
+// values empty where the section stores none (or one to be ignored); writing writes them
+// as 0 or empty.
 struct ItemSettings {
     QString section;                    // "S01_R_Man", "S01_Label", ...
     QString type = QStringLiteral("E"); // "E" entry field, "C" tick box, "L" fixed text, "I" picture
@@ -15,7 +15,6 @@ struct ItemSettings {
     int left = 0;
     QString fieldName;
     int tabOrder = 0;
-    QString caption; // a label's caption
 
     QString alignment; // "L", "C" or "R"; empty: not stored or not one of these
     std::optional<QString> fontName;
@@ -27,8 +26,7 @@ struct ItemSettings {
     bool underline = false;
     bool strikeOut = false;
 
-    bool hasItem = true; // whether the item keys below belong to the section
-    int dataType = 0;    // 0 entry, 1 copy, 2 number, 3 fixed text, 4 picture
+    int dataType = 0; // 0 entry, 1 copy, 2 number, 3 fixed text, 4 picture
     int autoTypeID = 0;
     QString text;
     QString fieldCopy;

@@ -80,7 +80,6 @@ ItemSettings read(const IniDoc::Section& s) {
     it.dataType = toInt(s.value(QStringLiteral("DataType")), picture ? 4 : 0);
     it.autoTypeID = toInt(s.value(QStringLiteral("AutoTypeID")), 0);
     it.text = s.value(QStringLiteral("Text"), textual ? QStringLiteral("文本") : QString());
-    it.caption = it.text;
     it.fieldCopy = s.value(QStringLiteral("FieldCopy"));
     it.barShowText = s.value(QStringLiteral("BarShowText"), QStringLiteral("N"));
     bool ok = false;
@@ -126,6 +125,14 @@ Qt::Alignment alignmentOf(const QString& letter) {
     return Qt::AlignLeft;
 }
 
+QString letterOf(Qt::Alignment alignment) {
+    if (alignment & Qt::AlignHCenter)
+        return QStringLiteral("C");
+    if (alignment & Qt::AlignRight)
+        return QStringLiteral("R");
+    return QStringLiteral("L");
+}
+
 QList<ItemSettings> parse(const QString& text) {
     QList<ItemSettings> items;
     for (const IniDoc::Section& s : IniDoc::fromText(text).sections()) {
@@ -152,7 +159,7 @@ QString write(const QList<ItemSettings>& items) {
         w.key("Type", it.type);
         w.key("TabOrder", label || picture ? 0 : it.tabOrder);
         if (label)
-            w.key("Text", it.hasItem ? it.text : it.caption);
+            w.key("Text", it.text);
         if (picture) {
             w.key("Font.Alignment", QStringLiteral("L"));
             w.key("Font.Name", QString());
@@ -172,21 +179,19 @@ QString write(const QList<ItemSettings>& items) {
             w.yn("Font.IsU", it.underline);
             w.yn("Font.IsA", it.strikeOut);
         }
-        if (it.hasItem) {
-            w.key("DataType", storedDataType(it.type, it.dataType));
-            w.key("AutoTypeID", it.autoTypeID);
-            if (!label)
-                w.key("Text", it.text);
-            w.key("FieldCopy", it.fieldCopy);
-            w.key("BarShowText", it.barShowText);
-            w.key("BarZoom", QString::number(it.barZoom, 'g', 15));
-            if (!it.autoShrink)
-                w.key("AutoShrink", QStringLiteral("N"));
-            if (!it.barKind.isEmpty())
-                w.key("BarKind", it.barKind);
-            if (it.rotate != 0)
-                w.key("Rotate", it.rotate);
-        }
+        w.key("DataType", storedDataType(it.type, it.dataType));
+        w.key("AutoTypeID", it.autoTypeID);
+        if (!label)
+            w.key("Text", it.text);
+        w.key("FieldCopy", it.fieldCopy);
+        w.key("BarShowText", it.barShowText);
+        w.key("BarZoom", QString::number(it.barZoom, 'g', 15));
+        if (!it.autoShrink)
+            w.key("AutoShrink", QStringLiteral("N"));
+        if (!it.barKind.isEmpty())
+            w.key("BarKind", it.barKind);
+        if (it.rotate != 0)
+            w.key("Rotate", it.rotate);
         out += QLatin1String("\r\n");
     }
     return out;

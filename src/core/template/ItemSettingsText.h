@@ -19,5 +19,7 @@ constexpr int MaxCoordinate = 10000;
 QString geometryProblem(const QString& text);
 // "L", "C", "R" as a horizontal alignment (anything else: left).
 Qt::Alignment alignmentOf(const QString& letter);
+// The letter of a horizontal alignment.
+QString letterOf(Qt::Alignment alignment);
 
 } // namespace ItemSettingsText

@@ -124,7 +124,8 @@ int install(QSqlDatabase db) {
     model.pageHeightCm = HeightCm;
     model.fontSize = 12;
     model.setPictureData(drawForm());
-    model.saveToTemplate(items());
+    model.setItems(items());
+    model.saveToTemplate();
     Options::LastTemplate.write(Name);
     return model.rowId();
 }

@@ -39,7 +39,6 @@ public:
         ItemSettings it;
         it.type = QStringLiteral("L");
         it.fieldName = QStringLiteral("Label");
-        it.caption = text;
         it.text = text;
         it.dataType = 3;
         place(it, x, y, w, h, size, true);
@@ -155,7 +154,8 @@ void installAll(QSqlDatabase db) {
         model.pageWidthCm = layout.widthCm;
         model.pageHeightCm = layout.heightCm;
         model.fontSize = 10;
-        model.saveToTemplate(layout.items);
+        model.setItems(layout.items);
+        model.saveToTemplate();
     }
 }
 

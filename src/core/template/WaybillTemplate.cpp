@@ -8,6 +8,7 @@
 #include "MemDataSet.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "SurfaceUnits.h"
 #include "TableInserter.h"
 #include "TemplateItem.h"
 #include "TemplatePacket.h"
@@ -26,8 +27,10 @@ WaybillTemplate::WaybillTemplate(int id, QSqlDatabase db) : templateId(id), conn
     // The settings text is read as bytes: rows brought over from the Windows program may
     // hold it in GBK.
     const std::optional<TemplateRow::Values> row = TemplateRow::read(connection, templateId);
-    if (!row)
+    if (!row) {
+        loadItems();
         return;
+    }
     m_rowId = templateId;
     templateName = row->name;
     templateDesc = row->desc;
@@ -40,12 +43,11 @@ WaybillTemplate::WaybillTemplate(int id, QSqlDatabase db) : templateId(id), conn
         setPictureData(row->picture.toByteArray());
     if (!row->settings.isNull())
         m_settings = TextEncoding::decodeLegacy(row->settings.toByteArray());
+    loadItems();
 }
 
 WaybillTemplate::~WaybillTemplate() {
-    qDeleteAll(items);
-    for (const QPointer<QObject>& button : pickButtons)
-        delete button.data();
+    qDeleteAll(m_items);
 }
 
 QString WaybillTemplate::settingsText() const {
@@ -80,8 +82,13 @@ void WaybillTemplate::clearPicture() {
     pictureData.clear();
 }
 
-void WaybillTemplate::saveToTemplate(const QList<ItemSettings>& settings) {
+void WaybillTemplate::saveToTemplate() {
     checkPaperSize(pageWidthCm, pageHeightCm);
+    nameItems();
+    for (TemplateItem* item : std::as_const(m_items))
+        item->source = TemplateItem::Source(
+            ItemSettingsText::storedDataType(TemplateItem::letterOf(item->kind), int(item->source)));
+    const QList<ItemSettings> settings = itemSettings();
     // Settings that say what the stored text says leave that text as it was: another
     // program may order or space its keys differently, or keep sections this one skips.
     const QString written = ItemSettingsText::write(settings);
@@ -184,29 +191,67 @@ bool WaybillTemplate::importTemplate(const QString& fileName,
 }
 
 void WaybillTemplate::loadItems() {
-    qDeleteAll(items);
-    items.clear();
-    for (const ItemSettings& s : readItemSettings())
-        if (s.isItem())
-            items.append(TemplateItem::fromSettings(s));
+    setItems(readItemSettings());
 }
 
-TemplateItem* WaybillTemplate::findItem(const QObject* control) const {
-    for (TemplateItem* item : items)
-        if (control && item->control == control)
-            return item;
-    return nullptr;
+QList<ItemSettings> WaybillTemplate::itemSettings() const {
+    QList<ItemSettings> sections;
+    for (const TemplateItem* item : m_items)
+        sections.append(item->settings());
+    return sections;
 }
 
-void WaybillTemplate::refreshUsedKeys() {
-    usedKeys.clear();
-    for (const TemplateItem* item : items) {
-        if (!item->control)
-            continue;
-        const QString base = stripItemPrefix(item->control->objectName());
-        if (!usedKeys.contains(base, Qt::CaseInsensitive))
-            usedKeys.append(base);
-    }
+void WaybillTemplate::setItems(const QList<ItemSettings>& sections) {
+    qDeleteAll(m_items);
+    m_items.clear();
+    // Fields keep their sections' names; fixed texts and pictures are numbered in order.
+    ItemNames names;
+    for (const ItemSettings& s : sections)
+        if (std::optional<TemplateItem> item = TemplateItem::fromSettings(s)) {
+            if (!item->fillsField())
+                item->section = names.newName(baseNameOf(*item));
+            m_items.append(new TemplateItem(*item));
+        }
+}
+
+TemplateItem* WaybillTemplate::addItem(const TemplateItem& item) {
+    auto* added = new TemplateItem(item);
+    // Numbered after the highest of its kind, so no name is taken twice.
+    const QString base = baseNameOf(item);
+    int highest = 0;
+    for (const TemplateItem* other : std::as_const(m_items))
+        if (stripItemPrefix(other->section).compare(base, Qt::CaseInsensitive) == 0)
+            highest = std::max(highest, QStringView(other->section).mid(1, 2).toInt());
+    added->section = QStringLiteral("S%1_%2").arg(highest + 1, 2, 10, QLatin1Char('0')).arg(base);
+    m_items.append(added);
+    return added;
+}
+
+void WaybillTemplate::removeItem(const TemplateItem* item) {
+    const qsizetype at = m_items.indexOf(item);
+    if (at >= 0)
+        delete m_items.takeAt(at);
+}
+
+QString WaybillTemplate::baseNameOf(const TemplateItem& item) {
+    if (item.fillsField())
+        return item.fieldName;
+    return item.kind == TemplateItem::Kind::Text ? QStringLiteral("Label") : QStringLiteral("Image");
+}
+
+void WaybillTemplate::nameItems() {
+    // Saved sections are numbered per field in item order.
+    ItemNames names;
+    for (TemplateItem* item : std::as_const(m_items))
+        item->section = names.newName(baseNameOf(*item));
+}
+
+QStringList WaybillTemplate::usedKeys() const {
+    QStringList keys;
+    for (const TemplateItem* item : m_items)
+        if (item->fillsField() && !keys.contains(item->fieldName, Qt::CaseInsensitive))
+            keys.append(item->fieldName);
+    return keys;
 }
 
 QString WaybillTemplate::offsetProblem(double offsetLeftMm, double offsetTopMm) {
@@ -243,7 +288,7 @@ int WaybillTemplate::cmToPixels(double cm) {
     // A stored size out of range still gives a surface (the print refuses it with a message).
     if (!std::isfinite(cm) || cm <= 0)
         return 0;
-    return int(std::floor(std::min(cm, 1000.0) * 38.0));
+    return int(std::floor(std::min(cm, 1000.0) * SurfaceUnits::PixelsPerCm));
 }
 
 double WaybillTemplate::paperMm(double cm) {
@@ -251,16 +296,15 @@ double WaybillTemplate::paperMm(double cm) {
 }
 
 int WaybillTemplate::pixelsToMm(int px) {
-    return int(std::floor(px * 10 / 38.0));
+    return int(std::floor(SurfaceUnits::toMm(px)));
 }
 
 QStringList WaybillTemplate::unknownFields() const {
     QStringList unknown;
     if (!dataSet)
         return unknown;
-    for (const TemplateItem* item : items)
-        if ((item->type == QLatin1String("E") || item->type == QLatin1String("C")) &&
-            !dataSet->hasField(item->fieldName))
+    for (const TemplateItem* item : m_items)
+        if (item->fillsField() && !dataSet->hasField(item->fieldName))
             unknown << item->fieldName;
     return unknown;
 }

@@ -6,20 +6,18 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
-#include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <functional>
 
 class MemDataSet;
-class QWidget;
 class TemplateItem;
 
 // One waybill template: a row of table Model in memory, with its items.
 class WaybillTemplate {
 public:
-    // Loads the row with that ID; no row gives a 20 x 15 cm template with font size 12.
-    // -1: a template being created (the starter layout applies), 0: no template.
+    // Loads the row with that ID and its items; no row gives a 20 x 15 cm template with
+    // font size 12. -1: a template being created (the starter layout applies), 0: no template.
     WaybillTemplate(int id, QSqlDatabase db);
     ~WaybillTemplate();
     WaybillTemplate(const WaybillTemplate&) = delete;
@@ -28,22 +26,16 @@ public:
     // The waybill picture, decoded, and its JPEG bytes exactly as loaded.
     QImage picture;
     QByteArray pictureData;
-    QList<TemplateItem*> items;           // owned
-    QList<QPointer<QObject>> pickButtons; // owned: the ">>" buttons of the entry surface
     double pageHeightCm = 15.0;
     double pageWidthCm = 20.0;
     QString templateName;
     MemDataSet* dataSet = nullptr; // the open waybill; not owned
     int templateId = 0;
     QSqlDatabase connection;
-    QStringList usedKeys;
-    QWidget* surfaceOwner = nullptr; // not owned
-    QWidget* surface = nullptr;      // not owned
     quint16 fontSize = 12;
     QString templateDesc;
     int offsetLeftMm = 0;
     int offsetTopMm = 0;
-    ItemNames nameMan;
 
     // Whether the row exists (a new template has one after its first save).
     bool hasRow() const { return m_rowId > 0; }
@@ -57,9 +49,9 @@ public:
     bool setPictureData(const QByteArray& bytes);
     void clearPicture();
 
-    // Writes the whole row with these items as its settings text, in one transaction;
-    // the first save of a new template adds the row.
-    void saveToTemplate(const QList<ItemSettings>& settings);
+    // Writes the whole row with the items as its settings text, in one transaction; the
+    // first save of a new template adds the row.
+    void saveToTemplate();
     void savePicture();
     void deleteTemplate();
 
@@ -71,10 +63,17 @@ public:
     bool importTemplate(const QString& fileName, const std::function<bool(QString& name)>& rename,
                         const QString& wantedName = {});
 
-    // The items of the stored settings, without controls: a template printed without a window.
-    void loadItems();
-    TemplateItem* findItem(const QObject* control) const;
-    void refreshUsedKeys();
+    const QList<TemplateItem*>& items() const { return m_items; }
+    // The items as the sections they are saved as.
+    QList<ItemSettings> itemSettings() const;
+    // Replaces the items with those these sections describe.
+    void setItems(const QList<ItemSettings>& sections);
+    // Appends a copy of the item under a name of its own ("S02_R_Man" beside "S01_R_Man");
+    // the answer is the template's item. Saving names all items anew, in order.
+    TemplateItem* addItem(const TemplateItem& item);
+    void removeItem(const TemplateItem* item);
+    // The fields the entry fields and tick boxes fill in, each once.
+    QStringList usedKeys() const;
     // The keys of entry fields and tick boxes that are no field of the waybill (DataSet):
     // nothing can be filled in or printed there.
     QStringList unknownFields() const;
@@ -98,6 +97,11 @@ public:
 
 private:
     void writeRow();
+    void loadItems();
+    void nameItems();
+    static QString baseNameOf(const TemplateItem& item);
+
+    QList<TemplateItem*> m_items; // owned
 
     int m_rowId = 0;
     QString m_settings; // null: never saved

@@ -55,8 +55,8 @@ void HeldNumbers::findNumberItem(const WaybillTemplate* model) {
     m_numberField.clear();
     if (!model)
         return;
-    for (const TemplateItem* item : model->items) {
-        if (item->dataType != 2)
+    for (const TemplateItem* item : model->items()) {
+        if (item->source != TemplateItem::Source::Number)
             continue;
         m_hasNumberItem = true;
         m_numberField = item->fieldName;
@@ -66,8 +66,9 @@ void HeldNumbers::findNumberItem(const WaybillTemplate* model) {
 void HeldNumbers::fillFixedTexts(const WaybillTemplate* model) {
     if (!model || !m_record)
         return;
-    for (const TemplateItem* item : model->items) {
-        if (item->dataType != 3 || item->type != QLatin1String("E") || !m_record->hasField(item->fieldName))
+    for (const TemplateItem* item : model->items()) {
+        if (item->source != TemplateItem::Source::FixedText || item->kind != TemplateItem::Kind::Field ||
+            !m_record->hasField(item->fieldName))
             continue;
         m_record->edit();
         m_record->setValue(item->fieldName, item->text);

@@ -61,11 +61,13 @@ void Waybill::loadOptions() {
 }
 
 void Waybill::dropTemplate() noexcept {
-    m_template.reset();
+    const std::unique_ptr<WaybillTemplate> old = std::move(m_template);
     m_templateId = 0;
     m_templateName.clear();
     m_layout = ReportPage();
     bindCopyFields();
+    if (old)
+        Q_EMIT templateChanged();
 }
 
 void Waybill::setTemplate(std::unique_ptr<WaybillTemplate> model, int templateId,
@@ -82,6 +84,7 @@ void Waybill::setTemplate(std::unique_ptr<WaybillTemplate> model, int templateId
     bindCopyFields();
     m_layout = ReportComposer::composeRecords(*m_template, &m_record);
     m_held.findNumberItem(m_template.get());
+    Q_EMIT templateChanged();
     showLabels();
 }
 
@@ -90,8 +93,8 @@ void Waybill::startNew() {
     // for a day's parcels).
     QList<std::pair<QString, QVariant>> ticks;
     if (m_template && m_record.recordCount() > 0)
-        for (const TemplateItem* item : m_template->items)
-            if (item->type == QLatin1String("C") && m_record.hasField(item->fieldName))
+        for (const TemplateItem* item : m_template->items())
+            if (item->kind == TemplateItem::Kind::TickBox && m_record.hasField(item->fieldName))
                 ticks.append({item->fieldName, m_record.value(item->fieldName)});
     m_numbers.clear();
     m_orders.clear();
@@ -127,8 +130,8 @@ QList<std::pair<int, QString>> Waybill::labelTexts() const {
     layout.numbers = m_numbers;
     const int row = m_record.currentRow();
     for (const ReportObject& o : std::as_const(layout.objects))
-        if (o.item >= 0 && o.item < m_template->items.size() && (o.number || !o.dataField.isEmpty()) &&
-            m_template->items[o.item]->type == QLatin1String("L"))
+        if (o.item >= 0 && o.item < m_template->items().size() && (o.number || !o.dataField.isEmpty()) &&
+            m_template->items()[o.item]->kind == TemplateItem::Kind::Text)
             texts.append({o.item, layout.textOf(o, row)});
     return texts;
 }
@@ -143,8 +146,8 @@ void Waybill::spreadTicks() {
         return;
     const int current = m_record.currentRow();
     QList<std::pair<int, QVariant>> ticks; // field, the shown waybill's value
-    for (const TemplateItem* item : m_template->items)
-        if (item->type == QLatin1String("C") && m_record.hasField(item->fieldName))
+    for (const TemplateItem* item : m_template->items())
+        if (item->kind == TemplateItem::Kind::TickBox && m_record.hasField(item->fieldName))
             ticks.append({m_record.fieldIndex(item->fieldName),
                           m_record.valueAt(current, m_record.fieldIndex(item->fieldName))});
     if (ticks.isEmpty())
@@ -257,19 +260,20 @@ bool Waybill::fillBatch(const MemDataSet& records, const std::function<bool(int)
     QSet<QString> entered;
     QStringList sources;
     if (m_template)
-        for (const TemplateItem* item : m_template->items) {
-            if (item->dataType == 0)
+        for (const TemplateItem* item : m_template->items()) {
+            if (item->source == TemplateItem::Source::Entry)
                 entered.insert(item->fieldName.toLower());
-            else if (item->dataType == 1 && m_record.hasField(item->fieldCopy) &&
+            else if (item->source == TemplateItem::Source::Copy && m_record.hasField(item->fieldCopy) &&
                      !sources.contains(item->fieldCopy, Qt::CaseInsensitive))
                 sources << item->fieldCopy;
         }
     QSet<QString> excluded;
     if (m_template)
-        for (const TemplateItem* item : m_template->items) {
+        for (const TemplateItem* item : m_template->items()) {
             const QString field = item->fieldName.toLower();
             const bool given = entered.contains(field) || sources.contains(field, Qt::CaseInsensitive);
-            if (item->dataType != 0 && !(item->dataType == 1 && given))
+            if (item->source != TemplateItem::Source::Entry &&
+                !(item->source == TemplateItem::Source::Copy && given))
                 excluded.insert(field);
         }
     m_record.emptyDataSet();
@@ -347,8 +351,8 @@ void Waybill::bindCopyFields() {
         m_record.setFieldChangeHook(m_record.fieldAt(f).name, nullptr);
     if (!m_template)
         return;
-    for (const TemplateItem* item : m_template->items)
-        if (item->dataType == 1 && m_record.hasField(item->fieldCopy))
+    for (const TemplateItem* item : m_template->items())
+        if (item->source == TemplateItem::Source::Copy && m_record.hasField(item->fieldCopy))
             m_record.setFieldChangeHook(item->fieldCopy,
                                         [this](MemDataSet&, const QString& f) { copyFieldChange(f); });
 }
@@ -362,12 +366,13 @@ void Waybill::copyFieldChange(const QString& field) {
     const auto leave = qScopeGuard([this, &field] { m_copying.remove(field.toLower()); });
     const QString text = m_record.text(field);
     bool labels = false;
-    for (const TemplateItem* item : m_template->items) {
-        if (item->dataType != 1 || item->fieldCopy.compare(field, Qt::CaseInsensitive) != 0)
+    for (const TemplateItem* item : m_template->items()) {
+        if (item->source != TemplateItem::Source::Copy ||
+            item->fieldCopy.compare(field, Qt::CaseInsensitive) != 0)
             continue;
-        if (item->type == QLatin1String("L"))
+        if (item->kind == TemplateItem::Kind::Text)
             labels = true;
-        else if (item->type == QLatin1String("E") && m_record.hasField(item->fieldName))
+        else if (item->kind == TemplateItem::Kind::Field && m_record.hasField(item->fieldName))
             m_record.setValue(item->fieldName, text);
     }
     if (labels && !m_filling)

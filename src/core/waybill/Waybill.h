@@ -141,6 +141,8 @@ public:
 Q_SIGNALS:
     // LabelTexts changed.
     void labelsChanged();
+    // Another template or none: what showed the one before must let go of it now.
+    void templateChanged();
 
 private:
     void startNew();

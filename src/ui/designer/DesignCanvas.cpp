@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "EntrySurface.h"
+#include "EntryView.h"
 #include "WaybillTemplate.h"
 
 #include <QLabel>
@@ -10,15 +11,17 @@ DesignCanvas::DesignCanvas(QWidget* parent) : QWidget(parent) {
     const EntrySurface::Paper paper = EntrySurface::newPaper(this);
     m_form = paper.form;
     m_formPicture = paper.picture;
+    m_view = new EntryView(m_form, EntryView::Mode::Design, this);
 }
 
 DesignCanvas::~DesignCanvas() {
-    m_template.reset();
+    m_view->showTemplate(nullptr);
 }
 
 void DesignCanvas::loadTemplate(int templateId) {
+    m_view->showTemplate(nullptr);
     m_template = std::make_unique<WaybillTemplate>(templateId, Database::instance()->connection());
-    EntrySurface::buildEntrySurface(*m_template, m_form, this, EntrySurface::Design);
+    m_view->showTemplate(m_template.get());
     m_form->move(0, 0);
     m_formPicture->setGeometry(m_form->rect());
     m_formPicture->lower();

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+class EntryView;
 class QLabel;
 class WaybillTemplate;
 
@@ -17,6 +18,7 @@ public:
     // The template's picture behind the items, or the paper's edge when it has none.
     void showPicture();
     WaybillTemplate* model() const { return m_template.get(); }
+    EntryView* view() const { return m_view; }
 
     QWidget* formPanel() const { return m_form; }
     QLabel* formPicture() const { return m_formPicture; }
@@ -25,4 +27,5 @@ private:
     QLabel* m_formPicture = nullptr;
     QWidget* m_form = nullptr;
     std::unique_ptr<WaybillTemplate> m_template;
+    EntryView* m_view = nullptr; // lets go of the template before it goes
 };

@@ -1,4 +1,5 @@
 #include "DesignController.h"
+#include "SurfaceUnits.h"
 
 #include "GrabHandle.h"
 
@@ -181,7 +182,7 @@ void DesignController::designMouseDown(QWidget* sender, Qt::KeyboardModifiers sh
 }
 
 int DesignController::snapMm(int px) {
-    return qRound(qRound(px / 3.8) * 3.8);
+    return qRound(qRound(px / SurfaceUnits::PixelsPerMm) * SurfaceUnits::PixelsPerMm);
 }
 
 void DesignController::designMouseMove(QWidget* sender, const QPoint& pos) {
@@ -202,7 +203,7 @@ void DesignController::designMouseMove(QWidget* sender, const QPoint& pos) {
         for (int i = selectionCount() - 1; i >= 0; --i) {
             QWidget* c = m_selection[i];
             if (c && c->parentWidget() == sender->parentWidget())
-                c->move(c->pos() + step);
+                place(c, c->geometry().translated(step));
             else
                 removeFromSelection(i);
         }
@@ -267,15 +268,15 @@ void DesignController::designKeyDown(int key, Qt::KeyboardModifiers shift) {
                                 : key == Qt::Key_Right ? QPoint(1, 0)
                                 : key == Qt::Key_Up    ? QPoint(0, -1)
                                                        : QPoint(0, 1);
-            c->move(c->pos() + step);
+            place(c, c->geometry().translated(step));
         } else if (key == Qt::Key_Left && c->width() - 1 >= 2) {
-            c->resize(c->width() - 1, c->height());
+            place(c, c->geometry().adjusted(0, 0, -1, 0));
         } else if (key == Qt::Key_Up && c->height() - 1 >= 2) {
-            c->resize(c->width(), c->height() - 1);
+            place(c, c->geometry().adjusted(0, 0, 0, -1));
         } else if (key == Qt::Key_Right) {
-            c->resize(c->width() + 1, c->height());
+            place(c, c->geometry().adjusted(0, 0, 1, 0));
         } else if (key == Qt::Key_Down) {
-            c->resize(c->width(), c->height() + 1);
+            place(c, c->geometry().adjusted(0, 0, 0, 1));
         }
     }
     updateHandles(true);
@@ -331,7 +332,14 @@ void DesignController::handleMove(GrabHandle* handle, const QPoint& p) {
         if (r.width() < 2 || r.height() < 2)
             return;
     }
-    c->setGeometry(r);
+    place(c, r);
+}
+
+void DesignController::place(QWidget* control, const QRect& bounds) {
+    if (m_place)
+        m_place(control, bounds);
+    else
+        control->setGeometry(bounds);
 }
 
 void DesignController::handleRelease(GrabHandle*) {

@@ -15,7 +15,7 @@ class GrabHandle;
 // first. A plain press selects and moves (all selected controls together), Shift toggles
 // a control in or out of the selection, Ctrl or a press on the canvas starts a rubber
 // band, grab handles resize a single selection, Ctrl+arrows move and Shift+arrows resize
-// by one pixel. Bounds are in canvas pixels; nothing is written anywhere.
+// by one pixel. Bounds are in canvas pixels.
 class DesignController : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +41,9 @@ public:
     // Called before a move, a resize or a key step changes bounds (the designer window
     // keeps its undo steps this way).
     void setBeforeChange(std::function<void()> tell) { m_beforeChange = std::move(tell); }
+    // Who puts a control at new bounds (the designer, through its item); without one the
+    // control is moved itself.
+    void setPlace(std::function<void(QWidget*, const QRect&)> place) { m_place = std::move(place); }
     // Moves and resizes by the mouse land on whole millimetres of the canvas.
     void setSnapToMm(bool on) { m_snapToMm = on; }
     static int snapMm(int px);
@@ -63,7 +66,10 @@ private Q_SLOTS:
     void controlDestroyed(QObject* gone);
 
 private:
+    void place(QWidget* control, const QRect& bounds);
+
     std::function<void()> m_beforeChange;
+    std::function<void(QWidget*, const QRect&)> m_place;
     bool m_snapToMm = false;
     QWidget* senderOf(QObject* watched) const;
     QPoint confined(const QWidget* sender, const QPoint& pos) const;

@@ -340,36 +340,36 @@ QWidget* TemplateDesigner::buildFontTool() {
     connect(m_fontName, &QComboBox::currentTextChanged, this, [this](const QString& name) {
         if (name.trimmed().isEmpty())
             return; // an emptied box keeps the stored name
-        applyToSelection([&name](QWidget* w) { EntrySurface::setFontName(w, name.trimmed()); });
-    });
-    connect(m_itemFontSize, &QSpinBox::valueChanged, this, [this](int size) {
-        applyToSelection([size](QWidget* w) {
-            QFont f = w->font();
-            f.setPointSize(size);
-            w->setFont(f);
+        applyToSelection([&name](TemplateItem& item) {
+            if (item.hasOwnFont())
+                item.font.name = name.trimmed();
         });
     });
-    const std::pair<QToolButton*, void (QFont::*)(bool)> styles[] = {{m_bold, &QFont::setBold},
-                                                                     {m_italic, &QFont::setItalic},
-                                                                     {m_underline, &QFont::setUnderline},
-                                                                     {m_strikeOut, &QFont::setStrikeOut}};
-    for (const auto& [button, setter] : styles)
-        connect(button, &QToolButton::clicked, this, [this, setter = setter](bool on) {
-            applyToSelection([setter, on](QWidget* w) {
-                QFont f = w->font();
-                (f.*setter)(on);
-                w->setFont(f);
+    connect(m_itemFontSize, &QSpinBox::valueChanged, this, [this](int size) {
+        applyToSelection([size](TemplateItem& item) {
+            if (item.hasOwnFont())
+                item.font.pointSize = size;
+        });
+    });
+    const std::pair<QToolButton*, bool ItemFont::*> styles[] = {{m_bold, &ItemFont::bold},
+                                                                {m_italic, &ItemFont::italic},
+                                                                {m_underline, &ItemFont::underline},
+                                                                {m_strikeOut, &ItemFont::strikeOut}};
+    for (const auto& [button, style] : styles)
+        connect(button, &QToolButton::clicked, this, [this, style = style](bool on) {
+            applyToSelection([style, on](TemplateItem& item) {
+                if (item.hasOwnFont())
+                    item.font.*style = on;
             });
         });
     const std::pair<QToolButton*, Qt::Alignment> aligns[] = {
         {m_alignLeft, Qt::AlignLeft}, {m_alignCenter, Qt::AlignHCenter}, {m_alignRight, Qt::AlignRight}};
     for (const auto& [button, align] : aligns)
         connect(button, &QToolButton::clicked, this, [this, a = align] {
-            applyToSelection([a](QWidget* w) {
-                if (auto* e = qobject_cast<FieldEdit*>(w))
-                    e->setFieldAlignment(a);
-                else if (auto* box = qobject_cast<QCheckBox*>(w); box && a != Qt::AlignHCenter)
-                    box->setLayoutDirection(a == Qt::AlignRight ? Qt::RightToLeft : Qt::LeftToRight);
+            applyToSelection([a](TemplateItem& item) {
+                // A tick box stands at the left or the right of its box.
+                if (item.kind != TemplateItem::Kind::TickBox || a != Qt::AlignHCenter)
+                    item.alignment = a;
             });
         });
     return bar;
@@ -397,14 +397,17 @@ QWidget* TemplateDesigner::buildPositionTool() {
     m_mm = new QLabel(bar);
     m_mm->setObjectName(QStringLiteral("mmLabel"));
     row->addWidget(m_mm);
-    connect(m_itemWidth, &QSpinBox::valueChanged, this,
-            [this](int v) { applyToSelection([v](QWidget* w) { w->resize(v, w->height()); }, true); });
-    connect(m_itemHeight, &QSpinBox::valueChanged, this,
-            [this](int v) { applyToSelection([v](QWidget* w) { w->resize(w->width(), v); }, true); });
-    connect(m_itemLeft, &QSpinBox::valueChanged, this,
-            [this](int v) { applyToSelection([v](QWidget* w) { w->move(v, w->y()); }, true); });
+    connect(m_itemWidth, &QSpinBox::valueChanged, this, [this](int v) {
+        applyToSelection([v](TemplateItem& item) { item.geometry.setWidth(v); }, true);
+    });
+    connect(m_itemHeight, &QSpinBox::valueChanged, this, [this](int v) {
+        applyToSelection([v](TemplateItem& item) { item.geometry.setHeight(v); }, true);
+    });
+    connect(m_itemLeft, &QSpinBox::valueChanged, this, [this](int v) {
+        applyToSelection([v](TemplateItem& item) { item.geometry.moveLeft(v); }, true);
+    });
     connect(m_itemTop, &QSpinBox::valueChanged, this,
-            [this](int v) { applyToSelection([v](QWidget* w) { w->move(w->x(), v); }, true); });
+            [this](int v) { applyToSelection([v](TemplateItem& item) { item.geometry.moveTop(v); }, true); });
     row->addWidget(new QLabel(QStringLiteral("对齐"), bar));
     const std::pair<const char*, const char*> sides[] = {
         {"left", "左对齐"}, {"right", "右对齐"}, {"down", "下对齐"}, {"top", "上对齐"}};

@@ -21,6 +21,7 @@ class QSpinBox;
 class QTableView;
 class QToolButton;
 class QWidget;
+class TemplateItem;
 
 // "模板设计": the template's header, its items on the design canvas, the field list, and
 // the font, position and type toolbars. Saving writes the whole template and closes.
@@ -178,8 +179,8 @@ private:
     void showMillimetres();
     // The millimetre grid shown and snapped to, or neither, as its box says.
     void applyGrid();
-    // One toolbar setting applied to every selected control.
-    void applyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures = false);
+    // One toolbar setting applied to every selected item.
+    void applyToSelection(const std::function<void(TemplateItem&)>& apply, bool includePictures = false);
     void chooseColor(bool font);
     DesignHistory::Snapshot snapshot() const;
     void restore(const DesignHistory::Snapshot& items);
@@ -187,7 +188,9 @@ private:
     // The canvas takes the paper size of the header boxes at once.
     void resizeCanvas();
     // A new item stands at the centre of the canvas area in view, each further one offset.
-    void placeNewItem(QWidget* control);
+    QPoint newItemPlace(const QSize& size);
+    // The template takes the item there; the answer is its widget, in design state.
+    QWidget* addItem(TemplateItem item);
     // Boxes of the panel: while one is being edited its changes are one undo step.
     void watchEdit(QWidget* box);
 

@@ -7,6 +7,7 @@
 #include "DesignCanvas.h"
 #include "DesignController.h"
 #include "EntrySurface.h"
+#include "EntryView.h"
 #include "FieldCatalog.h"
 #include "FieldEdit.h"
 #include "FormPicture.h"
@@ -18,10 +19,12 @@
 #include "LiveFiles.h"
 #include "Messages.h"
 #include "MmGrid.h"
+#include "NewItems.h"
 #include "RenameTemplateDialog.h"
 #include "Seam.h"
 #include "StockLabels.h"
 #include "StoredColor.h"
+#include "SurfaceUnits.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
 
@@ -56,10 +59,6 @@ int indexOfType(int dataType) {
     return -1;
 }
 
-bool isPicture(const QWidget* w) {
-    return qobject_cast<const ItemImage*>(w) != nullptr;
-}
-
 void setLabelColor(QLabel* label, int tcolor) {
     label->setProperty("tcolor", tcolor);
     label->setAutoFillBackground(true);
@@ -81,6 +80,12 @@ void TemplateDesigner::openTemplate(int templateId) {
     loadHeader();
     m_designer = new DesignController(m_canvas, [this](QWidget* control) { itemSelected(control); });
     m_designer->setBeforeChange([this] { beforeChange(); });
+    m_designer->setPlace([this](QWidget* control, const QRect& bounds) {
+        if (TemplateItem* item = m_canvas->view()->itemOf(control)) {
+            item->geometry = bounds;
+            m_canvas->view()->refresh(item);
+        }
+    });
     loadItemGrid();
     applyGrid();
     m_applyEnabled = true;
@@ -169,9 +174,10 @@ bool TemplateDesigner::validateName() {
 void TemplateDesigner::loadItemGrid() {
     QList<QList<QVariant>> rows;
     int id = 0;
+    const QStringList used = m_canvas->model()->usedKeys();
     for (const auto& e : FieldCatalog::entries())
-        rows.append({e.group, e.itemType(), e.key, e.caption,
-                     m_canvas->model()->usedKeys.contains(e.key, Qt::CaseInsensitive), ++id});
+        rows.append(
+            {e.group, e.itemType(), e.key, e.caption, used.contains(e.key, Qt::CaseInsensitive), ++id});
     m_fields.emptyDataSet();
     m_fields.appendRows(rows);
 }
@@ -182,11 +188,12 @@ void TemplateDesigner::refreshShowFlags() {
     // The list stays where it stands, so the row under the pointer stays the same field.
     const int scrolled = m_fieldList->verticalScrollBar()->value();
     QList<QList<QVariant>> rows;
+    const QStringList used = m_canvas->model()->usedKeys();
     for (int r = 0; r < m_fields.recordCount(); ++r) {
         QList<QVariant> row;
         for (int f = 0; f < m_fields.fieldCount(); ++f)
             row.append(m_fields.valueAt(r, f));
-        row[m_fields.fieldIndex(QStringLiteral("show"))] = m_canvas->model()->usedKeys.contains(
+        row[m_fields.fieldIndex(QStringLiteral("show"))] = used.contains(
             row[m_fields.fieldIndex(QStringLiteral("FieldName"))].toString(), Qt::CaseInsensitive);
         rows.append(row);
     }
@@ -204,13 +211,13 @@ void TemplateDesigner::refreshShowFlags() {
 
 void TemplateDesigner::itemSelected(QWidget* control) {
     m_currentItem = control;
-    if (qobject_cast<ItemLabel*>(control) || isPicture(control) || control->property("tag").toInt() == 99) {
+    const TemplateItem* item = m_canvas->view()->itemOf(control);
+    if (!item || !item->fillsField()) {
         fieldLabel()->clear();
     } else {
-        const QString key = stripItemPrefix(control->objectName());
         const auto& entries = FieldCatalog::entries();
         for (int p = 0; p < entries.size(); ++p) {
-            if (entries[p].key.compare(key, Qt::CaseInsensitive) != 0)
+            if (entries[p].key.compare(item->fieldName, Qt::CaseInsensitive) != 0)
                 continue;
             fieldLabel()->setText(entries[p].caption);
             const QModelIndex source = m_filter->sourceModel()->index(p, 0);
@@ -228,27 +235,18 @@ void TemplateDesigner::itemSelected(QWidget* control) {
 }
 
 void TemplateDesigner::loadPanel(QWidget* control) {
+    const TemplateItem* item = m_canvas->view()->itemOf(control);
+    if (!item)
+        return;
     m_applyEnabled = false;
     const auto enable = qScopeGuard([this] { m_applyEnabled = true; });
-    const bool picture = isPicture(control) || control->property("tag").toInt() == 99;
-    auto alignment = [this](Qt::Alignment a) {
-        (a & Qt::AlignRight     ? alignRightButton()
-         : a & Qt::AlignHCenter ? alignCenterButton()
-                                : alignLeftButton())
-            ->setChecked(true);
-    };
-    if (auto* e = qobject_cast<FieldEdit*>(control)) {
-        alignment(e->fieldAlignment());
-        tabOrderBox()->setValue(e->property("tabOrder").toInt());
-    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        alignLeftButton()->setChecked(true);
-        tabOrderBox()->setValue(box->property("tabOrder").toInt());
-    } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
-        alignment(label->alignment());
-        tabOrderBox()->setValue(0);
-        textBox()->setText(label->text());
-    }
-    if (!picture) {
+    (item->alignment & Qt::AlignRight     ? alignRightButton()
+     : item->alignment & Qt::AlignHCenter ? alignCenterButton()
+                                          : alignLeftButton())
+        ->setChecked(true);
+    tabOrderBox()->setValue(item->fillsField() ? item->tabOrder : 0);
+    if (item->kind != TemplateItem::Kind::Picture) {
+        // Colours and font as the item is shown (group colours, the template's defaults).
         setLabelColor(fontColorLabel(), EntrySurface::fontColorOf(control));
         setLabelColor(colorLabel(), EntrySurface::backgroundOf(control));
         const QFont f = control->font();
@@ -265,20 +263,19 @@ void TemplateDesigner::loadPanel(QWidget* control) {
         underlineButton()->setChecked(f.underline());
         strikeOutButton()->setChecked(f.strikeOut());
     }
-    itemWidthBox()->setValue(control->width());
-    itemHeightBox()->setValue(control->height());
-    itemLeftBox()->setValue(control->x());
-    itemTopBox()->setValue(control->y());
-    const TemplateItem* item = m_canvas->model()->findItem(control);
-    if (!item)
-        return;
-    dateTypeBox()->setCurrentIndex(indexOfType(item->dataType));
+    itemWidthBox()->setValue(item->geometry.width());
+    itemHeightBox()->setValue(item->geometry.height());
+    itemLeftBox()->setValue(item->geometry.x());
+    itemTopBox()->setValue(item->geometry.y());
+    const int source = int(item->source);
+    dateTypeBox()->setCurrentIndex(indexOfType(source));
     switchTypePanels();
-    textBox()->setText(item->dataType == 3 ? item->text : QString());
-    imagePathBox()->setText(item->dataType == 4 ? item->text : QString());
-    dataFromBox()->setCurrentIndex(item->dataType == 1 ? dataFromBox()->findText(captionOf(item->fieldCopy))
-                                                       : -1);
-    barTextBox()->setChecked(item->barShowText == QLatin1String("Y"));
+    textBox()->setText(item->source == TemplateItem::Source::FixedText ? item->text : QString());
+    imagePathBox()->setText(item->source == TemplateItem::Source::Picture ? item->text : QString());
+    dataFromBox()->setCurrentIndex(item->source == TemplateItem::Source::Copy
+                                       ? dataFromBox()->findText(captionOf(item->fieldCopy))
+                                       : -1);
+    barTextBox()->setChecked(item->barShowText);
     barKindBox()->setCurrentIndex(std::max(0, barKindBox()->findData(item->barKind)));
     rotateBox()->setCurrentIndex(std::max(0, rotateBox()->findData(item->rotate)));
     showBarFit(control);
@@ -298,16 +295,16 @@ void TemplateDesigner::switchTypePanels() {
 
 void TemplateDesigner::showBarFit(QWidget* control) {
     barFitLabel()->clear();
-    const TemplateItem* item = m_canvas ? m_canvas->model()->findItem(control) : nullptr;
+    const TemplateItem* item = m_canvas ? m_canvas->view()->itemOf(control) : nullptr;
     const auto kind = item ? Barcode::kindOf(item->barKind) : std::nullopt;
     if (!kind)
         return;
     // Measured with a 20-character number on a thermal printer's dots (203 per inch).
     const QString sample = QStringLiteral("12345678901234567890");
     const Barcode::Symbol symbol = Barcode::encode(*kind, sample);
-    const double dots = 203 / 2.54 / 38.0; // per surface pixel
-    QSizeF room(control->width() * dots, control->height() * dots);
-    if (item->barShowText == QLatin1String("Y") && symbol.linear)
+    const double dots = 203 / 2.54 / SurfaceUnits::PixelsPerCm; // per surface pixel
+    QSizeF room(item->geometry.width() * dots, item->geometry.height() * dots);
+    if (item->barShowText && symbol.linear)
         room.setHeight(room.height() - QFontMetricsF(control->font()).height() * dots);
     if (Barcode::moduleSize(symbol, room, {1, 1}) > 0)
         return;
@@ -318,7 +315,7 @@ void TemplateDesigner::showBarFit(QWidget* control) {
 }
 
 void TemplateDesigner::showMillimetres() {
-    auto mm = [](int px) { return QString::number(px * 10.0 / 38.0, 'f', 1); };
+    auto mm = [](int px) { return QString::number(SurfaceUnits::toMm(px), 'f', 1); };
     mmLabel()->setText(QStringLiteral("= %1 × %2 毫米，左 %3 上 %4 毫米")
                            .arg(mm(itemWidthBox()->value()), mm(itemHeightBox()->value()),
                                 mm(itemLeftBox()->value()), mm(itemTopBox()->value())));
@@ -326,90 +323,77 @@ void TemplateDesigner::showMillimetres() {
 
 void TemplateDesigner::applyPanel() {
     QWidget* control = m_currentItem;
-    if (!m_applyEnabled || !control)
+    TemplateItem* item = m_canvas && control ? m_canvas->view()->itemOf(control) : nullptr;
+    if (!m_applyEnabled || !item)
         return;
+    using Source = TemplateItem::Source;
     beforeChange();
-    const int fontColor = fontColorLabel()->property("tcolor").toInt();
     const int color = colorLabel()->property("tcolor").toInt();
     // The colour shown may be the group colour of a field, not the one it stores.
-    const bool colorChanged = color != EntrySurface::backgroundOf(control);
+    if (color != EntrySurface::backgroundOf(control)) {
+        item->color = color;
+        EntrySurface::setBackground(control, color);
+    }
     const Qt::Alignment align = alignRightButton()->isChecked()    ? Qt::AlignRight
                                 : alignCenterButton()->isChecked() ? Qt::AlignHCenter
                                                                    : Qt::AlignLeft;
-    if (auto* e = qobject_cast<FieldEdit*>(control)) {
-        e->setFieldAlignment(align);
-        EntrySurface::setFontColor(e, fontColor);
-        EntrySurface::setBackground(e, color);
-        e->setProperty("tabOrder", tabOrderBox()->value());
-    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        box->setLayoutDirection(Qt::LeftToRight);
-        EntrySurface::setFontColor(box, fontColor);
-        EntrySurface::setBackground(box, color);
-        box->setProperty("tabOrder", tabOrderBox()->value());
-    } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
-        label->setAlignment(align | Qt::AlignTop);
-        EntrySurface::setFontColor(label, fontColor);
-        EntrySurface::setBackground(label, color);
-        label->setText(textBox()->text());
+    if (item->kind != TemplateItem::Kind::TickBox || align != Qt::AlignHCenter)
+        item->alignment = align;
+    if (item->fillsField())
+        item->tabOrder = tabOrderBox()->value();
+    const int index = dateTypeBox()->currentIndex();
+    const Source wasSource = item->source;
+    if (index >= 0)
+        item->source = Source(TypeOfIndex[index]);
+    item->autoTypeId = 0;
+    item->text = item->source == Source::FixedText ? textBox()->text()
+                 : item->source == Source::Picture ? imagePathBox()->text()
+                                                   : QString();
+    const QString copyFrom =
+        item->source == Source::Copy ? keyOfCaption(dataFromBox()->currentText()) : QString();
+    const bool ownField = !copyFrom.isEmpty() && copyFrom.compare(item->fieldName, Qt::CaseInsensitive) == 0;
+    const bool sourceChanged = copyFrom.compare(item->fieldCopy, Qt::CaseInsensitive) != 0;
+    item->fieldCopy = copyFrom;
+    if (ownField && sourceChanged)
+        showWarning(QStringLiteral("克隆项目“%1”的来源是它自己的字段，它不会显示任何内容。请另选来源。")
+                        .arg(captionOf(item->fieldName)));
+    // A new number item is a Code 128 barcode unless told otherwise.
+    if (item->source == Source::Number && wasSource != Source::Number && item->barKind.isEmpty() &&
+        barKindBox()->currentIndex() == 0) {
+        const QSignalBlocker block(barKindBox());
+        barKindBox()->setCurrentIndex(barKindBox()->findData(QStringLiteral("CODE128")));
+        barTextBox()->setChecked(true);
     }
-    if (TemplateItem* item = m_canvas->model()->findItem(control)) {
-        if (colorChanged)
-            item->color = color;
-        const int index = dateTypeBox()->currentIndex();
-        const int wasType = item->dataType;
-        if (index >= 0)
-            item->dataType = TypeOfIndex[index];
-        item->autoTypeId = 0;
-        item->text = item->dataType == 3   ? textBox()->text()
-                     : item->dataType == 4 ? imagePathBox()->text()
-                                           : QString();
-        const QString copyFrom = item->dataType == 1 ? keyOfCaption(dataFromBox()->currentText()) : QString();
-        const bool ownField =
-            !copyFrom.isEmpty() && copyFrom.compare(item->fieldName, Qt::CaseInsensitive) == 0;
-        const bool sourceChanged = copyFrom.compare(item->fieldCopy, Qt::CaseInsensitive) != 0;
-        item->fieldCopy = copyFrom;
-        if (ownField && sourceChanged)
-            showWarning(QStringLiteral("克隆项目“%1”的来源是它自己的字段，它不会显示任何内容。请另选来源。")
-                            .arg(captionOf(item->fieldName)));
-        if (item->dataType == 4 && !item->text.isEmpty() && QFileInfo::exists(item->text))
-            if (auto* image = qobject_cast<ItemImage*>(control))
-                image->setPixmap(QPixmap(item->text));
-        // A new number item is a Code 128 barcode unless told otherwise.
-        if (item->dataType == 2 && wasType != 2 && item->barKind.isEmpty() &&
-            barKindBox()->currentIndex() == 0) {
-            const QSignalBlocker block(barKindBox());
-            barKindBox()->setCurrentIndex(barKindBox()->findData(QStringLiteral("CODE128")));
-            barTextBox()->setChecked(true);
-        }
-        item->barShowText = barTextBox()->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-        const bool textual = item->dataType == 0 || item->dataType == 1 || item->dataType == 2;
-        item->barKind = textual ? barKindBox()->currentData().toString() : QString();
-        item->rotate = rotateBox()->currentData().toInt();
-        if (auto* e = qobject_cast<FieldEdit*>(control))
-            e->setBarcode(item->barKind, item->barShowText == QLatin1String("Y"), item->rotate);
-        showBarFit(control);
-    }
-    if (!isPicture(control)) {
+    item->barShowText = barTextBox()->isChecked();
+    const bool textual =
+        item->source == Source::Entry || item->source == Source::Copy || item->source == Source::Number;
+    item->barKind = textual ? barKindBox()->currentData().toString() : QString();
+    item->rotate = rotateBox()->currentData().toInt();
+    if (item->hasOwnFont()) {
+        item->font.color = fontColorLabel()->property("tcolor").toInt();
         if (!m_fontName->currentText().trimmed().isEmpty())
-            EntrySurface::setFontName(control, m_fontName->currentText().trimmed());
-        QFont f = control->font();
-        f.setPointSize(itemFontSizeBox()->value());
-        f.setBold(boldButton()->isChecked());
-        f.setItalic(italicButton()->isChecked());
-        f.setUnderline(underlineButton()->isChecked());
-        f.setStrikeOut(strikeOutButton()->isChecked());
-        control->setFont(f);
+            item->font.name = m_fontName->currentText().trimmed();
+        item->font.pointSize = itemFontSizeBox()->value();
+        item->font.bold = boldButton()->isChecked();
+        item->font.italic = italicButton()->isChecked();
+        item->font.underline = underlineButton()->isChecked();
+        item->font.strikeOut = strikeOutButton()->isChecked();
     }
+    m_canvas->view()->refresh(item);
+    showBarFit(control);
 }
 
-void TemplateDesigner::applyToSelection(const std::function<void(QWidget*)>& apply, bool includePictures) {
-    if (!m_applyEnabled || !m_designer)
+void TemplateDesigner::applyToSelection(const std::function<void(TemplateItem&)>& apply,
+                                        bool includePictures) {
+    if (!m_applyEnabled || !m_designer || !m_canvas)
         return;
     beforeChange();
     for (int i = 0; i < m_designer->selectionCount(); ++i) {
-        QWidget* w = m_designer->selection(i);
-        if (w && (includePictures || !isPicture(w)))
-            apply(w);
+        TemplateItem* item = m_canvas->view()->itemOf(m_designer->selection(i));
+        if (item && (includePictures || item->kind != TemplateItem::Kind::Picture)) {
+            apply(*item);
+            m_canvas->view()->refresh(item);
+        }
     }
     m_designer->updateHandles(true);
 }
@@ -417,30 +401,34 @@ void TemplateDesigner::applyToSelection(const std::function<void(QWidget*)>& app
 void TemplateDesigner::alignSelection(const QString& side) {
     if (!m_designer || m_designer->selectionCount() < 2)
         return;
-    QList<QWidget*> all;
+    QList<TemplateItem*> all;
     for (int i = 0; i < m_designer->selectionCount(); ++i)
-        all << m_designer->selection(i);
+        if (TemplateItem* item = m_canvas->view()->itemOf(m_designer->selection(i)))
+            all << item;
     int edge = side == QLatin1String("left") || side == QLatin1String("top") ? INT_MAX : INT_MIN;
-    for (QWidget* w : all) {
+    for (const TemplateItem* item : std::as_const(all)) {
+        const QRect& r = item->geometry;
         if (side == QLatin1String("left"))
-            edge = std::min(edge, w->x());
+            edge = std::min(edge, r.x());
         else if (side == QLatin1String("top"))
-            edge = std::min(edge, w->y());
+            edge = std::min(edge, r.y());
         else if (side == QLatin1String("right"))
-            edge = std::max(edge, w->x() + w->width());
+            edge = std::max(edge, r.x() + r.width());
         else
-            edge = std::max(edge, w->y() + w->height());
+            edge = std::max(edge, r.y() + r.height());
     }
     beforeChange();
-    for (QWidget* w : all) {
+    for (TemplateItem* item : std::as_const(all)) {
+        QRect& r = item->geometry;
         if (side == QLatin1String("left"))
-            w->move(edge, w->y());
+            r.moveLeft(edge);
         else if (side == QLatin1String("top"))
-            w->move(w->x(), edge);
+            r.moveTop(edge);
         else if (side == QLatin1String("right"))
-            w->move(edge - w->width(), w->y());
+            r.moveLeft(edge - r.width());
         else
-            w->move(w->x(), edge - w->height());
+            r.moveTop(edge - r.height());
+        m_canvas->view()->refresh(item);
     }
     m_designer->updateHandles(true);
     // The position boxes show where the current item went.
@@ -450,11 +438,11 @@ void TemplateDesigner::alignSelection(const QString& side) {
 
 void TemplateDesigner::chooseColor(bool font) {
     QWidget* current = m_currentItem;
-    if (!current)
+    const TemplateItem* item = current ? m_canvas->view()->itemOf(current) : nullptr;
+    if (!item)
         return;
-    const bool field = qobject_cast<FieldEdit*>(current) || qobject_cast<QCheckBox*>(current);
     QColor start = Qt::white;
-    if (field)
+    if (item->fillsField())
         start = StoredColor::toQColor(font ? EntrySurface::fontColorOf(current)
                                            : EntrySurface::backgroundOf(current));
     const QColor chosen = QColorDialog::getColor(start, this);
@@ -462,13 +450,14 @@ void TemplateDesigner::chooseColor(bool font) {
         return;
     const int value = StoredColor::fromQColor(chosen);
     setLabelColor(font ? fontColorLabel() : colorLabel(), value);
-    applyToSelection([this, font, value](QWidget* w) {
+    applyToSelection([this, font, value](TemplateItem& selected) {
         if (font) {
-            EntrySurface::setFontColor(w, value);
-        } else if (qobject_cast<FieldEdit*>(w) || qobject_cast<QCheckBox*>(w)) {
-            EntrySurface::setBackground(w, value);
-            if (TemplateItem* item = m_canvas->model()->findItem(w))
-                item->color = value;
+            if (selected.hasOwnFont())
+                selected.font.color = value;
+        } else if (selected.fillsField()) {
+            selected.color = value;
+            // The chosen colour is shown, even over a group's colour.
+            EntrySurface::setBackground(m_canvas->view()->widgetOf(&selected), value);
         }
     });
 }
@@ -483,7 +472,8 @@ void TemplateDesigner::saveTemplate() {
     if (!validateName())
         return;
     storeHeader();
-    EntrySurface::saveToTemplate(*m_canvas->model());
+    m_canvas->model()->saveToTemplate();
+    m_canvas->view()->refreshNames();
     m_savedState = designState();
     showInfo(QStringLiteral("保存成功"));
     accept();
@@ -554,15 +544,13 @@ void TemplateDesigner::addSelectedFields() {
     const QModelIndex row = m_filter->mapToSource(m_fieldList->currentIndex());
     if (m_fields.recordCount() == 0 || !row.isValid())
         return;
-    beforeChange();
-    TemplateItem* item = EntrySurface::addFieldItem(
-        *m_canvas->model(), m_fields.valueAt(row.row(), m_fields.fieldIndex("type")).toString(),
-        m_fields.valueAt(row.row(), m_fields.fieldIndex("FieldName")).toString());
+    const std::optional<TemplateItem> item = NewItems::field(
+        m_fields.valueAt(row.row(), m_fields.fieldIndex("type")).toString(),
+        m_fields.valueAt(row.row(), m_fields.fieldIndex("FieldName")).toString(), *m_canvas->model());
     if (!item)
         return;
-    QWidget* control = qobject_cast<QWidget*>(item->control.data());
-    placeNewItem(control);
-    m_designer->design(control);
+    beforeChange();
+    QWidget* control = addItem(*item);
     m_designer->clearSelection();
     m_designer->addToSelection(control);
     m_designer->updateHandles(true);
@@ -571,33 +559,41 @@ void TemplateDesigner::addSelectedFields() {
 
 void TemplateDesigner::addText() {
     beforeChange();
-    TemplateItem* item = EntrySurface::addLabelItem(*m_canvas->model());
-    placeNewItem(qobject_cast<QWidget*>(item->control.data()));
-    m_designer->design(qobject_cast<QWidget*>(item->control.data()));
+    addItem(NewItems::text(*m_canvas->model()));
 }
 
 void TemplateDesigner::addPicture() {
     beforeChange();
-    TemplateItem* item = EntrySurface::addImageItem(*m_canvas->model());
-    placeNewItem(qobject_cast<QWidget*>(item->control.data()));
-    m_designer->design(qobject_cast<QWidget*>(item->control.data()));
+    addItem(NewItems::picture());
+}
+
+QWidget* TemplateDesigner::addItem(TemplateItem item) {
+    item.geometry.moveTopLeft(newItemPlace(item.geometry.size()));
+    const TemplateItem* added = m_canvas->model()->addItem(item);
+    QWidget* control = m_canvas->view()->addWidget(added);
+    m_designer->design(control);
+    return control;
 }
 
 void TemplateDesigner::deleteSelectedItems() {
     // Every selected item goes, in one undo step; without a selection, the current one.
-    QStringList names;
+    QList<TemplateItem*> items;
     for (int i = 0; i < m_designer->selectionCount(); ++i)
-        if (QWidget* control = m_designer->selection(i))
-            names << control->objectName();
-    if (names.isEmpty() && m_currentItem)
-        names << m_currentItem->objectName();
-    if (names.isEmpty())
+        if (TemplateItem* item = m_canvas->view()->itemOf(m_designer->selection(i)))
+            items << item;
+    if (items.isEmpty() && m_currentItem)
+        if (TemplateItem* item = m_canvas->view()->itemOf(m_currentItem))
+            items << item;
+    if (items.isEmpty())
         return;
     beforeChange();
     m_currentItem = nullptr;
     m_designer->clearSelection();
-    for (const QString& name : std::as_const(names))
-        EntrySurface::deleteItem(*m_canvas->model(), name);
+    for (const TemplateItem* item : std::as_const(items)) {
+        m_canvas->view()->removeWidget(item);
+        m_canvas->model()->removeItem(item);
+    }
+    m_canvas->view()->refreshNames();
     refreshShowFlags();
 }
 
@@ -624,11 +620,7 @@ void TemplateDesigner::clearBackground() {
 }
 
 DesignHistory::Snapshot TemplateDesigner::snapshot() const {
-    DesignHistory::Snapshot items;
-    for (const TemplateItem* item : m_canvas->model()->items)
-        if (auto* w = qobject_cast<QWidget*>(item->control.data()))
-            items.append(EntrySurface::settingsOf(*item, w->objectName()));
-    return items;
+    return m_canvas->model()->itemSettings();
 }
 
 void TemplateDesigner::beforeChange() {
@@ -697,32 +689,29 @@ void TemplateDesigner::resizeCanvas() {
     m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
 }
 
-void TemplateDesigner::placeNewItem(QWidget* control) {
+QPoint TemplateDesigner::newItemPlace(const QSize& size) {
     // The part of the canvas the view shows, in canvas pixels.
     const QRectF shown = formView()
                              ->mapToScene(formView()->viewport()->rect())
                              .boundingRect()
                              .intersected(m_scene->sceneRect());
-    const QPoint centre = shown.center().toPoint() - QPoint(control->width() / 2, control->height() / 2);
+    const QPoint centre = shown.center().toPoint() - QPoint(size.width() / 2, size.height() / 2);
     m_newInRow = centre == m_lastNewCentre ? m_newInRow + 1 : 0;
     m_lastNewCentre = centre;
     QPoint at = centre + QPoint(16, 16) * m_newInRow;
-    const QSize room = m_canvas->formPanel()->size() - control->size();
+    const QSize room = m_canvas->formPanel()->size() - size;
     at.setX(std::clamp(at.x(), 0, std::max(0, room.width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, room.height())));
-    control->move(at);
+    return at;
 }
 
 void TemplateDesigner::restore(const DesignHistory::Snapshot& items) {
     m_designer->clearSelection();
     m_currentItem = nullptr;
-    WaybillTemplate* model = m_canvas->model();
-    qDeleteAll(model->items);
-    model->items.clear();
-    model->nameMan.clear();
-    EntrySurface::buildItems(*model, items, EntrySurface::Design);
-    for (const TemplateItem* item : model->items)
-        m_designer->design(qobject_cast<QWidget*>(item->control.data()));
+    m_canvas->model()->setItems(items);
+    m_canvas->view()->rebuildItems();
+    for (QWidget* control : m_canvas->view()->widgets())
+        m_designer->design(control);
     refreshShowFlags();
 }
 

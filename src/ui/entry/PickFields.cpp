@@ -5,7 +5,6 @@
 #include "FieldEdit.h"
 #include "MemDataSet.h"
 #include "PickService.h"
-#include "WaybillTemplate.h"
 
 namespace PickFields {
 
@@ -24,7 +23,7 @@ void pickContact(MemDataSet* target, bool receiver) {
 
 } // namespace
 
-void pickIntoField(WaybillTemplate&, FieldEdit* edit) {
+void pickIntoField(FieldEdit* edit) {
     MemDataSet* ds = edit->dataSet();
     const QString key = edit->dataField();
     const QString kind = pickKindOf(key);
@@ -42,12 +41,12 @@ void pickIntoField(WaybillTemplate&, FieldEdit* edit) {
     }
 }
 
-void pickReceiver(WaybillTemplate& model) {
-    pickContact(model.dataSet, true);
+void pickReceiver(MemDataSet* record) {
+    pickContact(record, true);
 }
 
-void pickSender(WaybillTemplate& model) {
-    pickContact(model.dataSet, false);
+void pickSender(MemDataSet* record) {
+    pickContact(record, false);
 }
 
 } // namespace PickFields

@@ -12,6 +12,7 @@
 #include "DbSetup.h"
 #include "DefaultValues.h"
 #include "EntrySurface.h"
+#include "EntryView.h"
 #include "FirstStart.h"
 #include "FirstStartWizard.h"
 #include "Guarded.h"
@@ -94,10 +95,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_call(this) {
                        static_cast<QObject*>(m_body->viewport()), static_cast<QObject*>(m_form)})
         o->installEventFilter(this);
 
-    connect(&m_doc, &Waybill::labelsChanged, this, [this] {
-        if (WaybillTemplate* model = m_doc.waybillTemplate())
-            EntrySurface::showLabelTexts(*model, m_doc.labelTexts());
-    });
+    m_view = new EntryView(m_form, EntryView::Mode::Entry, this);
+    m_view->follow(m_doc);
     Guarded::run([this] {
         m_doc.prepareDataSet();
         loadTemplateList();
@@ -397,12 +396,10 @@ void MainWindow::loadChosenTemplate() {
     m_formPicture->setPixmap(QPixmap::fromImage(model->picture));
     m_body->horizontalScrollBar()->setValue(0);
     m_body->verticalScrollBar()->setValue(0);
-    EntrySurface::buildEntrySurface(*model, m_form, this, EntrySurface::Entry);
+    m_doc.setTemplate(std::move(model), id, name);
     m_formPicture->setGeometry(m_form->rect());
     m_formPicture->lower();
     fitFormToView();
-    m_doc.setTemplate(std::move(model), id, name);
-    EntrySurface::markNumberFields(*m_doc.waybillTemplate(), m_doc.numberField());
 }
 
 void MainWindow::fitFormToView() {

@@ -13,6 +13,7 @@ class QSpinBox;
 class QLabel;
 class QMenu;
 class QScrollArea;
+class EntryView;
 class WaybillTemplate;
 
 // The main window: the chosen template's form picture with its fill-in fields, the
@@ -86,6 +87,7 @@ private:
     QWidget* m_docButton = nullptr;
     QScrollArea* m_body = nullptr;
     QWidget* m_form = nullptr;
+    EntryView* m_view = nullptr; // the items of the waybill's template over the form
     QAction* m_saveHistory = nullptr;
     QSpinBox* m_copies = nullptr;
     void buildToolStrip();
