@@ -419,6 +419,7 @@ private Q_SLOTS:
         QCOMPARE(d.currentItem(), tel);
         QCOMPARE(tel->pos(), QPoint(100, 100)); // 20 x 40 screen pixels at 200% are 10 x 20 on the form
         QCOMPARE(d.canvas()->view()->itemOf(tel)->geometry.topLeft(), QPoint(100, 100));
+        QCOMPARE(QPoint(d.itemLeftBox()->value(), d.itemTopBox()->value()), QPoint(100, 100));
     }
 
     void toolbarsRemembered() {

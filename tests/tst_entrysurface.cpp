@@ -5,7 +5,6 @@
 #include "FieldEdit.h"
 #include "ItemImage.h"
 #include "ItemLabel.h"
-#include "ItemSettingsText.h"
 #include "MemDataSet.h"
 #include "NewItems.h"
 #include "ScriptedSeam.h"

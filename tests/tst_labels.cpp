@@ -1,7 +1,4 @@
 #include "Database.h"
-#include "DesignCanvas.h"
-#include "EntrySurface.h"
-#include "FieldEdit.h"
 #include "ItemSettingsText.h"
 #include "MainWindow.h"
 #include "PdfProbe.h"

@@ -12,11 +12,7 @@
 #include "FieldEdit.h"
 #include "FormPicture.h"
 #include "Guarded.h"
-#include "ItemImage.h"
-#include "ItemLabel.h"
-#include "ItemNames.h"
 #include "ItemSettingsText.h"
-#include "LiveFiles.h"
 #include "Messages.h"
 #include "MmGrid.h"
 #include "NewItems.h"
@@ -29,18 +25,15 @@
 #include "WaybillTemplate.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -84,6 +77,9 @@ void TemplateDesigner::openTemplate(int templateId) {
         if (TemplateItem* item = m_canvas->view()->itemOf(control)) {
             item->geometry = bounds;
             m_canvas->view()->refresh(item);
+            // The position boxes follow the current item as it is dragged.
+            if (control == m_currentItem)
+                loadPanel(control);
         }
     });
     loadItemGrid();
