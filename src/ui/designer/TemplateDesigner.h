@@ -173,6 +173,8 @@ private:
     void loadItemGrid();
     void refreshShowFlags();
     void loadPanel(QWidget* control);
+    // The position boxes show where the item stands.
+    void showPlace(const TemplateItem& item);
     void switchTypePanels();
     // The red note when the item's barcode cannot fit its width.
     void showBarFit(QWidget* control);

@@ -76,10 +76,10 @@ void TemplateDesigner::openTemplate(int templateId) {
     m_designer->setPlace([this](QWidget* control, const QRect& bounds) {
         if (TemplateItem* item = m_canvas->view()->itemOf(control)) {
             item->geometry = bounds;
-            m_canvas->view()->refresh(item);
+            m_canvas->view()->refreshGeometry(item);
             // The position boxes follow the current item as it is dragged.
             if (control == m_currentItem)
-                loadPanel(control);
+                showPlace(*item);
         }
     });
     loadItemGrid();
@@ -259,10 +259,7 @@ void TemplateDesigner::loadPanel(QWidget* control) {
         underlineButton()->setChecked(f.underline());
         strikeOutButton()->setChecked(f.strikeOut());
     }
-    itemWidthBox()->setValue(item->geometry.width());
-    itemHeightBox()->setValue(item->geometry.height());
-    itemLeftBox()->setValue(item->geometry.x());
-    itemTopBox()->setValue(item->geometry.y());
+    showPlace(*item);
     const int source = int(item->source);
     dateTypeBox()->setCurrentIndex(indexOfType(source));
     switchTypePanels();
@@ -275,6 +272,19 @@ void TemplateDesigner::loadPanel(QWidget* control) {
     barKindBox()->setCurrentIndex(std::max(0, barKindBox()->findData(item->barKind)));
     rotateBox()->setCurrentIndex(std::max(0, rotateBox()->findData(item->rotate)));
     showBarFit(control);
+}
+
+void TemplateDesigner::showPlace(const TemplateItem& item) {
+    // Shown only: the boxes tell nothing back to the items.
+    const std::pair<QSpinBox*, int> boxes[] = {{itemWidthBox(), item.geometry.width()},
+                                               {itemHeightBox(), item.geometry.height()},
+                                               {itemLeftBox(), item.geometry.x()},
+                                               {itemTopBox(), item.geometry.y()}};
+    for (const auto& [box, value] : boxes) {
+        const QSignalBlocker quiet(box);
+        box->setValue(value);
+    }
+    showMillimetres();
 }
 
 void TemplateDesigner::switchTypePanels() {
@@ -565,7 +575,7 @@ void TemplateDesigner::addPicture() {
 
 QWidget* TemplateDesigner::addItem(TemplateItem item) {
     item.geometry.moveTopLeft(newItemPlace(item.geometry.size()));
-    const TemplateItem* added = m_canvas->model()->addItem(item);
+    TemplateItem* added = m_canvas->model()->addItem(item);
     QWidget* control = m_canvas->view()->addWidget(added);
     m_designer->design(control);
     return control;

@@ -135,40 +135,40 @@ void EntryView::rebuildItems() {
     clear();
     if (!m_template)
         return;
-    for (const TemplateItem* item : m_template->items())
-        build(*item);
+    for (TemplateItem* item : m_template->items())
+        build(item);
     applyTabOrder();
 }
 
-QWidget* EntryView::build(const TemplateItem& item) {
+QWidget* EntryView::build(TemplateItem* item) {
     QWidget* w = nullptr;
-    switch (item.kind) {
+    switch (item->kind) {
     case Kind::Field:
-        w = buildEntryField(item);
+        w = buildEntryField(*item);
         break;
     case Kind::TickBox:
-        w = buildTickBox(item);
+        w = buildTickBox(*item);
         break;
     case Kind::Text:
-        w = buildLabel(item);
+        w = buildLabel(*item);
         break;
     case Kind::Picture:
-        w = buildImage(item);
+        w = buildImage(*item);
         break;
     }
-    w->setObjectName(item.section);
-    w->setGeometry(item.geometry);
+    w->setObjectName(item->section);
+    w->setGeometry(item->geometry);
     w->show();
     w->raise();
-    m_widgets.insert(&item, w);
-    m_items.insert(w, &item);
+    m_widgets.insert(item, w);
+    m_items.insert(w, item);
     connect(w, &QObject::destroyed, this, [this](QObject* gone) {
-        if (const TemplateItem* item = m_items.take(gone))
-            m_widgets.remove(item);
+        if (const TemplateItem* shown = m_items.take(gone))
+            m_widgets.remove(shown);
     });
-    if (item.kind == Kind::Field && m_mode == Mode::Entry && isPickName(item.fieldName))
+    if (item->kind == Kind::Field && m_mode == Mode::Entry && isPickName(item->fieldName))
         m_pickButtons.insert(
-            &item, addPickButton(w, item.fieldName.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)));
+            item, addPickButton(w, item->fieldName.startsWith(QLatin1Char('R'), Qt::CaseInsensitive)));
     return w;
 }
 
@@ -287,14 +287,7 @@ QWidget* EntryView::widgetOf(const TemplateItem* item) const {
 }
 
 TemplateItem* EntryView::itemOf(const QObject* widget) const {
-    // The item is the template's own: the view only keeps it to look it up.
-    const TemplateItem* item = m_items.value(widget);
-    if (!item || !m_template)
-        return nullptr;
-    for (TemplateItem* own : m_template->items())
-        if (own == item)
-            return own;
-    return nullptr;
+    return m_items.value(widget);
 }
 
 QList<QWidget*> EntryView::widgets() const {
@@ -306,8 +299,8 @@ QList<QWidget*> EntryView::widgets() const {
     return shown;
 }
 
-QWidget* EntryView::addWidget(const TemplateItem* item) {
-    QWidget* w = build(*item);
+QWidget* EntryView::addWidget(TemplateItem* item) {
+    QWidget* w = build(item);
     refreshNames();
     return w;
 }
@@ -326,6 +319,11 @@ void EntryView::refreshNames() {
     for (const TemplateItem* item : m_template->items())
         if (QWidget* w = widgetOf(item))
             w->setObjectName(item->section);
+}
+
+void EntryView::refreshGeometry(const TemplateItem* item) {
+    if (QWidget* w = widgetOf(item))
+        w->setGeometry(item->geometry);
 }
 
 void EntryView::refresh(const TemplateItem* item) {

@@ -37,11 +37,13 @@ public:
     QList<QWidget*> widgets() const;
 
     // Design mode: the widget of an item the template has just taken, or is about to lose.
-    QWidget* addWidget(const TemplateItem* item);
+    QWidget* addWidget(TemplateItem* item);
     void removeWidget(const TemplateItem* item);
     // Shows the item's position, size, font, alignment, text and barcode again, after the
     // designer changed them; object names follow the sections.
     void refresh(const TemplateItem* item);
+    // Only the position and size again (an item dragged).
+    void refreshGeometry(const TemplateItem* item);
     void refreshNames();
 
     // Entry mode: the fixed-text items show these texts (by item index), and the boxes of
@@ -51,7 +53,7 @@ public:
 
 private:
     void clear();
-    QWidget* build(const TemplateItem& item);
+    QWidget* build(TemplateItem* item);
     QWidget* buildEntryField(const TemplateItem& item);
     QWidget* buildTickBox(const TemplateItem& item);
     QWidget* buildLabel(const TemplateItem& item);
@@ -63,6 +65,6 @@ private:
     Mode m_mode;
     WaybillTemplate* m_template = nullptr;
     QHash<const TemplateItem*, QPointer<QWidget>> m_widgets;
-    QHash<const QObject*, const TemplateItem*> m_items;
+    QHash<const QObject*, TemplateItem*> m_items; // the template's own items, by widget
     QHash<const TemplateItem*, QPointer<QWidget>> m_pickButtons;
 };
