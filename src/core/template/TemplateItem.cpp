@@ -48,7 +48,7 @@ std::optional<TemplateItem> TemplateItem::fromSettings(const ItemSettings& s) {
     item.barShowText = s.barShowText == QLatin1String("Y");
     item.barZoom = s.barZoom;
     item.autoShrink = s.autoShrink;
-    item.barKind = s.barKind;
+    item.barKind = Barcode::kindOf(s.barKind);
     item.rotate = s.rotate;
     return item;
 }
@@ -79,7 +79,7 @@ ItemSettings TemplateItem::settings() const {
     s.barShowText = barShowText ? QStringLiteral("Y") : QStringLiteral("N");
     s.barZoom = barZoom;
     s.autoShrink = autoShrink;
-    s.barKind = barKind;
+    s.barKind = barKind ? Barcode::storedName(*barKind) : QString();
     s.rotate = rotate;
     return s;
 }

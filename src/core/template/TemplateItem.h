@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "Barcode.h"
 #include "ItemSettings.h"
 
 // The font of an item as its section stores it; empty values are not stored, and the
@@ -60,6 +61,6 @@ public:
     double barZoom = 1.0;
     // A value too long for the item is set smaller (down to 6 pt).
     bool autoShrink = true;
-    QString barKind; // "CODE128", "QR", "PDF417"; empty: text
-    int rotate = 0;  // 0, 90, 180 or 270 degrees
+    std::optional<Barcode::Kind> barKind; // none: text
+    int rotate = 0;                       // 0, 90, 180 or 270 degrees
 };

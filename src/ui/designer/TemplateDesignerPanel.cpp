@@ -269,7 +269,8 @@ void TemplateDesigner::loadPanel(QWidget* control) {
                                        ? dataFromBox()->findText(captionOf(item->fieldCopy))
                                        : -1);
     barTextBox()->setChecked(item->barShowText);
-    barKindBox()->setCurrentIndex(std::max(0, barKindBox()->findData(item->barKind)));
+    barKindBox()->setCurrentIndex(
+        std::max(0, barKindBox()->findData(item->barKind ? Barcode::storedName(*item->barKind) : QString())));
     rotateBox()->setCurrentIndex(std::max(0, rotateBox()->findData(item->rotate)));
     showBarFit(control);
 }
@@ -302,7 +303,7 @@ void TemplateDesigner::switchTypePanels() {
 void TemplateDesigner::showBarFit(QWidget* control) {
     barFitLabel()->clear();
     const TemplateItem* item = m_canvas ? m_canvas->view()->itemOf(control) : nullptr;
-    const auto kind = item ? Barcode::kindOf(item->barKind) : std::nullopt;
+    const std::optional<Barcode::Kind> kind = item ? item->barKind : std::nullopt;
     if (!kind)
         return;
     // Measured with a 20-character number on a thermal printer's dots (203 per inch).
@@ -364,7 +365,7 @@ void TemplateDesigner::applyPanel() {
         showWarning(QStringLiteral("克隆项目“%1”的来源是它自己的字段，它不会显示任何内容。请另选来源。")
                         .arg(captionOf(item->fieldName)));
     // A new number item is a Code 128 barcode unless told otherwise.
-    if (item->source == Source::Number && wasSource != Source::Number && item->barKind.isEmpty() &&
+    if (item->source == Source::Number && wasSource != Source::Number && !item->barKind &&
         barKindBox()->currentIndex() == 0) {
         const QSignalBlocker block(barKindBox());
         barKindBox()->setCurrentIndex(barKindBox()->findData(QStringLiteral("CODE128")));
@@ -373,7 +374,7 @@ void TemplateDesigner::applyPanel() {
     item->barShowText = barTextBox()->isChecked();
     const bool textual =
         item->source == Source::Entry || item->source == Source::Copy || item->source == Source::Number;
-    item->barKind = textual ? barKindBox()->currentData().toString() : QString();
+    item->barKind = textual ? Barcode::kindOf(barKindBox()->currentData().toString()) : std::nullopt;
     item->rotate = rotateBox()->currentData().toInt();
     if (item->hasOwnFont()) {
         item->font.color = fontColorLabel()->property("tcolor").toInt();

@@ -191,7 +191,7 @@ QWidget* EntryView::buildEntryField(const TemplateItem& item) {
     applyStoredBackground(edit, item);
     applyFont(edit, *m_template, item);
     if (entry)
-        edit->setAutoShrink(item.autoShrink && item.barKind.isEmpty());
+        edit->setAutoShrink(item.autoShrink && !item.barKind);
     edit->setBarcode(item.barKind, item.barShowText, item.rotate);
     const QString kind = pickKindOf(item.fieldName);
     bool hintShown = false;

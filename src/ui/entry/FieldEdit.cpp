@@ -50,7 +50,7 @@ void FieldEdit::refit() {
     }
 }
 
-void FieldEdit::setBarcode(const QString& kind, bool showText, int rotate) {
+void FieldEdit::setBarcode(std::optional<Barcode::Kind> kind, bool showText, int rotate) {
     m_barKind = kind;
     m_barText = showText;
     m_rotate = rotate;
@@ -58,14 +58,14 @@ void FieldEdit::setBarcode(const QString& kind, bool showText, int rotate) {
 }
 
 void FieldEdit::paintEvent(QPaintEvent* event) {
-    const auto kind = Barcode::kindOf(m_barKind);
-    if (!kind || hasFocus()) {
+    if (!m_barKind || hasFocus()) {
         QTextEdit::paintEvent(event);
         return;
     }
     // Bound: the value; in design mode a sample, as the code will look.
     const QString shown =
-        isBound() ? value() : (*kind == Barcode::Kind::QR ? toPlainText() : QStringLiteral("1234567890"));
+        isBound() ? value()
+                  : (*m_barKind == Barcode::Kind::QR ? toPlainText() : QStringLiteral("1234567890"));
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), viewport()->palette().color(QPalette::Base));
     QRectF room = QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
@@ -75,7 +75,7 @@ void FieldEdit::paintEvent(QPaintEvent* event) {
         const QSizeF size = m_rotate == 90 || m_rotate == 270 ? room.size().transposed() : room.size();
         room = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
     }
-    const Barcode::Symbol symbol = Barcode::encode(*kind, shown);
+    const Barcode::Symbol symbol = Barcode::encode(*m_barKind, shown);
     const double textHeight = m_barText && symbol.linear ? QFontMetricsF(font()).height() : 0;
     QRectF bars = room;
     bars.setBottom(room.bottom() - textHeight);

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include "Barcode.h"
 #include "MemDataSet.h"
 
 // The multi-line edit of an entry field. Bound (entry mode), it shows and edits one field
@@ -37,8 +38,7 @@ public:
 
     // An item printed as a barcode shows the barcode while it is not being typed into (in
     // design mode a sample of the code); empty kind: text.
-    void setBarcode(const QString& kind, bool showText, int rotate);
-    QString barKind() const { return m_barKind; }
+    void setBarcode(std::optional<Barcode::Kind> kind, bool showText, int rotate);
 
 Q_SIGNALS:
     void doubleClicked(FieldEdit* edit);
@@ -62,7 +62,7 @@ private:
     bool m_loading = false;
     bool m_autoShrink = false;
     double m_itemPointSize = 0;
-    QString m_barKind;
+    std::optional<Barcode::Kind> m_barKind;
     bool m_barText = false;
     int m_rotate = 0;
 };
