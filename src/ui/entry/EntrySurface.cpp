@@ -70,6 +70,10 @@ int backgroundOf(const QWidget* control) {
     return v.isValid() ? v.toInt() : StoredColor::clWindow;
 }
 
+void setNominalBackground(QWidget* control, int tcolor) {
+    control->setProperty(ColorProperty, tcolor);
+}
+
 void setBackground(QWidget* control, int tcolor) {
     control->setProperty(ColorProperty, tcolor);
     QPalette p = control->palette();

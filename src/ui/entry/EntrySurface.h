@@ -29,5 +29,7 @@ void setFontColor(QWidget* control, int tcolor);
 // Background colour as stored (0x00BBGGRR or a negative system colour).
 int backgroundOf(const QWidget* control);
 void setBackground(QWidget* control, int tcolor);
+// The colour the designer shows for a control that paints no background of its own.
+void setNominalBackground(QWidget* control, int tcolor);
 
 } // namespace EntrySurface

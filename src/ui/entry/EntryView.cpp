@@ -230,7 +230,7 @@ QWidget* EntryView::buildLabel(const TemplateItem& item) {
     EntrySurface::setHint(label, item.fieldName, false);
     label->setText(item.text);
     label->setAlignment(item.alignment | Qt::AlignTop);
-    label->setProperty("tcolor", StoredColor::clBtnFace);
+    EntrySurface::setNominalBackground(label, StoredColor::clBtnFace);
     applyStoredBackground(label, item);
     applyFont(label, *m_template, item);
     return label;
