@@ -349,6 +349,53 @@ private Q_SLOTS:
         QVERIFY(item(d, "S01_R_Tel") && item(d, "S01_R_Man"));
     }
 
+    // Font, alignment and text changed in the panel reach the saved template; the items
+    // left alone keep their sections as stored.
+    void panelEditsAreSaved() {
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        const QString label =
+            "[S01_Label]\r\nType=L\r\nText=到付\r\nLeft=10\r\nTop=300\r\nWidth=80\r\nHeight=24\r\n";
+        const int id = TestData::addTemplate("t", Layout + label);
+        TemplateDesigner d;
+        d.openTemplate(id);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::mouseClick(item(d, "S01_R_Tel"), Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(d.currentItem(), item(d, "S01_R_Tel"));
+        auto* size = d.itemFontSizeBox()->findChild<QLineEdit*>();
+        QTest::mouseClick(size, Qt::LeftButton);
+        QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(size, "20");
+        QTest::mouseClick(d.boldButton(), Qt::LeftButton);
+        QTest::mouseClick(d.alignRightButton(), Qt::LeftButton);
+        QTest::mouseClick(item(d, "S01_Label"), Qt::LeftButton, {}, QPoint(3, 3));
+        auto* text = d.textBox();
+        QTest::mouseClick(text, Qt::LeftButton);
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text, "COD");
+        QCOMPARE(qobject_cast<QLabel*>(item(d, "S01_Label"))->text(), QStringLiteral("COD"));
+        d.saveTemplate();
+
+        const QString stored =
+            Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString();
+        QHash<QString, ItemSettings> saved;
+        for (const ItemSettings& s : ItemSettingsText::parse(stored))
+            saved.insert(s.section, s);
+        QCOMPARE(saved["S01_R_Tel"].fontSize, 20);
+        QVERIFY(saved["S01_R_Tel"].bold);
+        QCOMPARE(saved["S01_R_Tel"].alignment, QStringLiteral("R"));
+        QCOMPARE(saved["S01_Label"].text, QStringLiteral("COD"));
+        for (const char* untouched : {"S01_R_Man", "S01_BillNo", "S01_Image"}) {
+            const QList<ItemSettings> before = ItemSettingsText::parse(Layout);
+            const auto was = std::find_if(before.begin(), before.end(), [untouched](const ItemSettings& s) {
+                return s.section == untouched;
+            });
+            QCOMPARE(ItemSettingsText::write({saved[untouched]}), ItemSettingsText::write({*was}));
+        }
+    }
+
     void undoRedo() {
         TestData data;
         data.openDatabase();

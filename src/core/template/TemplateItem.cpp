@@ -35,7 +35,8 @@ std::optional<TemplateItem> TemplateItem::fromSettings(const ItemSettings& s) {
     TemplateItem item;
     item.section = s.section;
     item.kind = *kind;
-    item.source = Source(s.dataType);
+    // A fixed text stored without its source is one, as a save would store it.
+    item.source = Source(ItemSettingsText::storedDataType(s.type, s.dataType));
     item.fieldName = item.fillsField() ? s.fieldName : QString();
     item.geometry = QRect(s.left, s.top, s.width, s.height);
     item.tabOrder = s.tabOrder;
