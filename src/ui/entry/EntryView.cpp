@@ -80,6 +80,11 @@ void loadPicture(ItemImage* image, const QString& file) {
         image->setPixmap(QPixmap::fromImage(picture));
 }
 
+// The designer shows on which side of its box a tick box stands.
+void showSide(QCheckBox* box, const TemplateItem& item) {
+    box->setLayoutDirection(item.alignment & Qt::AlignRight ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
 bool isPickName(const QString& field) {
     return field.compare(QLatin1String("R_Man"), Qt::CaseInsensitive) == 0 ||
            field.compare(QLatin1String("S_Man"), Qt::CaseInsensitive) == 0;
@@ -220,6 +225,8 @@ QWidget* EntryView::buildTickBox(const TemplateItem& item) {
     // A tick box is shown in the application's font, whatever its section stores.
     auto* box = new QCheckBox(m_form);
     EntrySurface::setHint(box, item.fieldName, false);
+    if (m_mode == Mode::Design)
+        showSide(box, item);
     if (m_mode == Mode::Entry && m_template->dataSet && m_template->dataSet->hasField(item.fieldName))
         DbControls::bindTick(box, m_template->dataSet, item.fieldName);
     return box;
@@ -339,6 +346,8 @@ void EntryView::refresh(const TemplateItem* item) {
         label->setText(item->text);
         label->setAlignment(item->alignment | Qt::AlignTop);
         applyFont(label, *m_template, *item);
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        showSide(box, *item);
     } else if (auto* image = qobject_cast<ItemImage*>(w);
                image && image->property(FileProperty).toString() != item->text) {
         loadPicture(image, item->text);
