@@ -47,7 +47,10 @@ Waybill::Waybill() {
     });
 }
 
-Waybill::~Waybill() = default;
+Waybill::~Waybill() {
+    // What shows the template lets go of it first.
+    dropTemplate();
+}
 
 void Waybill::prepareDataSet() {
     TableRows::createEmpty(m_record, QStringLiteral("Bills"));
