@@ -2,8 +2,8 @@
 #include "FieldEdit.h"
 #include "PickFields.h"
 #include "PickService.h"
+#include "ShownWaybill.h"
 #include "TestData.h"
-#include "WaybillFixture.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -54,7 +54,7 @@ private Q_SLOTS:
         TestData data;
         data.openDatabase();
         data.writeFile("DefaultValues.ini", "[Default]\r\nIT_Name=别的模板的值\r\n");
-        WaybillFixture w;
+        ShownWaybill w;
         w.load(TestData::addTemplate("a", Layout), "a");
         w.doc.newEmpty();
         w.control<FieldEdit>("S01_R_A")->setPlainText("第一行\n第二行");
@@ -84,7 +84,7 @@ private Q_SLOTS:
         data.openDatabase();
         data.writeFile("DefaultValues.ini", "[default]\r\nR_A=上[#13#10]中[#13#10]下\r\nR_MAN=\r\nCK01=y\r\n"
                                             "T_Y=1999\r\nPrintMan=别人\r\n");
-        WaybillFixture w;
+        ShownWaybill w;
         w.load(TestData::addTemplate("a", Layout), "a");
         w.doc.newEmpty();
         const QString year = w.doc.record().text("T_Y");
@@ -107,7 +107,7 @@ private Q_SLOTS:
         TestData data;
         data.openDatabase();
         FakePicker picker;
-        WaybillFixture w;
+        ShownWaybill w;
         w.load(TestData::addTemplate("a",
                                      "[S01_R_Man]\r\nFieldName=R_Man\r\n[S01_S_Comp]\r\nFieldName=S_Comp\r\n"
                                      "[S01_CD01]\r\nFieldName=CD01\r\n[S01_R_Tel]\r\nFieldName=R_Tel\r\n"),

@@ -8,6 +8,7 @@
 #include "MemDataSet.h"
 #include "NewItems.h"
 #include "ScriptedSeam.h"
+#include "ShownWaybill.h"
 #include "StoredColor.h"
 #include "TemplateItem.h"
 #include "TestData.h"
@@ -214,6 +215,42 @@ private Q_SLOTS:
         QCOMPARE(s.cds.text("R_A"), QStringLiteral("北京市\r\n朝阳区"));
         s.cds.setValue("R_A", "上海");
         QCOMPARE(edit->toPlainText(), QStringLiteral("上海"));
+    }
+
+    // The open waybill as the user sees it: the number boxes cannot be typed in, a drawn
+    // number shows, and typing the receiver shows it again in the boxes and the fixed text
+    // that copy it.
+    void showsTheOpenWaybill() {
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        TestData::addCodes({"C1"});
+        ShownWaybill w;
+        w.load(TestData::addTemplate(
+                   "t", section("S01_BillNo", "FieldName=BillNo\r\nDataType=2") +
+                            section("S02_BillNo", "FieldName=BillNo\r\nTop=40") +
+                            section("S01_R_Man", "FieldName=R_Man\r\nTop=80\r\nWidth=100\r\nHeight=24") +
+                            section("S01_OT01", "FieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man") +
+                            section("S01_Label", "Type=L\r\nDataType=1\r\nFieldCopy=R_Man")),
+               "t");
+        w.doc.newEmpty();
+        QVERIFY(w.control<FieldEdit>("S01_BillNo")->isReadOnly());
+        QVERIFY(w.control<FieldEdit>("S02_BillNo")->isReadOnly()); // every box of the number field
+        QVERIFY(!w.control<FieldEdit>("S01_R_Man")->isReadOnly());
+        QCOMPARE(w.control<FieldEdit>("S02_BillNo")->toPlainText(), QStringLiteral("C1"));
+        w.panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+        auto* man = w.control<FieldEdit>("S01_R_Man");
+        QTest::mouseClick(man->viewport(), Qt::LeftButton);
+        QTest::keyClicks(man, "Zhang");
+        QCOMPARE(w.doc.record().text("R_Man"), QStringLiteral("Zhang"));
+        QCOMPARE(w.control<FieldEdit>("S01_OT01")->toPlainText(), QStringLiteral("Zhang"));
+        QCOMPARE(w.control<ItemLabel>("S01_Label")->text(), QStringLiteral("Zhang"));
+        // Another template: the boxes of the first go with it.
+        w.load(TestData::addTemplate("plain", section("S01_R_A", "FieldName=R_A")), "plain");
+        QVERIFY(!w.control<FieldEdit>("S01_BillNo") && w.control<FieldEdit>("S01_R_A"));
+        w.doc.setTemplate(nullptr, 0, {});
+        QVERIFY(w.panel.findChildren<FieldEdit*>().isEmpty());
     }
 
     void designItemsAndSave() {

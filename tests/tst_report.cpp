@@ -7,9 +7,9 @@
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
 #include "ScriptedSeam.h"
+#include "ShownWaybill.h"
 #include "TemplateItem.h"
 #include "TestData.h"
-#include "WaybillFixture.h"
 
 #include <QCheckBox>
 #include <QPainter>
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void composesObjectsInOrder() {
         TestData data;
         data.openDatabase();
-        WaybillFixture w;
+        ShownWaybill w;
         const int id = TestData::addTemplate("t", settingsWithLabel(100, 50));
         Database::instance()->exec("update Model set MDLeftNum=2, MDTopNum=-3 where ID=?", {id});
         w.load(id, "t");
@@ -107,7 +107,7 @@ private Q_SLOTS:
         TestData data;
         data.openDatabase();
         QTemporaryDir out;
-        WaybillFixture w;
+        ShownWaybill w;
         const int id = Database::instance()
                            ->scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
                            .toInt();
@@ -146,7 +146,7 @@ private Q_SLOTS:
         TestData data;
         data.openDatabase();
         QTemporaryDir out;
-        WaybillFixture w;
+        ShownWaybill w;
         w.load(TestData::addTemplate("t", settingsWithLabel(100, 50)), "t");
         w.doc.newEmpty();
         const QString pdf = out.filePath("label.pdf");
@@ -160,7 +160,7 @@ private Q_SLOTS:
         TestData data;
         data.openDatabase();
         QTemporaryDir out;
-        WaybillFixture w;
+        ShownWaybill w;
         w.load(TestData::addTemplate("t", settingsWithLabel(10, 10)), "t");
         w.doc.record().emptyDataSet();
         for (const char* name : {"ALPHA", "BRAVO", "CHARLIE"}) {
@@ -212,7 +212,7 @@ private Q_SLOTS:
                                  .toInt()
                            : TestData::addTemplate("t", settings);
         Database::instance()->exec("update Model set FontSize=11 where ID=?", {id});
-        WaybillFixture w;
+        ShownWaybill w;
         w.load(id, "t");
         w.doc.newEmpty();
         // Each item as its widget shows it.
@@ -281,7 +281,7 @@ private Q_SLOTS:
         data.openDatabase();
         QTemporaryDir out;
         TestData::addCodes({"NUM-1", "NUM-2", "NUM-3", "NUM-4"});
-        WaybillFixture w;
+        ShownWaybill w;
         w.load(
             TestData::addTemplate(
                 "t", numberItem +

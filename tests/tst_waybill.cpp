@@ -1,7 +1,5 @@
 #include "AppError.h"
 #include "CodeHolds.h"
-#include "FieldEdit.h"
-#include "ItemLabel.h"
 #include "ScriptedSeam.h"
 #include "Settings.h"
 #include "TestData.h"
@@ -44,12 +42,11 @@ private Q_SLOTS:
         WaybillFixture w;
         w.load(TestData::addTemplate("numbered", NumberTemplate), "numbered");
         QVERIFY(w.doc.hasNumberItem());
-        QVERIFY(w.control<FieldEdit>("S02_BillNo")->isReadOnly()); // every field of the number key
+        QCOMPARE(w.doc.numberField(), QStringLiteral("BillNo"));
 
         w.doc.newEmpty();
         QCOMPARE(TestData::flagOf("C1"), QStringLiteral("A"));
         QCOMPARE(w.doc.record().text("BillNo"), QStringLiteral("C1"));
-        QCOMPARE(w.control<FieldEdit>("S01_BillNo")->toPlainText(), QStringLiteral("C1"));
         QCOMPARE(w.doc.record().text("IT_Name"), QStringLiteral("文件")); // fixed text
         w.doc.newEmpty(); // the first waybill's number goes back and is drawn again
         QCOMPARE(w.doc.record().text("BillNo"), QStringLiteral("C1"));
@@ -89,7 +86,6 @@ private Q_SLOTS:
         w.load(numbered, "numbered");
         QCOMPARE(TestData::flagOf("K1"), QStringLiteral("N"));
         QCOMPARE(w.doc.record().text("BillNo"), QString());
-        QCOMPARE(w.control<FieldEdit>("S01_BillNo")->toPlainText(), QString());
         fillValid(w.doc.record());
         QVERIFY(w.print(true));
         w.doc.newEmpty();
@@ -157,7 +153,7 @@ private Q_SLOTS:
         TestData::addCodes({"L-1"});
         w.load(TestData::addTemplate("label", "[S01_Label]\r\nType=L\r\nDataType=2\r\n"), "label");
         w.doc.newEmpty();
-        QCOMPARE(w.control<ItemLabel>("S01_Label")->text(), QStringLiteral("L-1"));
+        QCOMPARE(w.labelText(0), QStringLiteral("L-1"));
     }
 
     void newDocRules_data() {
@@ -234,15 +230,16 @@ private Q_SLOTS:
                                           "[S01_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Man\r\n"),
                "t");
         w.doc.newEmpty();
-        w.control<FieldEdit>("S01_R_Man")->setPlainText("张三");
+        w.doc.record().edit();
+        w.doc.record().setValue("R_Man", "张三");
         QCOMPARE(w.doc.record().text("OT01"), QStringLiteral("张三"));
         QCOMPARE(w.doc.record().text("OT02"), QStringLiteral("张三"));
-        QCOMPARE(w.control<FieldEdit>("S01_OT02")->toPlainText(), QStringLiteral("张三"));
-        QCOMPARE(w.control<ItemLabel>("S01_Label")->text(), QStringLiteral("张三"));
+        QCOMPARE(w.labelText(3), QStringLiteral("张三"));
         w.doc.newEmpty(); // a new waybill copies its own, empty, receiver
-        QCOMPARE(w.control<ItemLabel>("S01_Label")->text(), QString());
-        w.control<FieldEdit>("S01_R_Man")->setPlainText("李四");
-        QCOMPARE(w.control<ItemLabel>("S01_Label")->text(), QStringLiteral("李四"));
+        QCOMPARE(w.labelText(3), QString());
+        w.doc.record().edit();
+        w.doc.record().setValue("R_Man", "李四");
+        QCOMPARE(w.labelText(3), QStringLiteral("李四"));
         // A template without copy items unbinds them.
         w.load(TestData::addTemplate("plain", PlainTemplate), "plain");
         w.doc.record().setValue("R_Man", "王五");

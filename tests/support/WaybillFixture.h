@@ -1,22 +1,17 @@
 #pragma once
 
 #include "Database.h"
-#include "EntryView.h"
 #include "MemDataSet.h"
 #include "Waybill.h"
 #include "WaybillPrint.h"
 #include "WaybillTemplate.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 
-// The open waybill on a template built in entry mode, as the main window holds them.
+// The open waybill on a template, as the main window holds them, without a window.
 struct WaybillFixture {
-    WaybillFixture() {
-        doc.prepareDataSet();
-        view.follow(doc);
-    }
+    WaybillFixture() { doc.prepareDataSet(); }
     void load(int templateId, const QString& name) {
         doc.setTemplate(nullptr, 0, {});
         auto model = std::make_unique<WaybillTemplate>(templateId, Database::instance()->connection());
@@ -50,9 +45,13 @@ struct WaybillFixture {
         const int records = count < 0 ? doc.record().recordCount() : count;
         return print.starting(0, records) && (print.handing(0, records), print.handed(0, records));
     }
-    template <typename T> T* control(const QString& name) const { return panel.findChild<T*>(name); }
+    // The waybill's fixed-text item at that index shows this.
+    QString labelText(int item) const {
+        for (const auto& [index, text] : doc.labelTexts())
+            if (index == item)
+                return text;
+        return {};
+    }
 
-    QWidget panel;
-    EntryView view{&panel, EntryView::Mode::Entry};
     Waybill doc;
 };
