@@ -1,46 +1,20 @@
-#include "EntrySurface.h"
-#include "FieldEdit.h"
-#include "ItemLabel.h"
 #include "ItemSettingsText.h"
+#include "PdfExpect.h"
 #include "PdfProbe.h"
 #include "ReportComposer.h"
 #include "ReportRenderer.h"
 #include "SampleTemplate.h"
 #include "ScriptedSeam.h"
-#include "ShownWaybill.h"
 #include "TemplateItem.h"
 #include "TestData.h"
+#include "WaybillFixture.h"
 
-#include <QCheckBox>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-constexpr double PtPerPx = 72.0 / 96.0;
-
-// Each word of a value must start at its object's left edge (plus the text gap) and lie
-// within its object vertically (where a value is on the page more than once, one of them).
-void expectAt(const QList<PdfWord>& words, const QString& text, QPoint reportPx, int page = 0) {
-    const double left = reportPx.x() * PtPerPx;
-    const double top = reportPx.y() * PtPerPx;
-    QStringList seen;
-    for (const PdfWord& w : words) {
-        if (w.page != page || w.text != text)
-            continue;
-        if (w.box.left() >= left && w.box.left() <= left + 3 && w.box.top() >= top && w.box.top() <= top + 8)
-            return;
-        seen << QString("(%1, %2)").arg(w.box.left()).arg(w.box.top());
-    }
-    QFAIL(qPrintable(QString("%1 not at (%2, %3) pt on page %4; seen at %5")
-                         .arg(text)
-                         .arg(left)
-                         .arg(top)
-                         .arg(page)
-                         .arg(seen.join(' '))));
-}
 
 QString settingsWithLabel(int left, int top) {
     return QStringLiteral(
@@ -60,12 +34,13 @@ private Q_SLOTS:
     void composesObjectsInOrder() {
         TestData data;
         data.openDatabase();
-        ShownWaybill w;
+        WaybillFixture w;
         const int id = TestData::addTemplate("t", settingsWithLabel(100, 50));
         Database::instance()->exec("update Model set MDLeftNum=2, MDTopNum=-3 where ID=?", {id});
         w.load(id, "t");
         w.doc.newEmpty();
-        w.control<QCheckBox>("S01_CK02")->setChecked(true);
+        w.doc.record().edit();
+        w.doc.record().setValue("CK02", QStringLiteral("√")); // the tick box ticked
         const ReportPage page = w.compose();
         QCOMPARE(page.name, QStringLiteral("DefaultPage"));
         QCOMPARE(QSizeF(page.widthMm, page.heightMm), QSizeF(200, 150));
@@ -84,7 +59,8 @@ private Q_SLOTS:
         QCOMPARE(page.find("memo_S01_CD01")->font.family, QStringLiteral("MS Sans Serif"));
         QCOMPARE(page.find("memo_S01_R_Man")->lineSpacing, 6);
 
-        w.control<QCheckBox>("S01_CK02")->setChecked(false);
+        w.doc.record().edit();
+        w.doc.record().setValue("CK02", QString());
         w.compose();
         QCOMPARE(w.doc.record().text("CK02"), QString());
     }
@@ -107,7 +83,7 @@ private Q_SLOTS:
         TestData data;
         data.openDatabase();
         QTemporaryDir out;
-        ShownWaybill w;
+        WaybillFixture w;
         const int id = Database::instance()
                            ->scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
                            .toInt();
@@ -129,9 +105,10 @@ private Q_SLOTS:
         const auto words = PdfProbe::words(pdf);
         const QStringList keys{"S_Man", "R_Man", "IT_Name", "BillNo"};
         for (int i = 0; i < keys.size(); ++i) {
-            QWidget* control = w.panel.findChild<QWidget*>("S01_" + keys[i]);
-            QVERIFY(control);
-            expectAt(words, values[i], control->pos());
+            const auto item = std::find_if(w.model().items().begin(), w.model().items().end(),
+                                           [&](const TemplateItem* it) { return it->fieldName == keys[i]; });
+            QVERIFY(item != w.model().items().end());
+            expectAt(words, values[i], (*item)->geometry.topLeft());
         }
 
         // The form picture is only in the preview, never printed.
@@ -146,7 +123,7 @@ private Q_SLOTS:
         TestData data;
         data.openDatabase();
         QTemporaryDir out;
-        ShownWaybill w;
+        WaybillFixture w;
         w.load(TestData::addTemplate("t", settingsWithLabel(100, 50)), "t");
         w.doc.newEmpty();
         const QString pdf = out.filePath("label.pdf");
@@ -160,7 +137,7 @@ private Q_SLOTS:
         TestData data;
         data.openDatabase();
         QTemporaryDir out;
-        ShownWaybill w;
+        WaybillFixture w;
         w.load(TestData::addTemplate("t", settingsWithLabel(10, 10)), "t");
         w.doc.record().emptyDataSet();
         for (const char* name : {"ALPHA", "BRAVO", "CHARLIE"}) {
@@ -179,151 +156,6 @@ private Q_SLOTS:
             for (int other = 0; other < 3; ++other)
                 if (other != page)
                     QCOMPARE(PdfProbe::find(words, names[other], page).page, -1);
-        }
-    }
-
-    // The template alone composes the page the entry surface would: every object placed,
-    // set and sized as its control shows it, over templates that store few or many keys.
-    void templateComposesAsTheSurfaceShows_data() {
-        QTest::addColumn<QString>("settings");
-        QTest::newRow("sample") << QString();
-        QTest::newRow("stored keys") << QStringLiteral(
-            "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=20\r\nWidth=200\r\nHeight=40\r\nFont.Name="
-            "宋体\r\nFont.Size=14\r\n"
-            "Font.Color=255\r\nFont.IsB=Y\r\nFont.IsI=Y\r\nFont.Alignment=R\r\nAutoShrink=N\r\nRotate=90\r\n"
-            "[S01_Label]\r\nType=L\r\nText=固定\r\nLeft=300\r\nTop=20\r\nWidth=100\r\nHeight=30\r\nFont.IsU="
-            "Y\r\nFont.Alignment=C\r\n"
-            "[S01_CK03]\r\nType=C\r\nFieldName=CK03\r\nLeft=50\r\nTop=200\r\nWidth=13\r\nHeight=13\r\nFont."
-            "Size=30\r\n"
-            "[S01_NOPE]\r\nFieldName=NOPE\r\nLeft=5\r\nTop=5\r\nWidth=50\r\nHeight=20\r\n"
-            "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nBarKind=CODE128\r\nBarShowText=Y\r\nLeft="
-            "10\r\nTop=300\r\nWidth=300\r\nHeight=60\r\n"
-            "[S01_Image]\r\nType=I\r\nLeft=400\r\nTop=300\r\nWidth=40\r\nHeight=40\r\n"
-            "[S01_Odd]\r\nType=X\r\nLeft=1\r\nTop=1\r\n");
-    }
-    void templateComposesAsTheSurfaceShows() {
-        QFETCH(QString, settings);
-        TestData data;
-        data.openDatabase();
-        ScriptedSeam seam; // the warning about the unknown field
-        const int id = settings.isEmpty()
-                           ? Database::instance()
-                                 ->scalar("select ID from Model where MDName=?", {SampleTemplate::Name})
-                                 .toInt()
-                           : TestData::addTemplate("t", settings);
-        Database::instance()->exec("update Model set FontSize=11 where ID=?", {id});
-        ShownWaybill w;
-        w.load(id, "t");
-        w.doc.newEmpty();
-        // Each item as its widget shows it.
-        QList<ItemSettings> shown;
-        for (const TemplateItem* item : w.model().items()) {
-            QWidget* control = w.view.widgetOf(item);
-            ItemSettings s = item->settings();
-            s.left = control->x();
-            s.top = control->y();
-            s.width = control->width();
-            s.height = control->height();
-            s.fontName = EntrySurface::fontNameOf(control);
-            s.fontSize = control->font().pointSize();
-            s.fontColor = EntrySurface::fontColorOf(control);
-            s.bold = control->font().bold();
-            s.italic = control->font().italic();
-            s.underline = control->font().underline();
-            s.alignment = QStringLiteral("L");
-            if (auto* edit = qobject_cast<FieldEdit*>(control)) {
-                s.fontSize = edit->itemPointSize();
-                s.alignment = ItemSettingsText::letterOf(edit->fieldAlignment());
-                if (!edit->isBound())
-                    s.fieldName.clear();
-            } else if (auto* label = qobject_cast<ItemLabel*>(control)) {
-                s.alignment = ItemSettingsText::letterOf(label->alignment());
-            }
-            shown << s;
-        }
-        const ReportPage surface = ReportComposer::compose(w.model(), shown, &w.doc.record());
-        const ReportPage model = w.doc.compose();
-        QCOMPARE(model.objects.size(), surface.objects.size());
-        QCOMPARE(QSizeF(model.widthMm, model.heightMm), QSizeF(surface.widthMm, surface.heightMm));
-        for (qsizetype i = 0; i < model.objects.size(); ++i) {
-            const ReportObject& a = model.objects[i];
-            const ReportObject& b = surface.objects[i];
-            const QString where = b.name;
-            QVERIFY2(a.kind == b.kind && a.bounds == b.bounds && a.rotate == b.rotate, qPrintable(where));
-            QVERIFY2(a.dataField == b.dataField && a.text == b.text && a.alignment == b.alignment,
-                     qPrintable(where));
-            QVERIFY2(a.font.family == b.font.family && a.font.pointSize == b.font.pointSize,
-                     qPrintable(where + " " + a.font.family + "/" + b.font.family));
-            QVERIFY2(a.font.color == b.font.color,
-                     qPrintable(where + " " + a.font.color.name() + "/" + b.font.color.name()));
-            QVERIFY2(a.font.bold == b.font.bold && a.font.italic == b.font.italic &&
-                         a.font.underline == b.font.underline,
-                     qPrintable(where));
-            QVERIFY2(a.autoShrink == b.autoShrink && a.barKind == b.barKind && a.showText == b.showText,
-                     qPrintable(where));
-        }
-    }
-
-    // A batch prints on each waybill the copy, number and fixed-text values the entry
-    // surface shows for that record, whether the number item is an entry field or a
-    // fixed-text item.
-    void batchPrintsWhatTheSurfaceShows_data() {
-        QTest::addColumn<QString>("numberItem");
-        QTest::newRow("number in an entry field")
-            << QStringLiteral("[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth="
-                              "200\r\nHeight=30\r\n");
-        QTest::newRow("number in a fixed-text item") << QStringLiteral(
-            "[S01_Label]\r\nType=L\r\nDataType=2\r\nLeft=20\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n");
-    }
-    void batchPrintsWhatTheSurfaceShows() {
-        QFETCH(QString, numberItem);
-        TestData data;
-        data.openDatabase();
-        QTemporaryDir out;
-        TestData::addCodes({"NUM-1", "NUM-2", "NUM-3", "NUM-4"});
-        ShownWaybill w;
-        w.load(
-            TestData::addTemplate(
-                "t", numberItem +
-                         "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=80\r\nWidth=200\r\nHeight=30\r\n"
-                         "[S01_OT01]\r\nFieldName=OT01\r\nDataType=1\r\nFieldCopy=R_Man\r\nLeft=20\r\nTop="
-                         "140\r\nWidth=200\r\nHeight=30\r\n"
-                         "[S02_Label]\r\nType=L\r\nDataType=1\r\nFieldCopy=R_Mobile\r\nLeft=20\r\nTop="
-                         "200\r\nWidth=200\r\nHeight=30\r\n"
-                         "[S01_IT_Name]\r\nFieldName=IT_Name\r\nDataType=3\r\nText=FIXEDENTRY\r\nLeft="
-                         "300\r\nTop=20\r\nWidth=200\r\nHeight=30\r\n"
-                         "[S03_Label]\r\nType=L\r\nText=FIXEDLABEL\r\nLeft=300\r\nTop=80\r\nWidth="
-                         "200\r\nHeight=30\r\n"),
-            "t");
-        w.doc.newEmpty();
-        MemDataSet records;
-        w.batch(records, 3, [](MemDataSet& r, int row) {
-            r.setValue("R_Man", QStringLiteral("MAN%1").arg(row));
-            r.setValue("R_Mobile", QStringLiteral("1380000000%1").arg(row));
-        });
-        QVERIFY(w.doc.fillBatch(records));
-        const ReportPage page = w.compose();
-        const QString pdf = out.filePath("batch.pdf");
-        QVERIFY(ReportRenderer::writePdf(page, pdf));
-        const auto words = PdfProbe::words(pdf);
-        for (int r = 0; r < 3; ++r) {
-            w.doc.record().setCurrentRow(r);
-            QStringList onScreen;
-            for (const ReportObject& o : page.objects) {
-                if (o.item < 0 || o.kind == ReportObject::Kind::Picture)
-                    continue;
-                QWidget* control = w.view.widgetOf(w.model().items()[o.item]);
-                const QString shown = qobject_cast<FieldEdit*>(control)
-                                          ? qobject_cast<FieldEdit*>(control)->toPlainText()
-                                          : qobject_cast<ItemLabel*>(control)->text();
-                QCOMPARE(page.textOf(o, r), shown);
-                onScreen << shown;
-                expectAt(words, shown, o.bounds.topLeft(), r);
-            }
-            const QString man = QStringLiteral("MAN%1").arg(r);
-            QCOMPARE(onScreen,
-                     QStringList({QStringLiteral("NUM-%1").arg(r + 1), man, man,
-                                  QStringLiteral("1380000000%1").arg(r), "FIXEDENTRY", "FIXEDLABEL"}));
         }
     }
 
