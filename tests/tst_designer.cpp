@@ -371,6 +371,8 @@ private Q_SLOTS:
         QTest::mouseClick(d.boldButton(), Qt::LeftButton);
         QTest::mouseClick(d.alignRightButton(), Qt::LeftButton);
         QTest::mouseClick(item(d, "S01_Label"), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseClick(d.alignCenterButton(), Qt::LeftButton);
+        QVERIFY(qobject_cast<QLabel*>(item(d, "S01_Label"))->alignment() & Qt::AlignHCenter); // at once
         auto* text = d.textBox();
         QTest::mouseClick(text, Qt::LeftButton);
         QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
@@ -387,6 +389,7 @@ private Q_SLOTS:
         QVERIFY(saved["S01_R_Tel"].bold);
         QCOMPARE(saved["S01_R_Tel"].alignment, QStringLiteral("R"));
         QCOMPARE(saved["S01_Label"].text, QStringLiteral("COD"));
+        QCOMPARE(saved["S01_Label"].alignment, QStringLiteral("C"));
         for (const char* untouched : {"S01_R_Man", "S01_BillNo", "S01_Image"}) {
             const QList<ItemSettings> before = ItemSettingsText::parse(Layout);
             const auto was = std::find_if(before.begin(), before.end(), [untouched](const ItemSettings& s) {

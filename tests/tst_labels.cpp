@@ -154,10 +154,11 @@ private Q_SLOTS:
         // Sections with only some keys, as hand-made packets and other programs hold them.
         QTest::newRow("few keys")
             << false
-            << QStringLiteral("[S01_R_Man]\r\nWidth=120\r\nHeight=24\r\nTop=50\r\nLeft=100\r\n"
-                              "FieldName=R_Man\r\nType=E\r\n\r\n[S01_Label]\r\nType=L\r\nText=到付\r\n"
-                              "Left=10\r\nTop=10\r\n\r\n[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\n"
-                              "Font.Size=30\r\nFont.Alignment=R\r\n\r\n");
+            << QStringLiteral(
+                   "[S01_R_Man]\r\nWidth=120\r\nHeight=24\r\nTop=50\r\nLeft=100\r\n"
+                   "FieldName=R_Man\r\nType=E\r\nTabOrder=7\r\n\r\n[S01_Label]\r\nType=L\r\nText=到付\r\n"
+                   "Left=10\r\nTop=10\r\n\r\n[S01_CK01]\r\nType=C\r\nFieldName=CK01\r\n"
+                   "Font.Size=30\r\nFont.Alignment=R\r\n\r\n");
     }
     void oldTemplatesSaveUnchanged() {
         QFETCH(bool, reordered);
