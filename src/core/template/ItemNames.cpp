@@ -1,5 +1,7 @@
 #include "ItemNames.h"
 
+#include <algorithm>
+
 QString ItemNames::newName(const QString& base) {
     for (Count& c : m_counts) {
         if (c.base.compare(base, Qt::CaseInsensitive) == 0) {
@@ -9,6 +11,17 @@ QString ItemNames::newName(const QString& base) {
     }
     m_counts.append(Count{base, 1});
     return QStringLiteral("S01_") + base;
+}
+
+void ItemNames::take(const QString& name) {
+    const QString base = stripItemPrefix(name);
+    const int n = name == base ? 0 : QStringView(name).mid(1, 2).toInt();
+    for (Count& c : m_counts)
+        if (c.base.compare(base, Qt::CaseInsensitive) == 0) {
+            c.n = std::max(c.n, n);
+            return;
+        }
+    m_counts.append(Count{base, n});
 }
 
 QString stripItemPrefix(const QString& name) {

@@ -8,6 +8,8 @@
 class ItemNames {
 public:
     QString newName(const QString& base);
+    // A name already given ("S03_R_Man"): later names of its base come after it.
+    void take(const QString& name);
     void clear() { m_counts.clear(); }
 
 private:

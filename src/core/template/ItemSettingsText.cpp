@@ -137,8 +137,7 @@ QList<ItemSettings> parse(const QString& text) {
     QList<ItemSettings> items;
     for (const IniDoc::Section& s : IniDoc::fromText(text).sections()) {
         ItemSettings it = read(s);
-        if (it.type == QLatin1String("E") || it.type == QLatin1String("C") || it.type == QLatin1String("L") ||
-            it.type == QLatin1String("I"))
+        if (it.isItem())
             items.append(it);
     }
     return items;

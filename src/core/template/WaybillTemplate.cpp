@@ -217,12 +217,10 @@ void WaybillTemplate::setItems(const QList<ItemSettings>& sections) {
 TemplateItem* WaybillTemplate::addItem(const TemplateItem& item) {
     auto* added = new TemplateItem(item);
     // Numbered after the highest of its kind, so no name is taken twice.
-    const QString base = baseNameOf(item);
-    int highest = 0;
+    ItemNames names;
     for (const TemplateItem* other : std::as_const(m_items))
-        if (stripItemPrefix(other->section).compare(base, Qt::CaseInsensitive) == 0)
-            highest = std::max(highest, QStringView(other->section).mid(1, 2).toInt());
-    added->section = QStringLiteral("S%1_%2").arg(highest + 1, 2, 10, QLatin1Char('0')).arg(base);
+        names.take(other->section);
+    added->section = names.newName(baseNameOf(item));
     m_items.append(added);
     return added;
 }

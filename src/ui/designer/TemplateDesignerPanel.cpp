@@ -600,7 +600,6 @@ void TemplateDesigner::deleteSelectedItems() {
         m_canvas->view()->removeWidget(item);
         m_canvas->model()->removeItem(item);
     }
-    m_canvas->view()->refreshNames();
     refreshShowFlags();
 }
 

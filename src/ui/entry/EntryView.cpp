@@ -307,9 +307,7 @@ QList<QWidget*> EntryView::widgets() const {
 }
 
 QWidget* EntryView::addWidget(TemplateItem* item) {
-    QWidget* w = build(item);
-    refreshNames();
-    return w;
+    return build(item);
 }
 
 void EntryView::removeWidget(const TemplateItem* item) {

@@ -40,10 +40,11 @@ public:
     QWidget* addWidget(TemplateItem* item);
     void removeWidget(const TemplateItem* item);
     // Shows the item's position, size, font, alignment, text and barcode again, after the
-    // designer changed them; object names follow the sections.
+    // designer changed them.
     void refresh(const TemplateItem* item);
     // Only the position and size again (an item dragged).
     void refreshGeometry(const TemplateItem* item);
+    // Object names follow the sections (a save names them anew).
     void refreshNames();
 
     // Entry mode: the fixed-text items show these texts (by item index), and the boxes of
