@@ -1,4 +1,6 @@
 #include "PastedAddress.h"
+#include "PastedOrders.h"
+#include "PhoneNumbers.h"
 #include "PostCode.h"
 
 #include <QTest>
@@ -251,6 +253,60 @@ private Q_SLOTS:
         QCOMPARE(a.parsed, !text.isEmpty());
     }
 
+    // One form for a phone however it was written, the number a courier dials; the kind
+    // decides the box (手机 or 固定电话).
+    void phones_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("mobile");
+        QTest::newRow("mainland, country code and blanks") << "+86 139 0000 1111"
+                                                           << "13900001111" << true;
+        QTest::newRow("mainland, hyphens") << "138-0000-0004"
+                                           << "13800000004" << true;
+        QTest::newRow("mainland, 0086") << "0086 13900001111"
+                                        << "13900001111" << true;
+        QTest::newRow("mainland landline, country code") << "+86 0571 8888 6666"
+                                                         << "0571-88886666" << false;
+        QTest::newRow("Hong Kong mobile") << "+852 9123 4567"
+                                          << "+852-91234567" << true;
+        QTest::newRow("Hong Kong, 00 and hyphens") << "00852-9123-4567"
+                                                   << "+852-91234567" << true;
+        QTest::newRow("Hong Kong, code in brackets") << "(852)91234567"
+                                                     << "+852-91234567" << true;
+        QTest::newRow("Hong Kong fixed line") << "+852 2345 6789"
+                                              << "+852-23456789" << false;
+        QTest::newRow("Macau mobile") << "+853 6612 3456"
+                                      << "+853-66123456" << true;
+        QTest::newRow("Macau fixed line") << "+853 2833 4455"
+                                          << "+853-28334455" << false;
+        QTest::newRow("Taiwan mobile") << "+886 912 345 678"
+                                       << "+886-912345678" << true;
+        QTest::newRow("Taiwan mobile, 0 kept after the code") << "+886-0912-345-678"
+                                                              << "+886-912345678" << true;
+        QTest::newRow("Taiwan mobile as Taiwan writes it") << "0912-345-678"
+                                                           << "+886-912345678" << true;
+        QTest::newRow("Taiwan fixed line") << "+886 2 2345 6789"
+                                           << "+886-223456789" << false;
+        QTest::newRow("Hong Kong, a digit short") << "+852 9123 456"
+                                                  << "+852 9123 456" << false;
+        QTest::newRow("an order number is none") << "37123456789012345"
+                                                 << "37123456789012345" << false;
+    }
+    void phones() {
+        QFETCH(QString, written);
+        QFETCH(QString, stored);
+        QFETCH(bool, mobile);
+        QCOMPARE(PhoneNumbers::normalise(written), stored);
+        const std::optional<PhoneNumbers::Hit> hit = PhoneNumbers::alone(written);
+        QCOMPARE(hit && hit->mobile, mobile);
+        // Inside a paste, the same number goes into its box and leaves the address.
+        const PastedAddress a = PastedAddress::parse("陈大文 " + written + " 广东省深圳市福田区深南大道1号");
+        if (hit) {
+            QCOMPARE(mobile ? a.mobile : a.tel, stored);
+            QCOMPARE(a.address, QStringLiteral("深南大道1号"));
+        }
+    }
+
     void wordsAloneAreNoAddress() {
         const PastedAddress a = PastedAddress::parse(QStringLiteral("nothing to see here"));
         QVERIFY(!a.parsed);
@@ -310,6 +366,83 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, orders);
         QCOMPARE(::splitOrders(text), orders);
+    }
+
+    // Several orders in every shape a clerk pastes them: each order's receiver, phone and
+    // region ("×" in front: read as several orders run together, never merged silently).
+    void pastedOrders_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("orders");
+        QTest::newRow("one per line, landline after a label, Hong Kong")
+            << "张伟 13812345678 浙江省杭州市西湖区文三路100号\n"
+               "赵强 13900001111 北京市朝阳区建国路88号\n"
+               "陈静 电话：0571-88886666 浙江杭州西湖区学院路28号\n"
+               "李娜，13711112222，广东省 深圳市 南山区 科技园1号，518000\n"
+               "香港九龙尖沙咀弥敦道100号 陈大文 +852 9123 4567\n"
+               "吴敏 0755-26668888 广东省深圳市福田区深南大道1号"
+            << QStringList{"张伟|13812345678|浙江省",
+                           "赵强|13900001111|北京市",
+                           "陈静|0571-88886666|浙江省",
+                           "李娜|13711112222|广东省",
+                           "陈大文|+852-91234567|香港特别行政区",
+                           "吴敏|0755-26668888|广东省"};
+        QTest::newRow("one per line without phones")
+            << "王五 浙江省杭州市滨江区江南大道1号\n赵六 江苏省苏州市姑苏区人民路1号"
+            << QStringList{"王五||浙江省", "赵六||江苏省"};
+        QTest::newRow("three lines each")
+            << "张三\n13800138000\n浙江省杭州市西湖区文三路1号\n李四\n13900139000\n江苏省南京市鼓楼区中山路1"
+               "号"
+            << QStringList{"张三|13800138000|浙江省", "李四|13900139000|江苏省"};
+        QTest::newRow("three lines, address first")
+            << "浙江省杭州市西湖区文三路1号\n张三\n13800138000\n江苏省南京市鼓楼区中山路1号\n李四\n1390013900"
+               "0"
+            << QStringList{"张三|13800138000|浙江省", "李四|13900139000|江苏省"};
+        QTest::newRow("three lines, phone first")
+            << "13800138000\n张三\n浙江省杭州市西湖区文三路1号\n13900139000\n李四\n江苏省南京市鼓楼区中山路1"
+               "号"
+            << QStringList{"张三|13800138000|浙江省", "李四|13900139000|江苏省"};
+        QTest::newRow("labelled blocks, a street that starts like a city")
+            << "收货人：张三\n手机号码：13800138000\n所在地区：浙江省 杭州市 西湖区\n详细地址：文三路100号\n"
+               "收货人：李四\n手机号码：13900139000\n所在地区：江苏省 南京市 鼓楼区\n详细地址：中山北路30号"
+            << QStringList{"张三|13800138000|浙江省", "李四|13900139000|江苏省"};
+        QTest::newRow("labelled blocks, a blank line after every line")
+            << "收货人：张三\n\n手机号码：13800138000\n\n所在地区：浙江省 杭州市 "
+               "西湖区\n\n详细地址：文三路100号\n\n"
+               "收货人：李四\n\n手机号码：13900139000\n\n详细地址：江苏省南京市鼓楼区中山北路30号"
+            << QStringList{"张三|13800138000|浙江省", "李四|13900139000|江苏省"};
+        QTest::newRow("blocks with the address over two lines")
+            << "张三 13800138000\n浙江省杭州市\n西湖区文三路1号\n\n李四 "
+               "13900139000\n江苏省南京市鼓楼区\n中山路1号 5栋"
+            << QStringList{"张三|13800138000|浙江省", "李四|13900139000|江苏省"};
+        QTest::newRow("the region repeated on the next line")
+            << "张三 13800138000\n浙江省杭州市西湖区\n杭州市西湖区文三路1号\n李四 13900139000 "
+               "江苏省南京市鼓楼区中山路1号"
+            << QStringList{"张三|13800138000|浙江省", "李四|13900139000|江苏省"};
+        QTest::newRow("a second landline of the same receiver")
+            << "张三 13800138000 浙江省杭州市西湖区文三路1号\n0571-88886666\n李四 13900139000 "
+               "江苏省南京市鼓楼区中山路1号"
+            << QStringList{"张三|13800138000|浙江省", "李四|13900139000|江苏省"};
+        QTest::newRow("two orders on one line")
+            << "张三 13800138000 浙江省杭州市西湖区文三路1号 李四 13900139000 江苏省南京市鼓楼区中山路1号\n"
+               "王五 13700137000 广东省广州市天河区体育西路1号"
+            << QStringList{"×张三|13800138000|浙江省", "王五|13700137000|广东省"};
+        QTest::newRow("a second region in one address")
+            << "张三 13800138000 浙江省杭州市西湖区文三路1号 江苏省南京市鼓楼区中山路1号"
+            << QStringList{"×张三|13800138000|浙江省"};
+        QTest::newRow("a street named after another city is no second region")
+            << "张三 13800138000 上海市黄浦区南京东路100号 北京东路1号"
+            << QStringList{"张三|13800138000|上海市"};
+    }
+    void pastedOrders() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, orders);
+        QStringList got;
+        for (const QString& order : ::splitOrders(text)) {
+            const PastedAddress a = PastedAddress::parse(order);
+            got << (a.severalOrders ? "×" : "") + a.man + "|" + (a.mobile.isEmpty() ? a.tel : a.mobile) +
+                       "|" + a.province;
+        }
+        QCOMPARE(got, orders);
     }
 
     // Whatever is pasted, every line lands in exactly one order, in order, and parsing any

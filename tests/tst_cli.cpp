@@ -443,6 +443,43 @@ private Q_SLOTS:
         QCOMPARE(PdfProbe::pageCount(dir.filePath("odd.pdf")), 1);
     }
 
+    // Pastes of several orders, one order per block of KEY=VALUE lines; an order that runs
+    // into the next is left out and said, and the command ends with 3.
+    void parseAddressOrders_data() {
+        QTest::addColumn<QByteArray>("paste");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("code");
+        QTest::newRow("one per line") << QByteArray("张伟 13812345678 浙江省杭州市西湖区文三路100号\n"
+                                                    "赵强 13900001111 北京市朝阳区建国路88号\n"
+                                                    "陈静 电话：0571-88886666 浙江杭州西湖区学院路28号\n"
+                                                    "香港九龙尖沙咀弥敦道100号 陈大文 +852 9123 4567\n")
+                                      << QStringList{"张伟", "赵强", "陈静", "陈大文"} << 0;
+        QTest::newRow("three lines each")
+            << QByteArray("张三\r\n13800138000\r\n浙江省杭州市西湖区文三路1号\r\n李四\r\n13900139000\r\n"
+                          "江苏省南京市鼓楼区中山路1号\r\n")
+            << QStringList{"张三", "李四"} << 0;
+        QTest::newRow("labelled blocks")
+            << QByteArray("收货人：张三\n手机：13800138000\n地址：浙江省杭州市西湖区文三路1号\n"
+                          "收货人：李四\n手机：13900139000\n地址：江苏省南京市鼓楼区中山路1号\n")
+            << QStringList{"张三", "李四"} << 0;
+        QTest::newRow("two on one line") << QByteArray("张三 13800138000 浙江省杭州市西湖区文三路1号 李四 "
+                                                       "13900139000 江苏省南京市鼓楼区中山路1号\n"
+                                                       "王五 13700137000 广东省广州市天河区体育西路1号\n")
+                                         << QStringList{"王五"} << 3;
+    }
+    void parseAddressOrders() {
+        QFETCH(QByteArray, paste);
+        QFETCH(QStringList, names);
+        QFETCH(int, code);
+        const Result r = corvane({}, {"parse-address"}, {paste});
+        QCOMPARE(r.code, code);
+        QStringList got;
+        for (const QString& block : r.out.split("\n\n", Qt::SkipEmptyParts))
+            got << block.section("R_Man=", 1).section('\n', 0, 0);
+        QCOMPARE(got, names);
+        QCOMPARE(r.err.contains("未能识别：像是几单连在一起"), code == 3);
+    }
+
     void parseAddress() {
         const QByteArray paste = "张三，13800138000，浙江省 杭州市 西湖区 文三路1号，310000\n";
         Result r = corvane({}, {"parse-address"}, {paste});

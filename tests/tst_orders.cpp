@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -363,6 +364,58 @@ private Q_SLOTS:
         QCOMPARE(rows, QStringList({"张三|13800138000|杭州市|文三路1号", "李四|13900139000|南京市|中山路1号",
                                     "王五|137****0000|深圳市|科技园1号",
                                     "赵六|13600001111|上海市|世纪大道1号", "孙七|13500002222||火星基地1号"}));
+    }
+
+    // Orders one per line, as a chat or a spreadsheet column gives them: each its own row;
+    // a line holding two orders is marked, counted and not added, never merged into one.
+    void pastedLinesAreOrdersOfTheirOwn() {
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        NoPicks pick;
+        BatchPrintDialog batch(&pick, {});
+        openWaybill(batch.records());
+        batch.prepareBatch();
+        batch.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&batch));
+        QStringList shown;
+        QString status;
+        whenModal<PasteOrdersDialog>([&shown, &status](PasteOrdersDialog* dialog) {
+            QGuiApplication::clipboard()->setText(
+                QStringLiteral("张伟 13812345678 浙江省杭州市西湖区文三路100号\n"
+                               "赵强 13900001111 北京市朝阳区建国路88号\n"
+                               "陈静 电话：0571-88886666 浙江杭州西湖区学院路28号\n"
+                               "香港九龙尖沙咀弥敦道100号 陈大文 +852 9123 4567\n"
+                               "孙丽 13600003333 四川省成都市武侯区一环路南一段24号 周杰 13500002222 "
+                               "湖北省武汉市洪山区珞喻路1号\n"
+                               "郑爽 17012345678 湖北省武汉市洪山区珞喻路1037号"));
+            dialog->pastedText()->setFocus();
+            QTest::keyClick(dialog->pastedText(), Qt::Key_V, Qt::ControlModifier);
+            for (int r = 0; r < dialog->grid()->rowCount(); ++r)
+                shown << dialog->grid()->item(r, 0)->text() + "|" + dialog->grid()->item(r, 3)->text() + "|" +
+                             dialog->grid()->item(r, 8)->text();
+            status = dialog->findChild<QLabel*>("status")->text();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("addButton"), Qt::LeftButton);
+        });
+        QTest::mouseClick(buttonOf(&batch, "粘贴地址"), Qt::LeftButton);
+        QCOMPARE(shown.size(), 6);
+        QCOMPARE(shown[1], QStringLiteral("赵强|北京市|"));
+        QCOMPARE(shown[2], QStringLiteral("陈静|浙江省|"));
+        QVERIFY2(shown[3].startsWith(QStringLiteral("陈大文|香港特别行政区|")), qPrintable(shown[3]));
+        QVERIFY2(shown[4].endsWith(QStringLiteral("像是几单连在一起，请在上面把它们分开")),
+                 qPrintable(shown[4]));
+        QVERIFY2(status.startsWith(QStringLiteral("共识别 5 单；1 单未能识别")), qPrintable(status));
+        QCOMPARE(batch.receivers().recordCount(), 5);
+        QStringList rows;
+        for (int r = 0; r < 5; ++r) {
+            batch.receivers().setCurrentRow(r);
+            rows << batch.receivers().text("Man") + "|" + batch.receivers().text("Mobile") +
+                        batch.receivers().text("Tel") + "|" + batch.receivers().text("A");
+        }
+        QCOMPARE(rows,
+                 QStringList({"张伟|13812345678|文三路100号", "赵强|13900001111|建国路88号",
+                              "陈静|0571-88886666|学院路28号", "陈大文|+852-91234567|九龙尖沙咀弥敦道100号",
+                              "郑爽|17012345678|珞喻路1037号"}));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "Options.h"
 #include "OrderRecords.h"
 #include "PastedAddress.h"
+#include "PastedOrders.h"
 #include "PrintJobs.h"
 #include "PrintService.h"
 #include "ReportRenderer.h"
@@ -442,7 +443,9 @@ int importTemplate(const Options& o) {
 }
 
 // The paste parser on pasted text: the receiver fields of each order it holds, orders
-// separated by a blank line; what an order lacks goes to stderr.
+// separated by a blank line; what an order lacks goes to stderr. Text without a receiver
+// is said and skipped; an order that could not be told apart from the next is left out
+// (exit 3).
 int parseAddress(const Options& o) {
     if (o.positional.size() > 1)
         throw UsageError{QStringLiteral("用法：parse-address [FILE]")};
@@ -458,11 +461,20 @@ int parseAddress(const Options& o) {
     }
     QStringList blocks;
     int order = 0;
+    int left = 0;
     for (const QString& text : splitOrders(TextEncoding::decodeLegacy(in.readAll()))) {
         ++order;
         const PastedAddress address = PastedAddress::parse(text);
         if (!address.parsed) {
             say(QStringLiteral("第%1单没有识别出收件人信息：%2").arg(order).arg(text.simplified()));
+            continue;
+        }
+        if (address.severalOrders) {
+            say(QStringLiteral(
+                    "第%1单未能识别：像是几单连在一起，没有输出，请把各单分开（每单之间空一行）：%2")
+                    .arg(order)
+                    .arg(text.simplified()));
+            ++left;
             continue;
         }
         QString out;
@@ -476,6 +488,10 @@ int parseAddress(const Options& o) {
     if (blocks.isEmpty())
         throw AppError(QStringLiteral("没有识别出收件人信息：请粘贴含姓名、电话和地址的文字。"));
     std::fputs(blocks.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+    if (left > 0) {
+        say(QStringLiteral("%1 单未能识别，没有输出。").arg(left));
+        return Incomplete;
+    }
     return Done;
 }
 

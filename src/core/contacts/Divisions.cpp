@@ -327,9 +327,12 @@ Divisions::Region Divisions::recognise(QStringView text) const {
         if (const Hit c = match(text.mid(pos), m_cities, m_allCities);
             c.index >= 0 && c.length > p.length && m_cities[c.index].province != p.index)
             p = {};
+    qsizetype provinceEnd = 0;
+    qsizetype cityEnd = 0;
     if (p.index >= 0) {
         province = p.index;
         take(p);
+        provinceEnd = end;
         if (m_provinces[province].municipality) {
             city = m_provinces[province].cities.first();
             // "北京市北京市朝阳区", "上海 上海市 浦东新区", "重庆市市辖区": the city said again.
@@ -342,6 +345,7 @@ Divisions::Region Divisions::recognise(QStringView text) const {
                     take({city, names[i].size()});
                     break;
                 }
+            cityEnd = end;
         } else {
             // The official placeholders between a province and a county it governs itself
             // ("河南省 省直辖县级行政区划 济源市") stand for no city of their own.
@@ -352,12 +356,14 @@ Divisions::Region Divisions::recognise(QStringView text) const {
             if (const Hit c = match(text.mid(pos), m_cities, m_provinces[province].cities); c.index >= 0) {
                 city = c.index;
                 take(c);
+                cityEnd = end;
             }
         }
     } else if (const Hit c = match(text.mid(pos), m_cities, m_allCities); c.index >= 0) {
         city = c.index;
         province = m_cities[city].province;
         take(c);
+        cityEnd = end;
     }
     if (city < 0) {
         const Hit d =
@@ -386,6 +392,8 @@ Divisions::Region Divisions::recognise(QStringView text) const {
     r.district = district >= 0 ? m_districts[district].name.full : QString();
     r.districtExpected = city >= 0 && !m_cities[city].districts.isEmpty();
     r.consumed = end;
+    r.provinceEnd = provinceEnd;
+    r.cityEnd = cityEnd;
     return r;
 }
 

@@ -19,6 +19,10 @@ public:
         QString district;
         bool districtExpected = false; // the city has districts
         qsizetype consumed = 0;        // characters of the text the names took, blanks included
+        // Where the province's and the city's names end in the text; 0 where the text did
+        // not write them (the city told the province, the district told both).
+        qsizetype provinceEnd = 0;
+        qsizetype cityEnd = 0;
     };
 
     static const Divisions& instance();

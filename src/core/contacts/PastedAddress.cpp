@@ -143,7 +143,8 @@ struct Found {
     QString mobile;
     QString tel;
     QString postCode;
-    QString address; // province to street, as written
+    QString address;      // province to street, as written
+    bool several = false; // two names, each beside a phone of its own
 };
 
 void takePhone(Found& f, const QString& number, bool mobile) {
@@ -296,6 +297,19 @@ void readFree(Found& f, const QString& folded, bool takeAddress = true) {
     }
     if (name >= 0)
         f.man = tokens[name].text;
+    // "张三 138… 李四 139…": two people, each beside a phone of their own, are two orders.
+    QStringList besidePhones;
+    qsizetype phones = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].phone) {
+            ++phones;
+            continue;
+        }
+        const bool beside = (i > 0 && tokens[i - 1].phone) || (i + 1 < tokens.size() && tokens[i + 1].phone);
+        if (beside && nameLike(tokens[i].text) && !besidePhones.contains(tokens[i].text))
+            besidePhones << tokens[i].text;
+    }
+    f.several = f.several || (phones >= 2 && besidePhones.size() >= 2);
     QStringList rest;
     for (qsizetype i = 0; i < tokens.size(); ++i)
         if (i != name && !tokens[i].phone)
@@ -320,8 +334,11 @@ void readLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
         case Kind::Name: {
             // "收货人：张三 13800138000": a phone given on the name's line.
             const QString rest = trimSeparators(takeNameExtension(f, takePhones(f, value)).remove(PhoneMark));
+            const QString man = rest.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+            // A second receiver named in the same text: a second order.
+            f.several = f.several || (!f.man.isEmpty() && !man.isEmpty() && man != f.man);
             if (f.man.isEmpty())
-                f.man = rest.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+                f.man = man;
             const QString after =
                 trimSeparators(rest.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty));
             if (!after.isEmpty())
@@ -371,6 +388,32 @@ void readLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
     f.man = takeNameExtension(f, f.man).trimmed();
 }
 
+// How many of the province, the city and the district the text wrote.
+int levelsWritten(const Divisions::Region& r) {
+    return (r.provinceEnd > 0 ? 1 : 0) + (r.cityEnd > r.provinceEnd ? 1 : 0) +
+           (!r.district.isEmpty() && r.consumed > std::max(r.provinceEnd, r.cityEnd) ? 1 : 0);
+}
+
+// Whether the street names a region of its own that differs from the address's: a
+// province with its city, or a city with a district, written as a word of its own after
+// the address's own region ("…文三路1号 江苏省南京市鼓楼区…"). A brief name alone
+// ("北京东路") is a street.
+bool anotherRegion(QStringView street, const Divisions::Region& own) {
+    const Divisions& divisions = Divisions::instance();
+    for (qsizetype from = 1; from + 3 < street.size(); ++from) {
+        if (!street[from - 1].isSpace() || !divisions.mayStartRegion(street[from]))
+            continue;
+        const Divisions::Region r = divisions.recognise(street.mid(from));
+        if (levelsWritten(r) < 2)
+            continue;
+        if (r.province != own.province || r.city != own.city ||
+            (!r.district.isEmpty() && !own.district.isEmpty() && r.district != own.district))
+            return true;
+        from += r.consumed - 1;
+    }
+    return false;
+}
+
 void splitAddress(PastedAddress& r, QString address) {
     static const QRegularExpression country(QStringLiteral("^\\s*中国(?:大陆)?\\s*"));
     address.remove(country);
@@ -402,7 +445,12 @@ void splitAddress(PastedAddress& r, QString address) {
     r.city = region.city;
     r.town = region.district;
     r.townExpected = region.districtExpected;
+    const QStringView written = QStringView(address).left(region.consumed);
+    r.regionCertain =
+        region.consumed > 0 && (levelsWritten(region) >= 2 || written.contains(region.province) ||
+                                (!region.city.isEmpty() && written.contains(region.city)));
     r.address = trimSeparators(address.mid(region.consumed));
+    r.severalOrders = r.severalOrders || (region.consumed > 0 && anotherRegion(r.address, region));
 }
 
 // The marketplace's comma form, name，mobile，[phone，]address[，postcode]; false when
@@ -490,6 +538,7 @@ PastedAddress PastedAddress::parse(const QString& pasted) {
     r.mobile = f.mobile;
     r.tel = f.tel;
     r.postCode = f.postCode;
+    r.severalOrders = f.several;
     splitAddress(r, f.address);
     // A dot or mark before the name is no part of it (".张三").
     static const QString marks = QStringLiteral(".。·•、,;:");
@@ -530,51 +579,9 @@ QStringList PastedAddress::missing() const {
     return missing;
 }
 
-QStringList splitOrders(const QString& text) {
-    QStringList orders;
-    QStringList current;
-    bool hasPhone = false;
-    bool hasNameLabel = false;
-    auto flush = [&] {
-        const QString order = current.join(QLatin1Char('\n')).trimmed();
-        if (!order.isEmpty())
-            orders << order;
-        current.clear();
-        hasPhone = hasNameLabel = false;
-    };
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    for (const QString& original : lines.split(QLatin1Char('\n'))) {
-        const QString line = fold(original);
-        if (line.trimmed().isEmpty()) {
-            flush();
-            continue;
-        }
-        const QList<LabelAt> labels = findLabels(line);
-        const bool nameLabel = !labels.isEmpty() && labels.first().kind == Kind::Name &&
-                               trimSeparators(line.left(labels.first().start)).isEmpty();
-        const bool phone = !PhoneNumbers::find(line).isEmpty();
-        bool named = false;
-        if (phone && labels.isEmpty()) {
-            Found f;
-            const QString words = takePhones(f, line).replace(nameExtension(), QStringLiteral(" "));
-            for (const QString& word :
-                 words.split(QRegularExpression(QStringLiteral("[\\s,;|]+")), Qt::SkipEmptyParts))
-                named = named || nameLike(word);
-        }
-        if ((nameLabel && (hasNameLabel || hasPhone)) || (phone && hasPhone && named)) {
-            flush();
-        } else if (phone && hasPhone && labels.isEmpty() && current.size() >= 2 &&
-                   nameLike(fold(current.constLast()).trimmed())) {
-            // "李四" on a line of its own, then the phone: the name begins the next order.
-            const QString name = current.takeLast();
-            flush();
-            current << name;
-        }
-        current << original;
-        hasPhone = hasPhone || phone;
-        hasNameLabel = hasNameLabel || nameLabel;
-    }
-    flush();
-    return orders;
+bool PastedAddress::beginsWithNameLabel(const QString& line) {
+    const QString folded = labelScript(fold(line));
+    const QList<LabelAt> labels = findLabels(folded);
+    return !labels.isEmpty() && labels.first().kind == Kind::Name &&
+           trimSeparators(folded.left(labels.first().start)).isEmpty();
 }

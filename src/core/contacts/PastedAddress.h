@@ -26,6 +26,12 @@ struct PastedAddress {
     QString city;
     QString town;
     bool townExpected = false; // the city has districts, so one was to be found
+    // The region is written out: two of its levels, or one by its full name ("东莞市"), not
+    // a brief name alone that may as well begin a street ("中山北路").
+    bool regionCertain = false;
+    // The text reads as more than one order (a second region after the address's own, or
+    // two names each with a phone): no field can be trusted to belong to one parcel.
+    bool severalOrders = false;
 
     static PastedAddress parse(const QString& text);
 
@@ -35,9 +41,7 @@ struct PastedAddress {
     // Captions of the boxes the text left empty that a waybill needs ("联系人",
     // "手机号码", "省", "市/县", "镇/区", "收件地址"), in the order of the boxes.
     QStringList missing() const;
-};
 
-// Several orders pasted at once, one text per order: orders are separated by a blank
-// line, or begin with a line that names a receiver ("收货人：…") or gives a name and a
-// phone when the order before already has its phone.
-QStringList splitOrders(const QString& text);
+    // Whether the line begins with the label of a receiver's name ("收货人：", "姓名 ").
+    static bool beginsWithNameLabel(const QString& line);
+};

@@ -6,11 +6,14 @@
 #include <QStringView>
 #include <optional>
 
-// Telephone numbers as buyers and marketplaces write them, in the form the waybill
-// prints: mobiles as eleven digits without country prefix, blanks or dashes
-// ("+86 138-0013-8000" -> "13800138000"), masked ones kept ("138****8000"); landlines
-// with a dash after the area code ("(0571)88886666" -> "0571-88886666"); the extension
-// of a virtual number after a dash ("13800138000转1234" -> "13800138000-1234").
+// Telephone numbers as buyers and marketplaces write them, in the one form the waybill
+// prints and the history keeps: the number a courier dials.
+// - mainland mobiles as eleven digits without country prefix, blanks or dashes
+//   ("+86 138-0013-8000" -> "13800138000"), masked ones kept ("138****8000");
+// - mainland landlines with a dash after the area code ("(0571)88886666" -> "0571-88886666");
+// - Hong Kong, Macau and Taiwan numbers with their country code and a dash after it
+//   ("+852 9123 4567" -> "+852-91234567", Taiwan's "0912-345-678" -> "+886-912345678");
+// - the extension of a virtual number after a dash ("13800138000转1234" -> "13800138000-1234").
 namespace PhoneNumbers {
 
 struct Hit {

@@ -1,5 +1,7 @@
 #include "PasteOrdersDialog.h"
 
+#include "PastedOrders.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +35,7 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent) {
     m_grid->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Stretch);
     layout->addWidget(m_grid, 3);
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
     layout->addWidget(m_status);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("添加"), QDialogButtonBox::AcceptRole)
@@ -48,26 +51,40 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent) {
 
 void PasteOrdersDialog::reparse() {
     m_orders.clear();
+    // Every order read is shown; those that run into another are marked and not added.
+    QList<PastedAddress> shown;
     int unread = 0;
+    int mixed = 0;
     for (const QString& text : splitOrders(m_pastedText->toPlainText())) {
         const PastedAddress a = PastedAddress::parse(text);
-        if (a.parsed)
-            m_orders << a;
-        else
+        if (!a.parsed) {
             ++unread;
+            continue;
+        }
+        shown << a;
+        if (a.severalOrders)
+            ++mixed;
+        else
+            m_orders << a;
     }
-    m_grid->setRowCount(int(m_orders.size()));
-    for (int r = 0; r < m_orders.size(); ++r) {
-        const PastedAddress& a = m_orders[r];
-        const QStringList cells{a.man,      a.mobile,   a.tel,
-                                a.province, a.city,     a.town,
-                                a.address,  a.postCode, a.missing().join(QStringLiteral("、"))};
+    m_grid->setRowCount(int(shown.size()));
+    for (int r = 0; r < shown.size(); ++r) {
+        const PastedAddress& a = shown[r];
+        const QString problem = a.severalOrders ? QStringLiteral("像是几单连在一起，请在上面把它们分开")
+                                                : a.missing().join(QStringLiteral("、"));
+        const QStringList cells{a.man,  a.mobile,  a.tel,      a.province, a.city,
+                                a.town, a.address, a.postCode, problem};
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
-        if (!cells.last().isEmpty())
+        if (!problem.isEmpty())
             m_grid->item(r, 8)->setForeground(QColor(0xB0, 0, 0));
+        if (a.severalOrders)
+            for (int c = 0; c < cells.size(); ++c)
+                m_grid->item(r, c)->setBackground(QColor(0xFF, 0xE0, 0xE0));
     }
     QString status = QStringLiteral("共识别 %1 单").arg(m_orders.size());
+    if (mixed > 0)
+        status += QStringLiteral("；%1 单未能识别（几单连在一起，红色标出），不会添加").arg(mixed);
     if (unread > 0)
         status += QStringLiteral("；%1 段文字没有识别出姓名、电话或地址，不会添加").arg(unread);
     m_status->setText(status + QStringLiteral("。添加后可在收件人列表中修改。"));

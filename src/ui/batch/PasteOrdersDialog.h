@@ -15,7 +15,7 @@ class PasteOrdersDialog : public QDialog {
 public:
     explicit PasteOrdersDialog(QWidget* parent = nullptr);
 
-    // The orders read, those without receiver data left out.
+    // The orders read, those without receiver data or running into another left out.
     QList<PastedAddress> orders() const;
     QPlainTextEdit* pastedText() const { return m_pastedText; }
     QTableWidget* grid() const { return m_grid; }
