@@ -22,6 +22,7 @@
 #include "ScriptedSeam.h"
 #include "Settings.h"
 #include "Startup.h"
+#include "StockLabels.h"
 #include "TemplateDesigner.h"
 #include "TestData.h"
 #include "UserTyping.h"
@@ -126,6 +127,47 @@ private Q_SLOTS:
         for (const char* expected :
              {"王五", "13800138000", "0571-88886666", "浙江省", "杭州市", "西湖区", "文三路100号"})
             QVERIFY2(words.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    // A whole address typed by hand: on the sample its region goes into the 省/市/区 boxes
+    // and out of the address line; on a label it also fills the big 市/区 sorting boxes. A
+    // phone typed with its country code and blanks is printed and kept as eleven digits.
+    void typedAddressPrintsItsRegionOnce_data() {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<int>("cities"); // how often 杭州市 stands alone on the page
+        QTest::newRow("sample") << QString(SampleTemplate::Name) << 1;
+        QTest::newRow("label") << StockLabels::names().first() << 2; // sorting box, 市 box
+    }
+    void typedAddressPrintsItsRegionOnce() {
+        QFETCH(QString, templateName);
+        QFETCH(int, cities);
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        PdfPrinter pdf;
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.templateBox()->setCurrentText(templateName);
+        for (const auto& [key, text] :
+             {std::pair{"R_Man", "王五"}, std::pair{"R_Mobile", "+86 139 0000 1111"},
+              std::pair{"R_A", "浙江省杭州市西湖区文三路100号"}}) {
+            field(w, key)->setFocus();
+            type(field(w, key), QString::fromUtf8(text));
+        }
+        seam.answers << true; // no sender: printed without history
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(pdf.jobs, 1);
+        const QStringList words = wordTexts(PdfProbe::words(pdf.path));
+        QCOMPARE(words.count(QStringLiteral("浙江省")), 1);
+        QCOMPARE(words.count(QStringLiteral("杭州市")), cities);
+        QVERIFY2(words.contains(QStringLiteral("文三路100号")), qPrintable(words.join(' ')));
+        QVERIFY(words.contains(QStringLiteral("13900001111")));
+        // The boxes on screen show what was printed.
+        QCOMPARE(field(w, "R_S")->toPlainText(), QStringLiteral("浙江省"));
+        QCOMPARE(field(w, "R_Z")->toPlainText(), QStringLiteral("西湖区"));
+        QCOMPARE(field(w, "R_A")->toPlainText(), QStringLiteral("浙江省杭州市西湖区文三路100号"));
     }
 
     // A value too long for its box is set smaller on screen and paper, not cut; only below

@@ -156,6 +156,55 @@ private Q_SLOTS:
         QCOMPARE(PdfProbe::find(PdfProbe::words(dir.filePath("shop.pdf")), "CHARLIE", 0).page, 0);
     }
 
+    // However the receiver's address comes in, its region stands once in the receiver's
+    // block: in the 省/市/区 boxes when the template has them, else in the address; a
+    // label's big 市/区 sorting boxes show it besides, and its stub keeps the whole address.
+    void regionStandsOnce_data() {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QStringList>("counts"); // 浙江省, 西湖区, 文三路100号, 上海市, 世纪大道1号
+        QTest::newRow("sample") << QString(SampleTemplate::Name) << QStringList{"1", "1", "1", "2", "1"};
+        QTest::newRow("one address box") << "一个地址框" << QStringList{"1", "1", "1", "1", "1"};
+        for (const QString& label : StockLabels::names())
+            QTest::newRow(qPrintable(label)) << label << QStringList{"2", "3", "2", "2", "1"};
+    }
+    void regionStandsOnce() {
+        QFETCH(QString, templateName);
+        QFETCH(QStringList, counts);
+        QTemporaryDir dir;
+        QCOMPARE(corvane(dir.path(), {"backup", dir.filePath("first.db")}).code, 0);
+        exec(dir.path(),
+             "insert into Model (MDName, MDWidth, MDHeight, MDLeftNum, MDTopNum, FontSize, MDSET) values "
+             "('一个地址框', 20, 10, 0, 0, 12, ?)",
+             {"[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\nTop=20\r\nWidth=300\r\nHeight=30\r\n"
+              "[S01_R_A]\r\nFieldName=R_A\r\nLeft=20\r\nTop=80\r\nWidth=600\r\nHeight=30\r\n"
+              "[S01_S_A]\r\nFieldName=S_A\r\nLeft=20\r\nTop=140\r\nWidth=600\r\nHeight=30\r\n"});
+        const QStringList sender{
+            "--set", "S_Man=寄", "--set", "S_Mobile=13700000000", "--set", "S_A=上海市浦东新区世纪大道1号"};
+        write(dir.filePath("receivers.csv"),
+              "联系人,手机,地址\n张三,13800138000,浙江省杭州市西湖区文三路100号\n");
+        write(dir.filePath("orders.csv"), "订单编号,收货人姓名,联系手机,收货地址\n"
+                                          "A1,张三,'13800138000,浙江省 杭州市 西湖区 文三路100号\n");
+        const QList<QStringList> paths{{"--set", "R_Man=张三", "--set", "R_A=浙江省杭州市西湖区文三路100号"},
+                                       {"--set", "R_Man=张三", "--set", "R_S=浙江省", "--set", "R_X=杭州市",
+                                        "--set", "R_Z=西湖区", "--set", "R_A=文三路100号"},
+                                       {"--receivers", dir.filePath("receivers.csv")},
+                                       {"--records", dir.filePath("orders.csv")}};
+        for (const QStringList& path : paths) {
+            const QString pdf = dir.filePath("out.pdf");
+            const Result r = corvane(dir.path(), QStringList{"print", "--template", templateName} + path +
+                                                     sender + QStringList{"--pdf", pdf});
+            QVERIFY2(r.code == 0 || r.code == 3, qPrintable(r.err)); // a label without numbers: 3
+            QProcess text;
+            text.start("pdftotext", {pdf, "-"});
+            QVERIFY(text.waitForFinished());
+            const QString page = QString::fromUtf8(text.readAllStandardOutput());
+            QStringList got;
+            for (const char* word : {"浙江省", "西湖区", "文三路100号", "上海市", "世纪大道1号"})
+                got << QString::number(page.count(QString::fromUtf8(word)));
+            QVERIFY2(got == counts, qPrintable(path.join(' ') + ": " + got.join(',') + "\n" + page));
+        }
+    }
+
     // Printed without a window, a batch still gives each waybill its own number and copied
     // value in fixed-text items, and the fixed text of an entry field.
     void printsCopyAndNumberItemsPerRecord() {

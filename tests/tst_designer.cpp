@@ -5,8 +5,10 @@
 #include "FieldEdit.h"
 #include "ItemImage.h"
 #include "ItemSettingsText.h"
+#include "MemDataSet.h"
 #include "ModalSteps.h"
 #include "PdfProbe.h"
+#include "ReportComposer.h"
 #include "ReportRenderer.h"
 #include "ScriptedSeam.h"
 #include "Settings.h"
@@ -397,6 +399,54 @@ private Q_SLOTS:
             });
             QCOMPARE(ItemSettingsText::write({saved[untouched]}), ItemSettingsText::write({*was}));
         }
+    }
+
+    // An address item says where its block's region prints: by default in the 省/市/区
+    // boxes when the template has the 省 box, else in the address; chosen otherwise, only
+    // that item's section gains the key, and the printed page follows.
+    void addressRegionIsASettingOfTheAddress() {
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        const QString layout =
+            "[S01_R_S]\r\nFieldName=R_S\r\nLeft=10\r\nTop=10\r\nWidth=80\r\nHeight=24\r\n\r\n"
+            "[S01_R_A]\r\nFieldName=R_A\r\nLeft=10\r\nTop=50\r\nWidth=300\r\nHeight=24\r\n\r\n"
+            "[S01_S_A]\r\nFieldName=S_A\r\nLeft=10\r\nTop=90\r\nWidth=300\r\nHeight=24\r\n\r\n";
+        const int id = TestData::addTemplate("t", layout);
+        {
+            TemplateDesigner d;
+            d.openTemplate(id);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QTest::mouseClick(item(d, "S01_R_S"), Qt::LeftButton, {}, QPoint(3, 3));
+            QVERIFY(!d.regionBox()->isVisible()); // no address
+            QTest::mouseClick(item(d, "S01_S_A"), Qt::LeftButton, {}, QPoint(3, 3));
+            QVERIFY(d.regionBox()->isVisible());
+            QCOMPARE(d.regionBox()->currentData().toBool(), false); // the sender has no 省 box
+            QTest::mouseClick(item(d, "S01_R_A"), Qt::LeftButton, {}, QPoint(3, 3));
+            QCOMPARE(d.regionBox()->currentData().toBool(), true);
+            d.regionBox()->setFocus();
+            QTest::keyClick(d.regionBox(), Qt::Key_Down);
+            QCOMPARE(d.regionBox()->currentData().toBool(), false);
+            d.saveTemplate();
+        }
+        const QString stored =
+            Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString();
+        QCOMPARE(stored, QString(layout).replace("Height=24\r\n\r\n[S01_S_A]",
+                                                 "Height=24\r\nAddressRegion=Address\r\n\r\n[S01_S_A]"));
+        WaybillTemplate model(id, Database::instance()->connection());
+        MemDataSet records;
+        records.addField("R_A");
+        records.addField("R_S");
+        records.open();
+        records.append();
+        records.setValue("R_A", "浙江省杭州市文三路1号");
+        records.setValue("R_S", "浙江省");
+        records.post();
+        const ReportPage page = ReportComposer::composeRecords(model, &records);
+        const ReportObject* address = page.find("memo_S01_R_A");
+        QVERIFY(address);
+        QCOMPARE(page.textOf(*address, 0), QStringLiteral("浙江省杭州市文三路1号"));
     }
 
     void undoRedo() {

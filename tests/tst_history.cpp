@@ -197,7 +197,8 @@ private Q_SLOTS:
     }
 
     // A printed waybill is found by its number from the pool, its receiver's mobile or
-    // landline, typed and ended with Enter; a period from the menu shows at once.
+    // landline however written, typed and ended with Enter; a period from the menu shows
+    // at once.
     void historyFindsTheWaybill() {
         TestData data;
         data.openDatabase();
@@ -214,7 +215,14 @@ private Q_SLOTS:
         QCOMPARE(bills.rows()->headerData(bills.rows()->columnOf("BillNo"), Qt::Horizontal).toString(),
                  QStringLiteral("管理\n运单号"));
         const QList<std::pair<const char*, QStringList>> searches{
-            {"YT7700002", {"乙"}}, {"13912345678", {"甲"}}, {"88886666", {"甲"}}, {"", {"甲", "乙", "丙"}}};
+            {"YT7700002", {"乙"}},
+            {"13912345678", {"甲"}},
+            {"88886666", {"甲"}},
+            // A phone as it is written anywhere finds the number stored in its one form.
+            {"+86 139 1234 5678", {"甲"}},
+            {"139-1234-5678", {"甲"}},
+            {"(0571)88886666", {"甲"}},
+            {"", {"甲", "乙", "丙"}}};
         for (const auto& [text, found] : searches) {
             bills.searchBox()->clear();
             QTest::keyClicks(bills.searchBox(), QString::fromUtf8(text));

@@ -200,6 +200,62 @@ private Q_SLOTS:
         QCOMPARE(items[0].fontName.value_or(""), QStringLiteral("宋体"));
         QCOMPARE(items[1].fieldName, QStringLiteral("R_Man"));
     }
+
+    // A changed template written over the text it was read from: what an item did not
+    // change stays as stored, byte for byte; no section gains a key it never had.
+    void mergeKeepsWhatDidNotChange_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        // Each change is made to the first item read (see mergeKeepsWhatDidNotChange).
+        const QString sparse = "[S01_R_Man]\r\nLeft=10\r\nTop=5\r\nFieldName=R_Man\r\n\r\n"
+                               "[S01_Label]\nType=L\nText=到付\n\n";
+        QTest::newRow("moved: Left in place, the label's line ends kept")
+            << sparse
+            << "[S01_R_Man]\r\nLeft=11\r\nTop=5\r\nFieldName=R_Man\r\n\r\n[S01_Label]\nType=L\nText=到付\n\n";
+        QTest::newRow("a key spelled with a blank keeps its spelling")
+            << "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nFont.Color =255\r\n\r\n"
+            << "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=11\r\nFont.Color =255\r\n\r\n";
+        QTest::newRow("a section of another type stays, a deleted item goes")
+            << "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\n\r\n[Carrier]\r\nType=T\r\nName=x\r\n\r\n"
+               "[S01_R_Tel]\r\nFieldName=R_Tel\r\n\r\n"
+            << "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=11\r\n\r\n[Carrier]\r\nType=T\r\nName=x\r\n\r\n";
+    }
+    void mergeKeepsWhatDidNotChange() {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        QList<ItemSettings> items = ItemSettingsText::parse(stored);
+        items[0].left += 1;
+        if (items.size() > 1 && items[1].fieldName == "R_Tel")
+            items.removeLast();
+        QList<std::pair<QString, ItemSettings>> named;
+        for (const ItemSettings& it : items)
+            named.append({it.section, it});
+        QCOMPARE(ItemSettingsText::merge(stored, named), expected);
+    }
+
+    // Whatever changes, the merged text reads back as the items: keys set, added and taken
+    // out, sections renamed, a new item written whole.
+    void mergeReadsBackAsTheItems() {
+        const QString stored = "[S03_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nBarKind=QR\r\n\r\n"
+                               "[S01_Label]\r\nType=L\r\nText=到付\r\nAutoShrink=N\r\n\r\n";
+        QList<ItemSettings> items = ItemSettingsText::parse(stored);
+        items[0].section = "S01_R_Man"; // named anew on saving
+        items[0].barKind.clear();
+        items[0].fontName = "黑体";
+        items[0].addressRegion = "Boxes";
+        items[1].autoShrink = true;
+        items[1].rotate = 90;
+        items[1].text = "寄付";
+        ItemSettings added = styled("E", "S01_R_Tel");
+        added.fieldName = "R_Tel";
+        items << added;
+        const QString merged = ItemSettingsText::merge(
+            stored, {{"S03_R_Man", items[0]}, {"S01_Label", items[1]}, {QString(), items[2]}});
+        QCOMPARE(ItemSettingsText::write(ItemSettingsText::parse(merged)), ItemSettingsText::write(items));
+        QVERIFY(merged.startsWith("[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nFont.Name=黑体\r\n"));
+        const QString kept = merged.left(merged.indexOf("[S01_R_Tel]"));
+        QVERIFY(!kept.contains("BarKind") && !kept.contains("AutoShrink") && !kept.contains("Font.Size"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestItemSettings)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableView>
@@ -195,7 +196,8 @@ private Q_SLOTS:
         saveUnchanged(id);
         QCOMPARE(Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString(), before);
         QVERIFY(!before.contains("BarKind") && !before.contains("Rotate") && !before.contains("AutoShrink"));
-        // Then moved by one pixel: saved again from the items, every key written.
+        // Then moved by one pixel: only that item's Left changes in the saved text; the other
+        // sections stay byte for byte and none gains a key it did not have.
         {
             ScriptedSeam seam;
             TemplateDesigner d;
@@ -212,11 +214,16 @@ private Q_SLOTS:
             QCOMPARE(first->geometry(), was.translated(1, 0));
             d.saveTemplate();
         }
-        const QList<ItemSettings> after = ItemSettingsText::parse(
-            Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString());
+        const QString saved =
+            Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString();
+        const QList<ItemSettings> after = ItemSettingsText::parse(saved);
         QList<ItemSettings> expected = ItemSettingsText::parse(before);
         expected[0].left += 1;
         QCOMPARE(ItemSettingsText::write(after), ItemSettingsText::write(expected));
+        const qsizetype second = before.indexOf("\r\n[");
+        QString moved = before.left(second);
+        moved.replace(QRegularExpression("Left=\\d+"), QString("Left=%1").arg(expected[0].left));
+        QCOMPARE(saved, moved + before.mid(second));
     }
 
     // The sample and every stock label, loaded into the designer and saved unchanged, keep

@@ -337,6 +337,14 @@ private Q_SLOTS:
         fields.insert("订单编号", "TB-5003");
         own.insert("fields", fields);
         docs[3] = own;
+        // Phones as pages send them: stored as the imports and the window store them.
+        for (const auto& [at, phone] : {std::pair{5, "+86 139 0000 1111"}, std::pair{6, "138-0000-0004"}}) {
+            QJsonObject doc = docs[at].toObject();
+            QJsonObject f = doc.value("fields").toObject();
+            f.insert("手机", phone);
+            doc.insert("fields", f);
+            docs[at] = doc;
+        }
         task.insert("documents", docs);
         request.insert("task", task);
         {
@@ -372,6 +380,11 @@ private Q_SLOTS:
                   "and b.BillNo='OWN-777'"),
             1);
         QCOMPARE(count("select count(*) from CODES where FLAG='N'"), 11);
+        QCOMPARE(count("select count(*) from Bills where R_Mobile in ('13900001111', '13800000004')"), 2);
+        // A whole address gives the history its province, city and district.
+        QCOMPARE(count("select count(*) from Bills where R_S='浙江省' and R_X='杭州市' and R_Z='西湖区' and "
+                       "R_A like '浙江省杭州市西湖区文三路%' and S_X='上海市' and S_Z='徐汇区'"),
+                 20);
         QVERIFY(m_cups->waitForJobs(jobsBefore + 1));
         const QString job = m_cups->jobs().constLast();
         QCOMPARE(PdfProbe::pageCount(job), 20);

@@ -394,6 +394,11 @@ Divisions::Region Divisions::recognise(QStringView text) const {
     r.consumed = end;
     r.provinceEnd = provinceEnd;
     r.cityEnd = cityEnd;
+    r.levels = (provinceEnd > 0 ? 1 : 0) + (cityEnd > provinceEnd ? 1 : 0) +
+               (district >= 0 && end > std::max(provinceEnd, cityEnd) ? 1 : 0);
+    const QStringView written = text.left(end);
+    r.certain =
+        r.levels >= 2 || written.contains(r.province) || (!r.city.isEmpty() && written.contains(r.city));
     return r;
 }
 

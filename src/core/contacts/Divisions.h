@@ -23,6 +23,11 @@ public:
         // not write them (the city told the province, the district told both).
         qsizetype provinceEnd = 0;
         qsizetype cityEnd = 0;
+        // How many of province, city and district the text wrote (a city told by its
+        // district is not written); the region is certain when two are, or one by its full
+        // name ("东莞市"), not a brief name alone that may as well begin a street ("中山北路").
+        int levels = 0;
+        bool certain = false;
     };
 
     static const Divisions& instance();

@@ -388,12 +388,6 @@ void readLabelled(Found& f, const QString& text, const QList<LabelAt>& labels) {
     f.man = takeNameExtension(f, f.man).trimmed();
 }
 
-// How many of the province, the city and the district the text wrote.
-int levelsWritten(const Divisions::Region& r) {
-    return (r.provinceEnd > 0 ? 1 : 0) + (r.cityEnd > r.provinceEnd ? 1 : 0) +
-           (!r.district.isEmpty() && r.consumed > std::max(r.provinceEnd, r.cityEnd) ? 1 : 0);
-}
-
 // Whether the street names a region of its own that differs from the address's: a
 // province with its city, or a city with a district, written as a word of its own after
 // the address's own region ("…文三路1号 江苏省南京市鼓楼区…"). A brief name alone
@@ -404,7 +398,7 @@ bool anotherRegion(QStringView street, const Divisions::Region& own) {
         if (!street[from - 1].isSpace() || !divisions.mayStartRegion(street[from]))
             continue;
         const Divisions::Region r = divisions.recognise(street.mid(from));
-        if (levelsWritten(r) < 2)
+        if (r.levels < 2)
             continue;
         if (r.province != own.province || r.city != own.city ||
             (!r.district.isEmpty() && !own.district.isEmpty() && r.district != own.district))
@@ -445,10 +439,7 @@ void splitAddress(PastedAddress& r, QString address) {
     r.city = region.city;
     r.town = region.district;
     r.townExpected = region.districtExpected;
-    const QStringView written = QStringView(address).left(region.consumed);
-    r.regionCertain =
-        region.consumed > 0 && (levelsWritten(region) >= 2 || written.contains(region.province) ||
-                                (!region.city.isEmpty() && written.contains(region.city)));
+    r.regionCertain = region.certain;
     r.address = trimSeparators(address.mid(region.consumed));
     r.severalOrders = r.severalOrders || (region.consumed > 0 && anotherRegion(r.address, region));
 }

@@ -2,6 +2,8 @@
 
 #include "AppError.h"
 
+#include "AddressRegion.h"
+
 #include "FieldCatalog.h"
 #include "ItemSettingsText.h"
 #include "LiveFiles.h"
@@ -111,6 +113,11 @@ ReportPage compose(const WaybillTemplate& model, const QList<ItemSettings>& item
             o.dataField = s.fieldName;
             if (pickKindOf(s.fieldName) == QLatin1String("P"))
                 o.font.family = QStringLiteral("MS Sans Serif");
+            if (AddressRegion::isAddress(s)) {
+                o.regionBlock = AddressRegion::blockOf(s);
+                o.regionBoxes = AddressRegion::boxes(items, o.regionBlock);
+                o.regionInBoxes = AddressRegion::inBoxes(s, o.regionBoxes);
+            }
             page.objects.append(o);
         }
         if (page.objects.size() > before)

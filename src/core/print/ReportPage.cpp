@@ -1,5 +1,6 @@
 #include "ReportPage.h"
 
+#include "AddressFields.h"
 #include "MemDataSet.h"
 
 int ReportPage::pageCount() const {
@@ -20,6 +21,14 @@ QString ReportPage::textOf(const ReportObject& object, int record) const {
         return object.text;
     if (!dataSet || record < 0 || record >= dataSet->recordCount())
         return {};
-    const int field = dataSet->fieldIndex(object.dataField);
-    return field < 0 ? QString() : dataSet->valueAt(record, field).toString();
+    auto value = [this, record](const QString& name) {
+        const int field = dataSet->fieldIndex(name);
+        return field < 0 ? QString() : dataSet->valueAt(record, field).toString();
+    };
+    if (object.regionBlock.isEmpty())
+        return value(object.dataField);
+    const QString& block = object.regionBlock;
+    return AddressFields::printed(value(object.dataField), value(block + QLatin1Char('S')),
+                                  value(block + QLatin1Char('X')), value(block + QLatin1Char('Z')),
+                                  object.regionInBoxes, object.regionBoxes);
 }

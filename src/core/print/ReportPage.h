@@ -42,6 +42,12 @@ struct ReportObject {
     bool wordWrap = true;
     int lineSpacing = 6;    // report pixels between lines
     bool autoShrink = true; // a value too long is set smaller, down to 6 pt
+    // An address item ("R_A", "S_A"): its block's region stands once on the page, in the
+    // block's 省/市/区 boxes (regionBoxes: AddressFields::Box, those the template has) or in
+    // the address. Empty: the value as it is.
+    QString regionBlock; // "R_", "S_"
+    bool regionInBoxes = false;
+    int regionBoxes = 0;
 
     // Picture: stretched over the bounds, aspect ratio not kept.
     QImage picture;

@@ -257,7 +257,7 @@ private:
     }
 
     QString textOf(const ReportObject& o, const ObjectCache& c, int record) const {
-        if (o.number || o.dataField.isEmpty())
+        if (o.number || o.dataField.isEmpty() || !o.regionBlock.isEmpty())
             return m_page.textOf(o, record);
         if (c.field < 0 || record < 0 || record >= m_page.dataSet->recordCount())
             return {};

@@ -38,6 +38,11 @@ struct ItemSettings {
     // Drawn as this barcode ("CODE128", "QR", "PDF417") instead of text; empty: text.
     QString barKind;
     int rotate = 0; // 0, 90, 180 or 270 degrees
+    // An address item's region: "Boxes" (printed in its block's 省/市/区 boxes, left out of
+    // the address), "Address" (printed in the address); empty: as the template's items say
+    // (boxes when it has the block's 省 box). Stored only when chosen; other programs
+    // ignore the key.
+    QString addressRegion;
 
     // Whether the section is an item at all: a section of another type is skipped.
     bool isItem() const {

@@ -4,6 +4,8 @@
 #include "IniDoc.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace ItemSettingsText {
 
@@ -91,21 +93,172 @@ ItemSettings read(const IniDoc::Section& s) {
         it.barKind = Barcode::storedName(*kind);
     const int rotate = toInt(s.value(QStringLiteral("Rotate")), 0);
     it.rotate = rotate == 90 || rotate == 180 || rotate == 270 ? rotate : 0;
+    const QString region = s.value(QStringLiteral("AddressRegion"));
+    for (const char* place : {"Boxes", "Address"})
+        if (region.compare(QLatin1String(place), Qt::CaseInsensitive) == 0)
+            it.addressRegion = QLatin1String(place);
     return it;
 }
 
-class SectionWriter {
-public:
-    explicit SectionWriter(QString& out) : m_out(out) {}
-    void key(const char* key, const QString& value) {
-        m_out += QLatin1String(key) + QLatin1Char('=') + value + QLatin1String("\r\n");
-    }
-    void key(const char* name, int value) { key(name, QString::number(value)); }
-    void yn(const char* name, bool value) { key(name, value ? QStringLiteral("Y") : QStringLiteral("N")); }
+using Pairs = QList<std::pair<QString, QString>>;
 
-private:
-    QString& m_out;
+// The keys of a section in the order they are written, with the values written.
+Pairs pairsOf(const ItemSettings& it) {
+    Pairs p;
+    auto key = [&p](const char* name, const QString& value) { p.append({QLatin1String(name), value}); };
+    auto number = [&key](const char* name, int value) { key(name, QString::number(value)); };
+    auto yn = [&key](const char* name, bool value) {
+        key(name, value ? QStringLiteral("Y") : QStringLiteral("N"));
+    };
+    const bool label = it.type == QLatin1String("L");
+    const bool picture = it.type == QLatin1String("I");
+    number("Width", it.width);
+    number("Height", it.height);
+    number("Top", it.top);
+    number("Left", it.left);
+    key("FieldName", label || picture ? QString() : it.fieldName);
+    key("Type", it.type);
+    number("TabOrder", label || picture ? 0 : it.tabOrder);
+    if (label)
+        key("Text", it.text);
+    if (picture) {
+        key("Font.Alignment", QStringLiteral("L"));
+        key("Font.Name", QString());
+        number("Font.Size", 8);
+        number("Font.Color ", 8);
+        number("Color", 8);
+        for (const char* name : {"Font.IsB", "Font.IsI", "Font.IsU", "Font.IsA"})
+            yn(name, false);
+    } else {
+        key("Font.Alignment", it.alignment.isEmpty() ? QStringLiteral("L") : it.alignment);
+        key("Font.Name", it.fontName.value_or(QString()));
+        number("Font.Size", it.fontSize.value_or(0));
+        number("Font.Color ", it.fontColor.value_or(0));
+        number("Color", it.color.value_or(0));
+        yn("Font.IsB", it.bold);
+        yn("Font.IsI", it.italic);
+        yn("Font.IsU", it.underline);
+        yn("Font.IsA", it.strikeOut);
+    }
+    number("DataType", storedDataType(it.type, it.dataType));
+    number("AutoTypeID", it.autoTypeID);
+    if (!label)
+        key("Text", it.text);
+    key("FieldCopy", it.fieldCopy);
+    key("BarShowText", it.barShowText);
+    key("BarZoom", QString::number(it.barZoom, 'g', 15));
+    if (!it.autoShrink)
+        key("AutoShrink", QStringLiteral("N"));
+    if (!it.barKind.isEmpty())
+        key("BarKind", it.barKind);
+    if (it.rotate != 0)
+        number("Rotate", it.rotate);
+    if (!it.addressRegion.isEmpty())
+        key("AddressRegion", it.addressRegion);
+    return p;
+}
+
+QString sectionText(const QString& name, const Pairs& pairs) {
+    QString out = QLatin1Char('[') + name + QLatin1String("]\r\n");
+    for (const auto& [key, value] : pairs)
+        out += key + QLatin1Char('=') + value + QLatin1String("\r\n");
+    return out + QLatin1String("\r\n");
+}
+
+// A stored section as it stands in the text: its header and its lines, each with the line
+// end it had, so what is kept is kept byte for byte.
+struct RawSection {
+    QString name;
+    QString header;       // the header line with its line end
+    QList<QString> lines; // key lines, comments and blank lines, each with its line end
 };
+
+QList<RawSection> rawSections(const QString& text) {
+    QList<RawSection> sections;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        if (end < text.size())
+            end += text.mid(end, 2) == QLatin1String("\r\n") ? 2 : 1;
+        const QString line = text.mid(at, end - at);
+        at = end;
+        const QString bare = line.trimmed();
+        if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']'))) {
+            sections.append({bare.mid(1, bare.size() - 2).trimmed(), line, {}});
+        } else if (!sections.isEmpty()) {
+            sections.last().lines.append(line);
+        }
+    }
+    return sections;
+}
+
+// The key of a "key=value" line, blanks around it dropped; empty for any other line.
+QString keyOfLine(const QString& line) {
+    const QString bare = line.trimmed();
+    if (bare.startsWith(QLatin1Char(';')))
+        return {};
+    const qsizetype eq = bare.indexOf(QLatin1Char('='));
+    return eq <= 0 ? QString() : bare.left(eq).trimmed();
+}
+
+// The stored section with the keys whose written value changed from `before` to `now`
+// set in place (added before the section's trailing blank lines when it had none) and
+// the keys no longer written taken out; every other line as it was.
+QString mergedSection(const QString& name, const RawSection& raw, const Pairs& before, const Pairs& now) {
+    auto valueIn = [](const Pairs& pairs, const QString& key) -> std::optional<QString> {
+        for (const auto& [k, v] : pairs)
+            if (k.trimmed().compare(key, Qt::CaseInsensitive) == 0)
+                return v;
+        return std::nullopt;
+    };
+    QList<QString> lines = raw.lines;
+    auto findLine = [&lines](const QString& key) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (keyOfLine(lines[i]).compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        return qsizetype(-1);
+    };
+    auto ending = [](const QString& line) {
+        return line.endsWith(QLatin1String("\r\n")) ? QStringLiteral("\r\n")
+               : line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))
+                   ? line.right(1)
+                   : QStringLiteral("\r\n");
+    };
+    for (const auto& [spelled, value] : before) {
+        const QString key = spelled.trimmed();
+        if (valueIn(now, key))
+            continue;
+        for (qsizetype i = findLine(key); i >= 0; i = findLine(key))
+            lines.removeAt(i);
+    }
+    for (const auto& [spelled, value] : now) {
+        const QString key = spelled.trimmed();
+        if (valueIn(before, key) == value)
+            continue;
+        if (const qsizetype i = findLine(key); i >= 0) {
+            // The key as that line spells it ("Font.Color ="), the new value after it.
+            const QString& line = lines[i];
+            lines[i] = line.left(line.indexOf(QLatin1Char('=')) + 1) + value + ending(line);
+            continue;
+        }
+        qsizetype at = lines.size();
+        while (at > 0 && lines[at - 1].trimmed().isEmpty())
+            --at;
+        lines.insert(at, spelled + QLatin1Char('=') + value +
+                             (at > 0 ? ending(lines[at - 1]) : QStringLiteral("\r\n")));
+    }
+    const QString header =
+        name == raw.name ? raw.header : QLatin1Char('[') + name + QLatin1Char(']') + ending(raw.header);
+    QString out = header;
+    for (const QString& line : std::as_const(lines))
+        out += line;
+    // Sections follow one another on lines of their own.
+    if (!out.endsWith(QLatin1Char('\n')) && !out.endsWith(QLatin1Char('\r')))
+        out += QLatin1String("\r\n");
+    return out;
+}
 
 } // namespace
 
@@ -145,53 +298,48 @@ QList<ItemSettings> parse(const QString& text) {
 
 QString write(const QList<ItemSettings>& items) {
     QString out;
-    SectionWriter w(out);
-    for (const ItemSettings& it : items) {
-        const bool label = it.type == QLatin1String("L");
-        const bool picture = it.type == QLatin1String("I");
-        out += QLatin1Char('[') + it.section + QLatin1String("]\r\n");
-        w.key("Width", it.width);
-        w.key("Height", it.height);
-        w.key("Top", it.top);
-        w.key("Left", it.left);
-        w.key("FieldName", label || picture ? QString() : it.fieldName);
-        w.key("Type", it.type);
-        w.key("TabOrder", label || picture ? 0 : it.tabOrder);
-        if (label)
-            w.key("Text", it.text);
-        if (picture) {
-            w.key("Font.Alignment", QStringLiteral("L"));
-            w.key("Font.Name", QString());
-            w.key("Font.Size", 8);
-            w.key("Font.Color ", 8);
-            w.key("Color", 8);
-            for (const char* key : {"Font.IsB", "Font.IsI", "Font.IsU", "Font.IsA"})
-                w.yn(key, false);
-        } else {
-            w.key("Font.Alignment", it.alignment.isEmpty() ? QStringLiteral("L") : it.alignment);
-            w.key("Font.Name", it.fontName.value_or(QString()));
-            w.key("Font.Size", it.fontSize.value_or(0));
-            w.key("Font.Color ", it.fontColor.value_or(0));
-            w.key("Color", it.color.value_or(0));
-            w.yn("Font.IsB", it.bold);
-            w.yn("Font.IsI", it.italic);
-            w.yn("Font.IsU", it.underline);
-            w.yn("Font.IsA", it.strikeOut);
+    for (const ItemSettings& it : items)
+        out += sectionText(it.section, pairsOf(it));
+    return out;
+}
+
+QString merge(const QString& stored, const QList<std::pair<QString, ItemSettings>>& items) {
+    const QList<RawSection> raw = rawSections(stored);
+    auto rawOf = [&raw](const QString& name) -> const RawSection* {
+        for (const RawSection& r : raw)
+            if (r.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &r;
+        return nullptr;
+    };
+    QString out;
+    QList<const RawSection*> used;
+    for (const auto& [storedName, it] : items) {
+        const RawSection* section = storedName.isEmpty() ? nullptr : rawOf(storedName);
+        if (!section || used.contains(section)) {
+            out += sectionText(it.section, pairsOf(it));
+            continue;
         }
-        w.key("DataType", storedDataType(it.type, it.dataType));
-        w.key("AutoTypeID", it.autoTypeID);
-        if (!label)
-            w.key("Text", it.text);
-        w.key("FieldCopy", it.fieldCopy);
-        w.key("BarShowText", it.barShowText);
-        w.key("BarZoom", QString::number(it.barZoom, 'g', 15));
-        if (!it.autoShrink)
-            w.key("AutoShrink", QStringLiteral("N"));
-        if (!it.barKind.isEmpty())
-            w.key("BarKind", it.barKind);
-        if (it.rotate != 0)
-            w.key("Rotate", it.rotate);
-        out += QLatin1String("\r\n");
+        used << section;
+        QString text = section->header;
+        for (const QString& line : section->lines)
+            text += line;
+        // What the section said when it was read, by the same reader.
+        const QList<ItemSettings> before = parse(text);
+        out += mergedSection(it.section, *section, before.isEmpty() ? Pairs() : pairsOf(before.first()),
+                             pairsOf(it));
+    }
+    // Sections that are no items (of another type, or the template's own) stay as they were.
+    for (const RawSection& r : raw) {
+        if (used.contains(&r))
+            continue;
+        QString text = r.header;
+        for (const QString& line : r.lines)
+            text += line;
+        if (!parse(text).isEmpty())
+            continue; // an item deleted in the designer
+        out += text;
+        if (!text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
+            out += QLatin1String("\r\n");
     }
     return out;
 }

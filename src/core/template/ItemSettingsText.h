@@ -4,12 +4,22 @@
 
 #include <QList>
 
+#include <utility>
+
 // The item-settings text of a template (INI form, CR LF, one section per item).
 namespace ItemSettingsText {
 
 // Sections of a type other than "E", "C", "L", "I" yield no item; junk lines are ignored.
 QList<ItemSettings> parse(const QString& text);
 QString write(const QList<ItemSettings>& items);
+// The items written over the stored text they were read from: each item paired with the
+// name of the stored section it was read from (empty: a new item). A section whose item did
+// not change is written as it stands, byte for byte; a changed one keeps its lines but for
+// the keys whose written value changed (set in place, or added) and those no longer written
+// (taken out), so keys a section never had are not added. New items are written whole.
+// Stored sections that are no items (of another type) stay after the items; those of items
+// the user deleted go.
+QString merge(const QString& stored, const QList<std::pair<QString, ItemSettings>>& items);
 // What a section stores as DataType: labels keep a non-zero value else 3, pictures always 4.
 int storedDataType(const QString& type, int dataType);
 // Item positions and sizes lie within this many surface pixels of the origin.

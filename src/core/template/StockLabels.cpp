@@ -122,7 +122,8 @@ Layout label(double widthMm, double heightMm) {
     b.number("CODE128", 4, stub, full - 4, 14, true);
     b.field("R_Man", 2, stub + 16, half, row, 10, true);
     b.field("R_Mobile", 2 + half, stub + 16, half, row, 10, true);
-    b.field("R_A", 2, stub + 16 + row, full, row, 9);
+    // The stub has no 省/市/区 boxes: its address carries the region.
+    b.field("R_A", 2, stub + 16 + row, full, row, 9).addressRegion = QStringLiteral("Address");
     b.field("IT_Name", 2, stub + 16 + 2 * row, full, row, 9);
     return {widthMm / 10, heightMm / 10, b.items()};
 }

@@ -51,6 +51,8 @@ std::optional<TemplateItem> TemplateItem::fromSettings(const ItemSettings& s) {
     item.autoShrink = s.autoShrink;
     item.barKind = Barcode::kindOf(s.barKind);
     item.rotate = s.rotate;
+    if (!s.addressRegion.isEmpty())
+        item.regionInBoxes = s.addressRegion == QLatin1String("Boxes");
     return item;
 }
 
@@ -82,5 +84,7 @@ ItemSettings TemplateItem::settings() const {
     s.autoShrink = autoShrink;
     s.barKind = barKind ? Barcode::storedName(*barKind) : QString();
     s.rotate = rotate;
+    if (regionInBoxes)
+        s.addressRegion = *regionInBoxes ? QStringLiteral("Boxes") : QStringLiteral("Address");
     return s;
 }

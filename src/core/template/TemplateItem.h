@@ -63,4 +63,7 @@ public:
     bool autoShrink = true;
     std::optional<Barcode::Kind> barKind; // none: text
     int rotate = 0;                       // 0, 90, 180 or 270 degrees
+    // An address item's region in its block's 省/市/区 boxes (true) or in the address;
+    // none: as the template's other items say (AddressRegion::inBoxes).
+    std::optional<bool> regionInBoxes;
 };

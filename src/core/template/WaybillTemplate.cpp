@@ -1,5 +1,6 @@
 #include "WaybillTemplate.h"
 
+#include "AddressRegion.h"
 #include "AppError.h"
 #include "AppPaths.h"
 #include "Database.h"
@@ -84,6 +85,10 @@ void WaybillTemplate::clearPicture() {
 
 void WaybillTemplate::saveToTemplate() {
     checkPaperSize(pageWidthCm, pageHeightCm);
+    // The sections the items were read from, before they are named anew.
+    QStringList readAs;
+    for (const TemplateItem* item : std::as_const(m_items))
+        readAs << item->section;
     nameItems();
     for (TemplateItem* item : std::as_const(m_items))
         item->source = TemplateItem::Source(
@@ -91,9 +96,17 @@ void WaybillTemplate::saveToTemplate() {
     const QList<ItemSettings> settings = itemSettings();
     // Settings that say what the stored text says leave that text as it was: another
     // program may order or space its keys differently, or keep sections this one skips.
+    // Changed, each section keeps what its item did not change, and gains no key it never
+    // had (another program reads a key written empty as a value).
     const QString written = ItemSettingsText::write(settings);
-    if (m_settings.isNull() || written != ItemSettingsText::write(ItemSettingsText::parse(m_settings)))
+    if (m_settings.isNull()) {
         m_settings = written;
+    } else if (written != ItemSettingsText::write(ItemSettingsText::parse(m_settings))) {
+        QList<std::pair<QString, ItemSettings>> items;
+        for (qsizetype i = 0; i < settings.size(); ++i)
+            items.append({readAs.value(i), settings[i]});
+        m_settings = ItemSettingsText::merge(m_settings, items);
+    }
     DbTransaction tx(connection);
     writeRow();
     savePicture();
@@ -250,6 +263,12 @@ QStringList WaybillTemplate::usedKeys() const {
         if (item->fillsField() && !keys.contains(item->fieldName, Qt::CaseInsensitive))
             keys.append(item->fieldName);
     return keys;
+}
+
+bool WaybillTemplate::regionInBoxes(const TemplateItem& address) const {
+    const ItemSettings settings = address.settings();
+    return AddressRegion::inBoxes(settings,
+                                  AddressRegion::boxes(itemSettings(), AddressRegion::blockOf(settings)));
 }
 
 QString WaybillTemplate::offsetProblem(double offsetLeftMm, double offsetTopMm) {

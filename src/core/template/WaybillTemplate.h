@@ -74,6 +74,9 @@ public:
     void removeItem(const TemplateItem* item);
     // The fields the entry fields and tick boxes fill in, each once.
     QStringList usedKeys() const;
+    // Whether an address item prints its block's region in the block's 省/市/区 boxes: as
+    // chosen for it, else as the template's other items say (AddressRegion).
+    bool regionInBoxes(const TemplateItem& address) const;
     // The keys of entry fields and tick boxes that are no field of the waybill (DataSet):
     // nothing can be filled in or printed there.
     QStringList unknownFields() const;

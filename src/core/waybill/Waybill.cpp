@@ -1,5 +1,6 @@
 #include "Waybill.h"
 
+#include "AddressFields.h"
 #include "BillOrders.h"
 #include "CodeNotes.h"
 #include "ContactFill.h"
@@ -40,6 +41,11 @@ Waybill::Waybill() {
             m_postedAt = now;
         ds.setValue(QStringLiteral("CreateTime"), m_postedAt);
         ds.setValue(QStringLiteral("PrintTime"), m_postedAt);
+        // However the waybill was filled (typed, picked, pasted, imported, sent by a web
+        // page), it is printed and kept with its phones in one form and the region of a
+        // whole address in its 省/市/区.
+        AddressFields::complete(ds, QStringLiteral("S_"));
+        AddressFields::complete(ds, QStringLiteral("R_"));
     };
     QObject::connect(&m_record, &MemDataSet::currentChanged, &m_record, [this] {
         if (!m_filling)

@@ -476,6 +476,12 @@ QWidget* TemplateDesigner::buildTypePanel() {
     m_barFit->setPalette(red);
     barLayout->addWidget(m_barFit);
     m_barPanel = panel(QString(), barRow);
+    // Where an address prints its region, so that it stands once on the waybill.
+    m_region = new QComboBox(dataTypePanel);
+    m_region->setObjectName(QStringLiteral("regionBox"));
+    m_region->addItem(QStringLiteral("打印在省/市/区框中，地址中不再打印"), true);
+    m_region->addItem(QStringLiteral("打印在地址中"), false);
+    m_regionPanel = panel(QStringLiteral("省市区"), m_region);
     m_rotate = new QComboBox(dataTypePanel);
     m_rotate->setObjectName(QStringLiteral("rotateBox"));
     for (int degrees : {0, 90, 180, 270})
@@ -493,6 +499,7 @@ QWidget* TemplateDesigner::buildTypePanel() {
     connect(m_barText, &QCheckBox::toggled, this, &TemplateDesigner::applyPanel);
     connect(m_barKind, &QComboBox::currentIndexChanged, this, &TemplateDesigner::applyPanel);
     connect(m_rotate, &QComboBox::currentIndexChanged, this, &TemplateDesigner::applyPanel);
+    connect(m_region, &QComboBox::currentIndexChanged, this, &TemplateDesigner::applyPanel);
     connect(imagePathButton, &QToolButton::clicked, this, [this] {
         const QString pictures = AppPaths::filePath(QStringLiteral("Img"));
         AppPaths::makeDir(pictures);

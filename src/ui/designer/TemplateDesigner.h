@@ -101,6 +101,8 @@ public:
     QCheckBox* barTextBox() const { return m_barText; }
     QComboBox* barKindBox() const { return m_barKind; } // 文字, or the barcode the item is drawn as
     QComboBox* rotateBox() const { return m_rotate; }
+    // An address item: its block's region printed in the 省/市/区 boxes (true) or in the address.
+    QComboBox* regionBox() const { return m_region; }
     QLabel* barFitLabel() const { return m_barFit; } // says when the code cannot fit the item's width
     QLabel* mmLabel() const { return m_mm; }         // the item's place and size in millimetres
     QComboBox* kindBox() const { return m_kind; }
@@ -148,6 +150,8 @@ private:
     QSpinBox* m_fontSize = nullptr;
     QLineEdit* m_desc = nullptr;
     QComboBox* m_rotate = nullptr;
+    QComboBox* m_region = nullptr;
+    QWidget* m_regionPanel = nullptr;
     QComboBox* m_kind = nullptr;
     QComboBox* m_dateType = nullptr;
     QComboBox* m_dataFrom = nullptr;

@@ -2,6 +2,7 @@
 // the item panel that shows and edits the current item and the selection.
 #include "TemplateDesigner.h"
 
+#include "AddressRegion.h"
 #include "AppError.h"
 #include "Barcode.h"
 #include "DesignCanvas.h"
@@ -272,6 +273,10 @@ void TemplateDesigner::loadPanel(QWidget* control) {
     barKindBox()->setCurrentIndex(
         std::max(0, barKindBox()->findData(item->barKind ? Barcode::storedName(*item->barKind) : QString())));
     rotateBox()->setCurrentIndex(std::max(0, rotateBox()->findData(item->rotate)));
+    const bool address = AddressRegion::isAddress(item->settings());
+    m_regionPanel->setVisible(address);
+    if (address)
+        regionBox()->setCurrentIndex(regionBox()->findData(m_canvas->model()->regionInBoxes(*item)));
     showBarFit(control);
 }
 
@@ -376,11 +381,22 @@ void TemplateDesigner::applyPanel() {
         item->source == Source::Entry || item->source == Source::Copy || item->source == Source::Number;
     item->barKind = textual ? Barcode::kindOf(barKindBox()->currentData().toString()) : std::nullopt;
     item->rotate = rotateBox()->currentData().toInt();
+    // Chosen only when it differs from what the item does now: a template that never chose
+    // keeps following its boxes.
+    if (const bool inBoxes = regionBox()->currentData().toBool();
+        AddressRegion::isAddress(item->settings()) && inBoxes != m_canvas->model()->regionInBoxes(*item))
+        item->regionInBoxes = inBoxes;
     if (item->hasOwnFont()) {
-        item->font.color = fontColorLabel()->property("tcolor").toInt();
-        if (!m_fontName->currentText().trimmed().isEmpty())
-            item->font.name = m_fontName->currentText().trimmed();
-        item->font.pointSize = itemFontSizeBox()->value();
+        // Only what differs from what the item shows: a font it takes from the template's
+        // defaults stays unstored, and its section gains no key it never had.
+        if (const int color = fontColorLabel()->property("tcolor").toInt();
+            color != EntrySurface::fontColorOf(control))
+            item->font.color = color;
+        if (const QString name = m_fontName->currentText().trimmed();
+            !name.isEmpty() && name != EntrySurface::fontNameOf(control))
+            item->font.name = name;
+        if (const int size = itemFontSizeBox()->value(); size != control->font().pointSize())
+            item->font.pointSize = size;
         item->font.bold = boldButton()->isChecked();
         item->font.italic = italicButton()->isChecked();
         item->font.underline = underlineButton()->isChecked();

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "PagedRowsModel.h"
 #include "Period.h"
+#include "PhoneNumbers.h"
 #include "ScanNumberTool.h"
 #include "Seam.h"
 #include "SpreadsheetWriter.h"
@@ -193,7 +194,7 @@ void HistoryWindow::buildWhere() {
     // Whole days, as a range on the stored text so the index on PrintTime is used.
     queryDef().setSearch({"R_man", "R_comp", "R_A", "R_Mobile", "R_Tel", "BillNo", "BillBarCode",
                           BillOrders::orderExpression()},
-                         m_search->text());
+                         PhoneNumbers::normalise(m_search->text())); // a phone however typed
     queryDef().requireRange(QStringLiteral("PrintTime"), m_from->date().toString(Qt::ISODate),
                             m_to->date().addDays(1).toString(Qt::ISODate));
     if (m_webOnly->isChecked())

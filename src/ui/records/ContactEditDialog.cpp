@@ -1,5 +1,6 @@
 #include "ContactEditDialog.h"
 
+#include "AddressFields.h"
 #include "AppError.h"
 #include "Contacts.h"
 #include "Database.h"
@@ -91,6 +92,8 @@ void ContactEditDialog::refuse(bool warning, const QString& text, QWidget* focus
 }
 
 void ContactEditDialog::qMainBeforePost(MemDataSet& ds) {
+    // As every path keeps them: phones in one form, the region of a whole address.
+    AddressFields::complete(ds, QString());
     const bool isNew = inserting();
     if (isNew)
         ds.setValue(QStringLiteral("CrtTime"), Database::dateTimeText(Seam::current().now()));

@@ -3,6 +3,7 @@
 #include "ContactEditDialog.h"
 #include "LinkColumns.h"
 #include "PagedRowsModel.h"
+#include "PhoneNumbers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,5 +41,5 @@ ContactListWindow::ContactListWindow(const QString& type, QWidget* parent)
 }
 
 void ContactListWindow::buildWhere() {
-    queryDef().setSearch(LinkColumns::searchColumns(), m_search->text());
+    queryDef().setSearch(LinkColumns::searchColumns(), PhoneNumbers::normalise(m_search->text()));
 }

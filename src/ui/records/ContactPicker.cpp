@@ -4,6 +4,7 @@
 #include "Guarded.h"
 #include "LinkColumns.h"
 #include "PagedRowsModel.h"
+#include "PhoneNumbers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,5 +38,5 @@ void ContactPicker::loadRows() {
         setColumns(QStringList{PagedRowsModel::TickColumn, "Man"} + LinkColumns::fields(),
                    QStringList{"选择", senders ? "寄件人" : "收件人"} + LinkColumns::titles());
     }
-    rows()->setKeys(m_index.filter(m_search->text()));
+    rows()->setKeys(m_index.filter(PhoneNumbers::normalise(m_search->text())));
 }

@@ -1,0 +1,118 @@
+#include "AddressFields.h"
+
+#include "AddressRegion.h"
+#include "Divisions.h"
+#include "MemDataSet.h"
+#include "PhoneNumbers.h"
+
+#include <QRegularExpression>
+
+namespace AddressFields {
+
+namespace {
+
+// A phone already in its form needs no look: most are, and a batch has thousands.
+bool inForm(const QString& phone) {
+    static const QRegularExpression form(QStringLiteral("^(?:1[3-9]\\d{9}|0\\d{2,3}-\\d{7,8})$"));
+    return phone.isEmpty() || form.match(phone).hasMatch();
+}
+
+// A written name stands for the division: "浙江" for 浙江省, "延边" for 延边朝鲜族自治州.
+bool names(QStringView written, const QString& division) {
+    return !division.isEmpty() &&
+           (written == division || (written.size() >= 2 && division.startsWith(written)));
+}
+
+// Whether the address begins with the name of that division.
+bool startsWith(QStringView address, const QString& division) {
+    if (division.isEmpty())
+        return false;
+    if (address.startsWith(division))
+        return true;
+    // "杭州" for 杭州市: the name without its kind, when two characters or more are left.
+    const QStringView brief = QStringView(division).chopped(1);
+    return brief.size() >= 2 && address.startsWith(brief);
+}
+
+} // namespace
+
+void complete(MemDataSet& record, const QString& prefix) {
+    for (const char* phone : {"Mobile", "Tel"}) {
+        const QString field = prefix + QLatin1String(phone);
+        if (!record.hasField(field))
+            continue;
+        const QString value = record.text(field);
+        if (!inForm(value))
+            if (const QString formed = PhoneNumbers::normalise(value); formed != value)
+                record.setValue(field, formed);
+    }
+    const QString a = prefix + QLatin1Char('A');
+    const QString s = prefix + QLatin1Char('S');
+    const QString x = prefix + QLatin1Char('X');
+    const QString z = prefix + QLatin1Char('Z');
+    if (!record.hasField(a) || !record.hasField(s) || !record.hasField(x) || !record.hasField(z))
+        return;
+    const QString address = record.text(a);
+    if (address.trimmed().isEmpty() || !record.text(s).trimmed().isEmpty() ||
+        !record.text(x).trimmed().isEmpty() || !record.text(z).trimmed().isEmpty())
+        return;
+    // Only a region written out: "中山北路1号" is a street, not 中山市.
+    const Divisions::Region region = Divisions::instance().recognise(address);
+    if (!region.certain)
+        return;
+    record.setValue(s, region.province);
+    record.setValue(x, region.city);
+    record.setValue(z, region.district);
+}
+
+QString printed(const QString& address, const QString& province, const QString& city, const QString& district,
+                bool regionInBoxes, int boxes) {
+    const Divisions& divisions = Divisions::instance();
+    const Divisions::Region own = divisions.recognise(address);
+    if (regionInBoxes) {
+        if (!own.certain)
+            return address;
+        // The boxes' names as the division data spells them, each read in the light of the
+        // others ("西湖区" is 杭州's after 杭州市).
+        const Divisions::Region boxed = divisions.recognise(
+            QStringList{province.trimmed(), city.trimmed(), district.trimmed()}.join(QLatin1Char(' ')));
+        qsizetype cut = 0;
+        // The written levels in order, each left out only when a box prints the same name
+        // and every level before it was left out too.
+        if (own.provinceEnd > 0) {
+            if (!(boxes & AddressRegion::Province) || boxed.province != own.province ||
+                province.trimmed().isEmpty())
+                return address;
+            cut = own.provinceEnd;
+        }
+        if (own.cityEnd > own.provinceEnd) {
+            if (!(boxes & AddressRegion::City) || boxed.city != own.city || city.trimmed().isEmpty())
+                return address.mid(cut).trimmed();
+            cut = own.cityEnd;
+        }
+        if (!own.district.isEmpty() && own.consumed > std::max(own.provinceEnd, own.cityEnd)) {
+            if (!(boxes & AddressRegion::District) ||
+                (boxed.district != own.district && !names(district.trimmed(), own.district)))
+                return address.mid(cut).trimmed();
+            cut = own.consumed;
+        }
+        return address.mid(cut).trimmed();
+    }
+    // The region in the address: one written out stays as it is.
+    if (own.certain)
+        return address;
+    QStringList parts;
+    for (const QString& part : {province.trimmed(), city.trimmed(), district.trimmed()})
+        if (!part.isEmpty() && !parts.contains(part)) // a municipality is province and city
+            parts << part;
+    const QStringView rest = QStringView(address).trimmed();
+    QString front;
+    for (const QString& part : std::as_const(parts)) {
+        if (startsWith(rest, part))
+            break; // the address goes on from here
+        front += part;
+    }
+    return front + rest.toString();
+}
+
+} // namespace AddressFields
