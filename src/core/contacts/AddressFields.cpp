@@ -5,7 +5,7 @@
 #include "MemDataSet.h"
 #include "PhoneNumbers.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace AddressFields {
 
@@ -13,8 +13,16 @@ namespace {
 
 // A phone already in its form needs no look: most are, and a batch has thousands.
 bool inForm(const QString& phone) {
-    static const QRegularExpression form(QStringLiteral("^(?:1[3-9]\\d{9}|0\\d{2,3}-\\d{7,8})$"));
-    return phone.isEmpty() || form.match(phone).hasMatch();
+    auto digits = [&phone](qsizetype from, qsizetype to) {
+        return std::all_of(phone.cbegin() + from, phone.cbegin() + to, [](QChar c) { return c.isDigit(); });
+    };
+    if (phone.isEmpty())
+        return true;
+    if (phone.size() == 11 && phone.front() == QLatin1Char('1'))
+        return digits(0, 11); // a mobile
+    const qsizetype dash = phone.indexOf(QLatin1Char('-'));
+    return phone.front() == QLatin1Char('0') && (dash == 3 || dash == 4) && phone.size() - dash - 1 >= 7 &&
+           phone.size() - dash - 1 <= 8 && digits(0, dash) && digits(dash + 1, phone.size()); // a landline
 }
 
 // A written name stands for the division: "浙江" for 浙江省, "延边" for 延边朝鲜族自治州.

@@ -169,17 +169,21 @@ void Divisions::load() {
             name.former << name.brief + c[1].back();
     }
     loadMore();
-    for (int i = 0; i < m_cities.size(); ++i)
-        m_allCities << i;
-    auto starts = [this](const Name& name) {
+    // Each index lists a division once under every first character its names begin with.
+    auto index = [](QHash<QChar, QList<int>>& byStart, const Name& name, int at) {
+        QSet<QChar> firsts;
         for (const QString& n : QStringList{name.full, name.brief} + name.former)
             if (!n.isEmpty())
-                m_regionStarts.insert(n.front());
+                firsts.insert(n.front());
+        for (QChar c : std::as_const(firsts))
+            byStart[c] << at;
     };
-    for (const Province& p : std::as_const(m_provinces))
-        starts(p.name);
-    for (const City& c : std::as_const(m_cities))
-        starts(c.name);
+    for (int p = 0; p < m_provinces.size(); ++p)
+        index(m_provincesByStart, m_provinces[p].name, p);
+    for (int c = 0; c < m_cities.size(); ++c)
+        index(m_citiesByStart, m_cities[c].name, c);
+    for (int d = 0; d < m_districts.size(); ++d)
+        index(m_districtsByStart, m_districts[d].name, d);
 }
 
 int Divisions::cityOf(int province, const QString& name) const {
@@ -279,8 +283,8 @@ Divisions::Hit Divisions::uniqueDistrict(QStringView text, const QList<int>& cit
         }
     };
     if (cities.isEmpty()) {
-        for (const City& c : m_cities)
-            look(c.districts);
+        if (!text.isEmpty())
+            look(m_districtsByStart.value(text.front()));
     } else {
         for (int c : cities)
             look(m_cities[c].districts);
@@ -317,14 +321,15 @@ Divisions::Region Divisions::recognise(QStringView text) const {
         end = pos;
         pos = skipBlanks(text, pos);
     };
-    Hit p = match(text.mid(pos), m_provinces, m_allProvinces);
+    const QChar first = pos < text.size() ? text[pos] : QChar();
+    Hit p = match(text.mid(pos), m_provinces, m_provincesByStart.value(first));
     const bool glued = p.index < 0;
     if (glued)
         p = gluedProvince(text.mid(pos));
     // A longer city name where only a brief province name stands: "海南藏族自治州" is no
     // 海南省.
     if (p.index >= 0 && p.length < m_provinces[p.index].name.full.size())
-        if (const Hit c = match(text.mid(pos), m_cities, m_allCities);
+        if (const Hit c = match(text.mid(pos), m_cities, m_citiesByStart.value(first));
             c.index >= 0 && c.length > p.length && m_cities[c.index].province != p.index)
             p = {};
     qsizetype provinceEnd = 0;
@@ -359,7 +364,7 @@ Divisions::Region Divisions::recognise(QStringView text) const {
                 cityEnd = end;
             }
         }
-    } else if (const Hit c = match(text.mid(pos), m_cities, m_allCities); c.index >= 0) {
+    } else if (const Hit c = match(text.mid(pos), m_cities, m_citiesByStart.value(first)); c.index >= 0) {
         city = c.index;
         province = m_cities[city].province;
         take(c);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -39,7 +40,9 @@ public:
     bool startsWithName(QStringView text) const;
     // Whether a province or city name may begin with the character (a cheap test before
     // Recognise at many places of a text).
-    bool mayStartRegion(QChar c) const { return m_regionStarts.contains(c); }
+    bool mayStartRegion(QChar c) const {
+        return m_provincesByStart.contains(c) || m_citiesByStart.contains(c);
+    }
 
 private:
     struct Name {
@@ -89,6 +92,9 @@ private:
     QList<City> m_cities;
     QList<District> m_districts;
     QList<int> m_allProvinces;
-    QList<int> m_allCities;
-    QSet<QChar> m_regionStarts;
+    // Provinces, cities and districts by the first character of their names (full, brief
+    // and former): a place is looked up among a handful of them, not among thousands.
+    QHash<QChar, QList<int>> m_provincesByStart;
+    QHash<QChar, QList<int>> m_citiesByStart;
+    QHash<QChar, QList<int>> m_districtsByStart;
 };
