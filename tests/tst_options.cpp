@@ -335,12 +335,11 @@ private Q_SLOTS:
             other = QSqlDatabase();
             QSqlDatabase::removeDatabase("foreign");
         }
-        bool released = false;
-        MaintenanceDialog dialog([&released] { released = true; });
+        MaintenanceDialog dialog;
         seam.fileNames = {file};
         click(dialog, "恢复所有数据");
         QVERIFY(seam.messages.last().text.contains("不是本程序的数据备份文件"));
-        QVERIFY(!released && !dialog.restored());
+        QVERIFY(!dialog.restored());
         QVERIFY(Database::instance()->isOpen());
         QCOMPARE(count("select count(*) from Bills"), 3);
     }
@@ -420,6 +419,56 @@ private Q_SLOTS:
         QCOMPARE(w.doc().record().recordCount(), 1);
     }
 
+    // A restore refused at the question about waybills printed since the backup leaves the
+    // program as it was: the template, what was typed, the number the waybill holds.
+    void refusedRestoreKeepsTheWaybill() {
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(10, 0));
+        TestData::addTemplate("带单号",
+                              "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\nLeft=20\r\nTop=20\r\n"
+                              "Width=300\r\nHeight=30\r\n[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=20\r\n"
+                              "Top=80\r\nWidth=300\r\nHeight=30\r\n");
+        TestData::addCodes({"N0001", "N0002"});
+        DataMaintenance::backup(data.path("good.db"));
+        Database::instance()->exec(
+            "insert into Bills (PrintTime, R_Man) values ('2026-12-12 11:00:00', '后来')");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.templateBox()->setCurrentText("带单号");
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_F2); // a new waybill draws its number
+        QCOMPARE(w.doc().record().text("BillNo"), QStringLiteral("N0001"));
+        FieldEdit* man = nullptr;
+        for (FieldEdit* e : w.formPanel()->findChildren<FieldEdit*>())
+            if (e->dataField() == "R_Man")
+                man = e;
+        QVERIFY(man);
+        man->setFocus();
+        type(man, "王五");
+        seam.fileNames = {data.path("good.db")};
+        seam.answers = {true, false}; // replace everything: yes; drop the later history: no
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<MaintenanceDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            click(*dialog, "恢复所有数据");
+            QVERIFY(!dialog->restored());
+            dialog->reject();
+        });
+        w.action("actSysData")->trigger();
+        QCOMPARE(seam.questions.size(), 2);
+        QVERIFY2(seam.questions.last().contains("备份之后又打印了 1 张快递单"),
+                 qPrintable(seam.questions.last()));
+        QCOMPARE(w.templateBox()->currentText(), QStringLiteral("带单号"));
+        QCOMPARE(w.doc().record().text("R_Man"), QStringLiteral("王五"));
+        QCOMPARE(man->toPlainText(), QStringLiteral("王五"));
+        QCOMPARE(w.doc().record().text("BillNo"), QStringLiteral("N0001"));
+        QCOMPARE(count("select count(*) from CODES where CODE='N0001' and FLAG='A'"), 1);
+        QCOMPARE(count("select count(*) from Bills"), 1); // the later history stays
+    }
+
     // 打印服务 ticked and a token typed in 系统设置: the main window starts the service (the
     // status bar says where), the token is kept only as its derived key; a port another
     // program holds is named in the warning.
@@ -484,7 +533,7 @@ private Q_SLOTS:
             shown = dialog->directory().absolutePath();
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        MaintenanceDialog dialog([] {});
+        MaintenanceDialog dialog;
         click(dialog, "恢复所有数据");
         Seam::install(nullptr);
         QCOMPARE(QDir(shown), QDir(data.path("数据备份")));

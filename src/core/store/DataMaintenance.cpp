@@ -227,9 +227,14 @@ bool restore(const QString& path, bool dropNewerPrints) {
     } catch (const AppError& e) {
         throw AppError(QStringLiteral("恢复失败，数据未改变：%1").arg(e.text()));
     }
-    Database::instance()->prepare();
-    // Numbers held when the backup was taken belong to no running program now.
-    CodeHolds::releaseOrphans(Database::instance()->connection(), true, UnrecordedPrints::codesOnPaper());
+    // The data is replaced from here on: what follows failing is said, the restore stands.
+    try {
+        Database::instance()->prepare();
+        // Numbers held when the backup was taken belong to no running program now.
+        CodeHolds::releaseOrphans(Database::instance()->connection(), true, UnrecordedPrints::codesOnPaper());
+    } catch (const AppError& e) {
+        showWarning(QStringLiteral("数据已恢复，但备份时被占用的单号没能放回单号池：%1").arg(e.text()));
+    }
     return true;
 }
 

@@ -631,9 +631,9 @@ void MainWindow::openDatabaseSetup() {
 void MainWindow::openMaintenance() {
     if (webTaskPrinting())
         return;
-    // A restore closes the connection: nothing may hold it then.
-    const bool restored = m_call.showSysData([this] { releaseDatabase(); });
-    if (!restored)
+    // A restore replaces the data inside the open connection, keeping the numbers this
+    // waybill holds; once it did, the lists and the template are loaded again.
+    if (!m_call.showSysData())
         return;
     loadTemplateList();
     selectTemplate();

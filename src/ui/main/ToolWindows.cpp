@@ -50,8 +50,8 @@ bool ToolWindows::showSysOption() {
     return window.exec() == QDialog::Accepted;
 }
 
-bool ToolWindows::showSysData(const std::function<void()>& releaseDatabase) {
-    MaintenanceDialog window(releaseDatabase, m_owner);
+bool ToolWindows::showSysData() {
+    MaintenanceDialog window(m_owner);
     window.exec();
     return window.restored();
 }

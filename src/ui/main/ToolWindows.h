@@ -19,8 +19,8 @@ public:
     void showBills();
     // True when the user confirmed the options.
     bool showSysOption();
-    // True when a restore replaced the database; releaseDatabase runs before it does.
-    bool showSysData(const std::function<void()>& releaseDatabase);
+    // True when a restore replaced the database.
+    bool showSysData();
     // The parsed address in `out` (one row, the columns of Links) when confirmed.
     bool getTaobaoAddr(MemDataSet& out);
     // The rename dialog preset with the name; true and the new name when confirmed.

@@ -17,8 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-MaintenanceDialog::MaintenanceDialog(std::function<void()> releaseDatabase, QWidget* parent)
-    : QDialog(parent), m_release(std::move(releaseDatabase)) {
+MaintenanceDialog::MaintenanceDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("数据维护"));
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
@@ -152,9 +151,10 @@ void MaintenanceDialog::restoreAll() {
                       .arg(QDir::toNativeSeparators(file)),
                   Answer::No))
         return;
-    if (m_release)
-        m_release();
-    m_restored = true; // the caller reloads, whatever happens next
-    if (DataMaintenance::restore(file))
-        showInfo(QStringLiteral("恢复成功"));
+    // The open waybill, its template and the numbers it holds stay as they are until the
+    // data is replaced: a refused or failed restore changes nothing.
+    if (!DataMaintenance::restore(file))
+        return;
+    m_restored = true;
+    showInfo(QStringLiteral("恢复成功"));
 }

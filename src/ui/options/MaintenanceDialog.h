@@ -9,9 +9,7 @@ class QDateEdit;
 class MaintenanceDialog : public QDialog {
     Q_OBJECT
 public:
-    // releaseDatabase runs before a restore replaces the database (the caller lets go of
-    // everything that holds the connection).
-    explicit MaintenanceDialog(std::function<void()> releaseDatabase = {}, QWidget* parent = nullptr);
+    explicit MaintenanceDialog(QWidget* parent = nullptr);
 
     void clearRange();
     void clearAllBills();
@@ -20,6 +18,8 @@ public:
     void initialize();
     void backupAll();
     void restoreAll();
+    // Whether a restore replaced the data: the caller loads its lists and template again.
+    // A restore refused or failed leaves everything as it was.
     bool restored() const { return m_restored; }
 
     QDateEdit* fromDate() const { return m_from; }
@@ -32,6 +32,5 @@ private:
     void clear(const QString& question, const std::function<void()>& statements,
                const QString& success = QStringLiteral("清除成功"));
 
-    std::function<void()> m_release;
     bool m_restored = false;
 };
