@@ -360,6 +360,78 @@ private Q_SLOTS:
         PrintCommands::setPrinterChooser({});
     }
 
+    // Orders printed before, imported again: asked once, in the batch window, before any
+    // number is drawn. 否 stays in the batch window with every order; 是 prints them all
+    // without asking again.
+    void ordersPrintedBeforeAreAskedInTheBatch() {
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        seam.fixedTime = QDateTime(QDate(2026, 12, 13), QTime(10, 30));
+        QTemporaryDir out;
+        TestData::addCodes({"N1", "N2", "N3", "N4", "N5", "N6"});
+        TestData::addTemplate("带单号", "[S01_BillNo]\r\nFieldName=BillNo\r\nDataType=2\r\n"
+                                        "[S01_R_Man]\r\nFieldName=R_Man\r\n");
+        Database::instance()->exec(
+            "insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '本店', '0571-1', '杭州', 1)");
+        writeIniStr("config.ini", "option", "default", "带单号");
+        Database::instance()->exec("insert into Bills (ID, PrintTime, BillNo, R_Man) values "
+                                   "(1, '2026-12-12 09:00:00', 'OLD1', '甲')");
+        Database::instance()->exec("insert into BillOrders (BillID, OrderNo) values (1, 'T1')");
+        data.writeFile("orders.csv", "订单编号,收货人姓名,联系手机,收货地址\n"
+                                     "T1,甲,13800000001,浙江省杭州市西湖区文三路1号\n"
+                                     "T2,乙,13800000002,浙江省杭州市西湖区文三路2号\n"
+                                     "T3,丙,13800000003,浙江省杭州市西湖区文三路3号\n");
+        int jobs = 0;
+        PrintCommands::setPrinterChooser([&](QPrinter& printer, QWidget*) {
+            ++jobs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.filePath("batch.pdf"));
+            return true;
+        });
+        MainWindow w;
+        w.show();
+        const QString held = w.doc().record().text("BillNo");
+        seam.fileNames = {data.path("orders.csv")};
+        seam.answers = {false};
+        int listed = -1;
+        bool stillOpen = false;
+        QString flags;
+        whenModal<BatchPrintDialog>([&](BatchPrintDialog* batch) {
+            whenModal<OrderImportDialog>([](OrderImportDialog* mapping) {
+                QTest::mouseClick(mapping->findChild<QPushButton*>("importButton"), Qt::LeftButton);
+            });
+            QTest::mouseClick(buttonOf(batch, "导入订单"), Qt::LeftButton);
+            QTest::mouseClick(buttonOf(batch, "批量打印"), Qt::LeftButton); // 否
+            stillOpen = batch->isVisible();
+            listed = batch->receivers().recordCount();
+            flags = TestData::joined("select FLAG from CODES order by ID");
+            seam.answers = {true};
+            whenModal<PreviewDialog>([](PreviewDialog* preview) {
+                for (QToolButton* button : preview->findChildren<QToolButton*>())
+                    if (button->text() == QStringLiteral("打印"))
+                        QTest::mouseClick(button, Qt::LeftButton);
+                QTest::keyClick(preview, Qt::Key_Escape);
+            });
+            QTest::mouseClick(buttonOf(batch, "批量打印"), Qt::LeftButton); // 是
+        });
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_F7);
+        QVERIFY(stillOpen);
+        QCOMPARE(listed, 3);
+        QCOMPARE(flags, QStringLiteral("A,N,N,N,N,N")); // only the open waybill's own number
+        QCOMPARE(held, QStringLiteral("N1"));
+        QCOMPARE(seam.questions.size(), 2);
+        QVERIFY(seam.questions.first().contains(
+            "订单 T1 已于 2026-12-12 09:00:00 打印，单号 OLD1，是否再打印？"));
+        QCOMPARE(seam.questions.first(), seam.questions.last());
+        QCOMPARE(jobs, 1);
+        QCOMPARE(TestData::joined("select R_Man from Bills where ID > 1 order by ID"),
+                 QStringLiteral("甲,乙,丙"));
+        PrintCommands::setPrinterChooser({});
+    }
+
     // The pool runs out part-way: one message, answerable (no progress window over it),
     // then the rest of the batch prints without numbers.
     void poolRunningOutIsSaidOnceAfterTheBuild() {

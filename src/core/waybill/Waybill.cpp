@@ -107,6 +107,7 @@ void Waybill::startNew() {
                 ticks.append({item->fieldName, m_record.value(item->fieldName)});
     m_numbers.clear();
     m_orders.clear();
+    m_againAgreed = false;
     m_printed.clear();
     m_record.emptyDataSet();
     m_record.append();
@@ -288,6 +289,7 @@ bool Waybill::fillBatch(const MemDataSet& records, const std::function<bool(int)
     m_record.emptyDataSet();
     m_printed.clear();
     m_orders.clear();
+    m_againAgreed = false;
     returnNumbers();
     const int columns = std::min(m_record.fieldCount(), records.fieldCount());
     // The columns a record gives, told once for the whole batch.
@@ -566,6 +568,8 @@ QList<qint64> Waybill::writeHistory(const QList<int>& rows, const QString& print
 }
 
 QString Waybill::ordersAgainQuestion() const {
+    if (m_againAgreed)
+        return {};
     QStringList orders;
     for (int row = 0; row < m_record.recordCount(); ++row)
         if (!isReprint(row))

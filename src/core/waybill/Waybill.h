@@ -76,9 +76,15 @@ public:
     const QStringList& numbers() const { return m_numbers; }
     // The marketplace order each record of a batch prints for ("" where none), in record
     // order; kept with the history rows when printed. A new waybill or batch has none.
-    void setOrderNumbers(const QStringList& orders) { m_orders = orders; }
+    // `againAgreed`: the user was asked about those printed before and said to print them
+    // again (the batch window asks before anything is drawn).
+    void setOrderNumbers(const QStringList& orders, bool againAgreed = false) {
+        m_orders = orders;
+        m_againAgreed = againAgreed;
+    }
     const QStringList& orderNumbers() const { return m_orders; }
-    // Orders among these records printed before (none new to the printer reprinted as is).
+    // Orders among these records printed before (none new to the printer reprinted as is);
+    // empty when the user already agreed to print them again.
     QString ordersAgainQuestion() const;
     // Numbers still held go back to the pool and are shown no more.
     void returnNumbers();
@@ -179,6 +185,7 @@ private:
     bool m_drawNumbers = true;
     QStringList m_numbers;
     QStringList m_orders;
+    bool m_againAgreed = false;
     // Records that went to a printer: what they said then and their history rows.
     struct Printed {
         QByteArray content;

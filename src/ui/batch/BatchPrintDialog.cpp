@@ -2,6 +2,8 @@
 
 #include "AppError.h"
 #include "BatchData.h"
+#include "BillOrders.h"
+#include "Database.h"
 #include "DbControls.h"
 #include "Guarded.h"
 #include "ImportWorkbooks.h"
@@ -207,6 +209,12 @@ void BatchPrintDialog::pasteOrders() {
 }
 
 void BatchPrintDialog::printBatch() {
+    // Asked before anything is drawn: 否 keeps the list as it is, to drop the printed orders.
+    const QString again = BillOrders::againQuestion(
+        BillOrders::printedBefore(Database::instance()->connection(), BatchData::orderNumbers(m_receivers)));
+    if (!again.isEmpty() && !askYesNo(again, Answer::No))
+        return;
+    m_againAgreed = !again.isEmpty();
     const QString message = BatchData::confirm(m_records, m_senders, m_receivers);
     if (!message.isEmpty()) {
         showInfo(message);

@@ -49,10 +49,13 @@ public:
     const MemDataSet& receivers() const { return m_receivers; }
     // Whether 批量打印 confirmed the batch (records() holds it).
     bool batchOk() const { return m_batchOk; }
+    // Whether the user agreed to print again the orders of the list printed before.
+    bool ordersAgainAgreed() const { return m_againAgreed; }
     QTableView* grid() const { return m_grid; }
 
 private:
     bool m_batchOk = false;
+    bool m_againAgreed = false;
     MemDataSet m_receivers;
     MemDataSet m_senders;
     MemDataSet m_records;

@@ -506,7 +506,7 @@ void MainWindow::batchPrint() {
     progress.reset();
     if (!built)
         return;
-    m_doc.setOrderNumbers(BatchData::orderNumbers(batch.receivers()));
+    m_doc.setOrderNumbers(BatchData::orderNumbers(batch.receivers()), batch.ordersAgainAgreed());
     // Said once the progress window is gone, so it can be answered; the waybills without
     // a number print as they are.
     if (const QString message = m_doc.withoutNumberMessage(); !message.isEmpty())
