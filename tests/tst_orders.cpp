@@ -200,6 +200,27 @@ private Q_SLOTS:
                  QStringList({"R_Man", "R_X", "R_Comp", "R_Oth01"}));
         QCOMPARE(ColumnMapping::propose({"联系人", "城市", "地址(市)"}),
                  QStringList({"R_Man", "R_City", "R_X"}));
+        // Beside a column that names the field exactly, a short title fills nothing.
+        QCOMPARE(ColumnMapping::propose({"备注01", "备注", "公司名称", "公司", "收货人姓名", "姓名"}),
+                 QStringList({"R_Oth01", "", "R_Comp", "", "R_Man", ""}));
+        QCOMPARE(ColumnMapping::propose({"收货人", "收货城市", "电话", "联系电话"}),
+                 QStringList({"R_Man", "R_X", "", "R_Tel"}));
+        // Every column that is no alias still joins its field ("街道" then "详细地址").
+        QCOMPARE(ColumnMapping::propose({"街道", "详细地址"}), QStringList({"R_A", "R_A"}));
+    }
+
+    // A contact workbook of the program's own titles with a shop's own 备注 beside 备注01:
+    // the remark column keeps its value alone, on the window's and the command line's paths.
+    void exactTitleWinsItsField() {
+        TestData data;
+        data.openDatabase();
+        data.writeFile("c.csv", "联系人,手机,地址,备注01,备注\n张三,13800000000,杭州,773012345678901,x\n");
+        const SheetData sheet = SpreadsheetReader::read(data.path("c.csv"));
+        const OrderRecords::Table t = OrderRecords::build(sheet, ColumnMapping::propose(sheet.headers));
+        QCOMPARE(t.rows.first().value(t.keys.indexOf("R_Oth01")), QStringLiteral("773012345678901"));
+        data.writeFile("map.ini", "[map]\n联系人=R_Man\n");
+        QCOMPARE(ColumnMapping::fromMapFile(data.path("map.ini"), sheet.headers),
+                 QStringList({"R_Man", "R_Mobile", "R_A", "R_Oth01", ""}));
     }
 
     void mappingRememberedPerTitleSet() {

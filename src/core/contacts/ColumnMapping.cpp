@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 namespace ColumnMapping {
 
@@ -48,6 +49,46 @@ const struct {
     {"OrderNo", "订单编号|订单号|主订单编号|平台订单号|订单id"},
     {"OT11", "订单备注|买家留言|商家备注|商家备忘|卖家备注|买家备注|卖家备忘"},
 };
+
+// Short titles that name a field but may as well mean something else ("备注" beside
+// "备注01", "公司" beside "公司名称"): a column titled so fills its field only when no column
+// names that field by one of its exact titles.
+const char* const Aliases[] = {"备注", "公司", "单位", "城市", "姓名", "电话",
+                               "商品", "数量", "件数", "重量", "保价"};
+
+bool isAlias(const QString& title) {
+    static const QSet<QString> aliases = [] {
+        QSet<QString> set;
+        for (const char* a : Aliases)
+            set.insert(normalTitle(QString::fromUtf8(a)));
+        return set;
+    }();
+    return aliases.contains(normalTitle(title));
+}
+
+// The built-in key of each title: an exact title wins its field over an alias.
+QStringList builtIn(const QStringList& titles) {
+    QStringList keys;
+    for (const QString& t : titles)
+        keys << keyOfTitle(t);
+    // 城市 is the receiver's city (市), except in the program's own contact workbook, which
+    // has its 地址(市) beside it and means the destination by 城市.
+    const QString city = normalTitle(QStringLiteral("城市"));
+    if (keys.count(QStringLiteral("R_X")) > 1)
+        for (int i = 0; i < titles.size(); ++i)
+            if (normalTitle(titles[i]) == city)
+                keys[i] = QStringLiteral("R_City");
+    for (int i = 0; i < titles.size(); ++i) {
+        if (keys[i].isEmpty() || !isAlias(titles[i]))
+            continue;
+        for (int j = 0; j < titles.size(); ++j)
+            if (j != i && keys[j] == keys[i] && !isAlias(titles[j])) {
+                keys[i].clear();
+                break;
+            }
+    }
+    return keys;
+}
 
 QList<Target> build(bool contactsOnly) {
     QList<Target> list;
@@ -151,16 +192,7 @@ QString keyOfTitle(const QString& title) {
 }
 
 QStringList propose(const QStringList& titles) {
-    QStringList keys;
-    for (const QString& t : titles)
-        keys << keyOfTitle(t);
-    // 城市 is the receiver's city (市), except in the program's own contact workbook, which
-    // has its 地址(市) beside it and means the destination by 城市.
-    const QString city = normalTitle(QStringLiteral("城市"));
-    if (keys.count(QStringLiteral("R_X")) > 1)
-        for (int i = 0; i < titles.size(); ++i)
-            if (normalTitle(titles[i]) == city)
-                keys[i] = QStringLiteral("R_City");
+    QStringList keys = builtIn(titles);
     const QStringList sorted = sortedTitles(titles);
     const QStringList remembered =
         readIniStr(Settings, Section, setKey(sorted), {}).split(QLatin1Char(','), Qt::KeepEmptyParts);
@@ -210,9 +242,10 @@ QStringList fromMapFile(const QString& path, const QStringList& titles) {
     }
     if (!found)
         throw AppError(QStringLiteral("列映射文件 %1 没有 [map] 节").arg(path));
-    QStringList keys;
-    for (const QString& t : titles)
-        keys << given.value(normalTitle(t), keyOfTitle(t));
+    QStringList keys = builtIn(titles);
+    for (int i = 0; i < titles.size(); ++i)
+        if (const auto named = given.constFind(normalTitle(titles[i])); named != given.constEnd())
+            keys[i] = *named;
     return keys;
 }
 
