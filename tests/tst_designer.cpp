@@ -449,6 +449,35 @@ private Q_SLOTS:
         QCOMPARE(page.textOf(*address, 0), QStringLiteral("浙江省杭州市文三路1号"));
     }
 
+    // The carrier (快递公司) is chosen from the marketplaces' names or typed, and kept in a
+    // section of its own that leaves the items' sections as they were.
+    void carrierIsKeptWithTheTemplate() {
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        const QString layout =
+            "[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nTop=10\r\nWidth=80\r\nHeight=24\r\n\r\n";
+        const int id = TestData::addTemplate("t", layout);
+        for (const QString& typed : {QStringLiteral("圆通速递"), QString()}) {
+            TemplateDesigner d;
+            d.openTemplate(id);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QLineEdit* box = d.carrierBox()->lineEdit();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            if (!typed.isEmpty())
+                type(box, typed);
+            d.saveTemplate();
+            QCOMPARE(WaybillTemplate::carrierOf(Database::instance()->connection(), id), typed);
+            const QString stored =
+                Database::instance()->scalar("select MDSET from Model where ID=?", {id}).toString();
+            QVERIFY2(stored.startsWith(layout), qPrintable(stored));
+            QCOMPARE(ItemSettingsText::parse(stored).size(), 1);
+        }
+    }
+
     void undoRedo() {
         TestData data;
         data.openDatabase();

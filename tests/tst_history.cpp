@@ -1,9 +1,11 @@
 #include "BillOrders.h"
 #include "Database.h"
 #include "HistoryWindow.h"
+#include "ModalSteps.h"
 #include "NumberImportDialog.h"
 #include "NumberPool.h"
 #include "NumberPoolWindow.h"
+#include "OrderRecords.h"
 #include "PagedRowsModel.h"
 #include "Period.h"
 #include "ScanNumberTool.h"
@@ -14,12 +16,16 @@
 #include "StatusMarkTool.h"
 #include "TestData.h"
 #include "UnrecordedPrints.h"
+#include "UserTyping.h"
+#include "WaybillTemplate.h"
 #include "WebPrints.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -149,20 +155,26 @@ private Q_SLOTS:
     }
 
     // The order a waybill shipped shows in 订单编号 and is found by its number typed in the
-    // search box; 导出发货单 writes the listed orders with carrier (the template) and number,
-    // as .xlsx and as .csv, leaving out waybills of no order.
+    // search box; 导出发货单 writes the listed orders with the carrier of the template that
+    // printed them (a template without one is asked once, and keeps the answer) and the
+    // number, as .xlsx and as .csv (long numbers as text a spreadsheet keeps), leaving out
+    // waybills of no order.
     void ordersShownFoundAndExported() {
         TestData data;
         data.openDatabase();
         ScriptedSeam seam;
         seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
-        for (const auto& [man, number, order] :
-             {std::tuple{"甲", "SF1", "2026121200001"}, std::tuple{"乙", "SF2", ""},
-              std::tuple{"丙", "", "2026121200003"}}) {
+        const int sf = TestData::addTemplate("顺丰面单", "[Template]\r\nType=T\r\nCarrier=顺丰速运\r\n");
+        const int label = TestData::addTemplate("标签", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
+        for (const auto& [man, model, number, scanned, order] :
+             {std::tuple{"甲", sf, "SF1", "", "2026121200001"}, std::tuple{"乙", sf, "SF2", "", ""},
+              std::tuple{"丙", label, "", "YT9", "2026121200003"},
+              std::tuple{"丁", label, "773012345678901", "", "3712345678901234567"}}) {
             Database::instance()->exec(
-                "insert into Bills (PrintTime, R_Man, BillNo, BillBarCode, ModelName) values (?, ?, ?, ?, "
-                "'顺丰')",
-                {"2026-12-12 08:00:00", man, number, QString(man) == "丙" ? "YT9" : ""});
+                "insert into Bills (PrintTime, R_Man, BillNo, BillBarCode, ModelID, ModelName) values (?, ?, "
+                "?, ?, "
+                "?, ?)",
+                {"2026-12-12 08:00:00", man, number, scanned, model, model == sf ? "顺丰面单" : "标签"});
             if (*order)
                 BillOrders::mark(
                     Database::instance()->connection(),
@@ -171,7 +183,8 @@ private Q_SLOTS:
         HistoryWindow bills;
         bills.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bills));
-        QCOMPARE(column(bills.rows(), "OrderNo"), QStringList({"2026121200001", "", "2026121200003"}));
+        QCOMPARE(column(bills.rows(), "OrderNo"),
+                 QStringList({"2026121200001", "", "2026121200003", "3712345678901234567"}));
         QVERIFY(!bills.grid()->isColumnHidden(bills.rows()->columnOf("OrderNo")));
         QTest::keyClicks(bills.searchBox(), "200003");
         QTest::keyClick(bills.searchBox(), Qt::Key_Return);
@@ -184,16 +197,35 @@ private Q_SLOTS:
             if (b->text() == "导出发货单")
                 exportButton = b;
         QVERIFY(exportButton);
+        QStringList asked;
+        whenModal<QInputDialog>([&asked](QInputDialog* d) {
+            asked << d->labelText();
+            auto* box = d->findChild<QComboBox*>();
+            QVERIFY(box && box->isEditable());
+            box->lineEdit()->selectAll();
+            type(box->lineEdit(), QStringLiteral("中通快递"));
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        });
         for (const char* name : {"发货单.xlsx", "发货单.csv"}) {
             seam.fileNames = {data.path(name)};
             QTest::mouseClick(exportButton, Qt::LeftButton);
             const SheetData sheet = SpreadsheetReader::read(data.path(name));
             QCOMPARE(sheet.headers, QStringList({"订单编号", "物流公司", "运单号"}));
-            QCOMPARE(sheet.rows.size(), 2);
-            QCOMPARE(sheet.rows[0], QStringList({"2026121200001", "顺丰", "SF1"}));
-            QCOMPARE(sheet.rows[1], QStringList({"2026121200003", "顺丰", "YT9"})); // the number scanned in
+            QCOMPARE(sheet.rows.size(), 3);
+            QStringList rows;
+            for (const SheetRow& row : sheet.rows)
+                rows << OrderRecords::clean(row.value(0)) + "|" + row.value(1) + "|" +
+                            OrderRecords::clean(row.value(2));
+            QCOMPARE(rows, QStringList({"2026121200001|顺丰速运|SF1", "2026121200003|中通快递|YT9",
+                                        "3712345678901234567|中通快递|773012345678901"}));
         }
-        QVERIFY(data.readFile("发货单.csv").startsWith("\xEF\xBB\xBF\"订单编号\""));
+        QCOMPARE(asked.size(), 1); // once, for the template without a carrier
+        QVERIFY(asked.first().contains("标签"));
+        QCOMPARE(WaybillTemplate::carrierOf(Database::instance()->connection(), label),
+                 QStringLiteral("中通快递"));
+        const QByteArray csv = data.readFile("发货单.csv");
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF\"订单编号\""));
+        QVERIFY(csv.contains("=\"3712345678901234567\",\"中通快递\",=\"773012345678901\"\r\n"));
     }
 
     // A printed waybill is found by its number from the pool, its receiver's mobile or

@@ -7,16 +7,33 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace SpreadsheetWriter {
 
 namespace {
+
+// A long run of digits (an order or waybill number) that a spreadsheet would turn into a
+// number and show as 3.71235E+18, losing digits.
+bool longDigits(const QVariant& cell) {
+    if (cell.metaType().id() != QMetaType::QString)
+        return false;
+    const QString text = cell.toString();
+    return text.size() >= 12 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+           });
+}
 
 QByteArray csv(const SheetOut& sheet) {
     auto line = [](const QVariantList& cells) {
         QStringList quoted;
         for (const QVariant& cell : cells)
-            quoted << QLatin1Char('"') + cell.toString().replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-                          QLatin1Char('"');
+            // ="…" keeps it text, as the marketplaces' own exports write such numbers.
+            quoted << (longDigits(cell)
+                           ? QStringLiteral("=\"%1\"").arg(cell.toString())
+                           : QLatin1Char('"') +
+                                 cell.toString().replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                                 QLatin1Char('"'));
         return quoted.join(QLatin1Char(',')) + QLatin1String("\r\n");
     };
     QString text = line(QVariantList(sheet.headers.cbegin(), sheet.headers.cend()));

@@ -72,22 +72,20 @@ QString orderExpression() {
     return QStringLiteral("(select o.OrderNo from BillOrders o where o.BillID = Bills.ID)");
 }
 
-Shipping shippingList(QSqlDatabase db, const QList<qint64>& billIds) {
-    Shipping list{{QStringLiteral("订单编号"), QStringLiteral("物流公司"), QStringLiteral("运单号")}, {}};
+QList<Shipped> shipped(QSqlDatabase db, const QList<qint64>& billIds) {
+    QList<Shipped> list;
     for (qsizetype at = 0; at < billIds.size(); at += Database::ListSlice) {
         const QList<qint64> slice = billIds.mid(at, Database::ListSlice);
-        QSqlQuery q = Database::run(
-            db,
-            QStringLiteral(
-                "select o.OrderNo, b.ModelName, b.BillNo, b.BillBarCode from BillOrders o join Bills b on "
-                "b.ID = o.BillID where b.ID in (%1) order by b.ID")
-                .arg(Database::marks(slice.size())),
-            binds(slice));
+        QSqlQuery q = Database::run(db,
+                                    QStringLiteral("select o.OrderNo, b.ModelID, b.ModelName, b.BillNo, "
+                                                   "b.BillBarCode from BillOrders o join Bills "
+                                                   "b on b.ID = o.BillID where b.ID in (%1) order by b.ID")
+                                        .arg(Database::marks(slice.size())),
+                                    binds(slice));
         while (q.next()) {
-            const QString number = numberAt(q, 2);
-            if (number.isEmpty())
-                continue;
-            list.rows.append({q.value(0).toString(), q.value(1).toString(), number});
+            const QString number = numberAt(q, 3);
+            if (!number.isEmpty())
+                list.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), number});
         }
     }
     return list;

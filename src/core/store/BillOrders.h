@@ -25,12 +25,15 @@ QString againQuestion(const QList<Printed>& printed);
 // A history row's order number, as an expression over Bills for a list's statement.
 QString orderExpression();
 
-// The bulk-shipping list of these history rows (订单编号, 物流公司, 运单号), rows without an
-// order number or a waybill number left out.
-struct Shipping {
-    QStringList headers;
-    QList<QVariantList> rows;
+// What the bulk-shipping list needs of these history rows: the order, the template that
+// printed it (its carrier is the 物流公司) and the waybill number; rows without an order
+// number or a waybill number left out.
+struct Shipped {
+    QString order;
+    int templateId = 0;
+    QString templateName;
+    QString number;
 };
-Shipping shippingList(QSqlDatabase db, const QList<qint64>& billIds);
+QList<Shipped> shipped(QSqlDatabase db, const QList<qint64>& billIds);
 
 } // namespace BillOrders

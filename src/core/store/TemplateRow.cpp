@@ -51,6 +51,10 @@ int insert(QSqlDatabase db, const Values& v, const QString& settings) {
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+void setSettings(QSqlDatabase db, int id, const QString& settings) {
+    Database::run(db, QStringLiteral("update Model set MDSET=? where ID=?"), {settings, id});
+}
+
 void setPicture(QSqlDatabase db, int id, const QVariant& picture) {
     Database::run(db, QStringLiteral("update Model set MDIMG=? where ID=?"), {picture, id});
 }

@@ -25,6 +25,8 @@ std::optional<Values> read(QSqlDatabase db, int id);
 // answers the row's ID.
 void update(QSqlDatabase db, int id, const Values& v, const QString& settings);
 int insert(QSqlDatabase db, const Values& v, const QString& settings);
+// The settings text alone written over the row's.
+void setSettings(QSqlDatabase db, int id, const QString& settings);
 // Null clears the picture.
 void setPicture(QSqlDatabase db, int id, const QVariant& picture);
 void remove(QSqlDatabase db, int id);

@@ -344,6 +344,47 @@ QString merge(const QString& stored, const QList<std::pair<QString, ItemSettings
     return out;
 }
 
+namespace {
+
+const QString TemplateSection = QStringLiteral("Template");
+
+QString joined(const RawSection& section) {
+    QString text = section.header;
+    for (const QString& line : section.lines)
+        text += line;
+    return text;
+}
+
+} // namespace
+
+QString templateValue(const QString& text, const QString& key) {
+    for (const IniDoc::Section& s : IniDoc::fromText(text).sections())
+        if (s.name.compare(TemplateSection, Qt::CaseInsensitive) == 0)
+            return s.value(key);
+    return {};
+}
+
+QString withTemplateValue(const QString& text, const QString& key, const QString& value) {
+    if (templateValue(text, key) == value)
+        return text;
+    for (const RawSection& raw : rawSections(text)) {
+        if (raw.name.compare(TemplateSection, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString before = joined(raw);
+        const Pairs was{{key, templateValue(text, key)}};
+        const QString after =
+            mergedSection(raw.name, raw, was, value.isEmpty() ? Pairs() : Pairs{{key, value}});
+        QString out = text;
+        return out.replace(out.indexOf(before), before.size(), after);
+    }
+    if (value.isEmpty())
+        return text;
+    QString out = text;
+    if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n')) && !out.endsWith(QLatin1Char('\r')))
+        out += QLatin1String("\r\n");
+    return out + sectionText(TemplateSection, {{QStringLiteral("Type"), QStringLiteral("T")}, {key, value}});
+}
+
 QString geometryProblem(const QString& text) {
     const IniDoc doc = IniDoc::fromText(text);
     for (const IniDoc::Section& s : doc.sections())

@@ -9,6 +9,13 @@
 // The item-settings text of a template (INI form, CR LF, one section per item).
 namespace ItemSettingsText {
 
+// The template's own values, kept in the settings text in a section "[Template]" of type
+// "T", which yields no item here and none in programs that know only items: the carrier
+// ("Carrier"). Empty when not stored.
+QString templateValue(const QString& text, const QString& key);
+// The text with that value set (or taken out when empty), everything else as it was.
+QString withTemplateValue(const QString& text, const QString& key, const QString& value);
+
 // Sections of a type other than "E", "C", "L", "I" yield no item; junk lines are ignored.
 QList<ItemSettings> parse(const QString& text);
 QString write(const QList<ItemSettings>& items);

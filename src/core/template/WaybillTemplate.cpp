@@ -44,6 +44,7 @@ WaybillTemplate::WaybillTemplate(int id, QSqlDatabase db) : templateId(id), conn
         setPictureData(row->picture.toByteArray());
     if (!row->settings.isNull())
         m_settings = TextEncoding::decodeLegacy(row->settings.toByteArray());
+    carrier = ItemSettingsText::templateValue(m_settings, Carrier);
     loadItems();
 }
 
@@ -107,6 +108,7 @@ void WaybillTemplate::saveToTemplate() {
             items.append({readAs.value(i), settings[i]});
         m_settings = ItemSettingsText::merge(m_settings, items);
     }
+    m_settings = ItemSettingsText::withTemplateValue(m_settings, Carrier, carrier.trimmed());
     DbTransaction tx(connection);
     writeRow();
     savePicture();
@@ -263,6 +265,28 @@ QStringList WaybillTemplate::usedKeys() const {
         if (item->fillsField() && !keys.contains(item->fieldName, Qt::CaseInsensitive))
             keys.append(item->fieldName);
     return keys;
+}
+
+namespace {
+
+QString storedSettings(const TemplateRow::Values& row) {
+    return row.settings.isNull() ? QString() : TextEncoding::decodeLegacy(row.settings.toByteArray());
+}
+
+} // namespace
+
+QString WaybillTemplate::carrierOf(QSqlDatabase db, int id) {
+    const std::optional<TemplateRow::Values> row = TemplateRow::read(db, id);
+    return row ? ItemSettingsText::templateValue(storedSettings(*row), Carrier) : QString();
+}
+
+void WaybillTemplate::storeCarrier(QSqlDatabase db, int id, const QString& carrier) {
+    const std::optional<TemplateRow::Values> row = TemplateRow::read(db, id);
+    if (!row)
+        return;
+    // Only the carrier changes: the items, their names and the rest stay as stored.
+    TemplateRow::setSettings(
+        db, id, ItemSettingsText::withTemplateValue(storedSettings(*row), Carrier, carrier.trimmed()));
 }
 
 bool WaybillTemplate::regionInBoxes(const TemplateItem& address) const {

@@ -36,6 +36,9 @@ public:
     QString templateDesc;
     int offsetLeftMm = 0;
     int offsetTopMm = 0;
+    // The courier company the template's waybills go with, as the marketplaces name it on
+    // a shipping list ("顺丰速运"); empty: not told.
+    QString carrier;
 
     // Whether the row exists (a new template has one after its first save).
     bool hasRow() const { return m_rowId > 0; }
@@ -52,6 +55,10 @@ public:
     // Writes the whole row with the items as its settings text, in one transaction; the
     // first save of a new template adds the row.
     void saveToTemplate();
+    // The carrier of a stored template (empty: none told, or no such template), and the
+    // carrier set, the rest of the template as it was.
+    static QString carrierOf(QSqlDatabase db, int id);
+    static void storeCarrier(QSqlDatabase db, int id, const QString& carrier);
     void savePicture();
     void deleteTemplate();
 
@@ -108,4 +115,5 @@ private:
 
     int m_rowId = 0;
     QString m_settings; // null: never saved
+    static inline const QString Carrier = QStringLiteral("Carrier");
 };

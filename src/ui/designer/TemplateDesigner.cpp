@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
+#include "CarrierNames.h"
 #include "DesignCanvas.h"
 #include "DesignController.h"
 #include "FieldCatalog.h"
@@ -245,6 +246,12 @@ QWidget* TemplateDesigner::buildHeader() {
     yellow.setColor(QPalette::Base, Qt::yellow);
     m_templateName->setPalette(yellow);
     m_desc = new QLineEdit(pageBox);
+    // The courier company its waybills go with, as the marketplaces' shipping lists name it.
+    m_carrier = new QComboBox(pageBox);
+    m_carrier->setObjectName(QStringLiteral("carrierBox"));
+    m_carrier->setEditable(true);
+    m_carrier->addItems(carrierNames());
+    m_carrier->setCurrentIndex(-1);
     auto cm = [pageBox](double min, double max) {
         auto* box = new QDoubleSpinBox(pageBox);
         box->setRange(min, max);
@@ -262,9 +269,10 @@ QWidget* TemplateDesigner::buildHeader() {
     m_paperHeight->setObjectName(QStringLiteral("heightBox"));
     connect(m_paperWidth, &QDoubleSpinBox::valueChanged, this, [this] { resizeCanvas(); });
     connect(m_paperHeight, &QDoubleSpinBox::valueChanged, this, [this] { resizeCanvas(); });
-    const std::pair<const char*, QWidget*> boxes[] = {
-        {"模板名称", m_templateName}, {"模板描述", m_desc},     {"宽", m_paperWidth},   {"高", m_paperHeight},
-        {"默认字号", m_fontSize},     {"右位移", m_offsetLeft}, {"下位移", m_offsetTop}};
+    const std::pair<const char*, QWidget*> boxes[] = {{"模板名称", m_templateName}, {"模板描述", m_desc},
+                                                      {"宽", m_paperWidth},         {"高", m_paperHeight},
+                                                      {"默认字号", m_fontSize},     {"右位移", m_offsetLeft},
+                                                      {"下位移", m_offsetTop},      {"快递公司", m_carrier}};
     int col = 0;
     for (const auto& [caption, box] : boxes) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), pageBox), col < 4 ? 0 : 1, (col % 4) * 2);

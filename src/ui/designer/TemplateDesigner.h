@@ -74,6 +74,7 @@ public:
 
     QLineEdit* templateNameBox() const { return m_templateName; }
     QLineEdit* descBox() const { return m_desc; }
+    QComboBox* carrierBox() const { return m_carrier; } // 快递公司, chosen or typed
     QDoubleSpinBox* paperWidthBox() const { return m_paperWidth; }
     QDoubleSpinBox* paperHeightBox() const { return m_paperHeight; }
     QSpinBox* fontSizeBox() const { return m_fontSize; }
@@ -149,6 +150,7 @@ private:
     QSpinBox* m_itemFontSize = nullptr;
     QSpinBox* m_fontSize = nullptr;
     QLineEdit* m_desc = nullptr;
+    QComboBox* m_carrier = nullptr;
     QComboBox* m_rotate = nullptr;
     QComboBox* m_region = nullptr;
     QWidget* m_regionPanel = nullptr;

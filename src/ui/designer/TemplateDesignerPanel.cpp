@@ -95,6 +95,7 @@ QByteArray TemplateDesigner::designState() const {
     QByteArray state = ItemSettingsText::write(snapshot()).toUtf8();
     for (const QLineEdit* box : {templateNameBox(), descBox()})
         state += '\0' + box->text().toUtf8();
+    state += '\0' + carrierBox()->currentText().trimmed().toUtf8();
     for (double value : {paperWidthBox()->value(), paperHeightBox()->value(), double(fontSizeBox()->value()),
                          double(offsetLeftBox()->value()), double(offsetTopBox()->value())})
         state += '\0' + QByteArray::number(value);
@@ -137,6 +138,8 @@ void TemplateDesigner::loadHeader() {
     const WaybillTemplate* m = m_canvas->model();
     templateNameBox()->setText(m->templateName);
     descBox()->setText(m->templateDesc);
+    carrierBox()->setCurrentIndex(carrierBox()->findText(m->carrier));
+    carrierBox()->setEditText(m->carrier);
     paperWidthBox()->setValue(m->pageWidthCm);
     paperHeightBox()->setValue(m->pageHeightCm);
     fontSizeBox()->setValue(m->fontSize);
@@ -148,6 +151,7 @@ void TemplateDesigner::storeHeader() {
     WaybillTemplate* m = m_canvas->model();
     m->templateName = templateNameBox()->text();
     m->templateDesc = descBox()->text();
+    m->carrier = carrierBox()->currentText().trimmed();
     m->pageWidthCm = paperWidthBox()->value();
     m->pageHeightCm = paperHeightBox()->value();
     m->fontSize = quint16(fontSizeBox()->value());

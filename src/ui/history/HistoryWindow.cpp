@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "BillOrders.h"
+#include "CarrierNames.h"
 #include "Database.h"
 #include "Guarded.h"
 #include "Messages.h"
@@ -13,6 +14,7 @@
 #include "SpreadsheetWriter.h"
 #include "StatusMarkTool.h"
 #include "TableRows.h"
+#include "WaybillTemplate.h"
 #include "WebPrints.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -204,10 +207,38 @@ void HistoryWindow::buildWhere() {
 void HistoryWindow::exportShipping() {
     // The list's keys are its IDs: no row is read for them.
     const QList<qint64> ids(rows()->keys().cbegin(), rows()->keys().cend());
-    const BillOrders::Shipping list = BillOrders::shippingList(Database::instance()->connection(), ids);
-    if (list.rows.isEmpty()) {
+    QSqlDatabase db = Database::instance()->connection();
+    const QList<BillOrders::Shipped> shipped = BillOrders::shipped(db, ids);
+    if (shipped.isEmpty()) {
         showInfo(QStringLiteral("列表中没有既有订单编号又有运单号的快递单（订单编号来自导入的订单表格）。"));
         return;
+    }
+    // The marketplaces take the carrier's name, not the template's: a template that has
+    // none is asked for once, and keeps the answer.
+    QHash<QString, QString> carriers; // by template ID, or by name when it is gone
+    QList<QVariantList> lines;
+    for (const BillOrders::Shipped& s : shipped) {
+        const QString key = s.templateId > 0 ? QString::number(s.templateId) : s.templateName;
+        if (!carriers.contains(key)) {
+            QString carrier = s.templateId > 0 ? WaybillTemplate::carrierOf(db, s.templateId) : QString();
+            if (carrier.isEmpty()) {
+                bool ok = false;
+                carrier =
+                    QInputDialog::getItem(
+                        this, QStringLiteral("导出发货单"),
+                        QStringLiteral(
+                            "模板“%1”还没有设置快递公司。\n请选择发货单上的物流公司（也可以直接输入）：")
+                            .arg(s.templateName),
+                        carrierNames(), 0, true, &ok)
+                        .trimmed();
+                if (!ok || carrier.isEmpty())
+                    return;
+                if (s.templateId > 0)
+                    WaybillTemplate::storeCarrier(db, s.templateId, carrier);
+            }
+            carriers.insert(key, carrier);
+        }
+        lines.append({s.order, carriers.value(key), s.number});
     }
     const QString file = Seam::current().saveFileName(
         QStringLiteral("导出发货单"), QStringLiteral("Excel文件(*.xlsx)|*.xlsx|CSV文件(*.csv)|*.csv"),
@@ -216,8 +247,11 @@ void HistoryWindow::exportShipping() {
         QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    SpreadsheetWriter::write(file, {QStringLiteral("发货单"), list.headers, list.rows});
-    showInfo(QStringLiteral("已导出 %1 个订单的发货信息：%2").arg(list.rows.size()).arg(file));
+    SpreadsheetWriter::write(
+        file, {QStringLiteral("发货单"),
+               {QStringLiteral("订单编号"), QStringLiteral("物流公司"), QStringLiteral("运单号")},
+               lines});
+    showInfo(QStringLiteral("已导出 %1 个订单的发货信息：%2").arg(lines.size()).arg(file));
 }
 
 bool HistoryWindow::isEmpty() const {
