@@ -1,5 +1,6 @@
 #include "BatchData.h"
 #include "BatchPrintDialog.h"
+#include "BillOrders.h"
 #include "Database.h"
 #include "MainWindow.h"
 #include "ModalSteps.h"
@@ -185,14 +186,14 @@ private Q_SLOTS:
         batch.receivers().setCurrentRow(1);
         seam.answers = {true};
         batch.removeReceiver();
-        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前收件人吗?"));
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要删除当前收件人吗？"));
         QCOMPARE(batch.receivers().recordCount(), 3);
         seam.answers = {false};
         batch.clearReceivers();
         QCOMPARE(batch.receivers().recordCount(), 3);
         seam.answers = {true};
         batch.clearReceivers();
-        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要清空全部收件人吗?"));
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定要清空全部收件人吗？"));
         QCOMPARE(batch.receivers().recordCount(), 0);
         batch.reject(); // 退出: nothing to print
         QVERIFY(!batch.batchOk());
@@ -375,9 +376,10 @@ private Q_SLOTS:
         Database::instance()->exec(
             "insert into Links (Type, Man, Tel, A, IsDefault) values ('S', '本店', '0571-1', '杭州', 1)");
         writeIniStr("config.ini", "option", "default", "带单号");
-        Database::instance()->exec("insert into Bills (ID, PrintTime, BillNo, R_Man) values "
-                                   "(1, '2026-12-12 09:00:00', 'OLD1', '甲')");
-        Database::instance()->exec("insert into BillOrders (BillID, OrderNo) values (1, 'T1')");
+        Database::instance()->exec("insert into Bills (PrintTime, BillNo, R_Man) values "
+                                   "('2026-12-12 09:00:00', 'OLD1', '甲')");
+        BillOrders::mark(Database::instance()->connection(),
+                         {{Database::instance()->scalar("select max(ID) from Bills").toLongLong(), "T1"}});
         data.writeFile("orders.csv", "订单编号,收货人姓名,联系手机,收货地址\n"
                                      "T1,甲,13800000001,浙江省杭州市西湖区文三路1号\n"
                                      "T2,乙,13800000002,浙江省杭州市西湖区文三路2号\n"

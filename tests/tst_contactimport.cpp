@@ -48,7 +48,7 @@ private Q_SLOTS:
         QCOMPARE(window.preview()->rows().recordCount(), 2);
         QCOMPARE(window.preview()->statusText(), QStringLiteral("第1条 共2条"));
         QVERIFY(window.confirmImport());
-        QCOMPARE(seam.questions, QStringList({"确认|确定导入数据吗? 共2条"}));
+        QCOMPARE(seam.questions, QStringList({"确认|确定导入数据吗？共2条"}));
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
         QCOMPARE(count("R"), 2);
         QCOMPARE(Database::instance()

@@ -270,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(count("S"), 1);
         list.deleteRows();
         QCOMPARE(count("S"), 0);
-        QCOMPARE(seam.questions, QStringList({"确认|确定删除当前记录吗?", "确认|确定删除当前记录吗?"}));
+        QCOMPARE(seam.questions, QStringList({"确认|确定删除当前记录吗？", "确认|确定删除当前记录吗？"}));
         list.deleteRows(); // an empty list asks nothing
         QCOMPARE(seam.questions.size(), 2);
     }

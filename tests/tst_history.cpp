@@ -450,7 +450,7 @@ private Q_SLOTS:
         pool.show();
         seam.answers = {true};
         pool.clearAll();
-        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定清空所有的编码吗?"));
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定清空所有的编码吗？"));
         SheetOut sheet;
         sheet.headers = {"编码", "备注"};
         sheet.rows = {{QStringLiteral("A232001"), QStringLiteral("x")},
@@ -461,7 +461,7 @@ private Q_SLOTS:
         QVERIFY(window.loadWorkbook(data.path("codes.xls")));
         seam.answers = {true};
         QVERIFY(window.confirmImport());
-        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定导入数据吗? 共3条"));
+        QCOMPARE(seam.questions.last(), QStringLiteral("确认|确定导入数据吗？共3条"));
         QCOMPARE(seam.messages.last().text, QStringLiteral("导入成功"));
         QSqlQuery q = Database::instance()->query("select ID, CODE, FLAG, TP from CODES order by ID");
         QStringList rows;

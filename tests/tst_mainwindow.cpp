@@ -203,7 +203,7 @@ private Q_SLOTS:
         w.doc().record().setValue("R_Man", "新客户");
         w.action("actSaveR")->trigger();
         QCOMPARE(seam.messages.size(), 1);
-        QCOMPARE(seam.messages[0].text, QStringLiteral("收件人电话不能为空, 放弃保存"));
+        QCOMPARE(seam.messages[0].text, QStringLiteral("收件人电话不能为空，未保存"));
         w.doc().record().setValue("R_Mobile", "139");
         w.doc().record().setValue("R_City", "杭州");
         QString shown;

@@ -498,7 +498,9 @@ private Q_SLOTS:
         QVERIFY(!data.readFile("config.ini").contains("Shop-Token-42"));
         QVERIFY(!w.service()->listening());
         QVERIFY2(seam.messages.last().text.contains(QString::number(other.serverPort())) &&
-                     seam.messages.last().text.contains("Port="),
+                     seam.messages.last().text.contains("Port=") &&
+                     seam.messages.last().text.contains("端口已被别的程序占用") &&
+                     !seam.messages.last().text.contains("address", Qt::CaseInsensitive),
                  qPrintable(seam.messages.last().text));
 
         other.close();

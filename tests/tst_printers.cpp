@@ -7,6 +7,7 @@
 #include "HistoryWindow.h"
 #include "MainWindow.h"
 #include "ModalSteps.h"
+#include "PagedRowsModel.h"
 #include "PdfProbe.h"
 #include "PreviewDialog.h"
 #include "PrintCommands.h"
@@ -505,7 +506,8 @@ private Q_SLOTS:
     }
 
     // 重新打印 in the history: the stored values on their template, previewed first; no
-    // new history row, no number drawn, PrintCount + 1.
+    // new history row, no number drawn, PrintCount + 1 (a row stored without a count, as
+    // the Windows edition stores them, was printed once: it shows 1 and becomes 2).
     void reprintFromTheHistory() {
         TestData data;
         data.openDatabase();
@@ -516,7 +518,7 @@ private Q_SLOTS:
                     "200\r\nHeight=30\r\n");
         TestData::addCodes({"K9"});
         Database::instance()->exec("insert into Bills (R_Man, BillNo, PrintTime, ModelID, ModelName, "
-                                   "PrintCount) values ('CHARLIE', 'K1', ?, ?, '重印', 1)",
+                                   "PrintCount) values ('CHARLIE', 'K1', ?, ?, '重印', null)",
                                    {Database::dateTimeText(QDateTime::currentDateTime()), id});
         QTemporaryDir out;
         PrintCommands::setPrinterChooser([&out](QPrinter& printer, QWidget*) {
@@ -530,6 +532,11 @@ private Q_SLOTS:
             whenModal<HistoryWindow>([whilePreviewed](HistoryWindow* bills) {
                 bills->runQuery();
                 bills->grid()->selectRow(0);
+                const int count = bills->rows()->columnOf("PrintCount");
+                QCOMPARE(
+                    bills->rows()->index(0, count).data().toString(),
+                    QString::number(
+                        Database::instance()->scalar("select coalesce(PrintCount, 1) from Bills").toInt()));
                 if (whilePreviewed)
                     whenModal<PreviewDialog>([whilePreviewed](PreviewDialog*) { whilePreviewed(); });
                 for (QAction* a : bills->findChildren<QAction*>())

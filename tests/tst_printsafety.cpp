@@ -376,10 +376,11 @@ private Q_SLOTS:
                  QStringLiteral("P1Y,P2N,P3N,P4N"));
         QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 0);
         QCOMPARE(TestData::joined("select CODE || ':' || Note from CodeNotes"),
-                 QStringLiteral("P1:收件人电话不能为空, 放弃保存"));
+                 QStringLiteral("P1:收件人电话不能为空，未保存"));
     }
 
-    // A reprint keeps its number and row and counts the print; asked with 是.
+    // A printed waybill counts one print; a reprint keeps its number and row and counts
+    // one more; asked with 是.
     void reprintCountsThePrint() {
         TestData data;
         prepareStation(data);
@@ -388,10 +389,11 @@ private Q_SLOTS:
         station.typeInto("R_A", "西湖区文三路100号");
         station.typeInto("R_Tel", "13800000000");
         station.press(Qt::Key_F12);
+        QCOMPARE(TestData::joined("select BillNo || ':' || PrintCount from Bills"), QStringLiteral("P1:1"));
         Station::answer(QStringLiteral("是"));
         station.press(Qt::Key_F12);
         QCOMPARE(numbersOnPaper(data.dir()), QStringList({"P1", "P1"}));
-        QCOMPARE(TestData::joined("select BillNo || ':' || PrintCount from Bills"), QStringLiteral("P1:1"));
+        QCOMPARE(TestData::joined("select BillNo || ':' || PrintCount from Bills"), QStringLiteral("P1:2"));
         QCOMPARE(TestData::flagOf("P2"), QStringLiteral("N"));
     }
 

@@ -393,6 +393,8 @@ private Q_SLOTS:
 
         // The service again (as after a restart), the same task: told printed, not printed.
         PrintService restarted;
+        QStringList log;
+        connect(&restarted, &PrintService::logged, &restarted, [&log](const QString& line) { log << line; });
         const quint16 port = freePort();
         QCOMPARE(restarted.start(port), QString());
         ServiceClient client("https://erp.example.com");
@@ -402,6 +404,10 @@ private Q_SLOTS:
         QVERIFY(client.notices("T1").at(5).value("msg").toString().contains("此前已打印"));
         QCOMPARE(client.notices("T1").at(3).value("number").toString(), "OWN-777");
         QCOMPARE(count("select count(*) from Bills"), 20);
+        // The log tells what this run printed, not what an earlier one did.
+        QVERIFY2(!log.isEmpty() && log.last().contains("本次打印 0/20 张") &&
+                     log.last().contains("20 张此前已打印") && log.last().contains("服务启动以来共打印 0 张"),
+                 qPrintable(log.join('\n')));
         QTest::qWait(500);
         QCOMPARE(int(m_cups->jobs().size()), jobsBefore + 1);
     }

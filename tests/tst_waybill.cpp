@@ -270,17 +270,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cleared");
         QTest::addColumn<QString>("warning");
         QTest::newRow("sender name") << "S_Comp,R_Man,S_Mobile"
-                                     << "寄件人不能为空, 放弃保存";
+                                     << "寄件人不能为空，未保存";
         QTest::newRow("receiver name") << "R_Man,S_Mobile"
-                                       << "收件人不能为空, 放弃保存";
+                                       << "收件人不能为空，未保存";
         QTest::newRow("sender phone") << "S_Mobile,R_Tel"
-                                      << "寄件人电话不能为空, 放弃保存";
+                                      << "寄件人电话不能为空，未保存";
         QTest::newRow("receiver phone") << "R_Tel,S_City"
-                                        << "收件人电话不能为空, 放弃保存";
+                                        << "收件人电话不能为空，未保存";
         QTest::newRow("sender address") << "S_City"
-                                        << "寄件人地址相关信息不能为空, 放弃保存";
+                                        << "寄件人地址相关信息不能为空，未保存";
         QTest::newRow("receiver address") << "R_Z"
-                                          << "收件人地址相关信息不能为空, 放弃保存";
+                                          << "收件人地址相关信息不能为空，未保存";
     }
     void historyChecksInOrder() {
         QFETCH(QString, cleared);
@@ -303,12 +303,10 @@ private Q_SLOTS:
         w.doc.newEmpty();
         w.doc.record().setValue("R_Mobile", "139");
         w.doc.record().setValue("R_A", "路");
-        QCOMPARE(WaybillChecks::checkContact(w.doc.record(), "R"),
-                 QStringLiteral("收件人不能为空, 放弃保存"));
+        QCOMPARE(WaybillChecks::checkContact(w.doc.record(), "R"), QStringLiteral("收件人不能为空，未保存"));
         w.doc.record().setValue("R_Comp", "公司"); // a company alone names the contact
         QCOMPARE(WaybillChecks::checkContact(w.doc.record(), "R"), QString());
-        QCOMPARE(WaybillChecks::checkContact(w.doc.record(), "S"),
-                 QStringLiteral("寄件人不能为空, 放弃保存"));
+        QCOMPARE(WaybillChecks::checkContact(w.doc.record(), "S"), QStringLiteral("寄件人不能为空，未保存"));
     }
 
     // A batch build cancelled part-way gives back every number it drew, and the new waybill

@@ -74,6 +74,26 @@ bool PrintService::busy() const {
     return m_tasks->busy();
 }
 
+namespace {
+
+// Why a port cannot be listened on, in the words of the rest of the message.
+QString listenProblem(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::AddressInUseError:
+        return QStringLiteral("端口已被别的程序占用");
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("没有使用这个端口的权限");
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return QStringLiteral("本机没有这个地址");
+    case QAbstractSocket::SocketResourceError:
+        return QStringLiteral("系统资源不足");
+    default:
+        return QStringLiteral("网络错误，代码 %1").arg(int(error));
+    }
+}
+
+} // namespace
+
 QString PrintService::start(quint16 port) {
     stop();
     if (port == 0) {
@@ -94,7 +114,7 @@ QString PrintService::start(quint16 port) {
     connect(m_handshakes.get(), &QWebSocketServer::newConnection, this, [this] { accept(); });
     m_v4 = std::make_unique<QTcpServer>();
     if (!m_v4->listen(QHostAddress::LocalHost, port)) {
-        const QString why = m_v4->errorString();
+        const QString why = listenProblem(m_v4->serverError());
         m_v4.reset();
         return QStringLiteral(
                    "打印服务无法在端口 %1 上启动（%2）。如果端口已被别的程序占用，请在 config.ini 的 "
@@ -106,8 +126,8 @@ QString PrintService::start(quint16 port) {
     // A computer without IPv6 on its loopback still serves 127.0.0.1.
     m_v6 = std::make_unique<QTcpServer>();
     if (!m_v6->listen(QHostAddress::LocalHostIPv6, port)) {
-        Q_EMIT logged(
-            QStringLiteral("打印服务只在 127.0.0.1 上监听（::1 不可用：%1）").arg(m_v6->errorString()));
+        Q_EMIT logged(QStringLiteral("打印服务只在 127.0.0.1 上监听（::1 不可用：%1）")
+                          .arg(listenProblem(m_v6->serverError())));
         m_v6.reset();
     }
     for (QTcpServer* server : {m_v4.get(), m_v6.get()})

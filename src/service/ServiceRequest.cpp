@@ -67,7 +67,7 @@ QList<std::pair<QString, QString>> fields(const QJsonValue& value, const QString
     if (value.isNull() || value.isUndefined())
         return {};
     if (!value.isObject())
-        throw Refusal{QStringLiteral("%1应是一个对象（字段名: 值）").arg(where)};
+        throw Refusal{QStringLiteral("%1应是一个对象（字段名：值）").arg(where)};
     const QJsonObject object = value.toObject();
     if (object.size() > ServiceLimits::FieldsPerDocument)
         throw Refusal{QStringLiteral("%1超过 %2 个字段").arg(where).arg(ServiceLimits::FieldsPerDocument)};
@@ -160,9 +160,7 @@ std::variant<ServiceRequest, QJsonObject> parse(const QString& frame) {
     const QJsonDocument doc = QJsonDocument::fromJson(frame.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return failure(QString(), QJsonValue(),
-                       QStringLiteral("消息不是有效的 JSON：%1（第 %2 个字符）")
-                           .arg(error.errorString())
-                           .arg(error.offset));
+                       QStringLiteral("消息不是有效的 JSON（第 %1 个字符处有误）").arg(error.offset));
     if (!doc.isObject())
         return failure(QString(), QJsonValue(), QStringLiteral("消息应是一个 JSON 对象"));
     const QJsonObject o = doc.object();

@@ -194,7 +194,7 @@ void print(const PrintTask& whole, const QString& origin, const Events& events) 
         if (before.contains(d.id)) {
             if (events.finished)
                 events.finished(row, {DocumentResult::State::Printed, before.value(d.id),
-                                      QStringLiteral("此前已打印，没有再打印")});
+                                      QStringLiteral("此前已打印，没有再打印"), true});
             continue;
         }
         indexOf << row;

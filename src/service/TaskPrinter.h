@@ -13,6 +13,7 @@ struct DocumentResult {
     State state = State::Waiting;
     QString number;
     QString message;
+    bool earlier = false; // printed by an earlier sending of the task, not again now
 
     // "waiting", "printing", "printed", "failed", "cancelled": the protocol's names.
     QString stateName() const;

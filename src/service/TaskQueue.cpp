@@ -21,6 +21,12 @@ struct TaskQueue::Task {
         return int(std::count_if(results.cbegin(), results.cend(),
                                  [s](const DocumentResult& r) { return r.state == s; }));
     }
+    // Printed now, not told printed from an earlier sending.
+    int printedNow() const {
+        return int(std::count_if(results.cbegin(), results.cend(), [](const DocumentResult& r) {
+            return r.state == DocumentResult::State::Printed && !r.earlier;
+        }));
+    }
 };
 
 TaskQueue::TaskQueue(Send send, QObject* parent) : QObject(parent), m_send(std::move(send)) {}
@@ -176,15 +182,19 @@ void TaskQueue::runNext() {
         Q_EMIT activity(start);
         Q_EMIT logged(start);
         TaskPrinter::print(task->print(), task->origin, events);
-        const int printed = task->count(DocumentResult::State::Printed);
-        QString text = QStringLiteral("网页打印：任务 %1 结束，已打印 %2/%3 张")
+        const int printed = task->printedNow();
+        m_printedSinceStart += printed;
+        QString text = QStringLiteral("网页打印：任务 %1 结束，本次打印 %2/%3 张")
                            .arg(task->print().id)
                            .arg(printed)
                            .arg(task->results.size());
+        if (const int earlier = task->count(DocumentResult::State::Printed) - printed)
+            text += QStringLiteral("，%1 张此前已打印（没有再打印）").arg(earlier);
         if (const int failed = task->count(DocumentResult::State::Failed))
             text += QStringLiteral("，%1 张失败").arg(failed);
         if (const int cancelled = task->count(DocumentResult::State::Cancelled))
             text += QStringLiteral("，%1 张已取消").arg(cancelled);
+        text += QStringLiteral("；服务启动以来共打印 %1 张").arg(m_printedSinceStart);
         Q_EMIT activity(text);
         Q_EMIT logged(text);
     }
@@ -206,10 +216,10 @@ void TaskQueue::finished(Task& task, int document, const DocumentResult& result)
     if (!result.message.isEmpty())
         note.insert(QStringLiteral("msg"), result.message);
     m_send(task.client, note);
-    if (result.state == DocumentResult::State::Printed)
+    if (result.state == DocumentResult::State::Printed && !result.earlier)
         Q_EMIT activity(QStringLiteral("网页打印：任务 %1，已打印 %2/%3 张")
                             .arg(task.print().id)
-                            .arg(task.count(DocumentResult::State::Printed))
+                            .arg(task.printedNow())
                             .arg(task.results.size()));
 }
 

@@ -49,4 +49,5 @@ private:
     std::deque<std::shared_ptr<Task>> m_tasks; // oldest first: queued, running and finished
     Task* m_running = nullptr;
     bool m_scheduled = false;
+    int m_printedSinceStart = 0; // documents printed (not told printed before) since the service started
 };

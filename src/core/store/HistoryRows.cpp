@@ -28,7 +28,8 @@ QList<qint64> ofNumber(const QString& number) {
 void countPrint(const QList<qint64>& ids) {
     for (qint64 id : ids)
         Database::instance()->exec(
-            QStringLiteral("update Bills set PrintCount=coalesce(PrintCount, 0)+1 where ID=?"), {id});
+            // A row without a count (the Windows edition never wrote one) was printed once.
+            QStringLiteral("update Bills set PrintCount=coalesce(PrintCount, 1)+1 where ID=?"), {id});
 }
 
 bool hasNumberPrint(QSqlDatabase db, const QString& number, const QVariant& printTime) {

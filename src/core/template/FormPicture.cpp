@@ -35,7 +35,9 @@ QByteArray fromFile(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("无法读取 %1：%2").arg(name, file.errorString()));
+        throw AppError(QStringLiteral("无法读取 %1：%2")
+                           .arg(name, file.exists() ? QStringLiteral("没有读取权限或文件已被占用")
+                                                    : QStringLiteral("文件不存在")));
     if (file.size() > MaxFileBytes)
         throw noPicture(name);
     return fromBytes(file.readAll(), name);

@@ -545,6 +545,9 @@ QVariant Waybill::historyValue(int row, int field, const QString& printTime) con
         return m_templateId;
     if (column.compare(QLatin1String("ModelName"), Qt::CaseInsensitive) == 0)
         return m_templateName;
+    // Printed once; each reprint adds one.
+    if (column.compare(QLatin1String("PrintCount"), Qt::CaseInsensitive) == 0)
+        return 1;
     return m_record.valueAt(row, field);
 }
 

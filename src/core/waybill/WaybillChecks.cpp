@@ -23,13 +23,13 @@ QString run(const MemDataSet& ds, const QString& side, Check check) {
     const QString who = side == QLatin1String("S") ? QStringLiteral("寄件人") : QStringLiteral("收件人");
     switch (check) {
     case Check::Name:
-        return allEmpty(ds, prefix, {"Man", "Comp"}) ? who + QStringLiteral("不能为空, 放弃保存") : QString();
+        return allEmpty(ds, prefix, {"Man", "Comp"}) ? who + QStringLiteral("不能为空，未保存") : QString();
     case Check::Phone:
-        return allEmpty(ds, prefix, {"Tel", "Mobile"}) ? who + QStringLiteral("电话不能为空, 放弃保存")
+        return allEmpty(ds, prefix, {"Tel", "Mobile"}) ? who + QStringLiteral("电话不能为空，未保存")
                                                        : QString();
     case Check::Address:
         return allEmpty(ds, prefix, {"A", "S", "X", "Z", "City"})
-                   ? who + QStringLiteral("地址相关信息不能为空, 放弃保存")
+                   ? who + QStringLiteral("地址相关信息不能为空，未保存")
                    : QString();
     }
     return {};

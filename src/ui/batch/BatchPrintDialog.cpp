@@ -149,12 +149,12 @@ void BatchPrintDialog::pasteAddresses() {
 }
 
 void BatchPrintDialog::removeReceiver() {
-    if (m_receivers.recordCount() > 0 && askYesNo(QStringLiteral("确定要删除当前收件人吗?"), Answer::No))
+    if (m_receivers.recordCount() > 0 && askYesNo(QStringLiteral("确定要删除当前收件人吗？"), Answer::No))
         m_receivers.deleteCurrent();
 }
 
 void BatchPrintDialog::clearReceivers() {
-    if (m_receivers.recordCount() > 0 && askYesNo(QStringLiteral("确定要清空全部收件人吗?"), Answer::No))
+    if (m_receivers.recordCount() > 0 && askYesNo(QStringLiteral("确定要清空全部收件人吗？"), Answer::No))
         m_receivers.emptyDataSet();
 }
 

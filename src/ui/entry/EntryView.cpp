@@ -75,7 +75,7 @@ void loadPicture(ItemImage* image, const QString& file) {
     QImageReader reader(file);
     const QImage picture = reader.read();
     if (picture.isNull())
-        showInfo(reader.errorString());
+        showInfo(QStringLiteral("图片 %1 无法读取：不是本程序能读取的图片，或文件已损坏。").arg(file));
     else
         image->setPixmap(QPixmap::fromImage(picture));
 }

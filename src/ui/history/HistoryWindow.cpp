@@ -88,6 +88,10 @@ const std::pair<const char*, Period::Kind> Periods[] = {
 HistoryWindow::HistoryWindow(QWidget* parent) : RecordListWindow(ListQuery::ofHistory(), parent) {
     setWindowTitle(QStringLiteral("快递单打印历史查询"));
     makeReportList();
+    // Every row was printed: one without a count (from before counts were kept) once.
+    rows()->setDisplay(QStringLiteral("PrintCount"), [](const QVariant& count) {
+        return count.isNull() || count.toString().isEmpty() ? QStringLiteral("1") : count.toString();
+    });
     auto dateBox = [this] {
         auto* box = new QDateEdit(this);
         box->setCalendarPopup(true);

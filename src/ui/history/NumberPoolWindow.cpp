@@ -73,15 +73,15 @@ void NumberPoolWindow::setFlag(const QString& question, const QString& flag) {
 }
 
 void NumberPoolWindow::recycle() {
-    setFlag(QStringLiteral("确定回收当前编码吗?"), QStringLiteral("N"));
+    setFlag(QStringLiteral("确定回收当前编码吗？"), QStringLiteral("N"));
 }
 
 void NumberPoolWindow::discard() {
-    setFlag(QStringLiteral("确定丢弃当前编码吗?"), QStringLiteral("E"));
+    setFlag(QStringLiteral("确定丢弃当前编码吗？"), QStringLiteral("E"));
 }
 
 void NumberPoolWindow::clearAll() {
-    if (!askYesNo(QStringLiteral("确定清空所有的编码吗?"), Answer::No))
+    if (!askYesNo(QStringLiteral("确定清空所有的编码吗？"), Answer::No))
         return;
     try {
         NumberPool::clear();

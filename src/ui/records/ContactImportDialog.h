@@ -16,7 +16,7 @@ public:
     // Load and preview, then the blank-row rule; the mapping proposes a field for each
     // column. Empty path: asks for the file.
     bool loadWorkbook(const QString& path = {});
-    // Refuses a mapping without receiver column; asks "确定导入数据吗? 共N条", imports
+    // Refuses a mapping without receiver column; asks "确定导入数据吗？共N条", imports
     // everything in one transaction, "导入成功"; remembers the mapping.
     bool confirmImport();
 

@@ -155,7 +155,7 @@ void RecordListWindow::editRow() {
 }
 
 void RecordListWindow::deleteRows() {
-    if (!hasRows() || !askYesNo(QStringLiteral("确定删除当前记录吗?"), Answer::No))
+    if (!hasRows() || !askYesNo(QStringLiteral("确定删除当前记录吗？"), Answer::No))
         return;
     const int row = currentRow();
     try {

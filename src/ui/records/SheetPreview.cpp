@@ -56,7 +56,7 @@ void SheetPreview::load(const QString& path) {
 
 bool SheetPreview::confirmAndImport(const std::function<Outcome(const Progress&)>& import) {
     const int count = m_rows.recordCount();
-    if (!m_rows.active() || count == 0 || !askYesNo(QStringLiteral("确定导入数据吗? 共%1条").arg(count)))
+    if (!m_rows.active() || count == 0 || !askYesNo(QStringLiteral("确定导入数据吗？共%1条").arg(count)))
         return false;
     QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, count, this);
     progress.setWindowModality(Qt::ApplicationModal);

@@ -29,7 +29,7 @@ public:
         int added = 0;
         QString note;
     };
-    // "确定导入数据吗? 共N条", then the import with a progress dialog that can cancel,
+    // "确定导入数据吗？共N条", then the import with a progress dialog that can cancel,
     // then "导入成功" with the note. False when there was nothing, the user declined or
     // cancelled, or nothing could be added.
     bool confirmAndImport(const std::function<Outcome(const Progress&)>& import);
