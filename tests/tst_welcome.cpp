@@ -69,11 +69,14 @@ private Q_SLOTS:
         click(w, QWizard::NextButton);
         QCOMPARE(seam.messages.last().text, QStringLiteral("联系电话不能为空"));
         QCOMPARE(w.currentId(), int(FirstStartWizard::SenderStep));
-        type(w.mobileBox(), QStringLiteral("13900000000"));
+        type(w.mobileBox(), QStringLiteral("+86 139 0000 0000"));
         type(w.addressBox(), QStringLiteral("杭州市西湖区文三路1号"));
         click(w, QWizard::NextButton);
         QCOMPARE(w.currentId(), int(FirstStartWizard::PrinterStep));
+        // The phone in its one form, the address's region in its own columns.
         QCOMPARE(senders(), QStringLiteral("王五|13900000000|杭州市西湖区文三路1号|1"));
+        QCOMPARE(TestData::joined("select S || X || Z from Links where Type='S'"),
+                 QStringLiteral("浙江省杭州市西湖区"));
 
         retype(w.waybillPrinterBox(), QStringLiteral("针式打印机"));
         retype(w.labelPrinterBox(), QStringLiteral("热敏打印机"));

@@ -3,7 +3,9 @@
 #include "Contacts.h"
 #include "Database.h"
 #include "DbTransaction.h"
+#include "Divisions.h"
 #include "MemDataSet.h"
+#include "PhoneNumbers.h"
 #include "PrinterMemory.h"
 #include "SampleTemplate.h"
 #include "Seam.h"
@@ -57,8 +59,14 @@ QString saveSender(const Sender& sender) {
         return QStringLiteral("联系电话不能为空");
     if (s.address.isEmpty())
         return QStringLiteral("地址不能为空");
+    // As every other way into the address book keeps them: phones in one form, the region
+    // of the address in its own columns.
+    const Divisions::Region region = Divisions::instance().recognise(s.address);
+    const bool known = region.certain;
     DbTransaction tx(Database::instance()->connection());
-    Contacts::saveDefaultSender(s.man, s.mobile, s.tel, s.comp, s.address);
+    Contacts::saveDefaultSender({s.man, PhoneNumbers::normalise(s.mobile), PhoneNumbers::normalise(s.tel),
+                                 s.comp, s.address, known ? region.province : QString(),
+                                 known ? region.city : QString(), known ? region.district : QString()});
     tx.commit();
     return {};
 }

@@ -38,19 +38,19 @@ void loadDefaultSender(MemDataSet& into) {
                        QStringLiteral("select * from Links where Type='S' and IsDefault<>0 order by ID"), {});
 }
 
-void saveDefaultSender(const QString& man, const QString& mobile, const QString& tel, const QString& comp,
-                       const QString& address) {
+void saveDefaultSender(const DefaultSender& s) {
     const QVariant id = Database::instance()->scalar(
         QStringLiteral("select ID from Links where Type='S' and IsDefault<>0 order by ID"));
+    const QVariantList values{s.man, s.mobile, s.tel, s.comp, s.address, s.province, s.city, s.district};
     if (id.isValid())
         Database::instance()->exec(
-            QStringLiteral("update Links set Man=?, Mobile=?, Tel=?, Comp=?, A=? where ID=?"),
-            {man, mobile, tel, comp, address, id});
+            QStringLiteral("update Links set Man=?, Mobile=?, Tel=?, Comp=?, A=?, S=?, X=?, Z=? where ID=?"),
+            values + QVariantList{id});
     else
         Database::instance()->exec(
-            QStringLiteral("insert into Links (Type, Man, Mobile, Tel, Comp, A, IsDefault, "
-                           "CrtTime) values ('S', ?, ?, ?, ?, ?, 1, ?)"),
-            {man, mobile, tel, comp, address, Database::dateTimeText(Seam::current().now())});
+            QStringLiteral("insert into Links (Type, Man, Mobile, Tel, Comp, A, S, X, Z, IsDefault, "
+                           "CrtTime) values ('S', ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+            values + QVariantList{Database::dateTimeText(Seam::current().now())});
 }
 
 int count(const QString& type) {

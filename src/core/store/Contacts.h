@@ -18,10 +18,19 @@ void loadSendersNamed(MemDataSet& into, const QString& name);
 QSqlQuery searchedColumns(const QString& type);
 // The default sender's row (the oldest marked default), every column; none: no row.
 void loadDefaultSender(MemDataSet& into);
-// The default sender's five columns written over its row, or a new default sender. Part
-// of the caller's transaction.
-void saveDefaultSender(const QString& man, const QString& mobile, const QString& tel, const QString& comp,
-                       const QString& address);
+struct DefaultSender {
+    QString man;
+    QString mobile;
+    QString tel;
+    QString comp;
+    QString address;
+    QString province; // the region, written with the address so that none of another stays
+    QString city;
+    QString district;
+};
+// The default sender's columns written over its row, or a new default sender. Part of
+// the caller's transaction.
+void saveDefaultSender(const DefaultSender& sender);
 int count(const QString& type);
 // The fifteen address-book columns, no row.
 void loadEmptyColumns(MemDataSet& into);

@@ -14,9 +14,9 @@ PasteOrdersDialog::PasteOrdersDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("粘贴地址"));
     resize(900, 600);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        QStringLiteral("将一个或多个订单的收货信息粘贴于此（每单之间空一行，或每单以姓名和电话开头）"),
-        this));
+    layout->addWidget(new QLabel(QStringLiteral("将一个或多个订单的收货信息粘贴于此（一行一单，或每单之间空一"
+                                                "行；姓名、电话、地址各占一行也可以）"),
+                                 this));
     m_pastedText = new QPlainTextEdit(this);
     m_pastedText->setObjectName(QStringLiteral("pastedText"));
     QPalette pale = m_pastedText->palette();

@@ -269,10 +269,9 @@ QWidget* TemplateDesigner::buildHeader() {
     m_paperHeight->setObjectName(QStringLiteral("heightBox"));
     connect(m_paperWidth, &QDoubleSpinBox::valueChanged, this, [this] { resizeCanvas(); });
     connect(m_paperHeight, &QDoubleSpinBox::valueChanged, this, [this] { resizeCanvas(); });
-    const std::pair<const char*, QWidget*> boxes[] = {{"模板名称", m_templateName}, {"模板描述", m_desc},
-                                                      {"宽", m_paperWidth},         {"高", m_paperHeight},
-                                                      {"默认字号", m_fontSize},     {"右位移", m_offsetLeft},
-                                                      {"下位移", m_offsetTop},      {"快递公司", m_carrier}};
+    const std::pair<const char*, QWidget*> boxes[] = {
+        {"模板名称", m_templateName}, {"模板描述", m_desc},     {"宽", m_paperWidth},   {"高", m_paperHeight},
+        {"默认字号", m_fontSize},     {"右位移", m_offsetLeft}, {"下位移", m_offsetTop}};
     int col = 0;
     for (const auto& [caption, box] : boxes) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), pageBox), col < 4 ? 0 : 1, (col % 4) * 2);
@@ -303,6 +302,8 @@ QWidget* TemplateDesigner::buildHeader() {
     offsets->addWidget(picture);
     offsets->addWidget(clear);
     grid->addLayout(offsets, 1, 6, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("快递公司"), pageBox), 2, 0);
+    grid->addWidget(m_carrier, 2, 1);
     return pageBox;
 }
 
