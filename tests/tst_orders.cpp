@@ -348,48 +348,61 @@ private Q_SLOTS:
         QCOMPARE(batch.receivers().text("Man"), QStringLiteral("张三"));
     }
 
-    // 粘贴地址: five orders from a chat pasted at once, each shown with what it lacks.
-    void batchPastesSeveralOrders() {
-        TestData data;
-        data.openDatabase();
-        ScriptedSeam seam;
-        NoPicks pick;
-        BatchPrintDialog batch(&pick, {});
-        openWaybill(batch.records());
-        batch.prepareBatch();
-        batch.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&batch));
-        QStringList missing;
-        whenModal<PasteOrdersDialog>([&missing](PasteOrdersDialog* dialog) {
-            QGuiApplication::clipboard()->setText(QStringLiteral(
-                "张三 13800138000\n浙江省杭州市西湖区文三路1号\n"
-                "李四 +86 139 0013 9000 江苏南京鼓楼区中山路1号\n\n"
-                "收货人：王五\n手机号码：137****0000\n所在地区：广东省 深圳市 南山区\n详细地址：科技园1号\n\n"
-                "赵六，13600001111，上海市 上海市 浦东新区 世纪大道1号，200120\n"
-                "孙七 13500002222 火星基地1号"));
-            dialog->pastedText()->setFocus();
-            QTest::keyClick(dialog->pastedText(), Qt::Key_V, Qt::ControlModifier);
-            for (int r = 0; r < dialog->grid()->rowCount(); ++r)
-                missing << dialog->grid()->item(r, 0)->text() + ":" + dialog->grid()->item(r, 8)->text();
-            QTest::mouseClick(dialog->findChild<QPushButton*>("addButton"), Qt::LeftButton);
-        });
-        QTest::mouseClick(buttonOf(&batch, "粘贴地址"), Qt::LeftButton);
-        QCOMPARE(missing, QStringList({"张三:", "李四:", "王五:", "赵六:", "孙七:省、市/县"}));
-        QCOMPARE(batch.receivers().recordCount(), 5);
-        QStringList rows;
-        for (int r = 0; r < 5; ++r) {
-            batch.receivers().setCurrentRow(r);
-            rows << batch.receivers().text("Man") + "|" + batch.receivers().text("Mobile") + "|" +
-                        batch.receivers().text("X") + "|" + batch.receivers().text("A");
-        }
-        QCOMPARE(rows, QStringList({"张三|13800138000|杭州市|文三路1号", "李四|13900139000|南京市|中山路1号",
-                                    "王五|137****0000|深圳市|科技园1号",
-                                    "赵六|13600001111|上海市|世纪大道1号", "孙七|13500002222||火星基地1号"}));
+    // 粘贴地址 with orders in every shape a clerk pastes them, pasted with Ctrl+V: each order
+    // its own row with what it lacks; an order that runs into another is marked, counted and
+    // not added, never merged into one.
+    void batchPastesSeveralOrders_data() {
+        QTest::addColumn<QString>("paste");
+        QTest::addColumn<QStringList>("shown"); // 联系人|未能识别
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("added"); // 联系人|手机 or 固定电话|市/县|地址
+        QTest::newRow("a chat") << QStringLiteral(
+                                       "张三 13800138000\n浙江省杭州市西湖区文三路1号\n"
+                                       "李四 +86 139 0013 9000 江苏南京鼓楼区中山路1号\n\n"
+                                       "收货人：王五\n手机号码：137****0000\n所在地区：广东省 深圳市 "
+                                       "南山区\n详细地址：科技园1号\n\n"
+                                       "赵六，13600001111，上海市 上海市 浦东新区 世纪大道1号，200120\n"
+                                       "孙七 13500002222 火星基地1号")
+                                << QStringList{"张三|", "李四|", "王五|", "赵六|", "孙七|省、市/县"}
+                                << QStringLiteral("共识别 5 单。")
+                                << QStringList{"张三|13800138000|杭州市|文三路1号",
+                                               "李四|13900139000|南京市|中山路1号",
+                                               "王五|137****0000|深圳市|科技园1号",
+                                               "赵六|13600001111|上海市|世纪大道1号",
+                                               "孙七|13500002222||火星基地1号"};
+        QTest::newRow("one per line")
+            << QStringLiteral("张伟 13812345678 浙江省杭州市西湖区文三路100号\n"
+                              "赵强 13900001111 北京市朝阳区建国路88号\n"
+                              "陈静 电话：0571-88886666 浙江杭州西湖区学院路28号\n"
+                              "香港九龙尖沙咀弥敦道100号 陈大文 +852 9123 4567\n"
+                              "孙丽 13600003333 四川省成都市武侯区一环路南一段24号 周杰 13500002222 "
+                              "湖北省武汉市洪山区珞喻路1号\n"
+                              "郑爽 17012345678 湖北省武汉市洪山区珞喻路1037号")
+            << QStringList{"张伟|",
+                           "赵强|",
+                           "陈静|",
+                           "陈大文|镇/区",
+                           "孙丽|像是几单连在一起，请在上面把它们分开",
+                           "郑爽|"}
+            << QStringLiteral("共识别 5 单；1 单未能识别（几单连在一起，红色标出），不会添加。")
+            << QStringList{"张伟|13812345678|杭州市|文三路100号", "赵强|13900001111|北京市|建国路88号",
+                           "陈静|0571-88886666|杭州市|学院路28号",
+                           "陈大文|+852-91234567|香港特别行政区|九龙尖沙咀弥敦道100号",
+                           "郑爽|17012345678|武汉市|珞喻路1037号"};
+        QTest::newRow("three lines each, labelled with blank lines between")
+            << QStringLiteral(
+                   "张三\n13800138000\n浙江省杭州市西湖区文三路1号\n李四\n13900139000\n江苏省南京市鼓楼区中山"
+                   "路1号\n"
+                   "收货人：王五\n\n手机号码：13700137000\n\n详细地址：广东省广州市天河区体育西路1号")
+            << QStringList{"张三|", "李四|", "王五|"} << QStringLiteral("共识别 3 单。")
+            << QStringList{"张三|13800138000|杭州市|文三路1号", "李四|13900139000|南京市|中山路1号",
+                           "王五|13700137000|广州市|体育西路1号"};
     }
-
-    // Orders one per line, as a chat or a spreadsheet column gives them: each its own row;
-    // a line holding two orders is marked, counted and not added, never merged into one.
-    void pastedLinesAreOrdersOfTheirOwn() {
+    void batchPastesSeveralOrders() {
+        QFETCH(QString, paste);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, status);
+        QFETCH(QStringList, added);
         TestData data;
         data.openDatabase();
         ScriptedSeam seam;
@@ -399,44 +412,28 @@ private Q_SLOTS:
         batch.prepareBatch();
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
-        QStringList shown;
-        QString status;
-        whenModal<PasteOrdersDialog>([&shown, &status](PasteOrdersDialog* dialog) {
-            QGuiApplication::clipboard()->setText(
-                QStringLiteral("张伟 13812345678 浙江省杭州市西湖区文三路100号\n"
-                               "赵强 13900001111 北京市朝阳区建国路88号\n"
-                               "陈静 电话：0571-88886666 浙江杭州西湖区学院路28号\n"
-                               "香港九龙尖沙咀弥敦道100号 陈大文 +852 9123 4567\n"
-                               "孙丽 13600003333 四川省成都市武侯区一环路南一段24号 周杰 13500002222 "
-                               "湖北省武汉市洪山区珞喻路1号\n"
-                               "郑爽 17012345678 湖北省武汉市洪山区珞喻路1037号"));
+        QStringList rows;
+        QString said;
+        whenModal<PasteOrdersDialog>([&rows, &said, paste](PasteOrdersDialog* dialog) {
+            QGuiApplication::clipboard()->setText(paste);
             dialog->pastedText()->setFocus();
             QTest::keyClick(dialog->pastedText(), Qt::Key_V, Qt::ControlModifier);
             for (int r = 0; r < dialog->grid()->rowCount(); ++r)
-                shown << dialog->grid()->item(r, 0)->text() + "|" + dialog->grid()->item(r, 3)->text() + "|" +
-                             dialog->grid()->item(r, 8)->text();
-            status = dialog->findChild<QLabel*>("status")->text();
+                rows << dialog->grid()->item(r, 0)->text() + "|" + dialog->grid()->item(r, 8)->text();
+            said = dialog->findChild<QLabel*>("status")->text();
             QTest::mouseClick(dialog->findChild<QPushButton*>("addButton"), Qt::LeftButton);
         });
         QTest::mouseClick(buttonOf(&batch, "粘贴地址"), Qt::LeftButton);
-        QCOMPARE(shown.size(), 6);
-        QCOMPARE(shown[1], QStringLiteral("赵强|北京市|"));
-        QCOMPARE(shown[2], QStringLiteral("陈静|浙江省|"));
-        QVERIFY2(shown[3].startsWith(QStringLiteral("陈大文|香港特别行政区|")), qPrintable(shown[3]));
-        QVERIFY2(shown[4].endsWith(QStringLiteral("像是几单连在一起，请在上面把它们分开")),
-                 qPrintable(shown[4]));
-        QVERIFY2(status.startsWith(QStringLiteral("共识别 5 单；1 单未能识别")), qPrintable(status));
-        QCOMPARE(batch.receivers().recordCount(), 5);
-        QStringList rows;
-        for (int r = 0; r < 5; ++r) {
+        QCOMPARE(rows, shown);
+        QVERIFY2(said.startsWith(status), qPrintable(said));
+        QStringList receivers;
+        for (int r = 0; r < batch.receivers().recordCount(); ++r) {
             batch.receivers().setCurrentRow(r);
-            rows << batch.receivers().text("Man") + "|" + batch.receivers().text("Mobile") +
-                        batch.receivers().text("Tel") + "|" + batch.receivers().text("A");
+            receivers << batch.receivers().text("Man") + "|" + batch.receivers().text("Mobile") +
+                             batch.receivers().text("Tel") + "|" + batch.receivers().text("X") + "|" +
+                             batch.receivers().text("A");
         }
-        QCOMPARE(rows,
-                 QStringList({"张伟|13812345678|文三路100号", "赵强|13900001111|建国路88号",
-                              "陈静|0571-88886666|学院路28号", "陈大文|+852-91234567|九龙尖沙咀弥敦道100号",
-                              "郑爽|17012345678|珞喻路1037号"}));
+        QCOMPARE(receivers, added);
     }
 };
 
