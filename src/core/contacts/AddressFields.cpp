@@ -42,12 +42,18 @@ bool startsWith(QStringView address, const QString& division) {
     return brief.size() >= 2 && address.startsWith(brief);
 }
 
+// A field the set has and lets be written.
+bool writable(const MemDataSet& record, const QString& field) {
+    const int index = record.fieldIndex(field);
+    return index >= 0 && !record.fieldAt(index).readOnly;
+}
+
 } // namespace
 
 void complete(MemDataSet& record, const QString& prefix) {
     for (const char* phone : {"Mobile", "Tel"}) {
         const QString field = prefix + QLatin1String(phone);
-        if (!record.hasField(field))
+        if (!writable(record, field))
             continue;
         const QString value = record.text(field);
         if (!inForm(value))
@@ -58,7 +64,7 @@ void complete(MemDataSet& record, const QString& prefix) {
     const QString s = prefix + QLatin1Char('S');
     const QString x = prefix + QLatin1Char('X');
     const QString z = prefix + QLatin1Char('Z');
-    if (!record.hasField(a) || !record.hasField(s) || !record.hasField(x) || !record.hasField(z))
+    if (!record.hasField(a) || !writable(record, s) || !writable(record, x) || !writable(record, z))
         return;
     const QString address = record.text(a);
     if (address.trimmed().isEmpty() || !record.text(s).trimmed().isEmpty() ||
