@@ -194,6 +194,13 @@ QList<RawSection> rawSections(const QString& text) {
     return sections;
 }
 
+QString joined(const RawSection& section) {
+    QString text = section.header;
+    for (const QString& line : section.lines)
+        text += line;
+    return text;
+}
+
 // The key of a "key=value" line, blanks around it dropped; empty for any other line.
 QString keyOfLine(const QString& line) {
     const QString bare = line.trimmed();
@@ -320,11 +327,8 @@ QString merge(const QString& stored, const QList<std::pair<QString, ItemSettings
             continue;
         }
         used << section;
-        QString text = section->header;
-        for (const QString& line : section->lines)
-            text += line;
         // What the section said when it was read, by the same reader.
-        const QList<ItemSettings> before = parse(text);
+        const QList<ItemSettings> before = parse(joined(*section));
         out += mergedSection(it.section, *section, before.isEmpty() ? Pairs() : pairsOf(before.first()),
                              pairsOf(it));
     }
@@ -332,9 +336,7 @@ QString merge(const QString& stored, const QList<std::pair<QString, ItemSettings
     for (const RawSection& r : raw) {
         if (used.contains(&r))
             continue;
-        QString text = r.header;
-        for (const QString& line : r.lines)
-            text += line;
+        const QString text = joined(r);
         if (!parse(text).isEmpty())
             continue; // an item deleted in the designer
         out += text;
@@ -347,13 +349,6 @@ QString merge(const QString& stored, const QList<std::pair<QString, ItemSettings
 namespace {
 
 const QString TemplateSection = QStringLiteral("Template");
-
-QString joined(const RawSection& section) {
-    QString text = section.header;
-    for (const QString& line : section.lines)
-        text += line;
-    return text;
-}
 
 } // namespace
 
