@@ -255,6 +255,50 @@ private Q_SLOTS:
         QVERIFY(merged.startsWith("[S01_R_Man]\r\nFieldName=R_Man\r\nLeft=10\r\nFont.Name=黑体\r\n"));
         const QString kept = merged.left(merged.indexOf("[S01_R_Tel]"));
         QVERIFY(!kept.contains("BarKind") && !kept.contains("AutoShrink") && !kept.contains("Font.Size"));
+
+        // Texts other programs and hands wrote: odd headers, comments, keys twice, lone CR
+        // and LF, junk lines; whatever the text, the merged one reads back as the items.
+        const QStringList pieces{"[S01_R_Man]",
+                                 "[ S02_R_A ] ;地址",
+                                 "FieldName=R_Man",
+                                 "FieldName = R_A",
+                                 "Left=5",
+                                 "left=7",
+                                 "Font.Color =255",
+                                 "; a comment",
+                                 "junk",
+                                 "[Other]",
+                                 "Type=X",
+                                 "Font.Name=",
+                                 "Text=a=b",
+                                 "",
+                                 "[S01_Label",
+                                 "Type=L"};
+        quint32 seed = 20261214;
+        for (int round = 0; round < 200; ++round) {
+            QString text;
+            const int lines = 2 + int(seed % 12);
+            for (int i = 0; i < lines; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                text += pieces[(seed >> 8) % pieces.size()] + (seed % 3 == 0   ? "\n"
+                                                               : seed % 3 == 1 ? "\r"
+                                                                               : "\r\n");
+            }
+            QList<ItemSettings> read = ItemSettingsText::parse(text);
+            QList<std::pair<QString, ItemSettings>> named;
+            for (qsizetype i = 0; i < read.size(); ++i) {
+                named.append({read[i].section, read[i]});
+                if (i % 2 == 0) {
+                    named.last().second.left += 3;
+                    named.last().second.fontSize = 9;
+                }
+            }
+            QList<ItemSettings> wanted;
+            for (const auto& [name, item] : named)
+                wanted << item;
+            QCOMPARE(ItemSettingsText::write(ItemSettingsText::parse(ItemSettingsText::merge(text, named))),
+                     ItemSettingsText::write(wanted));
+        }
     }
 };
 

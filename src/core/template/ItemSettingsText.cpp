@@ -2,6 +2,7 @@
 
 #include "Barcode.h"
 #include "IniDoc.h"
+#include "TextTrim.h"
 
 #include <algorithm>
 #include <optional>
@@ -184,9 +185,11 @@ QList<RawSection> rawSections(const QString& text) {
             end += text.mid(end, 2) == QLatin1String("\r\n") ? 2 : 1;
         const QString line = text.mid(at, end - at);
         at = end;
-        const QString bare = line.trimmed();
-        if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']'))) {
-            sections.append({bare.mid(1, bare.size() - 2).trimmed(), line, {}});
+        // A header as the INI reader tells one: "[" first, the name up to the first "]".
+        const QString bare = trimBlanks(line);
+        if (const qsizetype close = bare.indexOf(QLatin1Char(']'));
+            bare.startsWith(QLatin1Char('[')) && close > 0) {
+            sections.append({trimBlanks(bare.mid(1, close - 1)), line, {}});
         } else if (!sections.isEmpty()) {
             sections.last().lines.append(line);
         }
