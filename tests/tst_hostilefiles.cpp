@@ -232,6 +232,28 @@ private Q_SLOTS:
         QCOMPARE(d.rows.value(0).toList(), QStringList({"  \n名"}));
     }
 
+    // Relationship targets that climb above the package's root name no part: the reader
+    // takes the parts where Excel puts them, or refuses, and never fails on them.
+    void packagePathsStayInside() {
+        TestData data;
+        ZipPackage::Members members =
+            ZipPackage::xlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>联系人</t></is></c></row>");
+        members.append(std::pair<QString, QByteArray>{
+            "_rels/.rels", "<?xml version=\"1.0\"?><Relationships><Relationship Id=\"r\" "
+                           "Type=\"x/officeDocument\" Target=\"/../../../xl/workbook.xml\"/>"
+                           "</Relationships>"});
+        for (auto& [name, bytes] : members)
+            if (name == "xl/_rels/workbook.xml.rels")
+                bytes = "<?xml version=\"1.0\"?><Relationships>"
+                        "<Relationship Id=\"rId1\" Target=\"../../../../sheet1.xml\"/>"
+                        "<Relationship Id=\"rId2\" Type=\"x/styles\" "
+                        "Target=\"theme/theme1.xml/../../../../1.txt\"/>"
+                        "<Relationship Id=\"rId3\" Type=\"x/sharedStrings\" Target=\"..\"/></Relationships>";
+        QVERIFY(ZipPackage::write(data.path("climb.xlsx"), members));
+        const SheetData d = SpreadsheetReader::read(data.path("climb.xlsx"));
+        QCOMPARE(d.headers, QStringList({"联系人"}));
+    }
+
     // Tiny files that once asked for gigabytes: each is read or refused at once, small.
     void tinyFilesStaySmall_data() {
         QTest::addColumn<QString>("kind");

@@ -657,6 +657,35 @@ private Q_SLOTS:
         }
     }
 
+    // A text table whose quote never ends, or a cell no field takes: refused with the line
+    // (where the quote began), not read as one huge cell.
+    void csvRefusals_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("quote never ends, short")
+            << QByteArray("联系人,地址\n张三,\"杭州\n李四,南京\n") << "第 2 行的引号没有结束";
+        QTest::newRow("quote never ends, long") << QByteArray("联系人,地址\n张三,杭州\n王五,\"") +
+                                                       QByteArray(200000, 'x') + "\n" + QByteArray(100, 'y')
+                                                << "第 3 行的引号没有结束";
+        QTest::newRow("a cell too long") << QByteArray("联系人,地址\n张三,") + QByteArray(5000, 'x') + "\n"
+                                         << "第 2 行第 2 列的内容超过 4000 个字";
+    }
+    void csvRefusals() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("r.csv"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        try {
+            SpreadsheetReader::read(f.fileName());
+            QFAIL("read without an error");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().contains(message) && e.text().contains("r.csv"), qPrintable(e.text()));
+        }
+    }
+
     void tooManyRowsForXls() {
         QTemporaryDir dir;
         SheetOut out;

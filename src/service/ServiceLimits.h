@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ValueLimits.h"
+
 #include <QtGlobal>
 
 // What one client may ask of the print service at once: a page that sends more is told
@@ -8,7 +10,7 @@ namespace ServiceLimits {
 constexpr quint64 MessageBytes = 16 * 1024 * 1024;
 constexpr int Documents = 10000;
 constexpr int FieldsPerDocument = 200;
-constexpr int ValueChars = 4000;
+constexpr int ValueChars = ValueLimits::Chars;
 constexpr int Connections = 32;
 // Requests of one connection: a burst of Burst, then PerSecond each second.
 constexpr int Burst = 100;

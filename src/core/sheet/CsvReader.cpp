@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "SheetBuilder.h"
 #include "TextEncoding.h"
+#include "ValueLimits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +75,24 @@ SheetData parse(const QString& text, const QString& name) {
     QString field;
     bool quoted = false;
     bool fieldStarted = false;
+    qint64 line = 1;      // of the file, counted in quoted fields too
+    qint64 quoteLine = 0; // where the quoted field under way began
+    // A value no field takes is refused, as the print service refuses it; a quote that
+    // never ends shows as one: said at the line it began, before it fills the memory.
+    auto tooLong = [&] {
+        if (quoted)
+            throw AppError(
+                QStringLiteral("%1 第 %2 行的引号没有结束（从那里起读到的内容超过 %3 个字），未导入。"
+                               "请用表格程序打开检查后另存。")
+                    .arg(name)
+                    .arg(quoteLine)
+                    .arg(ValueLimits::Chars));
+        throw AppError(QStringLiteral("%1 第 %2 行第 %3 列的内容超过 %4 个字，未导入。")
+                           .arg(name)
+                           .arg(line)
+                           .arg(column + 1)
+                           .arg(ValueLimits::Chars));
+    };
     auto endField = [&] {
         if (!field.isEmpty())
             table.put(row, column, field);
@@ -88,6 +107,11 @@ SheetData parse(const QString& text, const QString& name) {
     };
     for (qsizetype i = start; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (field.size() > ValueLimits::Chars)
+            tooLong();
+        if (c == QLatin1Char('\n') ||
+            (c == QLatin1Char('\r') && (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n'))))
+            ++line;
         if (quoted) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"'))
@@ -100,6 +124,7 @@ SheetData parse(const QString& text, const QString& name) {
         } else if (c == QLatin1Char('"') && !fieldStarted) {
             quoted = true;
             fieldStarted = true;
+            quoteLine = line;
         } else if (c == sep) {
             endField();
         } else if (c == QLatin1Char('\n')) {
@@ -113,6 +138,12 @@ SheetData parse(const QString& text, const QString& name) {
             fieldStarted = true;
         }
     }
+    if (field.size() > ValueLimits::Chars)
+        tooLong();
+    if (quoted)
+        throw AppError(QStringLiteral("%1 第 %2 行的引号没有结束，未导入。请用表格程序打开检查后另存。")
+                           .arg(name)
+                           .arg(quoteLine));
     if (fieldStarted || !field.isEmpty() || column > 0)
         endRow();
     return table.finish();

@@ -150,16 +150,20 @@ private:
         key.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return key.startsWith(QLatin1Char('/')) ? key.mid(1) : key;
     }
-    // A relationship target, relative to the folder of its part unless it starts with "/".
+    // A relationship target, relative to the folder of its part unless it starts with "/";
+    // empty (no part) when it climbs above the package's root.
     static QString resolve(const QString& folder, const QString& target) {
-        if (target.startsWith(QLatin1Char('/')))
-            return target.mid(1);
-        QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QStringList parts = target.startsWith(QLatin1Char('/'))
+                                ? QStringList()
+                                : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         for (const QString& step : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            if (step == QLatin1String(".."))
+            if (step == QLatin1String("..")) {
+                if (parts.isEmpty())
+                    return {};
                 parts.removeLast();
-            else if (step != QLatin1String("."))
+            } else if (step != QLatin1String(".")) {
                 parts << step;
+            }
         }
         return parts.join(QLatin1Char('/'));
     }
