@@ -1,14 +1,12 @@
 #include "Bench.h"
 #include "BenchStore.h"
+#include "ChildProcess.h"
 #include "ReportRenderer.h"
 #include "SampleWaybill.h"
 #include "Startup.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -62,16 +60,7 @@ double median3(int count) {
 
 // Peak resident memory of a process doing only the 10,000-waybill PDF.
 double peakRss() {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--child-batch", "10000"});
-    child.waitForStarted();
-    const pid_t pid = pid_t(child.processId());
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return -1;
-    child.waitForFinished(1000);
-    return usage.ru_maxrss / 1024.0;
+    return ChildProcess::measure(QCoreApplication::applicationFilePath(), {"--child-batch", "10000"}).peakMb;
 }
 
 const bool registered = Bench::add("batch_pdf_100", "s", [] { return median3(100); }) &&

@@ -1,15 +1,12 @@
 #include "Bench.h"
+#include "ChildProcess.h"
 #include "PastedAddress.h"
 #include "SampleTemplate.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -90,31 +87,12 @@ void writeExport(const QString& path) {
     }
 }
 
-struct ProcessRun {
-    double seconds = 0;
-    double peakMb = 0;
-};
-
-ProcessRun runCorvane(const QStringList& args) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    p.start(QDir(QCoreApplication::applicationDirPath()).filePath("corvane"), args);
-    p.waitForStarted();
-    int status = 0;
-    rusage usage{};
-    const pid_t pid = pid_t(p.processId());
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return {-1, -1};
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    p.waitForFinished(1000);
-    return {seconds, usage.ru_maxrss / 1024.0};
+ChildProcess::Run runCorvane(const QStringList& args) {
+    return ChildProcess::measure(QDir(QCoreApplication::applicationDirPath()).filePath("corvane"), args);
 }
 
 // `corvane print --records` of the export to PDF on the sample template, whole process.
-ProcessRun mergeOrders() {
+ChildProcess::Run mergeOrders() {
     QTemporaryDir dir;
     writeExport(dir.filePath("orders.csv"));
     runCorvane({"--data-dir", dir.path(), "backup", dir.filePath("first-start.db")}); // creates DB.db

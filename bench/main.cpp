@@ -1,11 +1,16 @@
 #include "Bench.h"
+#include "ChildProcess.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <string_view>
 
 // corvane-bench [NAME...]: runs the named figures (all by default) and prints one line
 // per figure, "NAME: VALUE UNIT".
 int main(int argc, char* argv[]) {
+    // The small process that measures another one: before anything else is loaded.
+    if (argc > 1 && std::string_view(argv[1]) == "--measure")
+        return ChildProcess::measureMain(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

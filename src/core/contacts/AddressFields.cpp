@@ -42,41 +42,62 @@ bool startsWith(QStringView address, const QString& division) {
     return brief.size() >= 2 && address.startsWith(brief);
 }
 
-// A field the set has and lets be written.
-bool writable(const MemDataSet& record, const QString& field) {
+// A block's fields by name, made once: completing runs for every record of a batch.
+struct Block {
+    QString mobile, tel, address, province, city, district;
+    explicit Block(const QString& prefix)
+        : mobile(prefix + QLatin1String("Mobile")), tel(prefix + QLatin1String("Tel")),
+          address(prefix + QLatin1Char('A')), province(prefix + QLatin1Char('S')),
+          city(prefix + QLatin1Char('X')), district(prefix + QLatin1Char('Z')) {}
+};
+
+const Block& blockOf(const QString& prefix) {
+    static const Block sender(QStringLiteral("S_"));
+    static const Block receiver(QStringLiteral("R_"));
+    static const Block contact{QString()};
+    return prefix == QLatin1String("S_") ? sender : prefix == QLatin1String("R_") ? receiver : contact;
+}
+
+// A field of the set that may be written: its index, else -1.
+int writable(const MemDataSet& record, const QString& field) {
     const int index = record.fieldIndex(field);
-    return index >= 0 && !record.fieldAt(index).readOnly;
+    return index >= 0 && !record.fieldAt(index).readOnly ? index : -1;
+}
+
+QString valueOf(const MemDataSet& record, int field) {
+    return record.valueAt(record.currentRow(), field).toString();
 }
 
 } // namespace
 
 void complete(MemDataSet& record, const QString& prefix) {
-    for (const char* phone : {"Mobile", "Tel"}) {
-        const QString field = prefix + QLatin1String(phone);
-        if (!writable(record, field))
+    const Block& block = blockOf(prefix);
+    for (const QString* phone : {&block.mobile, &block.tel}) {
+        const int field = writable(record, *phone);
+        if (field < 0)
             continue;
-        const QString value = record.text(field);
+        const QString value = valueOf(record, field);
         if (!inForm(value))
             if (const QString formed = PhoneNumbers::normalise(value); formed != value)
-                record.setValue(field, formed);
+                record.setFieldValue(field, formed);
     }
-    const QString a = prefix + QLatin1Char('A');
-    const QString s = prefix + QLatin1Char('S');
-    const QString x = prefix + QLatin1Char('X');
-    const QString z = prefix + QLatin1Char('Z');
-    if (!record.hasField(a) || !writable(record, s) || !writable(record, x) || !writable(record, z))
+    const int a = record.fieldIndex(block.address);
+    const int s = writable(record, block.province);
+    const int x = writable(record, block.city);
+    const int z = writable(record, block.district);
+    if (a < 0 || s < 0 || x < 0 || z < 0 || !valueOf(record, s).trimmed().isEmpty() ||
+        !valueOf(record, x).trimmed().isEmpty() || !valueOf(record, z).trimmed().isEmpty())
         return;
-    const QString address = record.text(a);
-    if (address.trimmed().isEmpty() || !record.text(s).trimmed().isEmpty() ||
-        !record.text(x).trimmed().isEmpty() || !record.text(z).trimmed().isEmpty())
+    const QString address = valueOf(record, a);
+    if (address.trimmed().isEmpty())
         return;
     // Only a region written out: "中山北路1号" is a street, not 中山市.
     const Divisions::Region region = Divisions::instance().recognise(address);
     if (!region.certain)
         return;
-    record.setValue(s, region.province);
-    record.setValue(x, region.city);
-    record.setValue(z, region.district);
+    record.setFieldValue(s, region.province);
+    record.setFieldValue(x, region.city);
+    record.setFieldValue(z, region.district);
 }
 
 QString printed(const QString& address, const QString& province, const QString& city, const QString& district,
