@@ -437,6 +437,62 @@ private Q_SLOTS:
         QCOMPARE(int(m_cups->jobs().size()), jobsBefore);
     }
 
+    // A number the page gives that a parcel carries already (used in the pool, in the
+    // history, taken by an earlier document of the task, or by an earlier task) is not
+    // printed again: that document fails and says so, the others print.
+    void pageNumbersPrintOnce() {
+        requireCups();
+        TestData data;
+        data.openDatabase();
+        numberedTemplate(10);
+        TestData::addCodes({"USED-1"});
+        Database::instance()->exec("update CODES set FLAG='Y' where CODE='USED-1'");
+        Database::instance()->exec("insert into Bills (PrintTime, R_Man, BillBarCode) values ('2026-12-01 "
+                                   "09:00:00', '旧', 'HIST-1')");
+        PrintService service;
+        const quint16 port = freePort();
+        QCOMPARE(service.start(port), QString());
+        ServiceClient client;
+        QVERIFY(client.open(port));
+        auto task = [](const QString& id, const QList<QJsonValue>& numbers) {
+            QJsonObject request = printRequest(id, int(numbers.size()), "WebTest");
+            QJsonObject t = request.value("task").toObject();
+            QJsonArray docs = t.value("documents").toArray();
+            for (int i = 0; i < docs.size(); ++i) {
+                QJsonObject d = docs[i].toObject();
+                d.insert("number", numbers[i]);
+                docs[i] = d;
+            }
+            t.insert("documents", docs);
+            request.insert("task", t);
+            return request;
+        };
+        QCOMPARE(status(client.ask(task("N1", {"USED-1", "HIST-1", "DUP-1", "DUP-1", 5}))),
+                 QStringLiteral("success"));
+        QVERIFY(client.waitNotices("N1", 5));
+        // Refusals are told before the printed documents; each notice names its document.
+        QMap<QString, QJsonObject> byDocument;
+        for (const QJsonObject& n : client.notices("N1"))
+            byDocument.insert(n.value("documentID").toString(), n);
+        QStringList told;
+        for (const QJsonObject& n : byDocument)
+            told << status(n) + ":" + n.value("number").toString();
+        QCOMPARE(told, QStringList(
+                           {"failed:USED-1", "failed:HIST-1", "printed:DUP-1", "failed:DUP-1", "printed:5"}));
+        QVERIFY(byDocument.first().value("msg").toString().contains("单号 USED-1 已打印过"));
+        QVERIFY(byDocument.value(byDocument.keys().at(3))
+                    .value("msg")
+                    .toString()
+                    .contains("单号 DUP-1 已打印过"));
+        // The same number in another task, given as text this time.
+        QCOMPARE(status(client.ask(task("N2", {"5", "NEW-9"}))), QStringLiteral("success"));
+        QVERIFY(client.waitNotices("N2", 2));
+        QCOMPARE(status(client.notices("N2").at(0)), QStringLiteral("failed"));
+        QCOMPARE(status(client.notices("N2").at(1)), QStringLiteral("printed"));
+        QCOMPARE(count("select count(*) from Bills where BillNo in ('DUP-1', '5', 'NEW-9')"), 3);
+        QCOMPARE(count("select count(*) from Bills"), 4);
+    }
+
     // Cancelled half-way: documents printed before the cancel are recorded, the rest are
     // told cancelled and their numbers go back. Two clients at once never share a number.
     void cancelAndTwoClients() {

@@ -5,6 +5,7 @@
 #include "ContactFill.h"
 #include "Contacts.h"
 #include "Database.h"
+#include "HistoryRows.h"
 #include "NumberPool.h"
 #include "Options.h"
 #include "PrintJobs.h"
@@ -178,8 +179,16 @@ void print(const PrintTask& whole, const QString& origin, const Events& events) 
     // Documents of this task on paper already (the task sent again after the service
     // stopped half-way) are told so, not printed twice.
     QHash<QString, QString> before;
+    // A number the page gives that is on a parcel already, or that an earlier document of
+    // the task takes, is not printed again: two parcels with one number go astray.
+    QSet<QString> onPaper;
     try {
         before = WebPrints::printedOf(Database::instance()->connection(), whole.id);
+        QStringList given;
+        for (const TaskDocument& d : whole.documents)
+            if (!d.number.isEmpty() && !before.contains(d.id))
+                given << d.number;
+        onPaper = HistoryRows::onPaper(Database::instance()->connection(), given);
     } catch (const AppError& e) {
         for (int row = 0; row < whole.documents.size(); ++row)
             if (events.finished)
@@ -189,6 +198,7 @@ void print(const PrintTask& whole, const QString& origin, const Events& events) 
     PrintTask task = whole;
     task.documents.clear();
     QList<int> indexOf;
+    QSet<QString> taken;
     for (int row = 0; row < whole.documents.size(); ++row) {
         const TaskDocument& d = whole.documents[row];
         if (before.contains(d.id)) {
@@ -197,6 +207,18 @@ void print(const PrintTask& whole, const QString& origin, const Events& events) 
                                       QStringLiteral("此前已打印，没有再打印"), true});
             continue;
         }
+        if (!d.number.isEmpty() && (onPaper.contains(d.number) || taken.contains(d.number))) {
+            if (events.finished)
+                events.finished(
+                    row, {DocumentResult::State::Failed, d.number,
+                          onPaper.contains(d.number)
+                              ? QStringLiteral("单号 %1 已打印过，没有再打印").arg(d.number)
+                              : QStringLiteral("单号 %1 已打印过（此任务前面的快递单用了它），没有再打印")
+                                    .arg(d.number)});
+            continue;
+        }
+        if (!d.number.isEmpty())
+            taken.insert(d.number);
         indexOf << row;
         task.documents << d;
     }

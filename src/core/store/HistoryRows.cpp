@@ -47,4 +47,26 @@ bool hasPrint(QSqlDatabase db, const QVariant& printTime, const QVariant& templa
         .next();
 }
 
+QSet<QString> onPaper(QSqlDatabase db, const QStringList& numbers) {
+    QSet<QString> found;
+    for (qsizetype at = 0; at < numbers.size(); at += Database::ListSlice) {
+        const QStringList slice = numbers.mid(at, Database::ListSlice);
+        const QString marks = Database::marks(slice.size());
+        QVariantList binds;
+        for (int i = 0; i < 3; ++i)
+            for (const QString& n : slice)
+                binds << n;
+        QSqlQuery q = Database::run(
+            db,
+            QStringLiteral(
+                "select BillNo from Bills where BillNo in (%1) union select BillBarCode from Bills "
+                "where BillBarCode in (%1) union select CODE from CODES where FLAG='Y' and CODE in (%1)")
+                .arg(marks),
+            binds);
+        while (q.next())
+            found.insert(q.value(0).toString());
+    }
+    return found;
+}
+
 } // namespace HistoryRows

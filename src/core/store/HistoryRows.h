@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -20,5 +21,8 @@ void countPrint(const QList<qint64>& ids);
 bool hasNumberPrint(QSqlDatabase db, const QString& number, const QVariant& printTime);
 bool hasPrint(QSqlDatabase db, const QVariant& printTime, const QVariant& templateId,
               const QString& receiver);
+// The numbers among these already on a parcel: printed in the history (from the pool or
+// scanned in), or marked used in the pool.
+QSet<QString> onPaper(QSqlDatabase db, const QStringList& numbers);
 
 } // namespace HistoryRows

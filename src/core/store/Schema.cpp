@@ -173,6 +173,9 @@ void createExtensions(QSqlDatabase db) {
     run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS BillOrders (BillID BIGINT PRIMARY KEY, OrderNo %1)")
                 .arg(type("TEXT")));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_BillOrders_OrderNo ON BillOrders(OrderNo)"));
+    // A number on a parcel is looked up before a number from outside is printed again.
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Bills_BillNo ON Bills(BillNo)"));
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Bills_BillBarCode ON Bills(BillBarCode)"));
 }
 
 QStringList presentTables(QSqlDatabase db) {
