@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n qt6-image-formats-plugins
   qt6-websockets-dev
-  libzint-dev libzip-dev libgsf-1-dev libxlsxwriter-dev
+  libzint-dev libzip-dev libgsf-1-dev libxlsxwriter-dev libcups2-dev
   fonts-wqy-microhei fonts-liberation2 fonts-arphic-uming
   # tests: PDF text positions and page images, screenshots under a virtual display
   poppler-utils zbar-tools xvfb xauth

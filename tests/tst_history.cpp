@@ -401,18 +401,22 @@ private Q_SLOTS:
         QCOMPARE(TestData::joined("select CODE from CodeHolds order by CODE"), QStringLiteral("D1"));
     }
 
-    // Prints kept aside are read back whatever else lies in their folder: empty, cut,
-    // foreign and wrong-kind files are left alone and never counted; a kept row without
-    // columns is not written.
+    // Prints kept aside are read back whatever else lies in their folder. A file that is
+    // no journal (emptied, cut off, not an object) may have stood for waybills on paper:
+    // every number it still shows is used from then on, it is renamed so it is told once,
+    // and it is never counted as waiting. A foreign one waits; a kept row without columns
+    // is not written.
     void keptPrintsAmongDamagedFiles() {
         TestData data;
         data.openDatabase();
         ScriptedSeam seam;
-        TestData::addCodes({"U1", "U2"});
+        TestData::addCodes({"U1", "U2", "U3", "U4", "U5", "U6"});
         NumberPool::drawMany(Database::instance()->connection(), 2);
-        UnrecordedPrints::keep({"U1", "U2"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
-                                                          {"BillNo", "U1"},
-                                                          {"PrintTime", "2026-12-13 10:00:00"}}});
+        UnrecordedPrints::keep(
+            {{"U1", "U2"},
+             {},
+             {QVariantMap{
+                 {"R_Man", QStringLiteral("甲")}, {"BillNo", "U1"}, {"PrintTime", "2026-12-13 10:00:00"}}}});
         QCOMPARE(UnrecordedPrints::waiting(), 2);
         // The kept file names its database: the wrong-kind file names the same one.
         const QDir folder(data.path("unrecorded"));
@@ -424,21 +428,41 @@ private Q_SLOTS:
         const QByteArray database =
             QJsonDocument::fromJson(kept.readAll()).object().value("database").toString().toUtf8();
         QVERIFY(!database.isEmpty());
-        const QStringList junk{"0-empty.json", "1-cut.json", "2-array.json", "3-kinds.json", "4-other.json"};
-        const QList<QByteArray> contents{"", "{\"database\": \"loc", "[1, 2]",
-                                         "{\"database\": \"" + database +
-                                             "\", \"codes\": \"U2\", \"bills\": [7, []]}",
-                                         "{\"database\": \"elsewhere\", \"codes\": [\"U2\"]}"};
+        const QStringList junk{"0-empty.json", "1-cut.json",     "2-array.json", "3-kinds.json",
+                               "4-other.json", "5-old.printing", "6-new.json",   "7-other-cut.json"};
+        const QList<QByteArray> contents{
+            "", "{\"database\": \"loc", "[1, 2]",
+            "{\"database\": \"" + database + "\", \"codes\": \"U2\", \"bills\": [7, []]}",
+            "{\"database\": \"elsewhere\", \"codes\": [\"U2\"]}",
+            // An earlier version's journal cut off by a full disk: rows first, numbers after.
+            "{\"bills\":[{\"BillNo\":\"U3\",\"R_Man\":\"乙\"},{\"R_Man\":\"丙\",\"billno\":\"U4\"},{"
+            "\"BillNo\":\"U",
+            // Cut within its list of numbers.
+            "{\"database\":\"" + database + "\",\"holder\":\"x\",\"codes\":[\"U5\", \"U\\u0036\",\"U",
+            "{\"database\":\"elsewhere\",\"codes\":[\"U1\",\"U9"};
         for (int i = 0; i < junk.size(); ++i)
             data.writeFile("unrecorded/" + junk[i], contents[i]);
         QCOMPARE(UnrecordedPrints::waiting(), 2);
-        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()), 2);
-        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"), QStringLiteral("U1Y,U2Y"));
+        const UnrecordedPrints::Recovery recovery =
+            UnrecordedPrints::recordKept(Database::instance()->connection());
+        QCOMPARE(recovery.recorded, 2);
+        QCOMPARE(recovery.unreadable, 5);
+        QVERIFY2(recovery.notice().contains("5 个待记录的打印记录文件无法读取"),
+                 qPrintable(recovery.notice()));
+        QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"),
+                 QStringLiteral("U1Y,U2Y,U3Y,U4Y,U5Y,U6Y"));
+        QCOMPARE(TestData::joined("select CODE from CodeNotes order by CODE"), QStringLiteral("U3,U4,U5,U6"));
         QCOMPARE(TestData::joined("select R_Man || BillNo from Bills"), QStringLiteral("甲U1"));
         QCOMPARE(UnrecordedPrints::waiting(), 0);
         // 3-kinds.json reads as a print with nothing in it of this database: done, removed.
+        // The unreadable ones stay for a look, told once; the foreign ones wait.
         QCOMPARE(QDir(data.path("unrecorded")).entryList(QDir::Files, QDir::Name),
-                 QStringList({"0-empty.json", "1-cut.json", "2-array.json", "4-other.json"}));
+                 QStringList({"0-empty.json.unreadable", "1-cut.json.unreadable", "2-array.json.unreadable",
+                              "4-other.json", "5-old.printing.unreadable", "6-new.json.unreadable",
+                              "7-other-cut.json"}));
+        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()).notice(), QString());
+        // Their numbers are never given back, whichever database is open.
+        QVERIFY(UnrecordedPrints::codesOnPaper().contains({"U3", "U4", "U5", "U6"}));
     }
 
     void clearThenImportFromOne() {

@@ -289,6 +289,61 @@ private Q_SLOTS:
         }
     }
 
+    // `corvane print` killed while its job is being handed to the queue: at the next start
+    // the scheduler is asked what became of the job. Numbers the queue printed are used
+    // and recorded; numbers of a job it did not get whole are used (never printed again),
+    // not recorded, noted, and the clerk is told once.
+    void killedWhileHandingAJob() {
+        if (!m_cups->failure().isEmpty())
+            QSKIP(qPrintable("no print queue here: " + m_cups->failure()));
+        TestData data;
+        prepareStation(data);
+        data.openDatabase();
+        QStringList codes;
+        for (int i = 1; i <= 200; ++i)
+            codes << QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0'));
+        TestData::addCodes(codes);
+        Startup::closeDataStore();
+        QByteArray csv = "联系人,手机,地址\n";
+        for (int i = 0; i < 150; ++i)
+            csv +=
+                QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+        data.writeFile("r.csv", csv);
+        const int before = int(m_cups->jobs().size());
+        QProcess station;
+        station.start(QStringLiteral(CORVANE_EXE),
+                      {"--data-dir", data.dir(), "print", "--template", "带单号", "--receivers",
+                       data.path("r.csv"), "--sender-default", "--printer", "SafetyQueue"});
+        const QDir unrecorded(data.path("unrecorded"));
+        QVERIFY(QTest::qWaitFor([&] { return !unrecorded.entryList({"*.printing"}, QDir::Files).isEmpty(); },
+                                60000));
+        station.kill();
+        QVERIFY(station.waitForFinished());
+        int jobs = -1;
+        for (int settled = 0; settled < 3; QTest::qWait(500))
+            settled = std::exchange(jobs, int(m_cups->jobs().size())) == jobs ? settled + 1 : 0;
+        QProcess next;
+        next.start(QStringLiteral(CORVANE_EXE),
+                   {"--data-dir", data.dir(), "export-template", "带单号", data.path("t.dat")});
+        QVERIFY(next.waitForFinished(60000));
+        QCOMPARE(next.exitCode(), 0);
+        const QString told = QString::fromUtf8(next.readAllStandardError());
+        data.openDatabase();
+        const QStringList onPaper = numbersIn(m_cups->jobs().mid(before));
+        const QStringList used =
+            TestData::joined("select CODE from CODES where FLAG='Y' order by CODE").split(',');
+        const QString recorded = TestData::joined("select BillNo from Bills order by BillNo");
+        const QString noted = TestData::joined("select CODE from CodeNotes order by CODE");
+        QCOMPARE(used.size(), 150);
+        for (const QString& number : used)
+            QVERIFY2(onPaper.contains(number) ? recorded.contains(number) && !noted.contains(number)
+                                              : noted.contains(number) && !recorded.contains(number),
+                     qPrintable(number));
+        QCOMPARE(told.contains("150 张可能没有打印"), onPaper.isEmpty());
+        QCOMPARE(TestData::joined("select CODE from CODES where FLAG='A'"), QString());
+        Startup::closeDataStore();
+    }
+
     // The file dialog lists the data directory (a portable start works there): it must not
     // open the database files, or the system drops this program's locks on them and the
     // next program on the same data deletes the log this one still writes into.

@@ -598,6 +598,75 @@ private Q_SLOTS:
         QCOMPARE(pages, 400);
     }
 
+    // `corvane serve` killed after its first job reached the queue and before the job was
+    // recorded (the history held by another program at that moment): the next start records
+    // it as the service would have, with its task, so the task sent again is told which
+    // documents are on paper with their numbers, and no document is printed twice.
+    void resentAfterAKillBeforeItsRecord() {
+        requireCups();
+        TestData data;
+        data.openDatabase();
+        numberedTemplate(500);
+        const quint16 port = freePort();
+        auto serve = [&data, port](QProcess& p) {
+            p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            p.start(QStringLiteral(CORVANE_EXE),
+                    data.programArgs() + QStringList{"serve", "--port", QString::number(port)});
+            return p.waitForStarted();
+        };
+        const QJsonObject request = printRequest("R1", 300, "WebTest");
+        const int jobsBefore = int(m_cups->jobs().size());
+        QSqlDatabase db = Database::instance()->connection();
+        const bool postgres = db.driverName() == QLatin1String("QPSQL");
+        {
+            QProcess first;
+            QVERIFY(serve(first));
+            ServiceClient client;
+            QVERIFY(QTest::qWaitFor([&] { return client.open(port, "127.0.0.1", 200); }, 20000));
+            const QJsonObject accepted = client.ask(request);
+            QVERIFY2(status(accepted) == "success", QJsonDocument(accepted).toJson().constData());
+            const QDir unrecorded(data.path("unrecorded"));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return !unrecorded.entryList({"*.printing"}, QDir::Files).isEmpty(); }, 120000));
+            QSqlQuery hold(db);
+            QVERIFY(postgres ? hold.exec("begin") && hold.exec("lock table Bills in exclusive mode")
+                             : hold.exec("begin immediate"));
+            QVERIFY(m_cups->waitForJobs(jobsBefore + 1, 120000));
+            QCOMPARE(count("select count(*) from Bills"), 0);
+            first.kill();
+            first.waitForFinished();
+            QVERIFY(hold.exec("rollback"));
+        }
+        QProcess second;
+        QVERIFY(serve(second));
+        ServiceClient client;
+        QVERIFY(QTest::qWaitFor([&] { return client.open(port, "127.0.0.1", 200); }, 20000));
+        QCOMPARE(status(client.ask(request)), QStringLiteral("success"));
+        QVERIFY(client.waitNotices("R1", 300, 180000));
+        QStringList before;
+        for (const QJsonObject& n : client.notices("R1")) {
+            QVERIFY2(status(n) == "printed", qPrintable(n.value("msg").toString()));
+            if (n.value("msg").toString().contains("此前已打印"))
+                before << n.value("number").toString();
+        }
+        QCOMPARE(before.size(), 200);
+        second.terminate();
+        QVERIFY(second.waitForFinished(30000));
+        before.sort();
+        QCOMPARE(TestData::joined("select b.BillNo from Bills b join WebPrints w on w.BillID = b.ID "
+                                  "where w.TaskID = 'R1' and b.ID <= (select min(ID) + 199 from Bills) "
+                                  "order by b.BillNo")
+                     .split(','),
+                 before);
+        QCOMPARE(count("select count(distinct BillNo) from Bills"), 300);
+        QCOMPARE(count("select count(distinct DocumentID) from WebPrints where TaskID='R1'"), 300);
+        int pages = 0;
+        const QStringList jobs = m_cups->jobs();
+        for (qsizetype i = jobsBefore; i < jobs.size(); ++i)
+            pages += PdfProbe::pageCount(jobs[i]);
+        QCOMPARE(pages, 300);
+    }
+
     // The example page in a real browser, served by `corvane serve`: it connects, lists
     // printers and templates, prints 20 documents on the printer queue (each page its own
     // receiver and a barcode that scans as its number) and previews a task as a PDF.

@@ -611,7 +611,7 @@ private Q_SLOTS:
             QVERIFY(w.doc.fillBatch(records));
             QVERIFY(PgCluster::shared().stop());
             WaybillPrint print(w.doc, true);
-            QVERIFY(print.starting(0, 2));
+            QVERIFY(print.starting(0, 2, {}));
             print.handing(0, 2);
             QVERIFY(!print.handed(0, 2)); // two of three waybills went out
             const QString message = print.outcome();
@@ -629,7 +629,7 @@ private Q_SLOTS:
             QVERIFY2(seam.messages.last().text.startsWith("有 2 张已打印的快递单还没有记入打印历史"),
                      qPrintable(seam.messages.last().text));
         }
-        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()), 2);
+        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()).recorded, 2);
         QCOMPARE(TestData::joined("select CODE || FLAG from CODES order by ID"),
                  QStringLiteral("P1Y,P2Y,P3N,P4N"));
         QCOMPARE(TestData::joined("select R_Man || BillNo from Bills order by ID"),
@@ -637,11 +637,13 @@ private Q_SLOTS:
         QCOMPARE(UnrecordedPrints::waiting(), 0);
         // Kept again as if the cut had come after the commit: recorded once only.
         UnrecordedPrints::keep(
-            {"P1"}, {QVariantMap{{"R_Man", QStringLiteral("甲")},
-                                 {"BillNo", "P1"},
-                                 {"PrintTime", Database::instance()->scalar(
-                                                   "select PrintTime from Bills where BillNo='P1'")}}});
-        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()), 1);
+            {{"P1"},
+             {},
+             {QVariantMap{{"R_Man", QStringLiteral("甲")},
+                          {"BillNo", "P1"},
+                          {"PrintTime",
+                           Database::instance()->scalar("select PrintTime from Bills where BillNo='P1'")}}}});
+        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()).recorded, 1);
         QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 2);
         DbSettings::setOverride(std::nullopt);
     }

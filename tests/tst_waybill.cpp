@@ -121,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(TestData::flagOf("H1"), QStringLiteral("A"));
         QCOMPARE(TestData::flagOf("H2"), QStringLiteral("N"));
         TestData::allowInserts("Bills");
-        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()), 1);
+        QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()).recorded, 1);
         QCOMPARE(TestData::flagOf("H1"), QStringLiteral("Y"));
         QCOMPARE(Database::instance()->scalar("select count(*) from Bills where BillNo='H1'").toInt(), 1);
     }

@@ -154,7 +154,7 @@ void writePdf(const ReportPage& page, const QString& pdf, const ReportRenderer::
               QList<ReportRenderer::Cut>* cuts, WaybillPrint* recorder) {
     const int records = page.pageCount();
     if (recorder) {
-        if (!recorder->starting(0, records))
+        if (!recorder->starting(0, records, {}))
             throw AppError(recorder->outcome());
         recorder->handing(0, records);
     }
@@ -300,13 +300,19 @@ int print(const Options& o) {
                            ? QStringLiteral("打印失败：打印机“%1”没有接受打印任务。").arg(printer)
                            : recording->outcome());
     } else if (sent < page.pageCount()) {
-        say(QStringLiteral("打印机“%1”在第 %2 张之后不再接受打印任务：前 %2 张（共 %3 "
-                           "张）已打印并记录，其余没有打印，单号已退回。")
-                .arg(printer)
-                .arg(sent)
-                .arg(page.pageCount()));
-        if (!recording->outcome().isEmpty())
-            say(recording->outcome());
+        // Stopped by the printer, or by this program when it could not keep a job's record:
+        // the outcome then says which.
+        if (recording->outcome().isEmpty())
+            say(QStringLiteral("打印机“%1”在第 %2 张之后不再接受打印任务：前 %2 张（共 %3 "
+                               "张）已打印并记录，其余没有打印，单号已退回。")
+                    .arg(printer)
+                    .arg(sent)
+                    .arg(page.pageCount()));
+        else
+            say(QStringLiteral("前 %1 张（共 %2 张）已送到打印机“%3”，其余没有打印，单号已退回。\n%4")
+                    .arg(sent)
+                    .arg(page.pageCount())
+                    .arg(printer, recording->outcome()));
         result = Incomplete;
     } else if (!recording->outcome().isEmpty()) {
         say(recording->outcome());
@@ -682,6 +688,8 @@ int run(const QStringList& args) {
         }
         Startup::openDataStore(&rest, syntax->readOnlyAllowed ? Startup::Access::ReadOnlyAllowed
                                                               : Startup::Access::ReadWrite);
+        if (const QString notice = Startup::takeNotice(); !notice.isEmpty())
+            say(notice);
         const int rc = dispatch(*syntax, options);
         Startup::closeDataStore();
         return rc;

@@ -123,8 +123,8 @@ public:
     Notifier(WaybillPrint& inner, const Waybill& doc, const Events& events, QList<DocumentResult>& results)
         : m_inner(inner), m_doc(doc), m_events(events), m_results(results) {}
 
-    bool starting(int first, int count) override {
-        if (!m_inner.starting(first, count))
+    bool starting(int first, int count, const Destination& to) override {
+        if (!m_inner.starting(first, count, to))
             return false;
         for (int row = first; row < first + count; ++row)
             m_results[row].state = DocumentResult::State::Printing;
@@ -245,18 +245,10 @@ void print(const PrintTask& whole, const QString& origin, const Events& events) 
         if (doc->withoutNumber() > 0)
             throw AppError(QStringLiteral("单号库中可用的单号不够：此任务还差 %1 个，没有打印")
                                .arg(doc->withoutNumber()));
-        doc->setHistoryWritten([&](const QList<int>& rows, const QList<qint64>& billIds) {
-            QList<WebPrints::Printed> marks;
-            QStringList given;
-            for (qsizetype i = 0; i < rows.size() && i < billIds.size(); ++i) {
-                const TaskDocument& d = task.documents.value(rows[i]);
-                marks.append({billIds[i], d.id, doc->numbers().value(rows[i])});
-                if (!d.number.isEmpty())
-                    given << d.number;
-            }
-            WebPrints::mark(Database::instance()->connection(), marks, task.id, origin);
-            NumberPool::useIfFree(Database::instance()->connection(), given);
-        });
+        QStringList documents;
+        for (const TaskDocument& d : task.documents)
+            documents << d.id;
+        doc->setWebTask(task.id, origin, documents);
         WaybillPrint recorder(*doc, Options::SaveHistory.read());
         if (const QString refusal = recorder.refusal(); !refusal.isEmpty())
             throw AppError(refusal);

@@ -43,7 +43,7 @@ struct WaybillFixture {
         if (!print.prepare())
             return false;
         const int records = count < 0 ? doc.record().recordCount() : count;
-        return print.starting(0, records) && (print.handing(0, records), print.handed(0, records));
+        return print.starting(0, records, {}) && (print.handing(0, records), print.handed(0, records));
     }
     // The waybill's fixed-text item at that index shows this.
     QString labelText(int item) const {

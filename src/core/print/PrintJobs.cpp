@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QUuid>
 
 namespace PrintJobs {
 
@@ -35,9 +36,19 @@ int send(QPrinter& printer, const ReportPage& page, const ReportRenderer::Progre
     bool stopped = false;
     while (sent < records && !stopped) {
         const int count = std::min(perJob, records - sent);
-        if (perJob < records)
-            printer.setDocName(QStringLiteral("%1（第 %2-%3 张）").arg(name).arg(sent + 1).arg(sent + count));
-        if (recorder && !recorder->starting(sent, count)) {
+        QString title = perJob < records
+                            ? QStringLiteral("%1（第 %2-%3 张）").arg(name).arg(sent + 1).arg(sent + count)
+                            : name;
+        // A program killed while handing the job over can ask the scheduler about it by
+        // this mark at its next start.
+        JobRecorder::Destination to;
+        if (printer.outputFormat() == QPrinter::NativeFormat) {
+            to = {printer.printerName(),
+                  QLatin1Char('#') + QUuid::createUuid().toString(QUuid::Id128).left(8)};
+            title += QLatin1Char(' ') + to.titleMark;
+        }
+        printer.setDocName(title);
+        if (recorder && !recorder->starting(sent, count, to)) {
             stopped = true;
             break;
         }

@@ -20,9 +20,15 @@ public:
     virtual ~JobRecorder() = default;
     // Before the printer is chosen: false when nothing is to be printed after all.
     virtual bool prepare() { return true; }
+    // Where a job goes: the print scheduler's queue and a mark found in the job's title
+    // there only (both empty when the job goes to a file).
+    struct Destination {
+        QString printer;
+        QString titleMark;
+    };
     // Records [first, first + count) are about to be drawn as one job; false stops the
     // print before anything of it is drawn.
-    virtual bool starting(int first, int count) = 0;
+    virtual bool starting(int first, int count, const Destination& to) = 0;
     // The job, with the records [first, first + count) drawn, is about to be handed to the
     // printer (count may be less than begun when the user stopped, or 0: nothing drawn).
     virtual void handing(int first, int count) = 0;

@@ -22,6 +22,15 @@
 
 namespace Startup {
 
+namespace {
+// What the last opening recovered that the user is to be told.
+QString g_notice;
+} // namespace
+
+QString takeNotice() {
+    return std::exchange(g_notice, QString());
+}
+
 QStringList withoutGlobalOptions(QStringList args) {
     for (const QString& option : {QStringLiteral("--data-dir"), QStringLiteral("--database")})
         if (const qsizetype at = args.indexOf(option); at >= 0)
@@ -40,7 +49,7 @@ void seed() {
         FirstStart::markPending();
     }
     try {
-        UnrecordedPrints::recordKept(Database::instance()->connection());
+        g_notice = UnrecordedPrints::recordKept(Database::instance()->connection()).notice();
     } catch (const AppError& e) {
         qWarning("prints kept aside not recorded yet: %s", e.what()); // said again at the next print
     }

@@ -16,6 +16,10 @@ void openDataStore(QStringList* args, Access access = Access::ReadWrite);
 // password asks for it (kept for this run only), and one that cannot be reached offers
 // this computer's own database for this run. False: the user gave up (told why).
 bool openDesktopStore(const QStringList& args);
+// What the opening found that the user must check (prints a killed program may not have
+// sent whole, journals that could not be read); empty when nothing. Told once: taking it
+// clears it.
+QString takeNotice();
 // The arguments without the global options (to tell the command).
 QStringList withoutGlobalOptions(QStringList args);
 void closeDataStore();

@@ -35,7 +35,7 @@ void count(const QList<qint64>& billIds);
 class Counter : public PrintJobs::JobRecorder {
 public:
     explicit Counter(QList<qint64> billIds) : m_billIds(std::move(billIds)) {}
-    bool starting(int, int) override { return true; }
+    bool starting(int, int, const Destination&) override { return true; }
     void handing(int, int) override {}
     bool handed(int first, int count) override;
     QString outcome() const override { return m_outcome; }

@@ -18,6 +18,7 @@
 #include "TableRows.h"
 #include "TemplateItem.h"
 #include "WaybillTemplate.h"
+#include "WebPrints.h"
 
 #include <QCryptographicHash>
 #include <QScopeGuard>
@@ -107,6 +108,7 @@ void Waybill::startNew() {
                 ticks.append({item->fieldName, m_record.value(item->fieldName)});
     m_numbers.clear();
     m_orders.clear();
+    m_webDocuments.clear();
     m_againAgreed = false;
     m_printed.clear();
     m_record.emptyDataSet();
@@ -289,6 +291,7 @@ bool Waybill::fillBatch(const MemDataSet& records, const std::function<bool(int)
     m_record.emptyDataSet();
     m_printed.clear();
     m_orders.clear();
+    m_webDocuments.clear();
     m_againAgreed = false;
     returnNumbers();
     const int columns = std::min(m_record.fieldCount(), records.fieldCount());
@@ -451,6 +454,7 @@ void Waybill::dropPrinted() {
     m_numbers = m_numbers.mid(rows);
     m_printed = m_printed.mid(rows);
     m_orders = m_orders.mid(rows);
+    m_webDocuments = m_webDocuments.mid(rows);
     {
         // The bound boxes show the first unprinted waybill once, not every step between.
         const QSignalBlocker quiet(&m_record);
@@ -471,8 +475,16 @@ QStringList Waybill::newNumbers(int first, int count) const {
     return codes;
 }
 
-QList<QVariantMap> Waybill::newHistoryRows(int first, int count, const QString& printTime) const {
-    QList<QVariantMap> bills;
+UnrecordedPrints::Record Waybill::journal(int first, int count, const PrintChoice& choice,
+                                          const QString& printTime) const {
+    UnrecordedPrints::Record r;
+    r.codes = newNumbers(first, count);
+    if (!choice.history) {
+        r.note = choice.reason;
+        return r;
+    }
+    r.task = m_webTask;
+    r.origin = m_webOrigin;
     for (int row = first; row < first + count; ++row) {
         if (isReprint(row))
             continue;
@@ -482,9 +494,12 @@ QList<QVariantMap> Waybill::newHistoryRows(int first, int count, const QString& 
             if (!m_record.fieldAt(f).readOnly && !value.isNull())
                 bill.insert(m_record.fieldAt(f).name, value);
         }
-        bills << bill;
+        r.bills << bill;
+        r.orders << m_orders.value(row);
+        r.documents << m_webDocuments.value(row);
+        r.numbers << numberOf(row);
     }
-    return bills;
+    return r;
 }
 
 void Waybill::recordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime) {
@@ -513,8 +528,13 @@ void Waybill::recordPrinted(int first, int count, const PrintChoice& choice, con
             for (qsizetype i = 0; i < fresh.size() && i < ids.size(); ++i)
                 orders.append({ids[i], m_orders.value(fresh[i])});
             BillOrders::mark(Database::instance()->connection(), orders);
-            if (m_historyWritten)
-                m_historyWritten(fresh, ids);
+            if (!m_webTask.isEmpty()) {
+                QList<WebPrints::Printed> marks;
+                for (qsizetype i = 0; i < fresh.size() && i < ids.size(); ++i)
+                    marks.append({ids[i], m_webDocuments.value(fresh[i]), numberOf(fresh[i])});
+                WebPrints::mark(Database::instance()->connection(), marks, m_webTask, m_webOrigin);
+                NumberPool::useIfFree(Database::instance()->connection(), codes);
+            }
         }
         Reprint::count(again);
         tx.commit();

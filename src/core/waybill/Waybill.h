@@ -3,6 +3,7 @@
 #include "HeldNumbers.h"
 #include "MemDataSet.h"
 #include "ReportPage.h"
+#include "UnrecordedPrints.h"
 
 #include <QSet>
 #include <QVariantMap>
@@ -107,14 +108,19 @@ public:
     // its history rows goes up. They count as printed from then on. Throws AppError
     // (LostConnection when the shared server went away) with nothing of it written.
     void recordPrinted(int first, int count, const PrintChoice& choice, const QString& printTime);
-    // Told, inside RecordPrinted's transaction, which records got which new history rows:
-    // what it writes beside them commits or fails with them.
-    using HistoryWritten = std::function<void(const QList<int>& rows, const QList<qint64>& billIds)>;
-    void setHistoryWritten(HistoryWritten hook) { m_historyWritten = std::move(hook); }
-    // The same records as the kept-aside record of a print: the numbers of new records, and
-    // their history rows when written.
-    QStringList newNumbers(int first, int count) const;
-    QList<QVariantMap> newHistoryRows(int first, int count, const QString& printTime) const;
+    // The records are the documents of a web page's task (document IDs in record order):
+    // their history rows are marked with the task, the document and the page's origin,
+    // and a number the page gave that is free in the pool becomes used.
+    void setWebTask(const QString& task, const QString& origin, const QStringList& documents) {
+        m_webTask = task;
+        m_webOrigin = origin;
+        m_webDocuments = documents;
+    }
+    // What RecordPrinted writes of those records, as the journal of the print keeps it
+    // until it is written: the numbers of new records, their history rows when written,
+    // their orders and web marks.
+    UnrecordedPrints::Record journal(int first, int count, const PrintChoice& choice,
+                                     const QString& printTime) const;
     // The records counted as printed although the database did not take their record yet
     // (kept aside): their numbers are no longer held by this waybill.
     void markKeptAside(int first, int count);
@@ -168,6 +174,8 @@ private:
     // What a record says, its number and times aside: a printed record is changed when this is.
     QByteArray content(int row) const;
     QString numberOf(int row) const { return m_numbers.value(row); }
+    // The numbers of the records among these that are not reprints.
+    QStringList newNumbers(int first, int count) const;
     // The fixed-text items that copy a field or show the number have new texts to show.
     void showLabels();
 
@@ -192,7 +200,9 @@ private:
         QList<qint64> bills;
     };
     QList<std::optional<Printed>> m_printed;
-    HistoryWritten m_historyWritten;
+    QString m_webTask;
+    QString m_webOrigin;
+    QStringList m_webDocuments;
     QString m_postedAt;  // the time the last record was posted
     ReportPage m_layout; // the template's items, for what its labels show
 };

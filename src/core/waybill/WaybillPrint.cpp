@@ -50,15 +50,14 @@ bool WaybillPrint::prepare() {
     return true;
 }
 
-bool WaybillPrint::starting(int first, int count) {
+bool WaybillPrint::starting(int first, int count, const Destination& to) {
     m_printTime = Database::dateTimeText(Seam::current().now());
-    const QStringList codes = m_doc.newNumbers(first, count);
-    const QList<QVariantMap> bills =
-        m_choice.history ? m_doc.newHistoryRows(first, count, m_printTime) : QList<QVariantMap>();
-    if (codes.isEmpty() && bills.isEmpty())
+    m_destination = to;
+    const UnrecordedPrints::Record record = journal(first, count);
+    if (record.isEmpty())
         return true;
     try {
-        m_job = UnrecordedPrints::Job::begin(codes, bills);
+        m_job = UnrecordedPrints::Job::begin(record);
     } catch (const AppError& e) {
         m_outcome = e.text();
         return false;
@@ -71,9 +70,14 @@ void WaybillPrint::handing(int first, int count) {
     if (count == m_begun)
         m_job.handing();
     else if (count > 0)
-        m_job.handing(m_doc.newNumbers(first, count), m_choice.history
-                                                          ? m_doc.newHistoryRows(first, count, m_printTime)
-                                                          : QList<QVariantMap>());
+        m_job.handing(journal(first, count));
+}
+
+UnrecordedPrints::Record WaybillPrint::journal(int first, int count) const {
+    UnrecordedPrints::Record record = m_doc.journal(first, count, m_choice, m_printTime);
+    record.printer = m_destination.printer;
+    record.titleMark = m_destination.titleMark;
+    return record;
 }
 
 bool WaybillPrint::handed(int first, int count) {
@@ -88,7 +92,7 @@ bool WaybillPrint::handed(int first, int count) {
         if (!m_keptRecorded) {
             m_keptRecorded = true;
             try {
-                UnrecordedPrints::recordKept(Database::instance()->connection());
+                m_outcome = UnrecordedPrints::recordKept(Database::instance()->connection()).notice();
             } catch (const LostConnection&) {
                 throw;
             } catch (const AppError& e) {
@@ -108,10 +112,13 @@ bool WaybillPrint::handed(int first, int count) {
                 .arg(count)
                 .arg(dynamic_cast<const LostConnection*>(&e) ? QStringLiteral("连接恢复后")
                                                              : QStringLiteral("下次打印或启动程序时"));
-        m_outcome =
-            dynamic_cast<const LostConnection*>(&e)
-                ? e.text() + QStringLiteral("\n\n") + kept
-                : QStringLiteral("打印历史没能保存：%1\n\n%2其余的快递单没有打印。").arg(e.text(), kept);
+        m_outcome = dynamic_cast<const LostConnection*>(&e)
+                        ? e.text() + QStringLiteral("\n\n") + kept
+                        : QStringLiteral("打印历史没能保存：%1\n\n%2%3")
+                              .arg(e.text(), kept,
+                                   first + count < m_doc.record().recordCount()
+                                       ? QStringLiteral("其余的快递单没有打印。")
+                                       : QString());
         return false;
     }
 }

@@ -26,7 +26,7 @@ public:
     // --no-history answers it so).
     void printWithoutHistory();
 
-    bool starting(int first, int count) override;
+    bool starting(int first, int count, const Destination& to) override;
     void handing(int first, int count) override;
     // count 0: nothing of the job went out (also when its output could not be made).
     bool handed(int first, int count) override;
@@ -37,9 +37,12 @@ public:
     int sent() const { return m_sent; }
 
 private:
+    UnrecordedPrints::Record journal(int first, int count) const;
+
     Waybill& m_doc;
     Waybill::PrintChoice m_choice;
     QString m_printTime;
+    Destination m_destination;
     UnrecordedPrints::Job m_job;
     int m_begun = 0; // records of the job under way
     int m_sent = 0;

@@ -647,6 +647,8 @@ void MainWindow::afterShown() {
         Guarded::run([this] { m_doc.newDoc(); });
     }
     applyServiceOption();
+    if (const QString notice = Startup::takeNotice(); !notice.isEmpty())
+        showWarning(notice);
     if (const int waiting = UnrecordedPrints::waiting(); waiting > 0)
         showWarning(
             QStringLiteral("有 %1 张已打印的快递单还没有记入打印历史：打印时与数据库服务器的连接中断了。"

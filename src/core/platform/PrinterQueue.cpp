@@ -1,0 +1,42 @@
+#include "PrinterQueue.h"
+
+#include <cups/cups.h>
+
+namespace PrinterQueue {
+
+JobState jobState(const QString& printer, const QString& titleMark) {
+    if (printer.isEmpty() || titleMark.isEmpty())
+        return JobState::Unknown;
+    cups_job_t* jobs = nullptr;
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    JobState state = JobState::Unknown;
+    // The newest job with the mark speaks for it: a job is handed over once.
+    int newest = -1;
+    for (int i = 0; i < count; ++i) {
+        if (!jobs[i].title || !QString::fromUtf8(jobs[i].title).contains(titleMark) || jobs[i].id < newest)
+            continue;
+        newest = jobs[i].id;
+        switch (jobs[i].state) {
+        case IPP_JSTATE_PROCESSING:
+        case IPP_JSTATE_COMPLETED:
+            state = JobState::Printing;
+            break;
+        case IPP_JSTATE_PENDING:
+        case IPP_JSTATE_HELD:
+        case IPP_JSTATE_STOPPED:
+            // A job's size counts the documents it has received whole.
+            state = jobs[i].size > 0 ? JobState::Printing : JobState::Dropped;
+            break;
+        case IPP_JSTATE_CANCELED:
+        case IPP_JSTATE_ABORTED:
+            state = JobState::Dropped;
+            break;
+        }
+    }
+    if (count > 0)
+        cupsFreeJobs(count, jobs);
+    return state;
+}
+
+} // namespace PrinterQueue
