@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -114,6 +115,11 @@ int count(const QString& dataDir, const QString& sql) {
     }
     QSqlDatabase::removeDatabase("probe");
     return n;
+}
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void write(const QString& path, const QByteArray& bytes) {
@@ -626,6 +632,7 @@ private Q_SLOTS:
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
                             QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         QFile(out.path()).setPermissions(QFileDevice::Permissions(0x7777));
+        QFile(dir.filePath("config.ini")).setPermissions(QFileDevice::Permissions(0x6644));
         Start nobody;
         nobody.asNobody = true;
         Result r =
@@ -657,6 +664,72 @@ private Q_SLOTS:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("不可写") && !r.err.contains("损坏"), qPrintable(r.err));
         QFile(dir.path()).setPermissions(QFileDevice::Permissions(0x7700));
+    }
+
+    // Settings that cannot be read are never replaced by defaults: the program stops before
+    // it opens or makes a database, and writes nothing. A read-only settings file is not
+    // replaced behind the user's back; an empty store file is refused as damaged.
+    void settingsAndStoreThatCannotBeRead() {
+        QTemporaryDir dir;
+        numberedStore(dir.path(), {"P1"});
+        QFile::remove(dir.filePath("first.db"));
+        QFile(dir.path()).setPermissions(QFileDevice::Permissions(0x7777));
+        QFile(dir.filePath("DB.db")).setPermissions(QFileDevice::Permissions(0x6666));
+        const QByteArray settings = "[option]\nFirstStart=done\n[service]\nPort=18000\nToken=clear-secret\n"
+                                    "[printer]\nT1=Office\n";
+        write(dir.filePath("config.ini"), settings);
+        write(dir.filePath("codes.csv"), "编码\nSF1\n");
+        QFile(dir.filePath("codes.csv")).setPermissions(QFileDevice::Permissions(0x6666));
+        auto files = [&dir] {
+            return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = files();
+        Start nobody;
+        nobody.asNobody = true;
+
+        QFile(dir.filePath("config.ini")).setPermissions(QFileDevice::Permissions(0x6000));
+        for (const QStringList& command :
+             {QStringList{"import-codes", dir.filePath("codes.csv")}, QStringList{"serve"},
+              QStringList{"backup", dir.filePath("b.db")}}) {
+            const Result r = corvane(dir.path(), command, nobody);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains("无法读取 config.ini"), qPrintable(r.err));
+        }
+        QCOMPARE(files(), before);
+        QCOMPARE(read(dir.filePath("config.ini")), settings);
+        QCOMPARE(count(dir.path(), "select count(*) from CODES"), 1);
+
+        // Read-only: the token stays as it is, and the program says why.
+        const QString port = QString::number(20000 + QRandomGenerator::global()->bounded(20000));
+        QFile(dir.filePath("config.ini")).setPermissions(QFileDevice::Permissions(0x6444));
+        QProcess serve;
+        serve.setProcessEnvironment(headless());
+        serve.start("setpriv",
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", QStringLiteral(CORVANE_EXE),
+                     "--data-dir", dir.path(), "serve", "--port", port});
+        if (geteuid() != 0)
+            serve.start(QStringLiteral(CORVANE_EXE), {"--data-dir", dir.path(), "serve", "--port", port});
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (said += serve.readAllStandardError() + serve.readAllStandardOutput())
+                    .contains("明文");
+            },
+            20000));
+        serve.terminate();
+        serve.waitForFinished();
+        QVERIFY2(QString::fromUtf8(said).contains("只读"), said.constData());
+        QCOMPARE(read(dir.filePath("config.ini")), settings);
+
+        // An empty store file: refused, left as it is.
+        QFile(dir.filePath("config.ini")).setPermissions(QFileDevice::Permissions(0x6644));
+        QFile::remove(dir.filePath("DB.db"));
+        write(dir.filePath("DB.db"), "");
+        const Result r = corvane(dir.path(), {"import-codes", dir.filePath("codes.csv")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("已损坏"), qPrintable(r.err));
+        QCOMPARE(QFileInfo(dir.filePath("DB.db")).size(), 0);
+        QVERIFY(!QFileInfo::exists(dir.filePath("DB.db-wal")));
     }
 
     // The data holds customers' names and phones: a data directory the program makes is its

@@ -15,5 +15,11 @@ QString readIniStr(const QString& fileName, const QString& section, const QStrin
 void writeIniStr(const QString& fileName, const QString& section, const QString& key, const QString& value);
 // A whole settings file of the data directory, for many keys at once; missing gives empty.
 IniDoc readIniFile(const QString& fileName);
-// Replaces the file at once (never half-written). Throws AppError as WriteIniStr.
+// Replaces the file at once (never half-written). Throws AppError as WriteIniStr. A file
+// that is there but cannot be read, or that is read-only, is never replaced: what it holds
+// is the user's.
 void writeIniFile(const QString& fileName, const IniDoc& doc);
+// Throws AppError ("无法读取 …") when the settings file is there but cannot be read: the
+// program must not run on defaults in place of what it says (another database, the print
+// service's allow list and token).
+void requireReadable(const QString& fileName);

@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "SampleTemplate.h"
 #include "Seam.h"
+#include "Settings.h"
 #include "StockLabels.h"
 #include "TextTrim.h"
 #include "UnrecordedPrints.h"
@@ -60,6 +61,7 @@ void seed() {
 
 void openDataStore(QStringList* args, Access access) {
     AppPaths::resolve(args);
+    requireReadable(QStringLiteral("config.ini"));
     if (const qsizetype at = args ? args->indexOf(QStringLiteral("--database")) : -1; at >= 0) {
         const std::optional<DbSettings> shared = DbSettings::fromUrl(args->value(at + 1));
         if (!shared)

@@ -114,6 +114,29 @@ void Database::connect(const QString& path, const QString& options) {
     LiveFiles::setDatabase(dbPath());
 }
 
+void Database::createStore(const QString& path) {
+    const QString building = path + QStringLiteral(".new");
+    QFile::remove(building);
+    {
+        // Made for its owner alone before the engine writes anything into it.
+        QFile created(building);
+        if (!created.open(QIODevice::WriteOnly) || !AppPaths::restrict(building))
+            throw AppError(QStringLiteral("无法创建 %1").arg(path));
+    }
+    connect(building, {});
+    {
+        DbTransaction tx(connection());
+        Schema::create(connection());
+        tx.commit();
+    }
+    closeDb();
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        throw AppError(QStringLiteral("无法创建 %1").arg(path));
+    }
+    connect(path, {});
+}
+
 void Database::openDb() {
     closeDb();
     m_createdNew = false;
@@ -124,7 +147,9 @@ void Database::openDb() {
     }
     const QString path = dbPath();
     const QFileInfo info(path);
-    const bool existed = info.exists() && info.size() > 0;
+    // A new store is built under another name and takes its own once whole: an empty file
+    // here is no store being made but a damaged one (emptied, or copied without its data).
+    const bool existed = info.exists();
     if (info.exists() && !info.isFile())
         throw AppError(QStringLiteral("无法打开数据库：%1 不是文件。").arg(path));
     if (existed && !info.isReadable())
@@ -150,12 +175,9 @@ void Database::openDb() {
         // A store in a directory that cannot be written has no journal files to make:
         // it is read as it stands.
         if (!existed) {
-            // Made for its owner alone before the engine writes anything into it.
-            QFile created(path);
-            if (!created.open(QIODevice::WriteOnly) || !AppPaths::restrict(path))
-                throw AppError(QStringLiteral("无法创建 %1").arg(path));
-            created.close();
-            connect(path, {});
+            createStore(path);
+        } else if (info.size() == 0) {
+            throw AppError(QStringLiteral("文件是空的"));
         } else if (m_readOnly && !QFileInfo::exists(path + QStringLiteral("-wal")))
             connect(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
                     QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
@@ -196,11 +218,8 @@ void Database::openDb() {
     }
     if (existed)
         connect(path, {});
-    if (!complete) {
+    if (!existed) {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        DbTransaction tx(connection());
-        Schema::create(connection());
-        tx.commit();
         m_createdNew = true;
     }
     prepare();

@@ -72,6 +72,8 @@ public:
     static QString dateTimeText(const QDateTime& t);
 
 private:
+    // A new store with its tables, made whole under another name before it takes its own.
+    void createStore(const QString& path);
     void connect(const QString& path, const QString& options);
     // The PostgreSQL database of those settings; its tables created on first use.
     void openShared(const struct DbSettings& settings);
