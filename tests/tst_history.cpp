@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -282,6 +283,40 @@ private Q_SLOTS:
         bills.deleteRows();
         QCOMPARE(seam.messages.last().text, QStringLiteral("删除成功"));
         QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 0);
+    }
+
+    // Rows the list reads while it paints: a read that fails (the table gone, a lost
+    // shared connection) is told once, the list shows the rows empty, nothing is thrown
+    // into the paint; rows already read stay shown.
+    void failedReadWhileScrolling() {
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        seam.fixedTime = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        for (int i = 0; i < 250; ++i)
+            addBill("2026-12-02 10:00:00", QStringLiteral("收件人%1").arg(i));
+        HistoryWindow bills;
+        bills.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bills));
+        PagedRowsModel* rows = bills.rows();
+        QCOMPARE(rows->count(), 250);
+        const int name = rows->columnOf("R_Man");
+        QVERIFY(!rows->data(rows->index(0, name)).toString().isEmpty());
+        Database::instance()->exec("alter table Bills rename to BillsAway");
+        const auto back =
+            qScopeGuard([] { Database::instance()->exec("alter table BillsAway rename to Bills"); });
+        bills.grid()->setFocus();
+        QTest::keyClick(bills.grid(), Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return !seam.messages.isEmpty(); }, 5000));
+        QVERIFY2(seam.messages.last().text.contains("BillsAway") ||
+                     seam.messages.last().text.contains("数据库"),
+                 qPrintable(seam.messages.last().text));
+        const qsizetype told = seam.messages.size();
+        QTest::keyClick(bills.grid(), Qt::Key_Up);
+        QTest::qWait(50);
+        QCOMPARE(seam.messages.size(), told);
+        QCOMPARE(rows->data(rows->index(249, name)).toString(), QString());
+        QVERIFY(!rows->data(rows->index(0, name)).toString().isEmpty());
     }
 
     void scanStep() {

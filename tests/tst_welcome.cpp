@@ -1,5 +1,6 @@
 #include "ContactImportDialog.h"
 #include "Database.h"
+#include "FileSizeLimit.h"
 #include "FirstStart.h"
 #include "FirstStartWizard.h"
 #include "MainWindow.h"
@@ -148,6 +149,20 @@ private Q_SLOTS:
         }
         QCOMPARE(senders(), QString());
         QVERIFY(!FirstStart::pending());
+        // Closed while its settings cannot be written: it closes, says why, and is offered
+        // again at the next start.
+        writeIniStr("config.ini", "option", "FirstStart", "pending");
+        {
+            FirstStartWizard w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            FileSizeLimit full(8);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(!w.isVisible());
+        }
+        QVERIFY2(seam.messages.last().text.contains("设置没有保存"), qPrintable(seam.messages.last().text));
+        QVERIFY(FirstStart::pending());
+        FirstStart::markDone();
 
         Database::instance()->exec(
             "insert into Links (Type, Man, Mobile, A, IsDefault) values ('S', '老店', '1', '旧址', 1)");

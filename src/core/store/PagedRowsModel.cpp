@@ -48,7 +48,12 @@ void PagedRowsModel::setKeys(QVector<qint64> keys) {
     m_ticks.clear();
     m_pages.clear();
     m_recent.clear();
+    m_wanted.clear();
+    m_broken = false;
     endResetModel();
+    // The first page is read now, where a failure reaches the caller that loads the list.
+    if (!m_keys.isEmpty())
+        page(0);
 }
 
 const QList<QSqlRecord>& PagedRowsModel::page(int page) const {
@@ -81,6 +86,36 @@ const QList<QSqlRecord>& PagedRowsModel::page(int page) const {
         m_pages.remove(m_recent.takeFirst());
     m_recent.append(page);
     return *m_pages.insert(page, rows);
+}
+
+QVariant PagedRowsModel::loaded(int row, const QString& field) const {
+    const int at = row / PageSize;
+    if (auto it = m_pages.constFind(at); it != m_pages.constEnd())
+        return it->value(row % PageSize).value(field);
+    if (!m_broken && !m_wanted.contains(at)) {
+        if (m_wanted.isEmpty())
+            QMetaObject::invokeMethod(const_cast<PagedRowsModel*>(this), &PagedRowsModel::readWanted,
+                                      Qt::QueuedConnection);
+        m_wanted.insert(at);
+    }
+    return {};
+}
+
+void PagedRowsModel::readWanted() {
+    const QSet<int> wanted = std::exchange(m_wanted, {});
+    for (int at : wanted) {
+        if (m_broken || at * PageSize >= count())
+            continue;
+        try {
+            page(at);
+        } catch (const AppError& e) {
+            m_broken = true;
+            Q_EMIT failed(e.text());
+            return;
+        }
+        const int last = std::min(count(), (at + 1) * PageSize) - 1;
+        Q_EMIT dataChanged(index(at * PageSize, 0), index(last, columnCount() - 1));
+    }
 }
 
 QSqlRecord PagedRowsModel::record(int row) const {
@@ -154,13 +189,13 @@ QVariant PagedRowsModel::data(const QModelIndex& index, int role) const {
     if (m_boolFields.contains(field)) {
         if (role != Qt::CheckStateRole)
             return {};
-        return value(index.row(), field).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+        return loaded(index.row(), field).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (auto show = m_display.constFind(field); show != m_display.constEnd())
-        return (*show)(value(index.row(), field));
-    return value(index.row(), field);
+        return (*show)(loaded(index.row(), field));
+    return loaded(index.row(), field);
 }
 
 QVariant PagedRowsModel::shown(int row, const QString& field) const {
@@ -189,6 +224,8 @@ void PagedRowsModel::rowChanged(int row) {
     const int page = row / PageSize;
     m_pages.remove(page);
     m_recent.removeOne(page);
+    // Read again here, where a failure reaches the command that changed the row.
+    this->page(page);
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 

@@ -13,7 +13,10 @@
 // A list of table rows known by their keys, loaded from the table a page at a time as
 // the view needs them: the count is exact at once, memory does not grow with the list.
 // The column "slt" is a tick column whose ticks are kept by key while the list stands
-// (scrolling and paging keep them; a new list starts unticked).
+// (scrolling and paging keep them; a new list starts unticked). A view asking for a row
+// whose page is not loaded gets it once the page was read, after the view's paint: a
+// statement that fails (a lost shared connection) is told through `failed`, never thrown
+// at the view.
 class PagedRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -36,7 +39,8 @@ public:
     QVariant shown(int row, const QString& field) const;
     // A column title with its own background (the columns the tool windows write).
     void setTitleColor(const QString& field, const QColor& color) { m_titleColors.insert(field, color); }
-    // The row was changed in the table: it is read again when next shown.
+    // The row was changed in the table: its page is read again at once (AppError when it
+    // cannot be).
     void rowChanged(int row);
     const QStringList& fields() const { return m_fields; }
 
@@ -68,8 +72,15 @@ public:
 
     static constexpr int PageSize = 100;
 
+Q_SIGNALS:
+    // Rows could not be read; the list shows them empty until it is loaded again.
+    void failed(const QString& message);
+
 private:
     const QList<QSqlRecord>& page(int page) const;
+    // The value if its page is loaded; otherwise the page is read soon and nothing is shown.
+    QVariant loaded(int row, const QString& field) const;
+    void readWanted();
 
     QSqlDatabase m_db;
     QString m_table;
@@ -84,4 +95,6 @@ private:
     QSet<qint64> m_ticks;
     mutable QHash<int, QList<QSqlRecord>> m_pages;
     mutable QList<int> m_recent; // pages by last use, newest last
+    mutable QSet<int> m_wanted;  // pages a view asked for, read after its paint
+    bool m_broken = false;       // a read failed: nothing more is read until the list is loaded again
 };

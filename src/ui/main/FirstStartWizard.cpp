@@ -229,7 +229,8 @@ bool FirstStartWizard::validateCurrentPage() {
 }
 
 void FirstStartWizard::done(int result) {
-    // Finished or skipped: either way the assistant has had its turn.
-    FirstStart::markDone();
+    // Finished or skipped: either way the assistant has had its turn. When that cannot be
+    // written it closes all the same, says why, and is offered again at the next start.
+    Guarded::run([] { FirstStart::markDone(); });
     QWizard::done(result);
 }

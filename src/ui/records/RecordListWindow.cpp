@@ -39,6 +39,7 @@ RecordListWindow::RecordListWindow(const ListQuery& queryDef, QWidget* parent)
     m_rows =
         new PagedRowsModel(Database::instance()->connection(), m_query.tableName, m_query.keyField, this);
     m_rows->setExtraColumns(m_query.extraColumns);
+    connect(m_rows, &PagedRowsModel::failed, this, [](const QString& message) { showWarning(message); });
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("rows"));
     m_grid->setModel(m_rows);

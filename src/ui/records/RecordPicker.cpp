@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "GridColumns.h"
 #include "Guarded.h"
+#include "Messages.h"
 #include "PagedRowsModel.h"
 #include "RecordEditDialog.h"
 #include "TableRows.h"
@@ -120,6 +121,7 @@ void RecordPicker::setQueryDef(const ListQuery& def) {
     m_query = def;
     m_rows = new PagedRowsModel(Database::instance()->connection(), def.tableName, def.keyField, this);
     m_grid->setModel(m_rows);
+    connect(m_rows, &PagedRowsModel::failed, this, [](const QString& message) { showWarning(message); });
     connect(m_rows, &QAbstractItemModel::modelReset, this, &RecordPicker::updateStatus);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RecordPicker::updateStatus);
