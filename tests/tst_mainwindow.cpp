@@ -89,6 +89,43 @@ private Q_SLOTS:
         QCOMPARE(again.currentTemplate()->templateName, QStringLiteral("Ａ韵达"));
     }
 
+    // A template that cannot be printed as stored (an offset beyond 300 mm, a paper size
+    // out of range) is refused whole when chosen: told, not taken, not shown, and not
+    // remembered as the one to start with.
+    void unprintableTemplateRefusedWhole_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("offset") << "MDLeftNum=400"
+                                << "整体位移";
+        QTest::newRow("paper") << "MDWidth=0"
+                               << "纸";
+    }
+    void unprintableTemplateRefusedWhole() {
+        QFETCH(QString, change);
+        QFETCH(QString, told);
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        const int id = TestData::addTemplate("ｚ坏模板", "[S01_R_Man]\r\nFieldName=R_Man\r\n");
+        Database::instance()->exec(QStringLiteral("update Model set %1 where ID=?").arg(change), {id});
+        {
+            MainWindow w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.doc().templateName(), SampleTemplate::Name);
+            w.templateBox()->setFocus();
+            while (w.templateBox()->currentIndex() + 1 < w.templateBox()->count())
+                QTest::keyClick(w.templateBox(), Qt::Key_Down);
+            QCOMPARE(w.templateBox()->currentText(), QStringLiteral("ｚ坏模板"));
+            QVERIFY(!seam.messages.isEmpty());
+            QVERIFY2(seam.messages.last().text.contains(told), qPrintable(seam.messages.last().text));
+            QCOMPARE(w.doc().templateName(), QString());
+            QVERIFY(!w.currentTemplate());
+            w.close();
+        }
+        QCOMPARE(readIniStr("config.ini", "option", "default", ""), SampleTemplate::Name);
+    }
+
     void templateChangeKeepsValuesAndReturnsNumber() {
         TestData data;
         data.openDatabase();

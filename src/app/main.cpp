@@ -1,5 +1,4 @@
 #include "AppIcon.h"
-#include "Application.h"
 #include "CommandLine.h"
 #include "MainWindow.h"
 #include "Seam.h"
@@ -41,7 +40,7 @@ int main(int argc, char* argv[]) {
             qputenv("XDG_RUNTIME_DIR",
                     QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit());
         {
-            Application app(argc, argv);
+            QApplication app(argc, argv);
             Startup::installConsoleMessages();
             return CommandLine::run(QApplication::arguments());
         }
@@ -49,7 +48,7 @@ int main(int argc, char* argv[]) {
         break;
     }
     Startup::prepareChineseLocale();
-    Application app(argc, argv);
+    QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon::icon());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     Startup::installChineseUi();

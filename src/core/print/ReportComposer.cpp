@@ -56,11 +56,8 @@ int offsetPixels(int mm) {
 
 ReportPage compose(const WaybillTemplate& model, const QList<ItemSettings>& items,
                    const MemDataSet* dataSet) {
-    WaybillTemplate::checkPaperSize(model.pageWidthCm, model.pageHeightCm);
     // Shifted off the paper, every value would be printed nowhere.
-    if (const QString problem = WaybillTemplate::offsetProblem(model.offsetLeftMm, model.offsetTopMm);
-        !problem.isEmpty())
-        throw AppError(problem);
+    model.checkPrintable();
     ReportPage page;
     page.dataSet = dataSet;
     page.templateId = model.templateId;

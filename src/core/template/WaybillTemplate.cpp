@@ -320,6 +320,12 @@ QString WaybillTemplate::paperSizeProblem(double widthCm, double heightCm) {
         .arg(heightCm);
 }
 
+void WaybillTemplate::checkPrintable() const {
+    checkPaperSize(pageWidthCm, pageHeightCm);
+    if (const QString problem = offsetProblem(offsetLeftMm, offsetTopMm); !problem.isEmpty())
+        throw AppError(problem);
+}
+
 void WaybillTemplate::checkPaperSize(double widthCm, double heightCm) {
     if (const QString problem = paperSizeProblem(widthCm, heightCm); !problem.isEmpty())
         throw AppError(problem);

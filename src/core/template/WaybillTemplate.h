@@ -100,6 +100,9 @@ public:
     static QString fontSizeProblem(double fontSize);
     // Throws AppError with that message.
     static void checkPaperSize(double widthCm, double heightCm);
+    // Throws AppError when the template cannot be printed as stored (its paper size, or
+    // an offset that shifts every value off the paper).
+    void checkPrintable() const;
     static int cmToPixels(double cm);
     // The paper as printed: the stored size to a tenth of a millimetre.
     static double paperMm(double cm);

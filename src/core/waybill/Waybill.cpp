@@ -82,6 +82,9 @@ void Waybill::dropTemplate() noexcept {
 
 void Waybill::setTemplate(std::unique_ptr<WaybillTemplate> model, int templateId,
                           const QString& templateName) {
+    // Taken wholly or not at all: one that cannot be printed is refused before anything changes.
+    if (model)
+        model->checkPrintable();
     dropTemplate();
     m_held.setRecord(&m_record);
     returnNumbers();

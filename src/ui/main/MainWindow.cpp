@@ -393,10 +393,11 @@ void MainWindow::loadChosenTemplate() {
     const int id = templateIdOf(name);
     auto model = std::make_unique<WaybillTemplate>(id, Database::instance()->connection());
     model->dataSet = &m_doc.record();
-    m_formPicture->setPixmap(QPixmap::fromImage(model->picture));
+    const QPixmap picture = QPixmap::fromImage(model->picture);
+    m_doc.setTemplate(std::move(model), id, name);
+    m_formPicture->setPixmap(picture);
     m_body->horizontalScrollBar()->setValue(0);
     m_body->verticalScrollBar()->setValue(0);
-    m_doc.setTemplate(std::move(model), id, name);
     m_formPicture->setGeometry(m_form->rect());
     m_formPicture->lower();
     fitFormToView();
@@ -411,8 +412,9 @@ void MainWindow::fitFormToView() {
 }
 
 void MainWindow::saveSettings() {
-    if (!m_templateBox->currentText().isEmpty())
-        Options::LastTemplate.write(m_templateBox->currentText());
+    // The template the waybill took, not one chosen that could not be loaded.
+    if (!m_doc.templateName().isEmpty())
+        Options::LastTemplate.write(m_doc.templateName());
     Options::SaveHistory.write(m_saveHistory->isChecked());
 }
 
