@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QTcpServer>
+#include <QTest>
 
 #include <cstdio>
 
@@ -102,6 +103,45 @@ double printTasks(int clients, int documents, const QString& run) {
     return ms;
 }
 
+// The longest wait, over five rounds, from one page sending a task of one document to its
+// notice while 31 other pages each send a burst of 100 requests at the same moment.
+double noticeDelay() {
+    queue();
+    BenchStore store;
+    fillStore(10);
+    PrintService service;
+    const quint16 port = freePort();
+    if (!service.start(port).isEmpty())
+        return -1;
+    ServiceClient page;
+    if (!page.open(port))
+        return -1;
+    std::vector<std::unique_ptr<ServiceClient>> others;
+    for (int c = 0; c < 31; ++c) {
+        others.push_back(std::make_unique<ServiceClient>());
+        if (!others.back()->open(port) || others.back()->ask({{"cmd", "getPrinters"}}).isEmpty())
+            return -1;
+    }
+    double longest = 0;
+    for (int round = 0; round < 5; ++round) {
+        // The burst allowance fills again.
+        QTest::qWait(2100);
+        const QString id = QStringLiteral("D%1").arg(round);
+        longest = std::max(longest, Bench::timeMs([&] {
+                               for (auto& other : others)
+                                   for (int i = 0; i < 99; ++i)
+                                       other->send({{"cmd", "getPrinters"}, {"requestID", i}});
+                               QJsonObject request = task(id, 1);
+                               request.insert("requestID", round);
+                               page.send(request);
+                               page.waitNotices(id, 1, 600000);
+                           }));
+        if (page.notices(id).size() != 1)
+            return -1;
+    }
+    return longest;
+}
+
 double roundtrip() {
     queue();
     BenchStore store;
@@ -131,6 +171,7 @@ const bool registered =
                    return Bench::median(times);
                }) &&
     Bench::add("service_roundtrip", "ms", [] { return roundtrip(); }) &&
+    Bench::add("service_notice_delay_31_clients", "ms", [] { return noticeDelay(); }) &&
     Bench::add("service_10_clients", "ms", [] {
         queue();
         BenchStore store;

@@ -193,6 +193,13 @@ private Q_SLOTS:
         QCOMPARE(service.start(port), QString());
         ServiceClient client;
         QVERIFY(client.open(port));
+        QCOMPARE(status(client.ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+        // A client that sends nothing valid holds no slot for long.
+        ServiceClient idle;
+        QVERIFY(idle.open(port));
+        idle.sendText("not json");
+        QVERIFY(idle.waitClosed(10000));
+        QVERIFY(idle.received.last().value("msg").toString().contains("没有收到有效的请求"));
         client.sendBinary("\x01\x02");
         QVERIFY(
             client
@@ -277,6 +284,13 @@ private Q_SLOTS:
         wrong.send({{"cmd", "getPrinters"}, {"requestID", 1}, {"token", "guess"}});
         QVERIFY(wrong.waitClosed());
         QVERIFY(wrong.received.value(0).value("msg").toString().contains("访问口令"));
+        // Right at once after a wrong one: not even checked; guessing costs time.
+        ServiceClient soon("https://erp.example.com");
+        QVERIFY(soon.open(port));
+        soon.send({{"cmd", "getPrinters"}, {"requestID", 1}, {"token", "s3cret-Token"}});
+        QVERIFY(soon.waitClosed());
+        QVERIFY(soon.received.value(0).value("msg").toString().contains("错误次数过多"));
+        QTest::qWait(600);
         ServiceClient right("https://erp.example.com");
         QVERIFY(right.open(port));
         QCOMPARE(status(right.ask({{"cmd", "getPrinters"}, {"token", "s3cret-Token"}})),
@@ -491,6 +505,17 @@ private Q_SLOTS:
         QCOMPARE(status(client.notices("N2").at(1)), QStringLiteral("printed"));
         QCOMPARE(count("select count(*) from Bills where BillNo in ('DUP-1', '5', 'NEW-9')"), 3);
         QCOMPARE(count("select count(*) from Bills"), 4);
+        // Another page neither sees nor cancels the task.
+        ServiceOptions::AllowedOrigins.write("https://erp.example.com");
+        ServiceClient other("https://erp.example.com");
+        QVERIFY(other.open(port));
+        for (const char* cmd : {"getTaskStatus", "cancelTask"}) {
+            const QJsonObject reply = other.ask({{"cmd", cmd}, {"taskID", "N1"}});
+            QCOMPARE(status(reply), QStringLiteral("failed"));
+            QVERIFY2(reply.value("msg").toString().contains("没有编号为"),
+                     qPrintable(reply.value("msg").toString()));
+        }
+        QCOMPARE(status(client.ask({{"cmd", "getTaskStatus"}, {"taskID", "N1"}})), QStringLiteral("success"));
     }
 
     // Cancelled half-way: documents printed before the cancel are recorded, the rest are

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -34,7 +35,10 @@ constexpr qint64 HeaderBytes = 16 * 1024;
 QByteArray httpAnswer(const QByteArray& status, const QByteArray& type, const QByteArray& body) {
     return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
            "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" +
+           "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
+           // The example page prints: no other page may frame it and click its buttons.
+           "X-Frame-Options: DENY\r\nContent-Security-Policy: frame-ancestors 'none'\r\n"
+           "Connection: close\r\n\r\n" +
            body;
 }
 
@@ -148,6 +152,7 @@ void PrintService::stop() {
             client.socket->deleteLater();
         }
     m_clients.clear();
+    m_turns.clear();
     m_v4.reset();
     m_v6.reset();
     m_handshakes.reset();
@@ -205,16 +210,34 @@ void PrintService::accept() {
         while (server && server->hasPendingConnections()) {
             QWebSocket* socket = server->nextPendingConnection();
             socket->setParent(this);
-            if (m_clients.size() >= size_t(ServiceLimits::Connections)) {
-                socket->sendTextMessage(connectRefusal(
-                    QStringLiteral("本机打印服务的连接已满（最多 %1 个），请关闭不用的网页后再试")
-                        .arg(ServiceLimits::Connections)));
+            const QString origin = socket->origin();
+            QString full;
+            if (allowed(origin)) {
+                if (admittedCount() >= ServiceLimits::Connections)
+                    full = QStringLiteral("本机打印服务的连接已满（最多 %1 个），请关闭不用的网页后再试")
+                               .arg(ServiceLimits::Connections);
+            } else if (!refused(origin) && m_askOrigins) {
+                // A page not yet allowed holds no slot; only a few may wait for the user.
+                QSet<QString> asked;
+                int waiting = 0;
+                for (const auto& [id, client] : m_clients)
+                    if (!client.admitted) {
+                        ++waiting;
+                        asked.insert(client.origin);
+                    }
+                if (waiting >= ServiceLimits::Unadmitted ||
+                    (!asked.contains(origin) && asked.size() >= ServiceLimits::OriginsAsked))
+                    full = QStringLiteral("等待本机用户确认的网页太多，请稍后再试");
+            }
+            if (!full.isEmpty()) {
+                Q_EMIT logged(QStringLiteral("拒绝连接：%1（%2）").arg(full, origin));
+                socket->sendTextMessage(connectRefusal(full));
                 socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
                 socket->deleteLater();
                 continue;
             }
-            socket->setMaxAllowedIncomingMessageSize(ServiceLimits::MessageBytes);
-            socket->setMaxAllowedIncomingFrameSize(ServiceLimits::MessageBytes);
+            socket->setMaxAllowedIncomingMessageSize(ServiceLimits::UnadmittedMessageBytes);
+            socket->setMaxAllowedIncomingFrameSize(ServiceLimits::UnadmittedMessageBytes);
             const quint64 id = m_nextId++;
             Client& client = m_clients[id];
             client.socket = socket;
@@ -228,14 +251,18 @@ void PrintService::accept() {
                              QString(), QJsonValue(), QStringLiteral("只接受文字消息（JSON）"))));
             });
             connect(socket, &QWebSocket::disconnected, this, [this, id] { drop(id); });
-            if (allowed(client.origin))
+            if (allowed(client.origin)) {
                 admit(id);
-            else if (refused(client.origin) || !m_askOrigins)
+            } else if (refused(client.origin) || !m_askOrigins) {
                 refuse(id, QStringLiteral(
                                "网页 %1 不在本机打印服务的允许列表中（config.ini [service] AllowedOrigins=）")
                                .arg(client.origin));
-            else
+            } else {
+                startDeadline(id, ServiceLimits::UnadmittedSeconds,
+                              QStringLiteral("本机用户没有及时确认是否允许网页 %1 使用打印服务，请稍后再连接")
+                                  .arg(client.origin));
                 askAbout(client.origin);
+            }
         }
     }
 }
@@ -290,11 +317,41 @@ void PrintService::askAbout(const QString& origin) {
     });
 }
 
+int PrintService::admittedCount() const {
+    return int(
+        std::count_if(m_clients.cbegin(), m_clients.cend(), [](const auto& c) { return c.second.admitted; }));
+}
+
+void PrintService::startDeadline(quint64 id, int seconds, const QString& message) {
+    auto it = m_clients.find(id);
+    if (it == m_clients.end() || !it->second.socket)
+        return;
+    delete it->second.deadline;
+    auto* timer = new QTimer(it->second.socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, id, message] { refuse(id, message); });
+    timer->start(seconds * 1000);
+    it->second.deadline = timer;
+}
+
 void PrintService::admit(quint64 id) {
     auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
+    // Asked about, the page may have come while every slot was taken meanwhile.
+    if (admittedCount() >= ServiceLimits::Connections) {
+        refuse(id, QStringLiteral("本机打印服务的连接已满（最多 %1 个），请关闭不用的网页后再试")
+                       .arg(ServiceLimits::Connections));
+        return;
+    }
     it->second.admitted = true;
+    if (QWebSocket* socket = it->second.socket) {
+        socket->setMaxAllowedIncomingMessageSize(ServiceLimits::MessageBytes);
+        socket->setMaxAllowedIncomingFrameSize(ServiceLimits::MessageBytes);
+    }
+    startDeadline(
+        id, ServiceLimits::FirstMessageSeconds,
+        QStringLiteral("%1 秒内没有收到有效的请求，连接已关闭").arg(ServiceLimits::FirstMessageSeconds));
     const QStringList waiting = std::exchange(it->second.waiting, {});
     for (const QString& frame : waiting)
         receive(id, frame);
@@ -328,7 +385,7 @@ void PrintService::receive(quint64 id, const QString& frame) {
     Client& client = it->second;
     if (!client.admitted) {
         // Kept until the user answers; a page flooding meanwhile loses the surplus.
-        if (client.waiting.size() < ServiceLimits::Burst)
+        if (client.waiting.size() < ServiceLimits::UnadmittedFrames)
             client.waiting << frame;
         return;
     }
@@ -339,6 +396,42 @@ void PrintService::receive(quint64 id, const QString& frame) {
                                                   .arg(ServiceLimits::PerSecond))));
         return;
     }
+    // Served in turn with the other clients' requests, one per pass of the event loop: a
+    // burst of one page never holds back another's replies, nor a task's notices.
+    if (client.inbox.isEmpty())
+        m_turns.push_back(id);
+    client.inbox << frame;
+    if (!m_serving) {
+        m_serving = true;
+        QTimer::singleShot(0, this, &PrintService::serveNext);
+    }
+}
+
+void PrintService::serveNext() {
+    m_serving = false;
+    while (!m_turns.empty()) {
+        const quint64 id = m_turns.front();
+        m_turns.pop_front();
+        auto it = m_clients.find(id);
+        if (it == m_clients.end() || it->second.inbox.isEmpty())
+            continue;
+        const QString frame = it->second.inbox.takeFirst();
+        if (!it->second.inbox.isEmpty())
+            m_turns.push_back(id);
+        handle(id, frame);
+        break;
+    }
+    if (!m_turns.empty() && !m_serving) {
+        m_serving = true;
+        QTimer::singleShot(0, this, &PrintService::serveNext);
+    }
+}
+
+void PrintService::handle(quint64 id, const QString& frame) {
+    auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    Client& client = it->second;
     auto parsed = ServiceProtocol::parse(frame);
     if (const QJsonObject* failure = std::get_if<QJsonObject>(&parsed)) {
         send(id, ServiceProtocol::text(*failure));
@@ -346,17 +439,30 @@ void PrintService::receive(quint64 id, const QString& frame) {
     }
     const ServiceRequest& request = std::get<ServiceRequest>(parsed);
     if (!client.known && !m_token.isEmpty()) {
-        if (!AccessToken::matches(m_token, request.token)) {
+        // Each wrong token doubles the wait before the next one is even checked.
+        const qint64 wait = m_tokenFailures == 0
+                                ? 0
+                                : std::min<qint64>(qint64(ServiceLimits::TokenWaitMaxSeconds) * 1000,
+                                                   250LL << std::min(m_tokenFailures, 20));
+        const bool tooSoon = m_tokenFailures > 0 && m_sinceTokenFailure.elapsed() < wait;
+        if (tooSoon || !AccessToken::matches(m_token, request.token)) {
+            if (!tooSoon) {
+                ++m_tokenFailures;
+                m_sinceTokenFailure.start();
+            }
             Q_EMIT logged(QStringLiteral("拒绝连接：%1 的访问口令不对").arg(client.origin));
             send(id, ServiceProtocol::text(ServiceProtocol::failure(
-                         request, QStringLiteral("访问口令不对或没有提供（token）"))));
+                         request, tooSoon ? QStringLiteral("访问口令错误次数过多，请稍后再试")
+                                          : QStringLiteral("访问口令不对或没有提供（token）"))));
             if (client.socket)
                 client.socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
             drop(id);
             return;
         }
+        m_tokenFailures = 0;
     }
     client.known = true;
+    delete client.deadline;
     answer(id, request);
 }
 
@@ -366,24 +472,36 @@ void PrintService::answer(quint64 id, const ServiceRequest& request) {
         if (request.cmd == QLatin1String("getPrinters")) {
             reply = ServiceProtocol::success(request);
             QString fallback;
-            reply.insert(QStringLiteral("printers"), ServiceCatalog::printers(&fallback));
+            reply.insert(QStringLiteral("printers"), printers(&fallback));
             reply.insert(QStringLiteral("defaultPrinter"), fallback);
         } else if (request.cmd == QLatin1String("getTemplates")) {
             reply = ServiceProtocol::success(request);
             reply.insert(QStringLiteral("templates"), ServiceCatalog::templates());
-        } else if (request.cmd == QLatin1String("print")) {
-            auto it = m_clients.find(id);
-            reply = m_tasks->add(request, id, it == m_clients.end() ? QString() : it->second.origin);
-        } else if (request.cmd == QLatin1String("getTaskStatus")) {
-            reply = m_tasks->status(request);
         } else {
-            reply = m_tasks->cancel(request);
+            auto it = m_clients.find(id);
+            const QString origin = it == m_clients.end() ? QString() : it->second.origin;
+            if (request.cmd == QLatin1String("print"))
+                reply = m_tasks->add(request, id, origin);
+            else if (request.cmd == QLatin1String("getTaskStatus"))
+                reply = m_tasks->status(request, origin);
+            else
+                reply = m_tasks->cancel(request, origin);
         }
     } catch (const AppError& e) {
         reply = ServiceProtocol::failure(request, e.text());
     }
     if (!reply.isEmpty())
         send(id, ServiceProtocol::text(reply));
+}
+
+QJsonArray PrintService::printers(QString* fallback) {
+    // The print system is slow to ask; pages asking often share one recent answer.
+    if (!m_printersAge.isValid() || m_printersAge.elapsed() > ServiceLimits::PrinterListSeconds * 1000) {
+        m_printers = ServiceCatalog::printers(&m_defaultPrinter);
+        m_printersAge.start();
+    }
+    *fallback = m_defaultPrinter;
+    return m_printers;
 }
 
 void PrintService::send(quint64 id, const QString& text) {

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <deque>
 #include <map>
 #include <memory>
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 class TaskQueue;
@@ -51,8 +54,10 @@ private:
         bool admitted = false; // its origin is allowed
         bool known = false;    // its token was checked
         QStringList waiting;   // frames that came while its origin was being asked about
+        QStringList inbox;     // requests waiting their turn
         double allowance = 0;  // requests it may send now
         QElapsedTimer since;
+        QPointer<QTimer> deadline; // closes it when it is not admitted, or sends nothing valid, in time
     };
     void greet(QTcpSocket* socket);
     void accept();
@@ -60,12 +65,17 @@ private:
     void askAbout(const QString& origin);
     void refuse(quint64 id, const QString& message);
     void receive(quint64 id, const QString& frame);
+    void handle(quint64 id, const QString& frame);
     void answer(quint64 id, const ServiceRequest& request);
     void send(quint64 id, const QString& text);
     void drop(quint64 id);
     bool allowed(const QString& origin) const;
     bool refused(const QString& origin) const;
     bool throttled(Client& client);
+    void startDeadline(quint64 id, int seconds, const QString& message);
+    void serveNext();
+    QJsonArray printers(QString* fallback);
+    int admittedCount() const;
 
     std::unique_ptr<QTcpServer> m_v4;
     std::unique_ptr<QTcpServer> m_v6;
@@ -77,4 +87,11 @@ private:
     QString m_token; // stored form
     bool m_askOrigins = false;
     bool m_asking = false;
+    std::deque<quint64> m_turns; // clients with requests waiting, served one request each in turn
+    bool m_serving = false;      // a turn is scheduled
+    int m_tokenFailures = 0;
+    QElapsedTimer m_sinceTokenFailure;
+    QJsonArray m_printers;
+    QString m_defaultPrinter;
+    QElapsedTimer m_printersAge;
 };

@@ -69,8 +69,11 @@ QJsonObject TaskQueue::add(const ServiceRequest& request, quint64 client, const 
     return reply;
 }
 
-QJsonObject TaskQueue::status(const ServiceRequest& request) const {
+QJsonObject TaskQueue::status(const ServiceRequest& request, const QString& origin) const {
+    // Another page's task is not told about, nor told to exist.
     const Task* task = find(request.taskId);
+    if (task && task->origin != origin)
+        task = nullptr;
     if (!task)
         return ServiceProtocol::failure(request, QStringLiteral("没有编号为“%1”的任务").arg(request.taskId));
     QJsonArray documents;
@@ -91,8 +94,10 @@ QJsonObject TaskQueue::status(const ServiceRequest& request) const {
     return reply;
 }
 
-QJsonObject TaskQueue::cancel(const ServiceRequest& request) {
+QJsonObject TaskQueue::cancel(const ServiceRequest& request, const QString& origin) {
     Task* task = find(request.taskId);
+    if (task && task->origin != origin)
+        task = nullptr;
     if (!task)
         return ServiceProtocol::failure(request, QStringLiteral("没有编号为“%1”的任务").arg(request.taskId));
     if (task->state == Task::State::Done)

@@ -25,8 +25,9 @@ public:
     // use), else queued. The answer is the reply; a preview's reply comes when its PDF is
     // made (and the answer is then empty).
     QJsonObject add(const ServiceRequest& request, quint64 client, const QString& origin);
-    QJsonObject status(const ServiceRequest& request) const;
-    QJsonObject cancel(const ServiceRequest& request);
+    // A task is seen and cancelled by the origin that sent it only.
+    QJsonObject status(const ServiceRequest& request, const QString& origin) const;
+    QJsonObject cancel(const ServiceRequest& request, const QString& origin);
     // Stops what is queued and the task under way after its current document.
     void cancelAll();
     bool busy() const { return m_running != nullptr; }
