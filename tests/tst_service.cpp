@@ -4,8 +4,10 @@
 #include "Options.h"
 #include "PdfProbe.h"
 #include "PrintService.h"
+#include "PrinterMemory.h"
 #include "ScriptedSeam.h"
 #include "ServiceClient.h"
+#include "TemplateList.h"
 #include "TestData.h"
 
 #include <QJsonArray>
@@ -307,6 +309,7 @@ private Q_SLOTS:
         PrintService service;
         const quint16 port = freePort();
         QCOMPARE(service.start(port), QString());
+        PrinterMemory::remember(TemplateList::idOf("网单"), "WebTest");
         ServiceClient client;
         QVERIFY(client.open(port));
         const QJsonObject templates = client.ask({{"cmd", "getTemplates"}});
@@ -317,6 +320,7 @@ private Q_SLOTS:
         QCOMPARE(mine.value("widthMm").toDouble(), 120.0);
         QCOMPARE(mine.value("heightMm").toDouble(), 80.0);
         QVERIFY(mine.value("takesNumber").toBool());
+        QCOMPARE(mine.value("printer").toString(), QStringLiteral("WebTest"));
         QCOMPARE(mine.value("fields").toArray().size(), 2);
 
         QJsonObject request = printRequest("P1", 3, {});

@@ -3,6 +3,7 @@
 #include "Calibration.h"
 #include "Database.h"
 #include "FieldCatalog.h"
+#include "PrinterMemory.h"
 #include "TemplateItem.h"
 #include "TemplateList.h"
 #include "WaybillTemplate.h"
@@ -76,6 +77,8 @@ QJsonArray templates() {
                                      {QStringLiteral("widthMm"), mm(model.pageWidthCm)},
                                      {QStringLiteral("heightMm"), mm(model.pageHeightCm)},
                                      {QStringLiteral("takesNumber"), takesNumber},
+                                     // The printer the shop set up for it ("" none).
+                                     {QStringLiteral("printer"), PrinterMemory::printerFor(t.id)},
                                      {QStringLiteral("fields"), fields}});
     }
     return templates;
