@@ -1,5 +1,6 @@
 #include "PrinterQueue.h"
 
+#include <QLibrary>
 #include <cups/cups.h>
 
 namespace PrinterQueue {
@@ -7,9 +8,17 @@ namespace PrinterQueue {
 JobState jobState(const QString& printer, const QString& titleMark) {
     if (printer.isEmpty() || titleMark.isEmpty())
         return JobState::Unknown;
+    // Loaded only for this rare question: every start of the program would carry the
+    // print system's library and its own dependencies otherwise.
+    QLibrary cups(QStringLiteral("cups"), 2);
+    using GetJobs = int (*)(http_t*, cups_job_t**, const char*, int, int);
+    using FreeJobs = void (*)(int, cups_job_t*);
+    const auto getJobs = reinterpret_cast<GetJobs>(cups.resolve("cupsGetJobs2"));
+    const auto freeJobs = reinterpret_cast<FreeJobs>(cups.resolve("cupsFreeJobs"));
+    if (!getJobs || !freeJobs)
+        return JobState::Unknown;
     cups_job_t* jobs = nullptr;
-    const int count =
-        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    const int count = getJobs(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
     JobState state = JobState::Unknown;
     // The newest job with the mark speaks for it: a job is handed over once.
     int newest = -1;
@@ -35,7 +44,7 @@ JobState jobState(const QString& printer, const QString& titleMark) {
         }
     }
     if (count > 0)
-        cupsFreeJobs(count, jobs);
+        freeJobs(count, jobs);
     return state;
 }
 
