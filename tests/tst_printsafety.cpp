@@ -94,6 +94,21 @@ void killAtTheMoment(TestData& data, const QString& scenario) {
     data.openDatabase();
 }
 
+// The station with numbers J0001.. in the pool and a file r.csv of that many receivers.
+void prepareBatch(TestData& data, int numbers, int receivers) {
+    prepareStation(data);
+    data.openDatabase();
+    QStringList codes;
+    for (int i = 1; i <= numbers; ++i)
+        codes << QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0'));
+    TestData::addCodes(codes);
+    Startup::closeDataStore();
+    QByteArray csv = "联系人,手机,地址\n";
+    for (int i = 0; i < receivers; ++i)
+        csv += QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+    data.writeFile("r.csv", csv);
+}
+
 // The waybill numbers (a letter and digits) on the pages of these print jobs, in order.
 QStringList numbersIn(const QStringList& jobs) {
     static const QRegularExpression number("^[PJ]\\d+$");
@@ -238,18 +253,7 @@ private Q_SLOTS:
         if (!m_cups->failure().isEmpty())
             QSKIP(qPrintable("no print queue here: " + m_cups->failure()));
         TestData data;
-        prepareStation(data);
-        data.openDatabase();
-        QStringList codes;
-        for (int i = 1; i <= 2800; ++i)
-            codes << QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0'));
-        TestData::addCodes(codes);
-        Startup::closeDataStore();
-        QByteArray csv = "联系人,手机,地址\n";
-        for (int i = 0; i < 400; ++i)
-            csv +=
-                QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
-        data.writeFile("r.csv", csv);
+        prepareBatch(data, 2800, 400);
         const QStringList print{
             "--data-dir",       data.dir(),         "print",     "--template", "带单号", "--receivers",
             data.path("r.csv"), "--sender-default", "--printer", "SafetyQueue"};
@@ -297,18 +301,7 @@ private Q_SLOTS:
         if (!m_cups->failure().isEmpty())
             QSKIP(qPrintable("no print queue here: " + m_cups->failure()));
         TestData data;
-        prepareStation(data);
-        data.openDatabase();
-        QStringList codes;
-        for (int i = 1; i <= 200; ++i)
-            codes << QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0'));
-        TestData::addCodes(codes);
-        Startup::closeDataStore();
-        QByteArray csv = "联系人,手机,地址\n";
-        for (int i = 0; i < 150; ++i)
-            csv +=
-                QStringLiteral("收件人%1,139%2,某路%1号\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
-        data.writeFile("r.csv", csv);
+        prepareBatch(data, 200, 150);
         const int before = int(m_cups->jobs().size());
         QProcess station;
         station.start(QStringLiteral(CORVANE_EXE),

@@ -31,6 +31,14 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
+// `corvane serve` on that data and port, in a child process.
+bool startServe(QProcess& p, const TestData& data, quint16 port) {
+    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    p.start(QStringLiteral(CORVANE_EXE),
+            data.programArgs() + QStringList{"serve", "--port", QString::number(port)});
+    return p.waitForStarted();
+}
+
 // A template whose BillNo is a number item drawn as a barcode, with the receiver's name
 // and address; and that many numbers in the pool.
 void numberedTemplate(int codes) {
@@ -577,12 +585,7 @@ private Q_SLOTS:
         data.openDatabase();
         numberedTemplate(500);
         const quint16 port = freePort();
-        auto serve = [&data, port](QProcess& p) {
-            p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-            p.start(QStringLiteral(CORVANE_EXE),
-                    data.programArgs() + QStringList{"serve", "--port", QString::number(port)});
-            return p.waitForStarted();
-        };
+        auto serve = [&data, port](QProcess& p) { return startServe(p, data, port); };
         QJsonObject request = printRequest("K1", 400, "WebTest");
         request.insert("requestID", "k1");
         const int jobsBefore = int(m_cups->jobs().size());
@@ -637,12 +640,7 @@ private Q_SLOTS:
         data.openDatabase();
         numberedTemplate(500);
         const quint16 port = freePort();
-        auto serve = [&data, port](QProcess& p) {
-            p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-            p.start(QStringLiteral(CORVANE_EXE),
-                    data.programArgs() + QStringList{"serve", "--port", QString::number(port)});
-            return p.waitForStarted();
-        };
+        auto serve = [&data, port](QProcess& p) { return startServe(p, data, port); };
         const QJsonObject request = printRequest("R1", 300, "WebTest");
         const int jobsBefore = int(m_cups->jobs().size());
         QSqlDatabase db = Database::instance()->connection();
