@@ -7,6 +7,7 @@
 #include "PrinterMemory.h"
 #include "ScriptedSeam.h"
 #include "ServiceClient.h"
+#include "ServiceLimits.h"
 #include "TemplateList.h"
 #include "TestData.h"
 
@@ -306,6 +307,46 @@ private Q_SLOTS:
         QCOMPARE(status(right.ask({{"cmd", "getPrinters"}, {"token", "s3cret-Token"}})),
                  QStringLiteral("success"));
         QCOMPARE(status(right.ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+    }
+
+    // While the user is asked about a page's origin, such pages hold no slot: the allowed
+    // pages still get all 32; only a few connections of a few origins may wait, and what
+    // they send meanwhile is small.
+    void pagesAskedAboutHoldNoSlot() {
+        TestData data;
+        data.openDatabase();
+        ScriptedSeam seam;
+        PrintService service;
+        service.setAskOrigins(true);
+        const quint16 port = freePort();
+        QCOMPARE(service.start(port), QString());
+        std::vector<std::unique_ptr<ServiceClient>> clients;
+        auto connectAs = [&](const QString& origin) {
+            clients.push_back(std::make_unique<ServiceClient>(origin));
+            clients.back()->open(port);
+            return clients.back().get();
+        };
+        bool checked = false;
+        seam.whileAsking = [&] {
+            for (int i = 0; i < 32; ++i)
+                QCOMPARE(status(connectAs({})->ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
+            for (int i = 1; i < ServiceLimits::Unadmitted; ++i)
+                connectAs("http://a.example");
+            ServiceClient* flood = connectAs("http://b.example");
+            QVERIFY(flood->waitClosed());
+            QVERIFY(flood->received.value(0).value("msg").toString().contains("等待本机用户确认的网页太多"));
+            // A big message from a page not yet allowed closes it.
+            ServiceClient* waiting = clients[32].get();
+            waiting->sendText(QString(8000, 'x'));
+            QVERIFY(waiting->waitClosed());
+            checked = true;
+        };
+        ServiceClient asked("http://a.example");
+        QVERIFY(asked.open(port));
+        QVERIFY(QTest::qWaitFor([&] { return checked; }, 30000));
+        QVERIFY(asked.waitClosed());
+        QVERIFY(asked.received.value(0).value("msg").toString().contains("没有允许"));
+        QCOMPARE(status(clients.front()->ask({{"cmd", "getPrinters"}})), QStringLiteral("success"));
     }
 
     // A preview comes back as a PDF whose pages show each document; its numbers go back

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Answers the seam from a script and records what the program said.
 class ScriptedSeam : public Seam {
@@ -23,6 +24,9 @@ public:
     bool ask(const QString& caption, const QString& text, Answer defaultAnswer) override {
         questions.append(caption + QLatin1Char('|') + text);
         defaults.append(defaultAnswer);
+        // What happens while the question is open (a real one runs the event loop meanwhile).
+        if (whileAsking)
+            std::exchange(whileAsking, {})();
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     Choice askYesNoCancel(const QString& caption, const QString& text) override {
@@ -48,6 +52,7 @@ public:
     QList<Choice> choices; // answers to 是/否/取消 questions
     QStringList fileNames;
     QStringList opened;
-    bool opens = true;   // whether this computer has a program for the files opened
-    QDateTime fixedTime; // the clock, when a test sets it
+    bool opens = true;                 // whether this computer has a program for the files opened
+    QDateTime fixedTime;               // the clock, when a test sets it
+    std::function<void()> whileAsking; // run once, inside the next yes/no question
 };
