@@ -447,11 +447,11 @@ private Q_SLOTS:
         ScriptedSeam seam;
         TestData::addCodes({"U1", "U2", "U3", "U4", "U5", "U6"});
         NumberPool::drawMany(Database::instance()->connection(), 2);
-        UnrecordedPrints::keep(
-            {{"U1", "U2"},
-             {},
-             {QVariantMap{
-                 {"R_Man", QStringLiteral("甲")}, {"BillNo", "U1"}, {"PrintTime", "2026-12-13 10:00:00"}}}});
+        UnrecordedPrints::Record printed;
+        printed.codes = {"U1", "U2"};
+        printed.bills = {QVariantMap{
+            {"R_Man", QStringLiteral("甲")}, {"BillNo", "U1"}, {"PrintTime", "2026-12-13 10:00:00"}}};
+        UnrecordedPrints::keep(printed);
         QCOMPARE(UnrecordedPrints::waiting(), 2);
         // The kept file names its database: the wrong-kind file names the same one.
         const QDir folder(data.path("unrecorded"));

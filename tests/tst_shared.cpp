@@ -636,13 +636,13 @@ private Q_SLOTS:
                  QStringLiteral("甲P1,乙P2"));
         QCOMPARE(UnrecordedPrints::waiting(), 0);
         // Kept again as if the cut had come after the commit: recorded once only.
-        UnrecordedPrints::keep(
-            {{"P1"},
-             {},
-             {QVariantMap{{"R_Man", QStringLiteral("甲")},
-                          {"BillNo", "P1"},
-                          {"PrintTime",
-                           Database::instance()->scalar("select PrintTime from Bills where BillNo='P1'")}}}});
+        UnrecordedPrints::Record again;
+        again.codes = {"P1"};
+        again.bills = {QVariantMap{
+            {"R_Man", QStringLiteral("甲")},
+            {"BillNo", "P1"},
+            {"PrintTime", Database::instance()->scalar("select PrintTime from Bills where BillNo='P1'")}}};
+        UnrecordedPrints::keep(again);
         QCOMPARE(UnrecordedPrints::recordKept(Database::instance()->connection()).recorded, 1);
         QCOMPARE(Database::instance()->scalar("select count(*) from Bills").toInt(), 2);
         DbSettings::setOverride(std::nullopt);
