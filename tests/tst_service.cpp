@@ -754,6 +754,7 @@ private Q_SLOTS:
         QVERIFY(serve.waitForStarted());
         ServiceClient probe;
         QVERIFY(QTest::qWaitFor([&] { return probe.open(port, "127.0.0.1", 200); }, 20000));
+        QCOMPARE(status(probe.ask({{"cmd", "getTemplates"}})), QStringLiteral("success"));
         HeadlessBrowser browser;
         if (const QString failure = browser.open(QStringLiteral("http://127.0.0.1:%1/").arg(port));
             !failure.isEmpty())
@@ -819,6 +820,20 @@ private Q_SLOTS:
                  qPrintable(text("progress")));
         QVERIFY(browser.evaluate("document.getElementById('pdf').src.startsWith('blob:')").toBool());
         QCOMPARE(count("select count(*) from Bills"), 20);
+
+        // Refused (every slot taken by other pages): the page says why.
+        browser.evaluate("socket.close()");
+        QVERIFY(browser.waitUntil("document.getElementById('state').textContent === '连接已断开'"));
+        std::vector<std::unique_ptr<ServiceClient>> others;
+        for (int i = 1; i < ServiceLimits::Connections; ++i) { // the probe holds one
+            others.push_back(std::make_unique<ServiceClient>());
+            QVERIFY(others.back()->open(port));
+            QCOMPARE(status(others.back()->ask({{"cmd", "getTemplates"}})), QStringLiteral("success"));
+        }
+        browser.evaluate("document.getElementById('connect').click()");
+        QVERIFY2(browser.waitUntil("document.getElementById('state').textContent.startsWith('连接被拒绝：')"),
+                 qPrintable(text("state")));
+        QVERIFY2(text("state").contains("连接已满"), qPrintable(text("state")));
         serve.terminate();
         QVERIFY(serve.waitForFinished(30000));
     }
