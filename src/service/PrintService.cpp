@@ -51,6 +51,11 @@ bool ownPage(const QString& origin, quint16 port) {
             host == QLatin1String("::1"));
 }
 
+QString connectionsFull() {
+    return QStringLiteral("本机打印服务的连接已满（最多 %1 个），请关闭不用的网页后再试")
+        .arg(ServiceLimits::Connections);
+}
+
 QString connectRefusal(const QString& message) {
     return ServiceProtocol::text(ServiceProtocol::failure(QStringLiteral("connect"), QJsonValue(), message));
 }
@@ -214,8 +219,7 @@ void PrintService::accept() {
             QString full;
             if (allowed(origin)) {
                 if (admittedCount() >= ServiceLimits::Connections)
-                    full = QStringLiteral("本机打印服务的连接已满（最多 %1 个），请关闭不用的网页后再试")
-                               .arg(ServiceLimits::Connections);
+                    full = connectionsFull();
             } else if (!refused(origin) && m_askOrigins) {
                 // A page not yet allowed holds no slot; only a few may wait for the user.
                 QSet<QString> asked;
@@ -340,8 +344,7 @@ void PrintService::admit(quint64 id) {
         return;
     // Asked about, the page may have come while every slot was taken meanwhile.
     if (admittedCount() >= ServiceLimits::Connections) {
-        refuse(id, QStringLiteral("本机打印服务的连接已满（最多 %1 个），请关闭不用的网页后再试")
-                       .arg(ServiceLimits::Connections));
+        refuse(id, connectionsFull());
         return;
     }
     it->second.admitted = true;
