@@ -21,6 +21,12 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
+// The service listening on a free port, and one page connected to it.
+bool connectPage(PrintService& service, ServiceClient& page) {
+    const quint16 port = freePort();
+    return service.start(port).isEmpty() && page.open(port);
+}
+
 // A printer queue whose backend keeps each job as a PDF file, for the figures' lifetime.
 CupsQueue& queue() {
     static CupsQueue queue(QStringLiteral("BenchWeb"));
@@ -110,16 +116,13 @@ double noticeDelay() {
     BenchStore store;
     fillStore(10);
     PrintService service;
-    const quint16 port = freePort();
-    if (!service.start(port).isEmpty())
-        return -1;
     ServiceClient page;
-    if (!page.open(port))
+    if (!connectPage(service, page))
         return -1;
     std::vector<std::unique_ptr<ServiceClient>> others;
     for (int c = 0; c < 31; ++c) {
         others.push_back(std::make_unique<ServiceClient>());
-        if (!others.back()->open(port) || others.back()->ask({{"cmd", "getPrinters"}}).isEmpty())
+        if (!others.back()->open(service.port()) || others.back()->ask({{"cmd", "getPrinters"}}).isEmpty())
             return -1;
     }
     double longest = 0;
@@ -147,11 +150,8 @@ double roundtrip() {
     BenchStore store;
     fillStore(0);
     PrintService service;
-    const quint16 port = freePort();
-    if (!service.start(port).isEmpty())
-        return -1;
     ServiceClient page;
-    if (!page.open(port))
+    if (!connectPage(service, page))
         return -1;
     std::vector<double> times;
     for (int i = 0; i < 200; ++i)

@@ -93,6 +93,14 @@ class TestService : public QObject {
 
     std::unique_ptr<CupsQueue> m_cups;
 
+    // Pages of the queue's jobs after the first `jobsBefore`.
+    int pagesSince(int jobsBefore) const {
+        int pages = 0;
+        const QStringList jobs = m_cups->jobs();
+        for (qsizetype i = jobsBefore; i < jobs.size(); ++i)
+            pages += PdfProbe::pageCount(jobs[i]);
+        return pages;
+    }
     void requireCups() {
         if (!m_cups->failure().isEmpty())
             QSKIP(qPrintable("no CUPS queue here: " + m_cups->failure()));
@@ -664,11 +672,7 @@ private Q_SLOTS:
         QCOMPARE(count("select count(distinct BillNo) from Bills"), 400);
         QCOMPARE(count("select count(distinct DocumentID) from WebPrints where TaskID='K1'"), 400);
         QCOMPARE(count("select count(*) from CODES where FLAG='Y'"), 400);
-        int pages = 0;
-        const QStringList jobs = m_cups->jobs();
-        for (qsizetype i = jobsBefore; i < jobs.size(); ++i)
-            pages += PdfProbe::pageCount(jobs[i]);
-        QCOMPARE(pages, 400);
+        QCOMPARE(pagesSince(jobsBefore), 400);
     }
 
     // `corvane serve` killed after its first job reached the queue and before the job was
@@ -728,11 +732,7 @@ private Q_SLOTS:
                  before);
         QCOMPARE(count("select count(distinct BillNo) from Bills"), 300);
         QCOMPARE(count("select count(distinct DocumentID) from WebPrints where TaskID='R1'"), 300);
-        int pages = 0;
-        const QStringList jobs = m_cups->jobs();
-        for (qsizetype i = jobsBefore; i < jobs.size(); ++i)
-            pages += PdfProbe::pageCount(jobs[i]);
-        QCOMPARE(pages, 300);
+        QCOMPARE(pagesSince(jobsBefore), 300);
     }
 
     // The example page in a real browser, served by `corvane serve`: it connects, lists
